@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qw::platform {
+
+// Message boxes and questions. The window build shows real dialogs; the
+// headless build answers from a queue and refuses when the queue is empty.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void Message(std::string_view caption, std::string_view text) = 0;
+    // Asks a question with the given answers; returns the index of the answer
+    // chosen, or -1 when the user closed the dialog without answering.
+    virtual int Ask(std::string_view caption, std::string_view text,
+                    const std::vector<std::string>& answers) = 0;
+    // Lets the user pick one of `items`; returns its index or -1 on Cancel.
+    virtual int ChooseFromList(std::string_view title, const std::vector<std::string>& items) = 0;
+};
+
+}  // namespace qw::platform

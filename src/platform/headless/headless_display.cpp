@@ -1,0 +1,79 @@
+#include "platform/headless/headless_display.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace qw::platform {
+
+void HeadlessDisplay::Resize(int columns, int totalRows) {
+    std::vector<Cell> next(size_t(std::max(columns, 0)) * size_t(std::max(totalRows, 0)));
+    for (int r = 0; r < std::min(rows_, totalRows); ++r)
+        for (int c = 0; c < std::min(columns_, columns); ++c)
+            next[size_t(r) * columns + c] = image_[size_t(r) * columns_ + c];
+    image_ = std::move(next);
+    columns_ = columns;
+    rows_ = totalRows;
+}
+
+void HeadlessDisplay::DrawCells(int row, int col, const Cell* cells, int count) {
+    if (row < 1 || row > rows_) return;
+    for (int i = 0; i < count; ++i) {
+        int c = col + i;
+        if (c < 1 || c > columns_) continue;
+        image_[size_t(row - 1) * columns_ + (c - 1)] = cells[i];
+    }
+}
+
+void HeadlessDisplay::ScrollRows(int top, int bottom, int n) {
+    top = std::max(top, 1);
+    bottom = std::min(bottom, rows_);
+    if (top > bottom || n == 0) return;
+    ++scrolls;
+    int height = bottom - top + 1;
+    auto rowPtr = [&](int r) { return image_.begin() + std::ptrdiff_t(r - 1) * columns_; };
+    if (n > 0) {
+        n = std::min(n, height);
+        for (int r = top; r + n <= bottom; ++r) std::copy_n(rowPtr(r + n), columns_, rowPtr(r));
+    } else {
+        n = std::min(-n, height);
+        for (int r = bottom; r - n >= top; --r) std::copy_n(rowPtr(r - n), columns_, rowPtr(r));
+    }
+}
+
+void HeadlessDisplay::SetCursor(int row, int col, bool visible) {
+    cursorRow = row;
+    cursorCol = col;
+    cursorVisible = visible;
+}
+
+Cell HeadlessDisplay::At(int row, int col) const {
+    if (row < 1 || row > rows_ || col < 1 || col > columns_) return {};
+    return image_[size_t(row - 1) * columns_ + (col - 1)];
+}
+
+std::string Utf8FromUnit(uint16_t u) {
+    std::string out;
+    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+std::string HeadlessDisplay::RowText(int row) const {
+    std::string out;
+    int last = 0;
+    for (int c = 1; c <= columns_; ++c)
+        if (At(row, c).ch != 32) last = c;
+    for (int c = 1; c <= last; ++c) out += Utf8FromUnit(At(row, c).ch);
+    return out;
+}
+
+}  // namespace qw::platform

@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/display_sink.h"
+
+namespace qw::platform {
+
+// A display image in memory: what a window would show, for tests and for
+// runs without a window.
+class HeadlessDisplay final : public DisplaySink {
+public:
+    void Resize(int columns, int totalRows) override;
+    void DrawCells(int row, int col, const Cell* cells, int count) override;
+    void ScrollRows(int top, int bottom, int n) override;
+    void SetCursor(int row, int col, bool visible) override;
+    void Beep() override { ++beeps; }
+
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    Cell At(int row, int col) const;
+    // Row text as UTF-8, trailing blanks removed.
+    std::string RowText(int row) const;
+
+    int cursorRow = 1, cursorCol = 1;
+    bool cursorVisible = true;
+    int beeps = 0;
+    int scrolls = 0;
+
+private:
+    int columns_ = 0, rows_ = 0;
+    std::vector<Cell> image_;
+};
+
+// UTF-8 encoding of one UTF-16 code unit (surrogates pass as U+FFFD).
+std::string Utf8FromUnit(uint16_t unit);
+
+}  // namespace qw::platform

@@ -1,0 +1,26 @@
+#include "platform/headless/headless_services.h"
+
+namespace qw::platform {
+
+void QueueDialogs::Message(std::string_view caption, std::string_view text) {
+    shown.push_back(std::string(caption) + ": " + std::string(text));
+}
+
+int QueueDialogs::Ask(std::string_view caption, std::string_view text,
+                      const std::vector<std::string>& choices) {
+    shown.push_back(std::string(caption) + ": " + std::string(text));
+    if (answers.empty()) return -1;
+    int a = answers.front();
+    answers.pop_front();
+    return (a >= 0 && size_t(a) < choices.size()) ? a : -1;
+}
+
+int QueueDialogs::ChooseFromList(std::string_view title, const std::vector<std::string>& items) {
+    shown.push_back(std::string(title));
+    if (answers.empty()) return -1;
+    int a = answers.front();
+    answers.pop_front();
+    return (a >= 0 && size_t(a) < items.size()) ? a : -1;
+}
+
+}  // namespace qw::platform

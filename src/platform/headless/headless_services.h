@@ -1,0 +1,47 @@
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/event_pump.h"
+
+namespace qw::platform {
+
+// A clock that moves only when told to.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(uint64_t start = 0) : now(start) {}
+    uint64_t MonotonicMillis() override { return now; }
+    void SleepMillis(unsigned ms) override { now += ms; }
+    uint64_t now;
+};
+
+// Answers questions from a queue; with the queue empty it refuses (-1).
+// Every message and question is kept for the tests to read.
+class QueueDialogs final : public Dialogs {
+public:
+    void Message(std::string_view caption, std::string_view text) override;
+    int Ask(std::string_view caption, std::string_view text,
+            const std::vector<std::string>& answers) override;
+    int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;
+
+    std::deque<int> answers;
+    std::vector<std::string> shown;  // "caption: text" of every message and question
+};
+
+// An event pump with no events; waiting sleeps on the given clock.
+class HeadlessPump final : public EventPump {
+public:
+    explicit HeadlessPump(Clock& clock) : clock_(clock) {}
+    bool PumpPending() override { return false; }
+    void WaitForEvents(int timeoutMs) override {
+        if (timeoutMs > 0) clock_.SleepMillis(unsigned(timeoutMs));
+    }
+
+private:
+    Clock& clock_;
+};
+
+}  // namespace qw::platform

@@ -1,0 +1,209 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <strings.h>
+
+namespace qw::platform {
+namespace {
+
+std::string Dirname(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* v = getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+// The download folder from the user-dirs file, as the desktop writes it.
+std::string XdgDownloadDir(const std::string& home, const std::string& configHome) {
+    if (const char* v = getenv("XDG_DOWNLOAD_DIR"); v && *v) return v;
+    auto text = ReadFile(JoinPath(configHome, "user-dirs.dirs"));
+    if (text) {
+        std::string s(text->begin(), text->end());
+        auto pos = s.find("XDG_DOWNLOAD_DIR=\"");
+        if (pos != std::string::npos) {
+            pos += 18;
+            auto end = s.find('"', pos);
+            if (end != std::string::npos) {
+                std::string dir = s.substr(pos, end - pos);
+                if (dir.rfind("$HOME", 0) == 0) dir = home + dir.substr(5);
+                if (DirectoryExists(dir)) return dir;
+            }
+        }
+    }
+    return home;
+}
+
+}  // namespace
+
+ProgramDirs DiscoverProgramDirs(const char* argv0) {
+    ProgramDirs d;
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string exe;
+    if (n > 0) {
+        exe.assign(buf, size_t(n));
+    } else if (argv0 && *argv0) {
+        exe = MakeAbsolute(argv0);
+    }
+    d.programDir = exe.empty() ? CurrentDirectory() : Dirname(exe);
+    d.shareDir = JoinPath(d.programDir, "../share/quillwin");
+    std::string home = EnvOr("HOME", "/tmp");
+    std::string configHome = EnvOr("XDG_CONFIG_HOME", JoinPath(home, ".config"));
+    d.configDir = JoinPath(configHome, "quillwin");
+    d.downloadDir = XdgDownloadDir(home, configHome);
+    return d;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string CurrentDirectory() {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf)) return buf;
+    return ".";
+}
+
+std::string NormalizeSeparators(std::string_view path) {
+    std::string s(path);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string n = NormalizeSeparators(name);
+    if (!n.empty() && n[0] == '/') return n;
+    if (dir.empty()) return n;
+    std::string d(dir);
+    if (d.back() != '/') d += '/';
+    return d + n;
+}
+
+std::string MakeAbsolute(const std::string& path) {
+    std::string p = NormalizeSeparators(path);
+    if (!p.empty() && p[0] == '/') return p;
+    return JoinPath(CurrentDirectory(), p);
+}
+
+std::optional<std::string> FindFile(const std::string& path) {
+    std::string p = NormalizeSeparators(path);
+    if (FileExists(p)) return p;
+    std::string dir = Dirname(p);
+    auto slash = p.find_last_of('/');
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (base.empty()) return std::nullopt;
+    DIR* dp = opendir(dir.c_str());
+    if (!dp) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* e = readdir(dp)) {
+        if (strcasecmp(e->d_name, base.c_str()) == 0) {
+            std::string candidate = slash == std::string::npos ? std::string(e->d_name)
+                                                               : JoinPath(dir, e->d_name);
+            if (FileExists(candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    closedir(dp);
+    return found;
+}
+
+std::vector<std::string> ListFiles(const std::string& dir, std::string_view suffix) {
+    std::vector<std::string> names;
+    DIR* dp = opendir(dir.empty() ? "." : dir.c_str());
+    if (!dp) return names;
+    while (dirent* e = readdir(dp)) {
+        std::string name = e->d_name;
+        if (name.size() < suffix.size()) continue;
+        if (strcasecmp(name.c_str() + name.size() - suffix.size(), std::string(suffix).c_str()) != 0)
+            continue;
+        if (FileExists(JoinPath(dir.empty() ? "." : dir, name))) names.push_back(name);
+    }
+    closedir(dp);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    close(fd);
+    return data;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data) {
+    std::string tmp = path + ".tmpXXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            unlink(tmp.c_str());
+            return false;
+        }
+        done += size_t(n);
+    }
+    fchmod(fd, 0644);
+    if (fsync(fd) != 0 || close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool MakeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    std::string p;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t next = path.find('/', i);
+        if (next == std::string::npos) next = path.size();
+        p = path.substr(0, next);
+        if (!p.empty() && !DirectoryExists(p) && mkdir(p.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        i = next + 1;
+    }
+    return DirectoryExists(path);
+}
+
+void ConsoleWrite(std::string_view text) {
+    fwrite(text.data(), 1, text.size(), stderr);
+    fflush(stderr);
+}
+
+}  // namespace qw::platform

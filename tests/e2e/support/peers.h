@@ -1,0 +1,42 @@
+#pragma once
+// Starting and stopping real peers on 127.0.0.1 for end-to-end tests.
+#include <string>
+#include <vector>
+
+namespace qw::e2e {
+
+// A free TCP port on 127.0.0.1 (bound to port 0 and read back).
+int FreePort();
+
+// A temporary folder, removed with everything in it when destroyed.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+    std::string File(const std::string& name) const { return path + "/" + name; }
+};
+
+// A child process; stopped (SIGTERM, then SIGKILL) when destroyed.
+struct Peer {
+    Peer() = default;
+    ~Peer() { Stop(); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    // Starts argv[0] (searched on PATH) with its output sent to logFile.
+    bool Start(const std::vector<std::string>& argv, const std::string& logFile = "/dev/null");
+    void Stop();
+    bool Running();
+    int pid = -1;
+};
+
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForPort(int port, int timeoutMs = 10000);
+// The full path of a program, or empty when it is not installed.
+std::string FindProgram(const std::string& name);
+bool IsRoot();
+// Runs a shell command and returns its exit status.
+int Shell(const std::string& command);
+
+}  // namespace qw::e2e
