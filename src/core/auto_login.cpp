@@ -1,0 +1,62 @@
+#include "core/auto_login.h"
+
+#include <cctype>
+
+namespace qw::core {
+namespace {
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+constexpr size_t kTailLength = 80;
+
+}  // namespace
+
+void AutoLogin::Arm(const std::string& loginPrompts, const std::string& passwordPrompt,
+                    const std::string& user, const std::string& password) {
+    loginPrompts_.clear();
+    size_t start = 0;
+    while (start <= loginPrompts.size()) {
+        size_t bar = loginPrompts.find('|', start);
+        if (bar == std::string::npos) bar = loginPrompts.size();
+        if (bar > start) loginPrompts_.push_back(Lower(loginPrompts.substr(start, bar - start)));
+        start = bar + 1;
+    }
+    passwordPrompt_ = Lower(passwordPrompt);
+    user_ = user;
+    password_ = password;
+    tail_.clear();
+    state = kWaitLogin;
+}
+
+bool AutoLogin::EndsWith(const std::string& prompt) const {
+    return !prompt.empty() && tail_.size() >= prompt.size() &&
+           tail_.compare(tail_.size() - prompt.size(), prompt.size(), prompt) == 0;
+}
+
+std::optional<std::string> AutoLogin::OnByte(char c) {
+    if (state == kIdle) return std::nullopt;
+    tail_ += char(std::tolower(static_cast<unsigned char>(c)));
+    if (tail_.size() > kTailLength) tail_.erase(0, tail_.size() - kTailLength);
+
+    if (!password_.empty() && EndsWith(passwordPrompt_)) {
+        state = kIdle;
+        tail_.clear();
+        // A stored "|" alone stands for an empty password: send only the CR.
+        return (password_ == "|" ? std::string() : password_) + "\r";
+    }
+    if (state == kWaitLogin) {
+        for (const auto& p : loginPrompts_) {
+            if (EndsWith(p)) {
+                state = password_.empty() ? kIdle : kWaitPassword;
+                tail_.clear();
+                return user_ + "\r";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace qw::core

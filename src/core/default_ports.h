@@ -1,0 +1,103 @@
+#pragma once
+// The ports the program runs on before (or without) a subsystem of its own:
+// built-in settings, no connection, a plain screen, a window-less pump.
+#include <map>
+#include <vector>
+
+#include "core/services.h"
+#include "platform/dialogs.h"
+#include "platform/event_pump.h"
+
+namespace qw::core {
+
+class DefaultSettings : public SettingsPort {
+public:
+    void Load(const StartupOptions& options) override { fileName_ = options.settingsName; }
+    SpineSettings Values() const override { return values; }
+    void ApplyOverrides(const StartupOptions& options) override;
+    bool ExitCheck(bool) override { return true; }
+    std::string FileName() const override { return fileName_; }
+    SpineSettings values;
+
+private:
+    std::string fileName_;
+};
+
+// No host link: opening reports that the kind cannot be served.
+class NoConnection : public ConnectionPort {
+public:
+    int Open(bool) override { return 1; }
+    std::string ResultText(int) const override { return "CONNECTION NOT AVAILABLE"; }
+    void Poll() override {}
+    bool IsOpen() const override { return false; }
+    bool Send(std::string_view bytes) override {
+        sent.append(bytes);
+        return true;
+    }
+    void Close() override {}
+    std::string sent;  // what the loop transmitted, for a look afterwards
+};
+
+// A screen of blank rows that shows status messages and nothing else.
+class PlainScreen : public ScreenPort {
+public:
+    bool InitMemory(long, uint32_t) override { return true; }
+    bool SelectTerminalType(const std::string& name) override { return !name.empty(); }
+    void ClearAndHome() override { ++changes_; }
+    void ReceiveLoop() override {}
+    void Bell() override { ++bells; }
+    void StatusMessage(std::string_view text) override { status = std::string(text); }
+    void RefreshStatus(bool) override {}
+    int Rows() const override { return 24; }
+    std::string RowText(int) const override { return {}; }
+    int CursorRow() const override { return 1; }
+    int CursorCol() const override { return 1; }
+    uint64_t ChangeCount() const override { return changes_; }
+    int bells = 0;
+    std::string status;
+
+private:
+    uint64_t changes_ = 0;
+};
+
+// Keys straight from a queue: characters as themselves, key definitions
+// kept as their bytes.
+class PlainKeyboard : public KeyboardPort {
+public:
+    int PumpKeyEvent() override { return -1; }
+    bool HasKey() const override { return !queue.empty(); }
+    std::string TakeKey() override;
+    void DefineKey(char key, const std::string& bytes) override { definitions[key] = bytes; }
+    bool HasDefinition(char key) const override { return definitions.count(key) != 0; }
+    void StartKeyRun(char key) override;
+    bool KeyRunActive() const override { return false; }
+    std::vector<int> queue;
+    std::map<char, std::string> definitions;
+};
+
+// Knows no command words yet: every command fails.
+class NoCommands : public CommandPort {
+public:
+    uint32_t Run(const std::string& line) override {
+        ran.push_back(line);
+        return 0x30000003;  // "Function failed"
+    }
+    std::vector<std::string> ran;
+};
+
+// No window: the pump and the messages go to the platform services.
+class WindowlessPort : public WindowPort {
+public:
+    WindowlessPort(platform::EventPump& pump, platform::Dialogs& dialogs) : pump_(pump), dialogs_(dialogs) {}
+    bool Create(const StartupOptions&) override { return true; }
+    void Pump(bool) override { pump_.PumpPending(); }
+    void WaitForEvents(int timeoutMs) override { pump_.WaitForEvents(timeoutMs); }
+    void Clear() override {}
+    void Message(std::string_view text) override { dialogs_.Message("QuillWin", text); }
+
+private:
+    platform::EventPump& pump_;
+    platform::Dialogs& dialogs_;
+};
+
+}  // namespace qw::core

@@ -1,0 +1,257 @@
+#include "core/program.h"
+
+namespace qw::core {
+namespace {
+
+constexpr int kKeyF4 = 318;  // keys whose events are taken together with the next
+constexpr int kKeyF6 = 320;
+// Commands after which the status line needs no full refresh.
+bool SkipsFullRefresh(int number) { return number == 4 || number == 115 || number == 116; }
+
+}  // namespace
+
+void Program::SetPendingCommand(std::string line) {
+    if (line.size() > kMaxPendingCommand) line.resize(kMaxPendingCommand);
+    st_.pendingCommand = std::move(line);
+}
+
+void Program::QueueString(std::string text) {
+    if (text.size() > kMaxPendingString) text.resize(kMaxPendingString);
+    st_.pendingString += text;
+    if (st_.pendingString.size() > kMaxPendingString) st_.pendingString.resize(kMaxPendingString);
+}
+
+void Program::QueueLine(std::string line) {
+    if (line.size() > kMaxPendingLine) line.resize(kMaxPendingLine);
+    st_.pendingLine = std::move(line);
+}
+
+void Program::QueueWide(std::u16string text) { st_.pendingWide += text; }
+
+bool Program::RequestEnd(uint8_t state) {
+    if (state == kRunning) return false;
+    if (state != kQuitAfterDrop && !s_.settings->ExitCheck(true)) return false;
+    st_.runState = state;
+    return true;
+}
+
+void Program::ArmAutoLogin() {
+    SpineSettings v = s_.settings->Values();
+    uint8_t kind = v.connectionKind;
+    bool skip = (kind == kKindTelnet && s_.connection->SecureLoginDone()) || kind == kKindSsh ||
+                kind == kKindSerial || !v.autoLogin || s_.keyboard->KeyRunActive() ||
+                (v.userName.empty() && v.password.empty());
+    if (skip) {
+        st_.autoLogin.Disarm();
+        return;
+    }
+    st_.autoLogin.Arm(v.loginPrompts, v.passwordPrompt, v.userName, v.password);
+}
+
+void Program::OnReceivedPrintable(char c) {
+    if (auto answer = st_.autoLogin.OnByte(c)) QueueString(*answer);
+}
+
+void Program::NoteSendFailure() {
+    st_.lastStatusMessage = "UNABLE TO TRANSMIT";
+    s_.screen->StatusMessage(st_.lastStatusMessage);
+}
+
+bool Program::SendText(const std::string& text) {
+    if (text.empty()) return true;
+    if (!s_.connection->Send(text)) {
+        NoteSendFailure();
+        return false;
+    }
+    return true;
+}
+
+// One byte chosen by the transmit step: TAB by the tab rule, CR as the line
+// end when auto line feed is on, and the line bookkeeping after a CR.
+bool Program::SendByte(char c) {
+    SpineSettings v = s_.settings->Values();
+    std::string bytes(1, c);
+    if (c == '\t') bytes = s_.keyboard->TabBytes();
+    else if (c == '\r' && v.autoLineFeed) bytes = v.lineEnd;
+    bool ok = SendText(bytes);
+    if (c == '\r') {
+        st_.lineSent = true;
+        if (v.halfDuplexLine) st_.hostReady = false;
+        st_.inputDelay = {};
+    }
+    return ok;
+}
+
+void Program::TransmitStep() {
+    SpineSettings v = s_.settings->Values();
+    bool blocked = !st_.hostReady || st_.waitFor.armed || st_.sendDelay.armed;
+    bool sent = false;
+    if (blocked) {
+        if (st_.waitFor.armed && clock_.Passed(st_.waitFor)) {
+            st_.waitFor = {};
+            if (v.connectFailureKey && s_.keyboard->HasDefinition(v.connectFailureKey))
+                s_.keyboard->StartKeyRun(v.connectFailureKey);
+        }
+        if (st_.sendDelay.armed && clock_.Passed(st_.sendDelay)) st_.sendDelay = {};
+        if (st_.inputDelay.armed && clock_.Passed(st_.inputDelay)) {
+            st_.inputDelay = {};
+            st_.hostReady = true;
+        }
+    } else {
+        if (st_.retransmitRequest) {
+            st_.retransmitRequest = false;
+            sent = true;
+            if (SendText(st_.lastLineSent)) SendByte('\r');
+        } else if (auto line = s_.aux->NextTransmitFileLine()) {
+            sent = true;
+            SendText(*line);
+        } else if (!st_.pendingString.empty()) {
+            std::string text;
+            text.swap(st_.pendingString);
+            sent = true;
+            if (text.size() == 1) SendByte(text[0]);
+            else SendText(text);
+        } else if (!st_.pendingWide.empty()) {
+            std::string bytes = s_.aux->EncodeForHost(st_.pendingWide);
+            st_.pendingWide.clear();
+            sent = true;
+            for (size_t i = 0; i < bytes.size(); i += kWidePieceBytes)
+                if (!SendText(bytes.substr(i, kWidePieceBytes))) break;  // the rest is dropped
+        } else if (!st_.pendingLine.empty()) {
+            st_.lastLineSent.swap(st_.pendingLine);
+            st_.pendingLine.clear();
+            sent = true;
+            if (SendText(st_.lastLineSent)) SendByte('\r');
+        } else if (auto paste = s_.aux->NextPasteLine()) {
+            sent = true;
+            std::string line = *paste;
+            bool endsWithCr = !line.empty() && line.back() == '\r';
+            if (endsWithCr) line.pop_back();
+            if (SendText(line) && endsWithCr) SendByte('\r');
+        } else if (auto block = s_.screen->NextBlockLine()) {
+            sent = true;
+            SendText(*block);
+        } else if (auto piece = s_.keyboard->NextMacroPiece()) {
+            sent = true;
+            if (piece->size() == 1) SendByte((*piece)[0]);
+            else SendText(*piece);
+        } else if (auto aux = s_.aux->AuxTwoWayBytes()) {
+            sent = true;
+            SendText(*aux);
+        } else if (s_.keyboard->HasKey()) {
+            std::string bytes = s_.keyboard->TakeKey();
+            sent = !bytes.empty();
+            if (bytes.size() == 1) SendByte(bytes[0]);
+            else SendText(bytes);
+        }
+    }
+    if (!sent) IdleWork();
+    RefreshStatus();
+}
+
+void Program::IdleWork() {
+    if (st_.idleBell.armed && clock_.Passed(st_.idleBell)) {
+        s_.screen->Bell();
+        st_.idleBell = clock_.After(kIdleBellTicks);
+    }
+    s_.aux->PrintFlushTimer();
+}
+
+void Program::RefreshStatus() {
+    uint32_t now = clock_.Now();
+    if (now == st_.lastStatusTick) {
+        // Nothing has moved on: give the window a moment (it wakes on events).
+        uint64_t ms = clock_.Millis();
+        int wait = int(kMillisPerTick - (ms & 0x7FFFFFFF) % kMillisPerTick);
+        s_.window->WaitForEvents(wait);
+        return;
+    }
+    if (st_.statusRefreshRequested) {
+        s_.screen->RefreshStatus(st_.fullStatusRefresh);
+        st_.statusRefreshRequested = false;
+        st_.fullStatusRefresh = false;
+    }
+    st_.lastStatusTick = now;
+}
+
+void Program::RunPendingCommand() {
+    std::string line;
+    line.swap(st_.pendingCommand);
+    st_.statusRefreshRequested = true;  // keyboard-lock indicator
+    if (st_.recording && line != "RECORD OFF") {
+        st_.recordedMacro += std::string("\0@", 2);
+        st_.recordedMacro += line;
+        st_.recordedMacro += '|';
+    }
+    uint32_t result = s_.commands->Run(line);
+    if (result == 0) {
+        st_.lastStatusMessage = "INVALID FUNCTION";
+        s_.screen->StatusMessage(st_.lastStatusMessage);
+    }
+    st_.statusRefreshRequested = true;
+    if (!SkipsFullRefresh(s_.commands->CommandNumber(line))) st_.fullStatusRefresh = true;
+}
+
+void Program::CheckRunControls() {
+    if (st_.exitAfter.armed && clock_.Passed(st_.exitAfter)) st_.runState = kQuit;
+    if (!st_.exitOn.empty() && s_.screen->ChangeCount() != st_.exitOnCheckedChange) {
+        st_.exitOnCheckedChange = s_.screen->ChangeCount();
+        for (int r = 1; r <= s_.screen->Rows(); ++r) {
+            if (s_.screen->RowText(r).find(st_.exitOn) != std::string::npos) {
+                st_.runState = kQuit;
+                break;
+            }
+        }
+    }
+}
+
+void Program::Step() {
+    s_.connection->Poll();
+    for (;;) {
+        if (!s_.aux->WaitingForLaunchedProgram()) TransmitStep();
+        st_.pumpingFromMainLoop = true;
+        s_.window->Pump(true);
+        st_.pumpingFromMainLoop = false;
+        if (!st_.pendingCommand.empty()) RunPendingCommand();
+        int key = s_.keyboard->PumpKeyEvent();
+        bool again = key >= 0 && (key == kKeyF4 || key == kKeyF6) && st_.hostReady && !st_.lineSent &&
+                     !st_.waitFor.armed && !st_.sendDelay.armed;
+        if (!again || st_.runState != kRunning) break;
+    }
+    if (!s_.keyboard->ScrollLockHold() &&
+        !(s_.screen->ReceptionSuppressed() && s_.screen->BytesWaiting() <= 260))
+        s_.screen->ReceiveLoop();
+    if (st_.deferredBell) {
+        s_.screen->Bell();
+        st_.deferredBell = false;
+    }
+    if (st_.runTimeLimit.armed && clock_.Passed(st_.runTimeLimit)) st_.runState = kQuitAfterDrop;
+    CheckRunControls();
+}
+
+void Program::Run() {
+    while (st_.runState == kRunning) {
+        Step();
+        if (st_.runState == kQuitAfterDrop) s_.settings->ExitCheck(false);
+    }
+    Shutdown();
+}
+
+void Program::Shutdown() {
+    if (st_.runState == kStay) {
+        s_.screen->ResetWriter();
+        s_.screen->RefreshStatus(true);
+        return;
+    }
+    s_.window->Clear();
+    s_.aux->CloseCaptureFiles();
+    s_.aux->ClosePrinting();
+    s_.connection->Close();
+    s_.aux->ClosePrinterDevice();
+    s_.aux->CloseAux();
+    s_.aux->EndConversations();
+    s_.aux->ReleaseVariables();
+    s_.screen->ReleaseSavedRects();
+}
+
+}  // namespace qw::core

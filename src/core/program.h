@@ -1,0 +1,123 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/auto_login.h"
+#include "core/services.h"
+#include "core/startup_options.h"
+#include "core/tick_clock.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+
+namespace qw::core {
+
+enum RunState : uint8_t {
+    kRunning = 0,
+    kQuit = 1,        // quit command, Quit menu item, another instance
+    kDropOut = 2,     // DROPOUT
+    kStay = 3,        // STAY: end without the shutdown steps
+    kQuitAfterDrop = 4,  // line-drop policy "Quit" or the run-time limit
+};
+
+inline constexpr size_t kMaxPendingCommand = 255;
+inline constexpr size_t kMaxPendingString = 132;
+inline constexpr size_t kMaxPendingLine = 80;
+inline constexpr size_t kWidePieceBytes = 241;  // pieces of just over 240 bytes
+inline constexpr uint32_t kIdleBellTicks = 1080;
+
+// The borrowed services the spine drives.
+struct Services {
+    platform::Dialogs* dialogs = nullptr;
+    SettingsPort* settings = nullptr;
+    ConnectionPort* connection = nullptr;
+    ScreenPort* screen = nullptr;
+    KeyboardPort* keyboard = nullptr;
+    CommandPort* commands = nullptr;
+    WindowPort* window = nullptr;
+    AuxiliaryPort* aux = nullptr;
+};
+
+// Everything the spine keeps for one run.
+struct CoreState {
+    uint8_t runState = kRunning;
+    std::string pendingCommand;
+    std::string pendingString;
+    std::u16string pendingWide;
+    std::string pendingLine;
+    std::string lastLineSent;
+    bool retransmitRequest = false;
+
+    bool hostReady = true;   // cleared in half-duplex line mode after a CR
+    bool lineSent = false;
+    Deadline waitFor;        // a wait-for string is active while armed
+    Deadline sendDelay;
+    Deadline inputDelay;
+    Deadline idleBell;
+    Deadline runTimeLimit;
+    bool deferredBell = false;
+
+    bool statusRefreshRequested = false;
+    bool fullStatusRefresh = false;
+    uint32_t lastStatusTick = 0xFFFFFFFF;
+    bool pumpingFromMainLoop = false;
+
+    bool recording = false;
+    std::string recordedMacro;
+
+    AutoLogin autoLogin;
+    std::string versionText;
+    std::string lastStatusMessage;
+    int exitCode = 0;
+
+    // The GNU-style run controls.
+    Deadline exitAfter;
+    std::string exitOn;
+    uint64_t exitOnCheckedChange = ~uint64_t(0);
+};
+
+class Program {
+public:
+    Program(Services services, TickClock clock) : s_(services), clock_(clock) {}
+
+    CoreState& State() { return st_; }
+    const CoreState& State() const { return st_; }
+    TickClock& Clock() { return clock_; }
+
+    // The startup sequence up to, not including, the main loop. Returns false
+    // when the program must end at once (exit code in State().exitCode).
+    bool Start(StartupOptions options, const platform::ProgramDirs& dirs);
+    // The main loop until the run state leaves 0, then the shutdown.
+    void Run();
+    // One step of the main loop.
+    void Step();
+    void TransmitStep();
+    void Shutdown();
+
+    // Requests from commands and menus.
+    void SetPendingCommand(std::string line);
+    void QueueString(std::string text);
+    void QueueLine(std::string line);
+    void QueueWide(std::u16string text);
+    // The receive side hands every printable byte here while auto-login is armed.
+    void OnReceivedPrintable(char c);
+    void ArmAutoLogin();
+    // The state change of quit, dropout and stay: only after the check agrees.
+    bool RequestEnd(uint8_t state);
+
+private:
+    bool SendByte(char c);
+    bool SendText(const std::string& text);
+    void NoteSendFailure();
+    void RunPendingCommand();
+    void IdleWork();
+    void RefreshStatus();
+    void CheckRunControls();
+
+    Services s_;
+    TickClock clock_;
+    CoreState st_;
+    StartupOptions options_;
+};
+
+}  // namespace qw::core

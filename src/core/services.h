@@ -1,0 +1,169 @@
+#pragma once
+// What the program's spine calls in the other subsystems. Each subsystem
+// implements its port; until one is wired, the defaults here keep the loop
+// running end to end (no settings file, no connection, a blank screen).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/startup_options.h"
+
+namespace qw::core {
+
+// The settings values the spine reads, as plain data.
+struct SpineSettings {
+    bool autoConnect = true;
+    uint8_t connectionKind = kKindTelnet;
+    std::string hostName;
+    std::string phoneNumber;
+    char connectFailureKey = 0;      // macro run when the startup connection fails
+    char startupKey = 0;             // macro run at start
+    uint32_t runTimeLimitSeconds = 0;  // 0: none
+    std::string terminalType = "VT220";
+    std::string printerName;
+    uint32_t reviewLines = 819;
+    bool autoLogin = true;
+    std::string loginPrompts = "login:|logon:|user:|username:";
+    std::string passwordPrompt = "password:";
+    std::string userName;
+    std::string password;            // decoded
+    uint32_t inputDelayTenths = 0;
+    bool autoLineFeed = false;
+    std::string lineEnd = "\r\n";    // sent for CR when auto line feed is on
+    bool halfDuplexLine = false;     // wait for the host's prompt after each line
+    bool forbidHostChange = false;
+};
+
+class SettingsPort {
+public:
+    virtual ~SettingsPort() = default;
+    // Looks up and loads the settings file for the options (defaults stay in
+    // force when there is none).
+    virtual void Load(const StartupOptions& options) = 0;
+    virtual SpineSettings Values() const = 0;
+    // Writes the command-line overrides into the settings.
+    virtual void ApplyOverrides(const StartupOptions& options) = 0;
+    // The save-settings check: true when the program may close.
+    virtual bool ExitCheck(bool canCancel) = 0;
+    virtual std::string FileName() const = 0;
+};
+
+class ConnectionPort {
+public:
+    virtual ~ConnectionPort() = default;
+    // 0 on success, else an open result whose text ResultText gives.
+    virtual int Open(bool atStartup) = 0;
+    virtual std::string ResultText(int result) const = 0;
+    virtual void Poll() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual bool Send(std::string_view bytes) = 0;
+    // Sends the pending disconnect actions, then closes.
+    virtual void Close() = 0;
+    // Telnet login already authenticated by SRP (no auto-login then).
+    virtual bool SecureLoginDone() const { return false; }
+};
+
+class ScreenPort {
+public:
+    virtual ~ScreenPort() = default;
+    // Allocates the screen memory; false when even the smallest size failed.
+    virtual bool InitMemory(long bytes, uint32_t reviewLines) = 0;
+    virtual bool SelectTerminalType(const std::string& name) = 0;
+    virtual void ClearAndHome() = 0;
+    // The receive loop: host bytes to the screen until the tick moves on.
+    virtual void ReceiveLoop() = 0;
+    // Block/local modes that hold reception while few bytes wait.
+    virtual bool ReceptionSuppressed() const { return false; }
+    virtual size_t BytesWaiting() const { return 0; }
+    // The next line of a block transmission of the screen, if one runs.
+    virtual std::optional<std::string> NextBlockLine() { return std::nullopt; }
+    virtual void Bell() = 0;
+    virtual void StatusMessage(std::string_view text) = 0;
+    virtual void RefreshStatus(bool full) = 0;
+    virtual int Rows() const = 0;
+    virtual std::string RowText(int row) const = 0;  // UTF-8, trailing blanks removed
+    virtual int CursorRow() const = 0;
+    virtual int CursorCol() const = 0;
+    // Changes whenever the screen's text may have changed.
+    virtual uint64_t ChangeCount() const = 0;
+    virtual void ResetWriter() {}
+    virtual void ReleaseSavedRects() {}
+};
+
+class KeyboardPort {
+public:
+    virtual ~KeyboardPort() = default;
+    // Moves the next key event from the window into the type-ahead ring;
+    // returns its key code, or -1 when none was waiting.
+    virtual int PumpKeyEvent() = 0;
+    virtual bool HasKey() const = 0;
+    // Takes one key from the type-ahead ring and returns the bytes it sends
+    // (key map, default sequences, compose, code pages); empty when the key
+    // sends nothing or ran a local action.
+    virtual std::string TakeKey() = 0;
+    virtual void DefineKey(char key, const std::string& bytes) = 0;
+    virtual bool HasDefinition(char key) const = 0;
+    virtual void StartKeyRun(char key) = 0;
+    virtual bool KeyRunActive() const = 0;
+    // Bytes that a TAB sends under the tab rule.
+    virtual std::string TabBytes() const { return "\t"; }
+    // A typed macro being replayed: its next piece (up to CR or TAB).
+    virtual std::optional<std::string> NextMacroPiece() { return std::nullopt; }
+    virtual bool ScrollLockHold() const { return false; }
+    virtual void ResetRun() {}
+};
+
+class CommandPort {
+public:
+    virtual ~CommandPort() = default;
+    // Runs one function-command line; returns the command result
+    // (1 success, 0 invalid, 0x3000000x as the interpreter defines).
+    virtual uint32_t Run(const std::string& line) = 0;
+    // The table number of the command word of `line` (for the status refresh
+    // rule), or -1.
+    virtual int CommandNumber(const std::string& line) const { (void)line; return -1; }
+};
+
+class WindowPort {
+public:
+    virtual ~WindowPort() = default;
+    virtual bool Create(const StartupOptions& options) = 0;
+    // Delivers pending window events; fromMainLoop tells the window that the
+    // pump runs from the main loop (not from a nested loop).
+    virtual void Pump(bool fromMainLoop) = 0;
+    virtual void WaitForEvents(int timeoutMs) = 0;
+    virtual void Clear() = 0;
+    virtual void Message(std::string_view text) = 0;
+    virtual void ShowSplash() {}
+    virtual void ShowCommunicationSettings() {}
+    // The menu lets the user mend a failed connection (host name or setup item).
+    virtual bool MenuAllowsCorrection() const { return true; }
+    virtual void SetTitleDirty() {}
+};
+
+// Other sources and sinks the loop serves (file transmission, paste,
+// printing, AUX port); the later subsystems implement them.
+class AuxiliaryPort {
+public:
+    virtual ~AuxiliaryPort() = default;
+    virtual std::optional<std::string> NextTransmitFileLine() { return std::nullopt; }
+    virtual std::optional<std::string> NextPasteLine() { return std::nullopt; }
+    virtual std::optional<std::string> AuxTwoWayBytes() { return std::nullopt; }
+    virtual std::string EncodeForHost(std::u16string_view text) {
+        std::string out;
+        for (char16_t c : text) out += c < 256 ? char(c) : '?';
+        return out;
+    }
+    virtual bool OpenPrinterDevice(const std::string& name) { (void)name; return true; }
+    virtual void PrintFlushTimer() {}
+    virtual void ClosePrinting() {}
+    virtual void ClosePrinterDevice() {}
+    virtual void CloseAux() {}
+    virtual void CloseCaptureFiles() {}
+    virtual void EndConversations() {}
+    virtual void ReleaseVariables() {}
+    virtual bool WaitingForLaunchedProgram() const { return false; }
+};
+
+}  // namespace qw::core

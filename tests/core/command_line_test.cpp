@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/run_program.h"
+#include "core/startup_options.h"
+
+using namespace qw::core;
+
+namespace {
+
+struct FakeFiles final : FileProbe {
+    std::set<std::string> files;
+    bool Exists(const std::string& p) const override { return files.count(p) != 0; }
+};
+
+StartupOptions Parse(std::vector<std::string> args, const FakeFiles& files = {}) {
+    return ReadCommandLine(args, files, "/opt/quillwin/bin");
+}
+
+}  // namespace
+
+TEST(CommandLine, UrlAndHostForms) {
+    struct Case {
+        std::vector<std::string> args;
+        uint8_t kind;
+        std::string host, user;
+    } cases[] = {
+        {{"TELNET://bob@h.example/", "2323"}, kKindTelnet, "h.example:2323", "bob"},
+        {{"telnet://h.example"}, kKindTelnet, "h.example", ""},
+        {{"TELNET:", "host.example", "23"}, kKindTelnet, "host.example:23", ""},
+        {{"RLOGIN://ann@box/"}, kKindRlogin, "box", "ann"},
+        {{"SSH://me:pw@srv", "2222"}, kKindSsh, "srv:2222", "me"},
+        {{"MODEM://5551234"}, kKindModem, "5551234", ""},
+        {{"plainhost"}, kKindNone, "plainhost", ""},
+        {{"/H:other.example", "8023"}, kKindNone, "other.example:8023", ""},
+        {{"/H:", "sep.example"}, kKindNone, "sep.example", ""},
+        {{"(COMMTYPE=ssh)"}, kKindSsh, "", ""},
+        {{"x", "(HOST=kv.example)", "(USER=u)", "(PASSWORD=p)"}, kKindNone, "kv.example", "u"},
+    };
+    for (const auto& c : cases) {
+        StartupOptions o = Parse(c.args);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(o.connectionKind, c.kind);
+        EXPECT_EQ(o.host, c.host);
+        EXPECT_EQ(o.UserName(), c.user);
+        EXPECT_EQ(o.hostNamed, !c.host.empty());
+    }
+    EXPECT_EQ(Parse({"SSH://me:pw@srv"}).Password(), "pw");
+    EXPECT_EQ(Parse({"(USER=u)", "(PASSWORD=p)"}).credentials, "u:p");
+}
+
+TEST(CommandLine, SettingsFileArguments) {
+    FakeFiles files;
+    files.files = {"../parent.def", "/opt/quillwin/bin/shipped.def", "here.def"};
+    struct Case {
+        std::vector<std::string> args;
+        uint8_t origin;
+        bool named;
+        std::string name;
+        bool hostNamed;
+    } cases[] = {
+        {{"NONE"}, kOriginNone, true, "", false},
+        {{"none"}, kOriginNone, true, "", false},
+        {{"NEW"}, kOriginNew, true, "", false},
+        {{"here.def"}, kOriginDefault, true, "here.def", false},
+        {{"parent.def"}, kOriginDefault, true, "parent.def", false},
+        {{"shipped.def"}, kOriginDefault, true, "shipped.def", false},
+        {{"missing.def"}, kOriginDefault, false, "", true},  // not a file: a host
+        {{"(SETTINGS=my.def)"}, kOriginKeyed, true, "my.def", false},
+        {{}, kOriginDefault, false, "", false},
+    };
+    for (const auto& c : cases) {
+        StartupOptions o = Parse(c.args, files);
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        EXPECT_EQ(o.settingsOrigin, c.origin);
+        EXPECT_EQ(o.settingsNamed, c.named);
+        EXPECT_EQ(o.settingsName, c.name);
+        EXPECT_EQ(o.hostNamed, c.hostNamed);
+    }
+}
+
+TEST(CommandLine, Switches) {
+    StartupOptions o = Parse({"/M:300000", "/TR", "/V", "/K:5", "q", "r", "/C"});
+    EXPECT_EQ(o.screenMemory, 300000);
+    EXPECT_EQ(o.connectionKind, kKindRlogin);
+    EXPECT_TRUE(o.commDebug);
+    EXPECT_EQ(o.menuMask, 5);
+    EXPECT_EQ(o.menuName, "SMALLMENU");
+    EXPECT_EQ(o.startupKey, 'q');  // later single characters are ignored
+    EXPECT_TRUE(o.chooseSettings);
+    EXPECT_TRUE(o.messages.empty());
+
+    EXPECT_EQ(Parse({"/M:lots"}).screenMemory, 0);
+    EXPECT_EQ(Parse({"/K"}).menuMask, kKioskAllItems);
+    EXPECT_EQ(Parse({"/K:all"}).menuMask, kKioskAllItems);
+    EXPECT_EQ(Parse({"/K:0"}).menuMask, 0);
+    EXPECT_EQ(Parse({"(KIOSK=ON)"}).menuMask, kKioskAllItems);
+    EXPECT_EQ(Parse({"(KIOSK=3)"}).menuMask, 3);
+    EXPECT_EQ(Parse({"/TN"}).connectionKind, kKindNone);
+    EXPECT_EQ(Parse({"/TH"}).connectionKind, kKindSsh);
+    EXPECT_EQ(Parse({"(TERM=wyse60)"}).terminalType, "WYSE60");
+    EXPECT_EQ(Parse({"(CHARSET=UTF-8)"}).charset, "UTF-8");
+    EXPECT_EQ(Parse({"(COMMTYPE=serial)"}).connectionKind, kKindNone);
+
+    StartupOptions bad = Parse({"/Z", "/TX"});
+    EXPECT_EQ(bad.messages, (std::vector<std::string>{"Illegal parameter: /Z", "Illegal parameter: /TX"}));
+}
+
+TEST(CommandLine, KeyDefinitions) {
+    StartupOptions o = Parse({"/Dx<ESC>[A", "/Dy", "two words<F6>CPM|", "/Dz<esc><junk>!"});
+    ASSERT_EQ(o.keyDefinitions.size(), 3u);
+    EXPECT_EQ(o.keyDefinitions[0], std::make_pair('x', std::string("\x1b[A")));
+    EXPECT_EQ(o.keyDefinitions[1], std::make_pair('y', std::string("two words\0@CPM|", 15)));
+    EXPECT_EQ(o.keyDefinitions[2], std::make_pair('z', std::string("\x1b!")));
+    EXPECT_FALSE(o.hostNamed);  // the text argument of "/Dy" is not a host
+    EXPECT_TRUE(o.messages.empty());
+}
+
+TEST(CommandLine, KeyValueGroupsAnywhere) {
+    StartupOptions o;
+    ParseKeyValueForm("host1 (TERM=vt100) junk (HOST=a b) (NOEQUALS) (USER=late)", o);
+    EXPECT_EQ(o.terminalType, "VT100");
+    EXPECT_EQ(o.host, "a b");
+    EXPECT_EQ(o.UserName(), "");  // the group without "=" ended the search
+    StartupOptions open;
+    ParseKeyValueForm("(HOST=unclosed", open);
+    EXPECT_EQ(open.host, "");
+    EXPECT_TRUE(open.hostNamed);
+}
+
+TEST(ProgramOptions, TakenBeforeTheOthersAndChecked) {
+    std::vector<std::string> args{"--headless", "NONE", "--dump-screen=/tmp/x", "--exit-after", "2.5",
+                                  "--exit-on=$ ", "/V"};
+    ProgramOptions p = TakeProgramOptions(args);
+    EXPECT_TRUE(p.headless);
+    EXPECT_EQ(p.dumpScreen, "/tmp/x");
+    EXPECT_DOUBLE_EQ(p.exitAfterSeconds, 2.5);
+    EXPECT_EQ(p.exitOn, "$ ");
+    EXPECT_TRUE(p.errors.empty());
+    EXPECT_EQ(args, (std::vector<std::string>{"NONE", "/V"}));
+
+    std::vector<std::string> bad{"--exit-after=soon", "--frobnicate"};
+    EXPECT_EQ(TakeProgramOptions(bad).errors.size(), 2u);
+}

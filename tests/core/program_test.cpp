@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "core/default_ports.h"
+#include "core/program.h"
+#include "platform/headless/headless_services.h"
+
+using namespace qw::core;
+using namespace qw;
+
+namespace {
+
+struct RecordingConnection : NoConnection {
+    int openResult = 0;
+    bool failSends = false;
+    int closes = 0;
+    int Open(bool) override { return openResult; }
+    std::string ResultText(int r) const override { return "OPEN FAILED " + std::to_string(r); }
+    bool Send(std::string_view b) override {
+        if (failSends) return false;
+        return NoConnection::Send(b);
+    }
+    void Close() override { ++closes; }
+};
+
+struct CountingSettings : DefaultSettings {
+    std::vector<bool> checks;
+    bool allow = true;
+    bool ExitCheck(bool canCancel) override {
+        checks.push_back(canCancel);
+        return allow;
+    }
+};
+
+struct SmallScreen : PlainScreen {
+    bool memoryOk = true;
+    std::vector<std::string> types;
+    bool InitMemory(long, uint32_t) override { return memoryOk; }
+    bool SelectTerminalType(const std::string& n) override {
+        types.push_back(n);
+        return n == "VT220" || n == "VT100";
+    }
+};
+
+struct CommandsSeen : NoCommands {
+    uint32_t result = 1;
+    uint32_t Run(const std::string& line) override {
+        ran.push_back(line);
+        return result;
+    }
+};
+
+struct Fixture : ::testing::Test {
+    platform::ManualClock clock{1000};
+    platform::HeadlessPump pump{clock};
+    platform::QueueDialogs dialogs;
+    CountingSettings settings;
+    RecordingConnection connection;
+    SmallScreen screen;
+    PlainKeyboard keyboard;
+    CommandsSeen commands;
+    WindowlessPort window{pump, dialogs};
+    AuxiliaryPort aux;
+    Program program{Services{&dialogs, &settings, &connection, &screen, &keyboard, &commands, &window, &aux},
+                    TickClock(clock)};
+
+    bool Start(StartupOptions o = {}) {
+        settings.values.hostName = "h";
+        return program.Start(o, platform::ProgramDirs{});
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixture, TransmitSourcesInTheirOrder) {
+    ASSERT_TRUE(Start());
+    program.QueueLine("line");
+    program.QueueString("str");
+    keyboard.queue = {'k'};
+    program.State().retransmitRequest = true;
+    program.State().lastLineSent = "again";
+    std::vector<std::string> sends;
+    for (int i = 0; i < 4; ++i) {
+        connection.sent.clear();
+        program.TransmitStep();
+        sends.push_back(connection.sent);
+    }
+    EXPECT_EQ(sends, (std::vector<std::string>{"again\r", "str", "line\r", "k"}));
+    EXPECT_EQ(program.State().lastLineSent, "line");
+}
+
+TEST_F(Fixture, CarriageReturnRules) {
+    settings.values.autoLineFeed = true;
+    settings.values.halfDuplexLine = true;
+    ASSERT_TRUE(Start());
+    keyboard.queue = {'\r', 'x'};
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, "\r\n");
+    EXPECT_TRUE(program.State().lineSent);
+    EXPECT_FALSE(program.State().hostReady);
+    program.TransmitStep();  // the host is not ready: nothing goes
+    EXPECT_EQ(connection.sent, "\r\n");
+    program.State().hostReady = true;
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, "\r\nx");
+}
+
+TEST_F(Fixture, WideTextGoesInPiecesAndFailuresAreShown) {
+    ASSERT_TRUE(Start());
+    program.QueueWide(std::u16string(500, u'a'));
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, std::string(500, 'a'));
+    connection.failSends = true;
+    program.QueueString("zz");
+    program.TransmitStep();
+    EXPECT_EQ(screen.status, "UNABLE TO TRANSMIT");
+}
+
+TEST_F(Fixture, PendingCommandsRunAndInvalidOnesAreReported) {
+    ASSERT_TRUE(Start());
+    program.State().recording = true;
+    program.SetPendingCommand("CLS");
+    program.Step();
+    EXPECT_EQ(commands.ran.back(), "CLS");
+    EXPECT_EQ(program.State().recordedMacro, std::string("\0@CLS|", 6));
+    EXPECT_TRUE(program.State().pendingCommand.empty());
+    commands.result = 0;
+    program.SetPendingCommand("NONSENSE");
+    program.Step();
+    EXPECT_EQ(screen.status, "INVALID FUNCTION");
+    program.SetPendingCommand(std::string(400, 'A'));
+    EXPECT_EQ(program.State().pendingCommand.size(), kMaxPendingCommand);
+}
+
+TEST_F(Fixture, RunStatesAndShutdown) {
+    ASSERT_TRUE(Start());
+    settings.allow = false;
+    EXPECT_FALSE(program.RequestEnd(kQuit));  // the save check refused
+    EXPECT_EQ(program.State().runState, kRunning);
+    settings.allow = true;
+    EXPECT_TRUE(program.RequestEnd(kStay));
+    program.Run();
+    EXPECT_EQ(connection.closes, 0);  // STAY leaves the connection open
+
+    Fixture* f = this;
+    f->program.State().runState = kRunning;
+    EXPECT_TRUE(program.RequestEnd(kDropOut));
+    program.Run();
+    EXPECT_EQ(connection.closes, 1);
+}
+
+TEST_F(Fixture, RunTimeLimitEndsWithTheCheckThatCannotCancel) {
+    settings.values.runTimeLimitSeconds = 2;
+    ASSERT_TRUE(Start());
+    program.Step();
+    EXPECT_EQ(program.State().runState, kRunning);
+    clock.now += 2 * 18 * 55 + 1;
+    program.Run();
+    EXPECT_EQ(program.State().runState, kQuitAfterDrop);
+    EXPECT_EQ(settings.checks, std::vector<bool>{false});
+    EXPECT_EQ(connection.closes, 1);
+}
+
+TEST_F(Fixture, StartupSequence) {
+    StartupOptions o;
+    o.terminalType = "BOGUS";
+    o.keyDefinitions = {{'m', "hi\r"}};
+    o.startupKey = 'm';
+    o.credentials = "bob:pw";
+    ASSERT_TRUE(Start(o));
+    EXPECT_EQ(screen.types, (std::vector<std::string>{"BOGUS", "VT220"}));
+    EXPECT_EQ(keyboard.queue.size(), 3u);  // the startup macro runs
+    EXPECT_EQ(program.State().autoLogin.state, AutoLogin::kWaitLogin);
+    EXPECT_EQ(program.State().versionText, "Version 12.6za");
+    for (char c : std::string("login:")) program.OnReceivedPrintable(c);
+    EXPECT_EQ(program.State().pendingString, "bob\r");
+}
+
+TEST_F(Fixture, StartupFailures) {
+    screen.memoryOk = false;
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(program.State().exitCode, 1);
+
+    screen.memoryOk = true;
+    connection.openResult = 3;
+    StartupOptions named;
+    named.hostNamed = true;
+    named.host = "h";
+    EXPECT_FALSE(Start(named));  // a named host that fails ends the program
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back(), "QuillWin: OPEN FAILED 3");
+
+    EXPECT_TRUE(Start());  // otherwise the user may mend it from the menu
+}
+
+TEST_F(Fixture, ChooserCancelEndsAtOnce) {
+    StartupOptions o;
+    o.chooseSettings = true;
+    EXPECT_FALSE(Start(o));
+    EXPECT_EQ(program.State().exitCode, 0);
+}
