@@ -1,0 +1,230 @@
+#include "engine/screen_buffer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/screen_internal.h"
+
+namespace qw::engine {
+
+using namespace detail;
+
+ScreenUpdate::ScreenUpdate(Screen& s) : s_(s) { ++s_.nesting; }
+
+ScreenUpdate::~ScreenUpdate() {
+    if (--s_.nesting > 0) return;
+    s_.nesting = 0;
+    // The receive loop calls UpdateCursor once the flood is over.
+    if (s_.bytesWaiting > 40) {
+        s_.cursorPending = true;
+        return;
+    }
+    UpdateCursor(s_);
+}
+
+namespace detail {
+
+bool OnStatusLine(const Screen& s) { return s.term.cursorRow == s.buf.totalRows; }
+
+int CursorCell(const Screen& s) { return std::clamp(s.term.cursorCol, 1, s.buf.lineLength); }
+
+void ClipCursor(Screen& s) {
+    auto& t = s.term;
+    int maxRow = t.cursorRow == s.buf.totalRows ? s.buf.totalRows : s.buf.rows;
+    t.cursorRow = std::clamp(t.cursorRow, 1, maxRow);
+    t.cursorCol = std::clamp(t.cursorCol, 1, s.buf.lineLength + 1);
+}
+
+void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch) {
+    for (int i = 0; i < n; ++i) {
+        cells[i] = Cell{ch, attr};
+        if (flags) flags[i] = 0;
+    }
+}
+
+void DrawSpan(Screen& s, int row, int c1, int c2) {
+    // While scrolls are pending the image is stale; it is redrawn whole when
+    // they are shown.
+    if (!s.sink || s.pendingScrolls > 0) return;
+    const Cell* cells = RowCells(s, row);
+    if (!cells) return;
+    int first = s.buf.firstVisibleColumn;
+    c1 = std::max({c1, 1, first + 1});
+    c2 = std::min({c2, s.buf.lineLength, first + s.buf.columns});
+    if (c1 > c2) return;
+    s.sink->DrawCells(row, c1 - first, cells + (c1 - 1), c2 - c1 + 1);
+}
+
+void DrawRows(Screen& s, int r1, int r2) {
+    for (int r = r1; r <= r2; ++r) DrawSpan(s, r, 1, s.buf.lineLength);
+}
+
+void SinkScroll(Screen& s, int top, int bottom, int n) {
+    if (s.sink && s.pendingScrolls == 0 && n != 0) s.sink->ScrollRows(top, bottom, n);
+}
+
+void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
+    top = std::max(top, 1);
+    bottom = std::min(bottom, s.buf.rows);
+    if (top > bottom || n == 0) return;
+    int height = bottom - top + 1;
+    int len = s.buf.lineLength;
+    int count = std::min(std::abs(n), height);
+    if (n > 0) {
+        for (int r = top; r + count <= bottom; ++r) {
+            std::copy_n(RowCells(s, r + count), len, RowCells(s, r));
+            std::copy_n(RowFlags(s, r + count), len, RowFlags(s, r));
+        }
+        for (int r = bottom - count + 1; r <= bottom; ++r) Blank(RowCells(s, r), RowFlags(s, r), len, attr);
+    } else {
+        for (int r = bottom; r - count >= top; --r) {
+            std::copy_n(RowCells(s, r - count), len, RowCells(s, r));
+            std::copy_n(RowFlags(s, r - count), len, RowFlags(s, r));
+        }
+        for (int r = top; r < top + count; ++r) Blank(RowCells(s, r), RowFlags(s, r), len, attr);
+    }
+    if (count >= height) {
+        DrawRows(s, top, bottom);
+        return;
+    }
+    SinkScroll(s, top, bottom, n > 0 ? count : -count);
+    if (n > 0)
+        DrawRows(s, bottom - count + 1, bottom);
+    else
+        DrawRows(s, top, top + count - 1);
+}
+
+bool AllocateBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes) {
+    if (s.memoryProbe && !s.memoryProbe(bytes)) return false;
+    std::size_t n = bytes / 4;
+    try {
+        std::vector<Cell> cells(n);
+        std::vector<uint8_t> flags(n, 0);
+        b.cells.swap(cells);
+        b.flags.swap(flags);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    b.memorySize = bytes;
+    return true;
+}
+
+std::size_t RequiredMemory(int lineLength, int totalRows) {
+    return std::size_t(totalRows + 1) * std::size_t(lineLength) * 4;
+}
+
+bool MakeBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes, int columns, int rows,
+                uint16_t blankAttr) {
+    ScreenBuffer next;
+    if (!AllocateBuffer(s, next, bytes)) return false;
+    next.lineLength = columns;
+    next.columns = columns;
+    next.rows = rows;
+    next.totalRows = rows + 1;
+    next.totalLines = int(bytes / 4 / std::size_t(columns));
+    next.topLine = next.reviewLine = next.savedTopLine = 0;
+    next.firstVisibleColumn = 0;
+    for (auto& c : next.cells) c = Cell{32, blankAttr};
+    next.status.assign(std::size_t(columns), Cell{32, blankAttr});
+    b = std::move(next);
+    return true;
+}
+
+}  // namespace detail
+
+bool InitScreenMemory(Screen& s, std::size_t requestedBytes, int rows) {
+    rows = std::clamp(rows, 1, kMaxRows);
+    std::size_t size = requestedBytes ? requestedBytes
+                                      : std::size_t(std::max(s.config.reviewLines, 0)) * kBytesPerReviewLine;
+    size = std::max({size, kMinScreenMemory, RequiredMemory(kMinColumns, rows + 1)});
+    // A "/M:" value beyond any use is cut rather than tried.
+    size = std::min(size, kMaxScreenMemory);
+    ScreenBuffer b;
+    while (!MakeBuffer(s, b, size, kMinColumns, rows, s.config.colourTable[0])) {
+        size = size / 5 * 4;
+        if (size <= kLastResortMemory || size < RequiredMemory(kMinColumns, rows + 1)) return false;
+    }
+    ScreenUpdate u(s);
+    s.buf = std::move(b);
+    s.term = TerminalState{};
+    s.term.bottomMargin = rows;
+    s.term.rightMargin = kMinColumns;
+    s.term.colourTable = s.config.colourTable;
+    s.term.reverseColour = s.config.reverseColour;
+    s.term.tabs = s.config.tabStops;
+    std::fill(s.buf.status.begin(), s.buf.status.end(), Cell{32, s.term.reverseColour});
+    s.pendingScrolls = 0;
+    s.currentPage = 0;
+    s.pages = {};
+    s.savedRects.clear();
+    if (s.sink) s.sink->Resize(s.buf.columns, s.buf.totalRows);
+    Repaint(s);
+    return true;
+}
+
+int RingLine(const ScreenBuffer& b, int row) {
+    if (b.totalLines <= 0) return 0;
+    long long line = (static_cast<long long>(b.topLine) + row - 1) % b.totalLines;
+    if (line < 0) line += b.totalLines;
+    return int(line);
+}
+
+Cell* RowCells(Screen& s, int row) {
+    auto& b = s.buf;
+    if (row == b.totalRows) return b.status.data();
+    if (row < 1 || row > b.rows) return nullptr;
+    return b.cells.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
+}
+
+uint8_t* RowFlags(Screen& s, int row) {
+    auto& b = s.buf;
+    if (row < 1 || row > b.rows) return nullptr;
+    return b.flags.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
+}
+
+Cell CellAt(const Screen& s, int row, int col) {
+    const auto& b = s.buf;
+    if (col < 1 || col > b.lineLength) return Cell{};
+    if (row == b.totalRows) return b.status[std::size_t(col - 1)];
+    if (row < 1 || row > b.rows) return Cell{};
+    return b.cells[std::size_t(RingLine(b, row)) * std::size_t(b.lineLength) + std::size_t(col - 1)];
+}
+
+uint8_t FlagsAt(const Screen& s, int row, int col) {
+    const auto& b = s.buf;
+    if (row < 1 || row > b.rows || col < 1 || col > b.lineLength) return 0;
+    return b.flags[std::size_t(RingLine(b, row)) * std::size_t(b.lineLength) + std::size_t(col - 1)];
+}
+
+uint16_t CurrentAttribute(const Screen& s) {
+    const auto& t = s.term;
+    if (t.attributeIndex == kExplicitColour) return t.explicitColour;
+    if (t.attributeIndex >= 0 && t.attributeIndex < 16) return t.colourTable[std::size_t(t.attributeIndex)];
+    return t.colourTable[0];
+}
+
+uint16_t EraseAttribute(const Screen& s, int row) {
+    if (row == s.buf.totalRows) return s.term.reverseColour;
+    return s.term.eraseUsesCurrentAttribute ? CurrentAttribute(s) : s.term.colourTable[0];
+}
+
+void Repaint(Screen& s) {
+    s.pendingScrolls = 0;
+    DrawRows(s, 1, s.buf.totalRows);
+}
+
+void UpdateCursor(Screen& s) {
+    s.cursorPending = false;
+    if (s.pendingScrolls > 0) {
+        int n = s.pendingScrolls;
+        s.pendingScrolls = 0;
+        SinkScroll(s, 1, s.buf.rows, n);
+        DrawRows(s, 1, s.buf.totalRows);
+    }
+    if (!s.sink) return;
+    int col = std::min(s.term.cursorCol, s.buf.lineLength) - s.buf.firstVisibleColumn;
+    bool inView = col >= 1 && col <= s.buf.columns;
+    s.sink->SetCursor(s.term.cursorRow, std::clamp(col, 1, s.buf.columns), s.term.cursorVisible && inView);
+}
+
+}  // namespace qw::engine

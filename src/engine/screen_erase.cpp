@@ -1,0 +1,123 @@
+#include <algorithm>
+
+#include "engine/screen_buffer.h"
+#include "engine/screen_internal.h"
+
+namespace qw::engine {
+
+using namespace detail;
+
+namespace {
+
+void EraseSpan(Screen& s, int row, int c1, int c2) {
+    c1 = std::max(c1, 1);
+    c2 = std::min(c2, s.buf.lineLength);
+    Cell* cells = RowCells(s, row);
+    if (!cells || c1 > c2) return;
+    uint8_t* flags = RowFlags(s, row);
+    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, c2 - c1 + 1, EraseAttribute(s, row));
+    DrawSpan(s, row, c1, c2);
+}
+
+void EraseRows(Screen& s, int r1, int r2) {
+    for (int r = std::max(r1, 1); r <= std::min(r2, s.buf.rows); ++r) EraseSpan(s, r, 1, s.buf.lineLength);
+}
+
+bool AtHome(const Screen& s) { return s.term.cursorRow == 1 && s.term.cursorCol == 1; }
+
+}  // namespace
+
+void EraseToLineEnd(Screen& s) {
+    ScreenUpdate u(s);
+    EraseSpan(s, s.term.cursorRow, CursorCell(s), s.buf.lineLength);
+}
+
+void EraseFromLineStart(Screen& s) {
+    ScreenUpdate u(s);
+    EraseSpan(s, s.term.cursorRow, 1, CursorCell(s));
+}
+
+void EraseLine(Screen& s) {
+    ScreenUpdate u(s);
+    EraseSpan(s, s.term.cursorRow, 1, s.buf.lineLength);
+}
+
+void EraseToScreenEnd(Screen& s) {
+    ScreenUpdate u(s);
+    if (OnStatusLine(s)) return EraseToLineEnd(s);
+    if (s.config.clearIntoReview && AtHome(s)) return PushScreenToReview(s);
+    EraseSpan(s, s.term.cursorRow, CursorCell(s), s.buf.lineLength);
+    EraseRows(s, s.term.cursorRow + 1, s.buf.rows);
+}
+
+void EraseFromScreenStart(Screen& s) {
+    ScreenUpdate u(s);
+    if (OnStatusLine(s)) return EraseFromLineStart(s);
+    EraseRows(s, 1, s.term.cursorRow - 1);
+    EraseSpan(s, s.term.cursorRow, 1, CursorCell(s));
+}
+
+void EraseScreen(Screen& s) {
+    ScreenUpdate u(s);
+    EraseRows(s, 1, s.buf.rows);
+}
+
+void ClearScreen(Screen& s) {
+    ScreenUpdate u(s);
+    if (s.config.clearIntoReview && AtHome(s))
+        PushScreenToReview(s);
+    else
+        EraseScreen(s);
+    s.term.cursorRow = s.term.cursorCol = 1;
+}
+
+void EraseChars(Screen& s, int n) {
+    ScreenUpdate u(s);
+    if (n <= 0) return;
+    int col = CursorCell(s);
+    n = std::min(n, s.buf.lineLength - col + 1);
+    EraseSpan(s, s.term.cursorRow, col, col + n - 1);
+}
+
+void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillChar) {
+    ScreenUpdate u(s);
+    const int row = s.term.cursorRow, col = CursorCell(s), len = s.buf.lineLength;
+    const int rows = s.buf.rows;
+    const uint16_t attr0 = s.term.colourTable[0];
+    auto erase = [&](int r, int c1, int c2, bool stopAtProtected) {
+        Cell* cells = RowCells(s, r);
+        uint8_t* flags = RowFlags(s, r);
+        if (!cells || !flags) return;
+        int first = 0, last = 0;
+        for (int c = std::max(c1, 1); c <= std::min(c2, len); ++c) {
+            if (flags[c - 1] & (kProtectedFlag | kFieldStartFlag)) {
+                if (stopAtProtected) break;
+                continue;
+            }
+            cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : cells[c - 1].attr};
+            if (!first) first = c;
+            last = c;
+        }
+        if (first) DrawSpan(s, r, first, last);
+    };
+    switch (kind) {
+        case 0: erase(row, col, len, false); break;
+        case 1: erase(row, 1, col, false); break;
+        case 2: erase(row, 1, len, false); break;
+        case 3:
+            erase(row, col, len, false);
+            for (int r = row + 1; r <= rows; ++r) erase(r, 1, len, false);
+            break;
+        case 4:
+            for (int r = 1; r < row; ++r) erase(r, 1, len, false);
+            erase(row, 1, col, false);
+            break;
+        case 5:
+            for (int r = 1; r <= rows; ++r) erase(r, 1, len, false);
+            break;
+        case 6: erase(row, col, len, true); break;
+        default: break;
+    }
+}
+
+}  // namespace qw::engine

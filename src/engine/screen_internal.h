@@ -1,0 +1,37 @@
+#pragma once
+// Helpers shared by the files of the screen buffer; not for other callers.
+
+#include <cstddef>
+
+#include "engine/screen_buffer.h"
+
+namespace qw::engine::detail {
+
+// Draws cells c1..c2 of `row` from the buffer into the display image (the
+// part inside the horizontal viewport).
+void DrawSpan(Screen& s, int row, int c1, int c2);
+void DrawRows(Screen& s, int r1, int r2);
+// Scrolls image rows top..bottom by n (up when n > 0).
+void SinkScroll(Screen& s, int top, int bottom, int n);
+
+void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch = 32);
+// Keeps the cursor inside the screen (column up to line length + 1).
+void ClipCursor(Screen& s);
+// The cursor column as a cell column (a pending wrap counts as the last).
+int CursorCell(const Screen& s);
+bool OnStatusLine(const Screen& s);
+
+// Lines top..bottom of the screen move up (n > 0) or down (n < 0) by |n|;
+// the lines that come free are blanks of `attr`. Buffer and window.
+void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr);
+
+// Allocates `bytes` of cell memory (and its flags) into b, through the
+// probe. False leaves b as it was.
+bool AllocateBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes);
+// Bytes the ring needs to hold the screen, its status line and one more.
+std::size_t RequiredMemory(int lineLength, int totalRows);
+// A blank buffer of `bytes` laid out for columns x rows.
+bool MakeBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes, int columns, int rows,
+                uint16_t blankAttr);
+
+}  // namespace qw::engine::detail

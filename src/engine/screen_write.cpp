@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <array>
+
+#include "engine/line_glyphs.h"
+#include "engine/screen_buffer.h"
+#include "engine/screen_internal.h"
+
+namespace qw::engine {
+
+using namespace detail;
+
+namespace {
+
+struct ResolvedAttribute {
+    uint16_t attr = 0;
+    bool embedded = false;
+    uint8_t inheritedProtect = 0;
+};
+
+int CombinationOf(const ColourTable& table, uint16_t attr) {
+    auto it = std::find(table.begin(), table.end(), attr);
+    return it == table.end() ? 0 : int(it - table.begin());
+}
+
+ResolvedAttribute Resolve(Screen& s) {
+    const auto& t = s.term;
+    int protectBits = t.writeProtection == 1 ? t.protectFieldBits : 0;
+    if (t.attributeIndex == kExplicitColour) return {t.explicitColour, false, 0};
+    if (t.attributeIndex == kEmbeddedAttributes) {
+        if (OnStatusLine(s) || s.overlay) return {t.reverseColour, false, 0};
+        int row = t.cursorRow, col = CursorCell(s);
+        // A field start displays as a blank; the field it opens is the one
+        // being typed into only from the next cell on.
+        if (FlagsAt(s, row, col) & kFieldStartFlag) {
+            if (--col < 1) {
+                col = s.buf.lineLength;
+                --row;
+            }
+        }
+        if (row < 1) return {t.colourTable[std::size_t(protectBits & 15)], true, 0};
+        int idx = CombinationOf(t.colourTable, CellAt(s, row, col).attr) | protectBits;
+        return {t.colourTable[std::size_t(idx & 15)], true, uint8_t(FlagsAt(s, row, col) & kProtectedFlag)};
+    }
+    int idx = (t.attributeIndex >= 0 && t.attributeIndex < 16) ? t.attributeIndex : 0;
+    return {t.colourTable[std::size_t((idx | protectBits) & 15)], false, 0};
+}
+
+uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
+    switch (s.term.writeProtection) {
+        case 0: return r.embedded ? r.inheritedProtect : 0;
+        case 1:
+        case 2: return kProtectedFlag;
+        default: return r.embedded ? uint8_t(old & kProtectedFlag) : old;
+    }
+}
+
+// In embedded mode the field's attribute flows on from the end of a run up
+// to the next field start.
+void Propagate(Screen& s, int row, int col, uint16_t attr) {
+    for (; row <= s.buf.rows; ++row, col = 1) {
+        Cell* cells = RowCells(s, row);
+        const uint8_t* flags = RowFlags(s, row);
+        int first = 0, last = 0;
+        for (; col <= s.buf.lineLength; ++col) {
+            if (flags[col - 1] & kFieldStartFlag) break;
+            if (cells[col - 1].attr != attr) {
+                cells[col - 1].attr = attr;
+                if (!first) first = col;
+                last = col;
+            }
+        }
+        if (first) DrawSpan(s, row, first, last);
+        if (col <= s.buf.lineLength) return;
+    }
+}
+
+// Stores units at the cursor, all on the cursor row.
+void Store(Screen& s, const uint16_t* units, int n, const ResolvedAttribute& r) {
+    int row = s.term.cursorRow, col = s.term.cursorCol;
+    Cell* cells = RowCells(s, row);
+    uint8_t* flags = RowFlags(s, row);
+    for (int k = 0; k < n; ++k) {
+        cells[col - 1 + k] = Cell{units[k], r.attr};
+        if (flags) flags[col - 1 + k] = WrittenFlags(s, r, flags[col - 1 + k]);
+    }
+    DrawSpan(s, row, col, col + n - 1);
+    if (r.embedded && flags) Propagate(s, row, col + n, r.attr);
+}
+
+}  // namespace
+
+void WriteUnits(Screen& s, std::u16string_view text) {
+    ScreenUpdate u(s);
+    auto& t = s.term;
+    const int len = s.buf.lineLength;
+    std::array<uint16_t, 256> units;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (t.cursorCol > len) {
+            if (t.wrapMode == WrapMode::NoWrap) {
+                t.cursorCol = len;
+            } else {
+                t.cursorCol = 1;
+                LineFeed(s);
+            }
+        }
+        ClipCursor(s);
+        ResolvedAttribute r = Resolve(s);
+        std::size_t room = std::size_t(len - t.cursorCol + 1);
+        std::size_t left = text.size() - i;
+        std::size_t n = std::min({room, left, units.size()});
+        bool overwriteLast = t.wrapMode == WrapMode::NoWrap && left > n && n == room;
+        for (std::size_t k = 0; k < n; ++k) units[k] = ScreenForm(text[i + k]);
+        // Without wrap the characters beyond the line all land in the last
+        // column: only the final one remains.
+        if (overwriteLast) units[n - 1] = ScreenForm(text.back());
+        Store(s, units.data(), int(n), r);
+        i = overwriteLast ? text.size() : i + n;
+        t.cursorCol += int(n);
+        if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
+    }
+    ClipCursor(s);
+}
+
+void WriteRun(Screen& s, std::span<const uint8_t> bytes, int codePage) {
+    ScreenUpdate u(s);
+    std::array<uint16_t, 256> units;
+    while (!bytes.empty()) {
+        std::size_t n = std::min(bytes.size(), units.size());
+        DecodeRun(s.decoder, codePage, bytes.first(n), units.data());
+        WriteUnits(s, std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), n));
+        bytes = bytes.subspan(n);
+    }
+}
+
+void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute) {
+    ScreenUpdate u(s);
+    auto& t = s.term;
+    const int len = s.buf.lineLength;
+    ClipCursor(s);
+    Cell* cells = RowCells(s, t.cursorRow);
+    uint8_t* flags = RowFlags(s, t.cursorRow);
+    int first = t.cursorCol, last = 0;
+    for (char16_t ch : text) {
+        if (t.cursorCol > len) {
+            DrawSpan(s, t.cursorRow, first, last);
+            t.cursorCol = first = 1;
+        }
+        cells[t.cursorCol - 1] = Cell{ScreenForm(ch), attribute};
+        if (flags) flags[t.cursorCol - 1] = 0;
+        last = t.cursorCol++;
+    }
+    if (last) DrawSpan(s, t.cursorRow, first, last);
+}
+
+void WriteChar(Screen& s, uint8_t b) {
+    ScreenUpdate u(s);
+    auto& t = s.term;
+    if (b == s.config.backspaceKey) b = 8;
+    switch (b) {
+        case 1: GotoRowCol(s, 1, 1); return;
+        case 6: t.cursorCol = std::min(t.cursorCol + 1, s.buf.lineLength); return;
+        case 8:
+        case 21:
+            if (t.cursorCol > 1) {
+                t.cursorCol = std::min(t.cursorCol - 1, s.buf.lineLength);
+            } else if (!OnStatusLine(s) && t.cursorRow > 1) {
+                --t.cursorRow;
+                t.cursorCol = s.buf.lineLength;
+            }
+            return;
+        case 10: LineFeed(s); return;
+        case 12: ClearScreen(s); return;
+        case 13: CarriageReturn(s); return;
+        case 26:
+            if (!OnStatusLine(s)) t.cursorRow = t.cursorRow > 1 ? t.cursorRow - 1 : s.buf.rows;
+            return;
+        default: break;
+    }
+    if (b < 32) return;
+    uint8_t out = b == 127 ? uint8_t('~') : b;
+    WriteRun(s, std::span<const uint8_t>(&out, 1), kWindowsLatin1CodePage);
+    if (t.cursorCol > s.buf.lineLength) {
+        t.cursorCol = 1;
+        LineFeed(s);
+    }
+}
+
+void WriteString(Screen& s, std::string_view text) {
+    ScreenUpdate u(s);
+    auto& t = s.term;
+    auto printable = [&](uint8_t b) { return b != s.config.backspaceKey && b >= 32 && b != 127; };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        uint8_t b = uint8_t(text[i]);
+        if (!printable(b)) {
+            WriteChar(s, b);
+            ++i;
+            continue;
+        }
+        if (t.cursorCol > s.buf.lineLength) {
+            t.cursorCol = 1;
+            LineFeed(s);
+        }
+        std::size_t room = std::size_t(s.buf.lineLength - t.cursorCol + 1);
+        std::size_t n = 0;
+        while (i + n < text.size() && n < room && printable(uint8_t(text[i + n]))) ++n;
+        WriteRun(s, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data() + i), n),
+                 kWindowsLatin1CodePage);
+        i += n;
+        if (t.cursorCol > s.buf.lineLength) {
+            t.cursorCol = 1;
+            LineFeed(s);
+        }
+    }
+}
+
+}  // namespace qw::engine
