@@ -25,6 +25,11 @@ bool OnStatusLine(const Screen& s);
 // the lines that come free are blanks of `attr`. Buffer and window.
 void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr);
 
+// An embedded attribute flows from (row, col) up to the cell before the next
+// field start, across rows: the cells take `attr`, and their protected bit
+// becomes `protect` unless it is -1.
+void PropagateField(Screen& s, int row, int col, uint16_t attr, int protect);
+
 // Allocates `bytes` of cell memory (and its flags) into b, through the
 // probe. False leaves b as it was.
 bool AllocateBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes);

@@ -54,26 +54,6 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
     }
 }
 
-// In embedded mode the field's attribute flows on from the end of a run up
-// to the next field start.
-void Propagate(Screen& s, int row, int col, uint16_t attr) {
-    for (; row <= s.buf.rows; ++row, col = 1) {
-        Cell* cells = RowCells(s, row);
-        const uint8_t* flags = RowFlags(s, row);
-        int first = 0, last = 0;
-        for (; col <= s.buf.lineLength; ++col) {
-            if (flags[col - 1] & kFieldStartFlag) break;
-            if (cells[col - 1].attr != attr) {
-                cells[col - 1].attr = attr;
-                if (!first) first = col;
-                last = col;
-            }
-        }
-        if (first) DrawSpan(s, row, first, last);
-        if (col <= s.buf.lineLength) return;
-    }
-}
-
 // Stores units at the cursor, all on the cursor row.
 void Store(Screen& s, const uint16_t* units, int n, const ResolvedAttribute& r) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
@@ -84,7 +64,7 @@ void Store(Screen& s, const uint16_t* units, int n, const ResolvedAttribute& r) 
         if (flags) flags[col - 1 + k] = WrittenFlags(s, r, flags[col - 1 + k]);
     }
     DrawSpan(s, row, col, col + n - 1);
-    if (r.embedded && flags) Propagate(s, row, col + n, r.attr);
+    if (r.embedded && flags) PropagateField(s, row, col + n, r.attr, -1);
 }
 
 }  // namespace
