@@ -1,0 +1,371 @@
+#include "engine/scanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/tokens.h"
+
+namespace qw::engine {
+namespace {
+
+constexpr uint8_t ESC = 27;
+
+bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+
+int SaturatingDigit(int value, uint8_t digit) {
+    value = value * 10 + (digit - '0');
+    return value > kMaxDecimal ? kMaxDecimal : value;
+}
+
+// Copies the parameter bytes with the leading zeros of every number removed
+// (one digit kept), so that ESC [ 0 0 1 h is the sequence ESC [ 1 h.
+int NormalizeMiddle(const uint8_t* src, int n, uint8_t* dst) {
+    int out = 0;
+    for (int i = 0; i < n;) {
+        if (IsDigit(src[i])) {
+            int j = i;
+            while (j + 1 < n && src[j] == '0' && IsDigit(src[j + 1])) ++j;
+            while (j < n && IsDigit(src[j])) dst[out++] = src[j++];
+            i = j;
+        } else {
+            dst[out++] = src[i++];
+        }
+    }
+    return out;
+}
+
+int DefaultOf(const SequenceEntry& e) {
+    return e.offset == kOffsetOmitted ? kOmitted : e.offset;
+}
+
+// Separated decimal parameters, then intermediate bytes (32-47). Any other
+// byte (a private marker in the wrong place) means the row does not match.
+bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, int n,
+                    ScanMatch& out) {
+    const int def = DefaultOf(e);
+    for (int k = 0; k < kMaxParams; ++k) out.params[k] = k < e.count ? def : 0;
+    int cur = -1, idx = 0, i = 0;
+    auto store = [&] {
+        if (idx < e.count && idx < kMaxParams) out.params[idx] = cur < 0 ? def : cur;
+        ++idx;
+        cur = -1;
+    };
+    for (; i < n; ++i) {
+        uint8_t c = s[i];
+        if (IsDigit(c)) {
+            cur = SaturatingDigit(cur < 0 ? 0 : cur, c);
+        } else if (c == static_cast<uint8_t>(separator) || c == ':') {
+            store();
+        } else if (c >= 0x20 && c <= 0x2F) {
+            break;
+        } else {
+            return false;
+        }
+    }
+    store();
+    out.given = static_cast<uint8_t>(std::min(idx, 255));
+    out.intermediate = 0;
+    for (; i < n; ++i) {
+        if (s[i] < 0x20 || s[i] > 0x2F) return false;
+        if (!out.intermediate) out.intermediate = s[i];
+    }
+    return true;
+}
+
+void ConvertAttributes(const TerminalDescriptor& d, ScanMatch& m) {
+    if (m.token >= 61 && m.token <= 64) {
+        int b = m.params[0], r = 0;
+        for (int j = 0; j < 7; ++j)
+            if (b & d.attrMasks[j]) r |= 1 << j;
+        m.params[0] = r;
+    } else if (m.token == 73) {
+        int b = m.params[0];
+        m.params[0] = ((b & 1) ? 1 : 0) | ((b & 2) ? 2 : 0) | ((b & 16) ? 4 : 0) |
+                      ((b & 32) ? 8 : 0) | ((b & 4) ? 16 : 0);
+    }
+}
+
+ScanStatus MatchControlString(const ScannerTables& t, const uint8_t* buf, int len,
+                              ScanMatch& out) {
+    const TerminalDescriptor& d = *t.descriptor;
+    if (len == 2) return ScanStatus::NeedMore;
+    const uint8_t fin = buf[len - 1];
+    if (fin >= 32 && fin <= 63) return ScanStatus::NeedMore;
+    if (fin < 64 || fin > 126) return ScanStatus::NoMatch;
+    uint8_t head;
+    if (buf[1] == '[') {
+        if (!IsCsiFinal(t, fin)) return ScanStatus::NoMatch;
+        head = t.csiHead[fin];
+    } else {
+        head = t.escHead[buf[1]];
+    }
+    uint8_t mid[kSequenceBufferSize];
+    const int midLen = NormalizeMiddle(buf + 2, len - 3, mid);
+    for (uint8_t i = head; i != ScannerTables::kEnd; i = t.next[i]) {
+        const SequenceEntry& e = d.sequences[i];
+        if (e.pattern[e.length - 1] != fin || e.pattern[1] != buf[1]) continue;
+        const int pm = e.length - 3;
+        if (midLen < pm || std::memcmp(mid, e.pattern + 2, pm) != 0) continue;
+        ScanMatch m;
+        m.token = e.token;
+        m.row = i;
+        m.consumed = static_cast<uint8_t>(len);
+        switch (e.type) {
+        case ParamType::Fixed:
+            if (midLen != pm) continue;
+            break;
+        case ParamType::None:
+            break;
+        case ParamType::Csi:
+            if (!ParseSeparated(e, d.separator, mid + pm, midLen - pm, m)) continue;
+            break;
+        default:
+            continue;
+        }
+        out = m;
+        return ScanStatus::Match;
+    }
+    return ScanStatus::NoMatch;
+}
+
+enum class RowResult { Fail, NeedMore, Match };
+
+bool Agrees(const uint8_t* buf, int len, const uint8_t* pattern, int n) {
+    return std::memcmp(buf, pattern, std::min(len, n)) == 0;
+}
+
+RowResult MatchRow(const TerminalDescriptor& d, const SequenceEntry& e, const uint8_t* buf,
+                   int len, ScanMatch& m) {
+    const int p = e.length;
+    switch (e.type) {
+    case ParamType::Text: {
+        const int q = p - 1;
+        if (!Agrees(buf, len, e.pattern, q)) return RowResult::Fail;
+        if (len <= q) return RowResult::NeedMore;
+        const uint8_t term = e.pattern[q];
+        m.params[0] = p;  // 1-based position of the text
+        m.textStart = q;
+        if (buf[len - 1] == term) {
+            m.textLength = len - 1 - q;
+        } else if (term == 7 && len >= q + 2 && buf[len - 2] == ESC && buf[len - 1] == '\\') {
+            // BEL-terminated strings also end at the string terminator.
+            m.textLength = len - 2 - q;
+        } else {
+            return RowResult::NeedMore;
+        }
+        m.consumed = static_cast<uint8_t>(len);
+        return RowResult::Match;
+    }
+    case ParamType::Csi: {
+        const int q = p - 1;
+        if (!Agrees(buf, len, e.pattern, q)) return RowResult::Fail;
+        if (len <= q) return RowResult::NeedMore;
+        for (int i = q; i < len - 1; ++i)
+            if (buf[i] < 32 || buf[i] > 63) return RowResult::Fail;
+        const uint8_t last = buf[len - 1];
+        if (last >= 32 && last <= 63) return RowResult::NeedMore;
+        if (last != e.pattern[q]) return RowResult::Fail;
+        if (!ParseSeparated(e, d.separator, buf + q, len - 1 - q, m)) return RowResult::Fail;
+        m.consumed = static_cast<uint8_t>(len);
+        return RowResult::Match;
+    }
+    case ParamType::Decimal: {
+        if (!Agrees(buf, len, e.pattern, p)) return RowResult::Fail;
+        if (len <= p) return RowResult::NeedMore;
+        int idx = 0, cur = 0, i = p;
+        for (; i < len && idx < e.count; ++i) {
+            if (IsDigit(buf[i])) {
+                cur = SaturatingDigit(cur, buf[i]);
+            } else {
+                if (idx < kMaxParams) m.params[idx] = cur + e.offset;
+                ++idx;
+                cur = 0;
+            }
+        }
+        if (idx < e.count) return RowResult::NeedMore;
+        m.given = e.count;
+        m.consumed = static_cast<uint8_t>(i);
+        return RowResult::Match;
+    }
+    default: {
+        const int need = p + ((e.type == ParamType::None) ? 0 : e.count);
+        if (!Agrees(buf, len, e.pattern, p)) return RowResult::Fail;
+        if (len < need) return RowResult::NeedMore;
+        for (int k = 0; k < e.count && k < kMaxParams && e.type != ParamType::None; ++k) {
+            const uint8_t b = buf[p + k];
+            int v = b;
+            if (e.type == ParamType::Low5) v = b & 31;
+            else if (e.type == ParamType::Bcd) v = ((b >> 4) & 7) * 10 + (b & 15);
+            m.params[k] = v + e.offset;
+        }
+        m.given = e.type == ParamType::None ? 0 : e.count;
+        m.consumed = static_cast<uint8_t>(need);
+        return RowResult::Match;
+    }
+    }
+}
+
+bool EndsWithStringTerminator(const uint8_t* buf, int len, int from) {
+    if (len > from && buf[len - 1] == 0x9C) return true;
+    return len >= from + 2 && buf[len - 2] == ESC && buf[len - 1] == '\\';
+}
+
+ScanStatus ScanContinuation(const ScanContext& cx, const uint8_t* buf, int len, ScanMatch& m) {
+    const uint8_t last = buf[len - 1];
+    m.textStart = 0;
+    auto text = [&](int end) {
+        m.textLength = end;
+        return ScanStatus::Match;
+    };
+    switch (cx.continuation) {
+    case Continuation::C332Switch:
+        if (last == '1') { m.token = uint16_t(Token::SWITCH_TO_C332); return ScanStatus::Match; }
+        if (last == '2') { m.token = uint16_t(Token::SWITCH_TO_VT220); return ScanStatus::Match; }
+        return ScanStatus::NoMatch;
+    case Continuation::StatusControl:
+        switch (last) {
+        case 'b': case 'r': m.token = uint16_t(Token::IGNORE); return ScanStatus::Match;
+        case 'c': m.token = uint16_t(Token::HOST_STATUS_OFF); return ScanStatus::Match;
+        case 'd': m.token = uint16_t(Token::HOST_STATUS_START); return ScanStatus::Match;
+        case 'p': case 'q': m.token = uint16_t(Token::LOAD_KEYS_C332E); return ScanStatus::Match;
+        default: return ScanStatus::NoMatch;
+        }
+    case Continuation::StatusTextGs:
+        if (last != 29) return ScanStatus::NeedMore;
+        m.token = uint16_t(Token::HOST_STATUS_TEXT);
+        return text(len - 1);
+    case Continuation::KeyOrLabel: {
+        const uint8_t k = cx.keySelector;
+        const bool key = (k >= '@' && k <= 'O') || (k >= '`' && k <= 'o');
+        if (key) {
+            if (last != 127) return ScanStatus::NeedMore;
+            m.token = uint16_t(Token::KEY_PROGRAM);
+            m.params[0] = k;
+            return text(len - 1);
+        }
+        m.token = uint16_t(Token::LABEL_LINE);
+        m.params[0] = k;
+        if (last == 13) return text(len - 1);
+        if (len >= cx.labelLength) return text(len);
+        return ScanStatus::NeedMore;
+    }
+    case Continuation::CharDefinition:
+        if (last != 25) return ScanStatus::NeedMore;
+        m.token = uint16_t(Token::CHAR_DEFINITION);
+        return text(len - 1);
+    case Continuation::StatusRequest:
+        if (!EndsWithStringTerminator(buf, len, 0)) return ScanStatus::NeedMore;
+        m.token = uint16_t(Token::STATUS_STRING_REQUEST);
+        return text(last == 0x9C ? len - 1 : len - 2);
+    case Continuation::HostStatusText: {
+        static const uint8_t kEnd1[] = {ESC, '[', '0', '$', '}'};
+        static const uint8_t kEnd2[] = {ESC, '[', '$', '}'};
+        m.token = uint16_t(Token::HOST_STATUS_COLLECTED);
+        if (len >= 5 && std::memcmp(buf + len - 5, kEnd1, 5) == 0) return text(len - 5);
+        if (len >= 4 && std::memcmp(buf + len - 4, kEnd2, 4) == 0) return text(len - 4);
+        return ScanStatus::NeedMore;
+    }
+    case Continuation::Designation:
+        if (last < '0') return len >= 10 ? ScanStatus::NoMatch : ScanStatus::NeedMore;
+        m.token = 0;  // the interpreter knows which designation is pending
+        return text(len);
+    case Continuation::DiscardString:
+        if (!EndsWithStringTerminator(buf, len, 0)) return ScanStatus::NeedMore;
+        m.token = uint16_t(Token::IGNORE);
+        return text(0);
+    case Continuation::None:
+        break;
+    }
+    return ScanStatus::NoMatch;
+}
+
+void Append(uint8_t* head, uint8_t* tail, uint8_t* next, uint8_t key, uint8_t row) {
+    if (head[key] == ScannerTables::kEnd) head[key] = row;
+    else next[tail[key]] = row;
+    tail[key] = row;
+}
+
+}  // namespace
+
+void BuildScannerTables(const TerminalDescriptor& d, ScannerTables& t) {
+    t.descriptor = &d;
+    std::memset(t.csiHead, ScannerTables::kEnd, sizeof t.csiHead);
+    std::memset(t.escHead, ScannerTables::kEnd, sizeof t.escHead);
+    std::memset(t.byteHead, ScannerTables::kEnd, sizeof t.byteHead);
+    std::memset(t.next, ScannerTables::kEnd, sizeof t.next);
+    std::memset(t.csiFinals, 0, sizeof t.csiFinals);
+    std::memset(t.introducer, 0, sizeof t.introducer);
+    if (d.csiMode)
+        for (char c : d.controlStringIntroducers) t.introducer[static_cast<uint8_t>(c)] = true;
+    uint8_t csiTail[256], escTail[256], byteTail[256];
+    const size_t n = std::min<size_t>(d.sequences.size(), ScannerTables::kEnd);
+    for (size_t i = 0; i < n; ++i) {
+        const SequenceEntry& e = d.sequences[i];
+        const auto row = static_cast<uint8_t>(i);
+        if (e.length == 0) continue;
+        const bool controlString = d.csiMode && e.length >= 3 && e.pattern[0] == ESC &&
+                                   t.introducer[e.pattern[1]];
+        if (controlString && e.pattern[1] == '[') {
+            const uint8_t fin = e.pattern[e.length - 1];
+            Append(t.csiHead, csiTail, t.next, fin, row);
+            t.csiFinals[fin >> 6] |= uint64_t(1) << (fin & 63);
+        } else if (e.pattern[0] == ESC && e.length >= 2) {
+            Append(t.escHead, escTail, t.next, e.pattern[1], row);
+        } else {
+            Append(t.byteHead, byteTail, t.next, e.pattern[0], row);
+        }
+    }
+}
+
+bool InControlString(const ScannerTables& t, const uint8_t* buf, int len) {
+    if (len < 2 || buf[0] != ESC || !t.introducer[buf[1]]) return false;
+    return len == 2 || (buf[len - 1] >= 32 && buf[len - 1] <= 63);
+}
+
+ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* buf, int len,
+                ScanMatch& out) {
+    out = ScanMatch();
+    if (len <= 0) return ScanStatus::NeedMore;
+    if (cx.continuation != Continuation::None) return ScanContinuation(cx, buf, len, out);
+    const TerminalDescriptor& d = *t.descriptor;
+    const uint8_t b0 = buf[0];
+    if (len == 1 && b0 < 32) {
+        const bool showAll = cx.glCode == 10 || cx.glCode == 21;
+        const bool showSome = cx.glCode == 11 && b0 != 0 && b0 != 8 && b0 != 10 && b0 != 12 &&
+                              b0 != 13 && b0 != 14 && b0 != 15 && b0 != 27;
+        if ((showAll && b0 != ESC) || showSome) {
+            out.token = uint16_t(Token::SHOW_CONTROL);
+            out.params[0] = b0;
+            out.consumed = 1;
+            return ScanStatus::Match;
+        }
+        if (d.controlTokens[b0] != kNotAControl) {
+            out.token = d.controlTokens[b0];
+            out.params[0] = b0;
+            out.consumed = 1;
+            return ScanStatus::Match;
+        }
+    }
+    if (b0 == ESC && len == 1) return ScanStatus::NeedMore;
+    if (b0 == ESC && t.introducer[buf[1]]) {
+        ScanStatus s = MatchControlString(t, buf, len, out);
+        if (s == ScanStatus::Match) ConvertAttributes(d, out);
+        return s;
+    }
+    const uint8_t head = b0 == ESC ? t.escHead[buf[1]] : t.byteHead[b0];
+    for (uint8_t i = head; i != ScannerTables::kEnd; i = t.next[i]) {
+        const SequenceEntry& e = d.sequences[i];
+        ScanMatch m;
+        RowResult r = MatchRow(d, e, buf, len, m);
+        if (r == RowResult::Fail) continue;
+        if (r == RowResult::NeedMore) return ScanStatus::NeedMore;
+        m.token = e.token;
+        m.row = i;
+        ConvertAttributes(d, m);
+        out = m;
+        return ScanStatus::Match;
+    }
+    return ScanStatus::NoMatch;
+}
+
+}  // namespace qw::engine
