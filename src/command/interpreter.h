@@ -1,0 +1,161 @@
+#pragma once
+// The function-command interpreter: one table of words, one way to run a
+// line, whoever sent it.
+//
+// Running a line (Execute): the first word is upper-cased and looked up;
+// a word of the table runs its action's handler, which reads its arguments
+// through Invocation::args and reports:
+//   - an invalid or missing parameter: inv.Invalid() (ok false, result 0,
+//     shown as "INVALID FUNCTION");
+//   - a failed operation: interp.Failed(inv) (the error key takes over when
+//     one is set and defined, else result 0x30000003 "Function failed"), or
+//     the command's own message;
+//   - success: nothing (ok true, result 0).
+// Actions without a handler yet fail with 0x30000003.
+//
+// Commands from the host (introducers, "/S" requests, host-programmed keys)
+// run under a rule per word (HostRule in command_table.h) unless the user
+// has set "Trust host commands": programs, scripts, secrets, settings and
+// keys files stay out of the host's reach; files are written only inside
+// the download folder; a local file goes out only when the user agrees.
+// Substitution never runs on text that came from the host.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "command/arguments.h"
+#include "command/command_table.h"
+#include "command/macro_recorder.h"
+#include "command/variables.h"
+#include "platform/dialogs.h"
+
+namespace qw::command {
+
+enum class Source : uint8_t {
+    kUser,  // keyboard, menus, the Command prompt, the user's key definitions and macros
+    kHost,  // host command introducers, host-programmed keys, "/S" requests from the host
+};
+
+inline constexpr uint32_t kResultOk = 0;
+inline constexpr uint32_t kResultUnknown = 0x30000001;
+inline constexpr uint32_t kResultDiverted = 0x30000002;
+inline constexpr uint32_t kResultFailed = 0x30000003;
+
+inline constexpr size_t kMaxLineReply = 255;
+inline constexpr size_t kMaxRawReply = 132;
+
+// The key map as the interpreter uses it (error key, RECORD, key prompts).
+class KeyMapPort {
+public:
+    virtual ~KeyMapPort() = default;
+    virtual bool HasDefinition(uint16_t key) const = 0;
+    // Discards every running key run and starts the key's definition.
+    virtual void StartRun(uint16_t key) = 0;
+    // Gives the key a user-layer definition (an empty text deletes it).
+    virtual void DefineUser(uint16_t key, const std::string& bytes, bool textFlag) = 0;
+    // Reads one key for a prompt shown on the status line; nullopt on Esc.
+    virtual std::optional<uint16_t> PromptKey(std::string_view prompt) = 0;
+};
+
+// The status line and message boxes.
+class UserPort {
+public:
+    virtual ~UserPort() = default;
+    virtual void Status(std::string_view text) = 0;
+    virtual void Message(std::string_view text) = 0;
+    // Asks a Yes/No question; false when refused or no one can answer.
+    virtual bool YesNo(std::string_view text) = 0;
+};
+
+struct Invocation {
+    ArgReader args;
+    Source source = Source::kUser;
+    uint16_t key = 0;  // an extended key pressed while the line was typed
+    const CommandEntry* entry = nullptr;
+    bool ok = true;
+    uint32_t result = kResultOk;
+    void Invalid() { ok = false; result = kResultOk; }
+    bool FromHost() const { return source == Source::kHost; }
+};
+
+class Interpreter;
+using Handler = std::function<void(Interpreter&, Invocation&)>;
+
+struct CommandState {
+    bool ok = true;
+    uint32_t result = kResultOk;
+    Action lastAction = Action::kNone;
+    uint16_t errorKey = 0;  // ONERROR; not saved
+    std::string lineReply;  // sent with a Return at the next turn
+    std::string rawReply;   // sent unchanged
+    std::u16string wideReply;  // sent in the host encoding
+    bool suppressHost = false;  // "Suppressing commands from host"
+    bool grandAbort = false;    // the program-wide abort request
+    bool trustHost = false;     // "Trust host commands"
+    std::string downloadDir;
+    std::set<std::string> filesAllowedOut;  // local files the user let the host have
+};
+
+class Interpreter {
+public:
+    Interpreter(KeyMapPort& keys, UserPort& user, ProgramFacts facts = {});
+
+    CommandState& State() { return st_; }
+    const CommandState& State() const { return st_; }
+    VariableStore& Variables() { return variables_; }
+    MacroRecorder& Recorder() { return recorder_; }
+    KeyMapPort& Keys() { return keys_; }
+    UserPort& User() { return user_; }
+    const ProgramFacts& Facts() const { return facts_; }
+    void SetFacts(ProgramFacts facts) { facts_ = std::move(facts); }
+
+    // Installs the code of an action (each command family registers its own).
+    void Register(Action action, Handler handler);
+    bool HasHandler(Action action) const;
+
+    // Runs one line; sets State().ok, result and last action; returns the result.
+    uint32_t Execute(std::string_view line, uint16_t key = 0, Source source = Source::kUser);
+
+    // A failed operation: hands it to the error key when one is set and
+    // defined (result 0x30000002, nothing shown); else ok false, 0x30000003.
+    void Failed(Invocation& inv);
+    bool DivertToErrorKey();
+    // The text that reports a result; empty means "INVALID FUNCTION".
+    static std::string ReportFailure(uint32_t result);
+    // Reports the outcome of a user's line as the Command prompt does.
+    void ReportIfFailed();
+
+    // Substitution of ${NAME} for the invocation's source: text from the host
+    // is never substituted.
+    std::string Substitute(const Invocation& inv, std::string_view text) const;
+    // The SEND substituter (user variables too), on UTF-8 text.
+    std::string SubstituteForSend(const Invocation& inv, std::string_view text) const;
+
+    // The download folder path for a name the host gave, or nullopt when the
+    // name leaves that folder.
+    std::optional<std::string> ResolveHostPath(std::string_view name) const;
+
+    void SetLineReply(std::string text);
+    void SetRawReply(std::string text);
+
+private:
+    bool HostMayRun(Invocation& inv);
+
+    KeyMapPort& keys_;
+    UserPort& user_;
+    ProgramFacts facts_;
+    CommandState st_;
+    VariableStore variables_;
+    MacroRecorder recorder_;
+    std::array<Handler, size_t(Action::kCount)> handlers_{};
+};
+
+// Installs the commands that belong to the interpreter itself: SET,
+// RECORD, ONERROR and _FORCEERROR.
+void RegisterInterpreterCommands(Interpreter& interp);
+
+}  // namespace qw::command
