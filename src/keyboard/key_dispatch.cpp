@@ -1,0 +1,419 @@
+#include "keyboard/key_dispatch.h"
+
+#include <algorithm>
+
+namespace qw::keyboard {
+
+namespace {
+
+constexpr size_t kMaxBlock = 255;
+constexpr size_t kMaxCommandLine = 255;
+
+// Windows code page 1252, bytes 0x80-0x9F (0 = not assigned).
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+std::vector<uint8_t> Utf8(char32_t c) {
+    std::vector<uint8_t> out;
+    if (c < 0x80) {
+        out.push_back(static_cast<uint8_t>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<uint8_t>(0xC0 | c >> 6));
+        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<uint8_t>(0xE0 | c >> 12));
+        out.push_back(static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<uint8_t>(0xF0 | c >> 18));
+        out.push_back(static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+// Bytes a UTF-8 sequence with this lead byte has in all, or 0 when it is not a
+// lead byte.
+size_t Utf8Total(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+std::optional<char32_t> DecodeUtf8(const std::vector<uint8_t>& b) {
+    const size_t n = Utf8Total(b[0]);
+    if (n == 0 || b.size() != n) return std::nullopt;
+    char32_t c = b[0] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (size_t i = 1; i < n; ++i) {
+        if ((b[i] & 0xC0) != 0x80) return std::nullopt;
+        c = c << 6 | (b[i] & 0x3F);
+    }
+    const char32_t lowest = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    return c;
+}
+
+bool Send(KeyboardState& kb, std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return true;
+    return kb.services.send ? kb.services.send(bytes) : false;
+}
+
+bool SendByte(KeyboardState& kb, uint8_t b) { return Send(kb, std::span<const uint8_t>(&b, 1)); }
+
+void Status(KeyboardState& kb, std::string_view text) {
+    if (kb.services.status) kb.services.status(text);
+}
+
+TerminalKeys Terminal(const KeyboardState& kb) {
+    return kb.services.terminal ? kb.services.terminal() : TerminalKeys{};
+}
+
+std::vector<uint8_t> EncodeForHost(KeyboardState& kb, char32_t c) {
+    return kb.services.encodeForHost ? kb.services.encodeForHost(c) : Utf8(c);
+}
+
+char32_t UpperCase(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    return c;
+}
+
+void ShowCommandLine(KeyboardState& kb) { Status(kb, std::string(kFunctionPrompt) + *kb.commandLine); }
+
+void StartCommandLine(KeyboardState& kb) {
+    kb.commandLine = std::string();
+    ShowCommandLine(kb);
+}
+
+void ExecuteCommandLine(KeyboardState& kb) {
+    std::string line = std::move(*kb.commandLine);
+    kb.commandLine.reset();
+    Status(kb, "");
+    if (line.empty()) return;
+    kb.runs.keyboardReady = false;
+    const bool ready = kb.services.runCommand ? kb.services.runCommand(line) : true;
+    if (ready) kb.runs.keyboardReady = true;
+}
+
+// A key for the command line being collected.
+void CommandLineKey(KeyboardState& kb, uint32_t item, bool unicode) {
+    std::string& line = *kb.commandLine;
+    if (!unicode && item == key::kReturn) {
+        ExecuteCommandLine(kb);
+        return;
+    }
+    if (!unicode && item == key::kEsc) {
+        kb.commandLine.reset();
+        Status(kb, "");
+        return;
+    }
+    if (!unicode && (item == 8 || item == key::kBackspace)) {
+        // Remove one character, with the continuation bytes of a UTF-8 one.
+        while (!line.empty() && (static_cast<uint8_t>(line.back()) & 0xC0) == 0x80) line.pop_back();
+        if (!line.empty()) line.pop_back();
+    } else if (unicode || (item >= 32 && item < 256 && item != 127)) {
+        const auto bytes = unicode || item >= 128 ? Utf8(item) : std::vector<uint8_t>{uint8_t(item)};
+        if (line.size() + bytes.size() <= kMaxCommandLine) line.append(bytes.begin(), bytes.end());
+    }
+    ShowCommandLine(kb);
+}
+
+void ShowLocal(KeyboardState& kb, const std::vector<KeyCode>& keys) {
+    if (!kb.services.showLocally) return;
+    const TerminalKeys terminal = Terminal(kb);
+    for (KeyCode k : keys) {
+        const auto seq = HostSequence(terminal, k);
+        if (!seq.empty()) kb.services.showLocally(seq);
+    }
+}
+
+// Sends a character typed on the keyboard (step 8 of the key path).
+void SendCharacter(KeyboardState& kb, KeyCode code) {
+    uint8_t b = static_cast<uint8_t>(code);
+    if (b < 0x80 && kb.pendingCharacter.empty()) {
+        if (kb.config.upperCase) b = static_cast<uint8_t>(UpperCase(b));
+        SendByte(kb, b);
+        return;
+    }
+    if (kb.config.keyboardUtf8) {
+        if (b < 0x80 || (kb.pendingCharacter.empty() && Utf8Total(b) == 0) ||
+            (!kb.pendingCharacter.empty() && (b & 0xC0) != 0x80)) {
+            // Not part of a valid UTF-8 sequence: what was pending is dropped.
+            kb.pendingCharacter.clear();
+            if (b < 0x80) SendCharacter(kb, b);
+            return;
+        }
+        kb.pendingCharacter.push_back(b);
+        if (kb.pendingCharacter.size() < Utf8Total(kb.pendingCharacter[0])) return;
+    } else {
+        kb.pendingCharacter.push_back(b);
+        if (kb.pendingCharacter.size() == 1 && kb.services.isLeadByte && kb.services.isLeadByte(b)) {
+            // A double-byte lead byte takes the next queued byte with it.
+            const auto next = RingTake(kb.ring);
+            if (!next) return;
+            if (*next >= 256) {
+                kb.pendingCharacter.clear();
+                return;
+            }
+            kb.pendingCharacter.push_back(static_cast<uint8_t>(*next));
+        }
+        if (kb.pendingCharacter.size() == 1 && b == 0x80 && kb.config.euroByte != 0) {
+            kb.pendingCharacter.clear();
+            SendByte(kb, kb.config.euroByte);
+            return;
+        }
+    }
+    std::optional<char32_t> c;
+    if (kb.config.keyboardUtf8) {
+        c = DecodeUtf8(kb.pendingCharacter);
+    } else if (kb.services.decodeKeyboard) {
+        c = kb.services.decodeKeyboard(kb.pendingCharacter);
+    } else if (kb.pendingCharacter.size() == 1) {
+        const uint8_t x = kb.pendingCharacter[0];
+        const char32_t m = x >= 0xA0 ? x : kCp1252High[x - 0x80];
+        if (m) c = m;
+    }
+    kb.pendingCharacter.clear();
+    if (!c) return;
+    if (*c == 0x20AC && kb.config.euroByte != 0) {
+        SendByte(kb, kb.config.euroByte);
+        return;
+    }
+    if (kb.config.upperCase) c = UpperCase(*c);
+    Send(kb, EncodeForHost(kb, *c));
+}
+
+// The items of a running key definition (the main key path's reader).
+void TransmitFromRun(KeyboardState& kb) {
+    RunItem first = PeekRun(kb.runs, kb.map);
+    // Plain characters below 128 (and host-layer bytes) go out as one block,
+    // ending after a Return or before anything else.
+    const bool plain = first.kind == RunItemKind::kCharacter && first.value < 128 &&
+                       first.value != key::kTab;
+    if (!kb.commandLine && (plain || first.kind == RunItemKind::kLiteral)) {
+        std::vector<uint8_t> block;
+        while (block.size() < kMaxBlock && RunRunning(kb.runs)) {
+            const RunItem next = PeekRun(kb.runs, kb.map);
+            if (next.kind != first.kind) break;
+            if (plain && (next.value >= 128 || next.value == key::kTab)) break;
+            NextFromRun(kb.runs, kb.map, true);
+            block.push_back(static_cast<uint8_t>(next.value));
+            if (plain && next.value == key::kReturn) break;
+        }
+        Send(kb, block);
+        return;
+    }
+    const RunItem item = NextFromRun(kb.runs, kb.map, true);
+    switch (item.kind) {
+        case RunItemKind::kNothing:
+            return;
+        case RunItemKind::kLocal:
+            ShowLocal(kb, item.keys);
+            return;
+        case RunItemKind::kLiteral:
+            if (kb.commandLine) return;  // a NUL written as ~ has no place in a command
+            SendByte(kb, static_cast<uint8_t>(item.value));
+            return;
+        case RunItemKind::kUnicode:
+            if (kb.commandLine) {
+                CommandLineKey(kb, item.value, true);
+            } else {
+                Send(kb, EncodeForHost(kb, item.value));
+            }
+            return;
+        case RunItemKind::kCharacter:
+            if (kb.commandLine) {
+                CommandLineKey(kb, item.value, false);
+            } else {
+                SendByte(kb, static_cast<uint8_t>(item.value));
+            }
+            return;
+        case RunItemKind::kKey: {
+            const KeyCode code = static_cast<KeyCode>(item.value);
+            if (kb.commandLine) {
+                CommandLineKey(kb, code, false);
+                return;
+            }
+            if ((code == key::kF6 || code == key::kF4) && SystemKey(kb, code, true)) return;
+            Send(kb, HostSequenceOf(kb, code));
+            return;
+        }
+    }
+}
+
+void ReplayIfDefined(KeyboardState& kb, KeyCode code) {
+    if (IsDefined(kb.map, code)) StartRun(kb.runs, kb.map, code, false);
+}
+
+// One key typed on the keyboard, taken from the ring.
+void TransmitTyped(KeyboardState& kb, KeyCode code) {
+    if (code == key::kReturn && ResumeOnReturn(kb.runs)) return;
+    if (kb.commandLine) {
+        CommandLineKey(kb, code, false);
+        return;
+    }
+    if (kb.awaitingTransmitKey) {
+        kb.awaitingTransmitKey = false;
+        Status(kb, "");
+        if (code >= 32 && code < 256) ReplayIfDefined(kb, code);
+        return;
+    }
+    if (kb.services.builtInMapping) {
+        if (auto seq = kb.services.builtInMapping(code)) {
+            Send(kb, *seq);
+            return;
+        }
+    }
+    if ((code < 32 || code >= 256) && IsDefined(kb.map, code)) {
+        StartRun(kb.runs, kb.map, code, false);
+        return;
+    }
+    const TerminalKeys terminal = Terminal(kb);
+    if (InKeyTable(terminal, code)) {
+        Send(kb, HostSequence(terminal, code));
+        return;
+    }
+    if (IsFunctionKey(key::kF3, code) && kb.services.function7900 && kb.services.function7900()) return;
+    if (IsFunctionKey(key::kF1, code)) {
+        if (auto next = RingTake(kb.ring)) {
+            ReplayIfDefined(kb, *next);
+        } else {
+            kb.awaitingTransmitKey = true;
+            Status(kb, kTransmitKeyPrompt);
+        }
+        return;
+    }
+    if (code >= 256) {
+        Send(kb, HostSequence(terminal, code));
+        return;
+    }
+    SendCharacter(kb, code);
+}
+
+}  // namespace
+
+std::vector<uint8_t> HostSequenceOf(const KeyboardState& kb, KeyCode code) {
+    return HostSequence(Terminal(kb), code);
+}
+
+bool IsInterruptKey(KeyCode code) { return IsFunctionKey(key::kF9, code) || code == key::kAltA; }
+
+void FlushKeyboard(KeyboardState& kb) {
+    DiscardRuns(kb.runs);
+    RingClear(kb.ring);
+    kb.pendingCharacter.clear();
+    kb.awaitingTransmitKey = false;
+    if (kb.commandLine) {
+        kb.commandLine.reset();
+        Status(kb, "");
+    }
+}
+
+void MarkKeyboardReady(KeyboardState& kb) { kb.runs.keyboardReady = true; }
+
+bool SystemKey(KeyboardState& kb, KeyCode code, bool fromDefinition) {
+    if (kb.config.restricted && (!fromDefinition || !kb.config.allowFunctionsInKiosk)) return false;
+    auto call = [](const std::function<void()>& f) {
+        if (f) f();
+    };
+    if (IsFunctionKey(key::kF1, code)) {
+        // Send defined key: back into the ring, where the key path handles it.
+        return RingPut(kb.ring, code);
+    }
+    if (IsFunctionKey(key::kF4, code) || code == key::kAltU) {
+        MarkKeyboardReady(kb);
+        call(kb.services.unlock);
+        return true;
+    }
+    if (IsFunctionKey(key::kF5, code) || code == key::kAltM) {
+        if (kb.services.help) {
+            kb.services.help();
+        } else if (kb.services.runCommand) {
+            kb.services.runCommand("HELP");
+        }
+        return true;
+    }
+    if (IsFunctionKey(key::kF6, code) || code == key::kAltF) {
+        if (!fromDefinition && kb.services.openCommandPrompt) {
+            kb.services.openCommandPrompt();
+        } else {
+            StartCommandLine(kb);
+        }
+        return true;
+    }
+    if (IsInterruptKey(code)) {
+        FlushKeyboard(kb);
+        call(kb.services.interrupt);
+        return true;
+    }
+    if (IsFunctionKey(key::kF10, code) || code == key::kPause) {
+        call(kb.services.sendBreak);
+        RingClear(kb.ring);
+        MarkKeyboardReady(kb);
+        call(kb.services.unlock);
+        return true;
+    }
+    return false;
+}
+
+bool PumpKey(KeyboardState& kb, KeyCode code, bool fromMainLoop) {
+    if (code == 0) return false;
+    if (kb.services.record && !kb.secretEntry) kb.services.record(code);
+    if (code == 19 || code == 17) {
+        if (code == 17) kb.hold = false;
+        if (kb.services.flowControl && kb.services.flowControl(code)) return true;
+    }
+    if (code >= 256 && !IsDefined(kb.map, code) && !InKeyTable(Terminal(kb), code) &&
+        (fromMainLoop || IsInterruptKey(code)) && SystemKey(kb, code, false))
+        return true;
+    return RingPut(kb.ring, code);
+}
+
+bool TransmitKeys(KeyboardState& kb) {
+    if (RunRunning(kb.runs)) {
+        if (!kb.runs.keyboardReady) return false;
+        TransmitFromRun(kb);
+        return true;
+    }
+    // A character whose bytes are still arriving waits for the rest.
+    const auto code = RingTake(kb.ring);
+    if (!code) return false;
+    TransmitTyped(kb, *code);
+    return true;
+}
+
+std::optional<PromptKey> ReadPromptKey(KeyboardState& kb) {
+    while (RunRunning(kb.runs)) {
+        const RunItem item = NextFromRun(kb.runs, kb.map, true);
+        switch (item.kind) {
+            case RunItemKind::kNothing:
+                continue;
+            case RunItemKind::kLocal:
+                ShowLocal(kb, item.keys);
+                continue;
+            case RunItemKind::kLiteral:
+                if (item.value == 0) continue;
+                return PromptKey{item.value, false, true};
+            default:
+                return PromptKey{item.value, item.kind == RunItemKind::kUnicode, true};
+        }
+    }
+    const auto code = RingTake(kb.ring);
+    if (!code) return std::nullopt;
+    if (*code == key::kReturn && ResumeOnReturn(kb.runs)) return ReadPromptKey(kb);
+    return PromptKey{*code, false, false};
+}
+
+bool IsHold(const KeyboardState& kb) { return kb.hold || (kb.config.scrollLockIsHold && kb.scrollLock); }
+
+uint8_t KeyboardLights(const KeyboardState& kb) {
+    return static_cast<uint8_t>((kb.capsLock ? 0x40 : 0) | (kb.numLock ? 0x20 : 0) |
+                                (kb.scrollLock ? 0x10 : 0));
+}
+
+}  // namespace qw::keyboard
