@@ -3,16 +3,7 @@
 namespace qw::keyboard {
 
 namespace {
-
 constexpr uint8_t ESC = 0x1B;
-
-KeySequence Seq(KeyCode code, std::initializer_list<uint8_t> bytes) {
-    KeySequence s;
-    s.code = code;
-    for (uint8_t b : bytes) s.bytes[s.length++] = b;
-    return s;
-}
-
 }  // namespace
 
 const KeySequence* FindKeySequence(const TerminalKeys& terminal, KeyCode code) {
@@ -45,22 +36,6 @@ std::vector<uint8_t> HostSequence(const TerminalKeys& terminal, KeyCode code) {
     if (code == key::kShiftBackspace) return {0x7F};
     if (code >= 256 || code == 0) return {};
     return {static_cast<uint8_t>(code)};
-}
-
-std::span<const KeySequence> Vt220DefaultKeys() {
-    static const KeySequence keys[] = {
-        Seq(key::kHome, {ESC, '[', '1', '~'}), Seq(key::kUp, {ESC, 'O', 'A'}),
-        Seq(key::kDown, {ESC, 'O', 'B'}),      Seq(key::kRight, {ESC, 'O', 'C'}),
-        Seq(key::kLeft, {ESC, 'O', 'D'}),      Seq(key::kEnd, {ESC, '[', '4', '~'}),
-        Seq(key::kDel, {0x7F}),                Seq(key::kPgUp, {ESC, '[', '5', '~'}),
-        Seq(key::kPgDn, {ESC, '[', '6', '~'}), Seq(key::kIns, {ESC, '[', '2', '~'}),
-        Seq(315, {ESC, 'O', 'P'}),             Seq(316, {ESC, 'O', 'Q'}),
-        Seq(317, {ESC, 'O', 'R'}),             Seq(318, {ESC, 'O', 'S'}),
-        Seq(319, {ESC, 'O', 'T'}),             Seq(320, {ESC, '[', '1', '7', '~'}),
-        Seq(321, {ESC, '[', '1', '8', '~'}),   Seq(322, {ESC, '[', '1', '9', '~'}),
-        Seq(323, {ESC, '[', '2', '0', '~'}),   Seq(324, {ESC, '[', '2', '1', '~'}),
-    };
-    return keys;
 }
 
 }  // namespace qw::keyboard

@@ -41,8 +41,4 @@ bool InKeyTable(const TerminalKeys& terminal, KeyCode code);
 // Up as Up, keypad Enter as Return), so that it is never dead.
 std::vector<uint8_t> HostSequence(const TerminalKeys& terminal, KeyCode code);
 
-// The VT220 descriptor's default keys (Home ESC [ 1 ~, cursor keys ESC O A..D,
-// End, Delete DEL, Page Up/Down, Insert, F1-F5 ESC O P..T, F6-F10 ESC [ 17 ~ ..).
-std::span<const KeySequence> Vt220DefaultKeys();
-
 }  // namespace qw::keyboard
