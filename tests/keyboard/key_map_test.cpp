@@ -17,7 +17,7 @@ std::vector<KeyCode> Order(const KeyMap& map) {
 TEST(KeyMap, EntriesFollowKeyMapOrder) {
     KeyMap map;
     // 258 is in no list (sorted last), Up after the function keys, F11 after F10.
-    for (KeyCode c : {258, 328, 'z', 389, 315, 'a', 324})
+    for (KeyCode c : std::initializer_list<KeyCode>{258, 328, 'z', 389, 315, 'a', 324})
         ASSERT_TRUE(Define(map, c, B("x"), false, KeyLayer::kUser));
     EXPECT_EQ(Order(map), (std::vector<KeyCode>{'a', 'z', 315, 324, 389, 328, 258}));
 }
