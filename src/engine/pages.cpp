@@ -9,7 +9,8 @@ namespace qw::engine {
 using namespace detail;
 
 PageResult SelectPage(Screen& s, int n) {
-    if (n < 0 || n >= kPageCount) return PageResult::Ignored;
+    // The overlay gives the host's page back when it ends: no switching under it.
+    if (n < 0 || n >= kPageCount || s.overlay) return PageResult::Ignored;
     if (n == s.currentPage) return PageResult::Same;
     ScreenUpdate u(s);
     PageRecord& target = s.pages[std::size_t(n)];

@@ -43,9 +43,18 @@ void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch) {
 }
 
 void DrawSpan(Screen& s, int row, int c1, int c2) {
-    // While scrolls are pending the image is stale; it is redrawn whole when
-    // they are shown.
-    if (!s.sink || s.pendingScrolls > 0) return;
+    if (!s.sink) return;
+    // While scrolls are pending the image lags behind: note the line, and
+    // draw it when the scrolls are shown.
+    if (s.pendingScrolls > 0) {
+        if (row < 1 || row > s.buf.rows || int(s.staleLines.size()) >= s.buf.rows) {
+            s.staleAll = true;
+        } else {
+            int line = RingLine(s.buf, row);
+            if (s.staleLines.empty() || s.staleLines.back() != line) s.staleLines.push_back(line);
+        }
+        return;
+    }
     const Cell* cells = RowCells(s, row);
     if (!cells) return;
     int first = s.buf.firstVisibleColumn;
@@ -60,7 +69,11 @@ void DrawRows(Screen& s, int r1, int r2) {
 }
 
 void SinkScroll(Screen& s, int top, int bottom, int n) {
-    if (s.sink && s.pendingScrolls == 0 && n != 0) s.sink->ScrollRows(top, bottom, n);
+    if (!s.sink || n == 0) return;
+    if (s.pendingScrolls > 0)
+        s.staleAll = true;
+    else
+        s.sink->ScrollRows(top, bottom, n);
 }
 
 void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
@@ -210,16 +223,30 @@ uint16_t EraseAttribute(const Screen& s, int row) {
 
 void Repaint(Screen& s) {
     s.pendingScrolls = 0;
+    s.staleLines.clear();
+    s.staleAll = false;
     DrawRows(s, 1, s.buf.totalRows);
 }
 
 void UpdateCursor(Screen& s) {
     s.cursorPending = false;
     if (s.pendingScrolls > 0) {
-        int n = s.pendingScrolls;
-        s.pendingScrolls = 0;
-        SinkScroll(s, 1, s.buf.rows, n);
-        DrawRows(s, 1, s.buf.totalRows);
+        if (s.staleAll) {
+            Repaint(s);
+        } else {
+            // The window scrolls as a whole; then the new bottom rows and the
+            // lines written meanwhile are drawn.
+            const auto& b = s.buf;
+            int n = s.pendingScrolls;
+            s.pendingScrolls = 0;
+            SinkScroll(s, 1, b.rows, n);
+            DrawRows(s, b.rows - n + 1, b.rows);
+            for (int line : s.staleLines) {
+                int row = (line - b.topLine + b.totalLines) % b.totalLines + 1;
+                if (row <= b.rows - n) DrawRows(s, row, row);
+            }
+            s.staleLines.clear();
+        }
     }
     if (!s.sink) return;
     int col = std::min(s.term.cursorCol, s.buf.lineLength) - s.buf.firstVisibleColumn;

@@ -114,6 +114,10 @@ struct Screen {
     int bytesWaiting = 0;
     int nesting = 0;           // screen updates in progress
     int pendingScrolls = 0;    // jump-scroll lines not yet shown
+    // What changed while scrolls were pending: ring lines to redraw once the
+    // window has scrolled, or everything.
+    std::vector<int> staleLines;
+    bool staleAll = false;
     bool cursorPending = false;
 
     bool overlay = false;
@@ -272,7 +276,9 @@ bool SetLineLength(Screen& s, int n);
 bool SetScreenSize(Screen& s, std::string_view text);
 
 enum class PageResult { Ignored, Same, Restored, Created, NoMemory };
-// Saves the current page and brings up page n (0-7). On Restored the
+// Saves the current page and brings up page n (0-7; ignored while the
+// overlay is up). The caller keeps its own per-page state (character sets,
+// interpreter, terminal type) by currentPage. On Restored the
 // caller reselects the page's terminal type without defaults; on Created it
 // sets the type's state for a fresh page.
 PageResult SelectPage(Screen& s, int n);

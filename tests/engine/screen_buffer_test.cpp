@@ -353,6 +353,43 @@ TEST(ScreenScroll, JumpScrollDefersTheWindow) {
     for (int r = 1; r <= 24; ++r) EXPECT_EQ(f.Shown(r), f.Row(r)) << r;
 }
 
+// Any mix of operations, with scrolls deferred or not, leaves the display
+// image equal to the buffer once the cursor is updated.
+TEST(ScreenScroll, DeferredScrollsLeaveTheImageInStep) {
+    for (int jump : {0, 50, 100}) {
+        ScreenFixture f;
+        f.s.config.jumpScroll = jump;
+        uint32_t seed = 12345;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 8) % n);
+        };
+        for (int step = 0; step < 3000; ++step) {
+            f.s.bytesWaiting = next(4) == 0 ? 0 : 500;
+            switch (next(12)) {
+                case 0: GotoRowCol(f.s, 1 + next(24), 1 + next(80)); break;
+                case 1:
+                case 2:
+                case 3: f.Put(std::string(std::size_t(1 + next(100)), char('a' + next(26)))); break;
+                case 4:
+                case 5:
+                case 6: LineFeed(f.s); break;
+                case 7: InsertLines(f.s, 1 + next(3)); break;
+                case 8: DeleteChars(f.s, 1 + next(5)); break;
+                case 9: EraseToLineEnd(f.s); break;
+                case 10: ReverseIndex(f.s); break;
+                case 11:
+                    f.s.term.topMargin = next(4) ? 1 : 1 + next(10);
+                    f.s.term.bottomMargin = next(4) ? 24 : 12 + next(13);
+                    break;
+            }
+            if (f.s.bytesWaiting > 0) continue;
+            UpdateCursor(f.s);
+            for (int r = 1; r <= 25; ++r) ASSERT_EQ(f.Shown(r), f.Row(r)) << "jump " << jump << " step " << step;
+        }
+    }
+}
+
 TEST(ScreenScroll, MediumJumpScrollShowsAFirstScrollWhenLittleWaits) {
     ScreenFixture f;
     f.s.config.jumpScroll = 50;

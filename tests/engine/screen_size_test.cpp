@@ -168,6 +168,9 @@ TEST(ScreenPages, NewPageIsBlankAndTheFirstComesBackExactly) {
     EXPECT_EQ(SelectPage(f.s, 3), PageResult::Same);
     EXPECT_EQ(SelectPage(f.s, 8), PageResult::Ignored);
     EXPECT_EQ(SelectPage(f.s, -1), PageResult::Ignored);
+    EnterOverlay(f.s);
+    EXPECT_EQ(SelectPage(f.s, 0), PageResult::Ignored);
+    LeaveOverlay(f.s);
     EXPECT_EQ(f.s.currentPage, 3);
 }
 
