@@ -51,6 +51,11 @@ std::optional<std::string> Normalize(const std::string& path) {
 Interpreter::Interpreter(KeyMapPort& keys, UserPort& user, ProgramFacts facts)
     : keys_(keys), user_(user), facts_(std::move(facts)) {
     RegisterInterpreterCommands(*this);
+    RegisterSessionCommands(*this);
+}
+
+void Interpreter::SetRecord(settings::Record* record) {
+    record_ = record;
 }
 
 void Interpreter::Register(Action action, Handler handler) {
@@ -112,7 +117,7 @@ std::optional<std::string> Interpreter::ResolveHostPath(std::string_view name) c
 }
 
 bool Interpreter::HostMayRun(Invocation& inv) {
-    if (st_.trustHost) return true;
+    if (st_.trustHost || (record_ && settings::Get(*record_, kTrustHostCommands) == 1)) return true;
     std::string word(inv.entry->word);
     switch (inv.entry->hostRule) {
         case HostRule::kAllowed:

@@ -32,6 +32,7 @@
 #include "command/macro_recorder.h"
 #include "command/variables.h"
 #include "platform/dialogs.h"
+#include "settings/settings_record.h"
 
 namespace qw::command {
 
@@ -95,7 +96,7 @@ struct CommandState {
     std::u16string wideReply;  // sent in the host encoding
     bool suppressHost = false;  // "Suppressing commands from host"
     bool grandAbort = false;    // the program-wide abort request
-    bool trustHost = false;     // "Trust host commands"
+    bool trustHost = false;     // "Trust host commands" for this run (the record keeps the setting)
     std::string downloadDir;
     std::set<std::string> filesAllowedOut;  // local files the user let the host have
 };
@@ -112,6 +113,14 @@ public:
     UserPort& User() { return user_; }
     const ProgramFacts& Facts() const { return facts_; }
     void SetFacts(ProgramFacts facts) { facts_ = std::move(facts); }
+    // The live Settings record the commands read and change (may be null in
+    // tests of commands that do not need it).
+    void SetRecord(settings::Record* record);
+    settings::Record* Record() const { return record_; }
+    // Ends the program's run (1 quit, 2 drop out, 3 stay) after the exit
+    // check agrees; returns false when it did not.
+    std::function<bool(uint8_t runState)> endProgram;
+    std::string versionText = "Version 12.6za";
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);
@@ -148,14 +157,23 @@ private:
     KeyMapPort& keys_;
     UserPort& user_;
     ProgramFacts facts_;
+    settings::Record* record_ = nullptr;
     CommandState st_;
     VariableStore variables_;
     MacroRecorder recorder_;
     std::array<Handler, size_t(Action::kCount)> handlers_{};
 };
 
+// "Trust host commands": off unless the user sets it. Kept in a byte of the
+// record that carries no other meaning; only the value 1 means on, so a
+// stray value in an old file never turns it on.
+inline constexpr settings::ByteField kTrustHostCommands{3407};
+
 // Installs the commands that belong to the interpreter itself: SET,
 // RECORD, ONERROR and _FORCEERROR.
 void RegisterInterpreterCommands(Interpreter& interp);
+// Installs the program-control and session commands: E, END, CPM, DROPOUT,
+// STAY, STAY/G, VERSION, VERSION/S, MESSAGE, EXPECT, ENV/S, BEEP, NO.
+void RegisterSessionCommands(Interpreter& interp);
 
 }  // namespace qw::command

@@ -59,7 +59,7 @@ TEST_F(Interp, ResultsOfExecute) {
     EXPECT_EQ(seen, (std::vector<std::string>{"9600", "Abc def"}));  // TITLE keeps its case
     EXPECT_EQ(interp.State().lastAction, Action::kTitle);
 
-    EXPECT_EQ(interp.Execute("MESSAGE hi"), kResultFailed);  // no code for it in this build
+    EXPECT_EQ(interp.Execute("PLAYSOUND x.wav"), kResultFailed);  // no code for it in this build
     EXPECT_FALSE(interp.State().ok);
 }
 
