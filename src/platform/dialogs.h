@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,16 @@ public:
                     const std::vector<std::string>& answers) = 0;
     // Lets the user pick one of `items`; returns its index or -1 on Cancel.
     virtual int ChooseFromList(std::string_view title, const std::vector<std::string>& items) = 0;
+    // The save-file dialog: `fileType` names the kind of file ("Defaults
+    // files"), `pattern` its names ("*.def"), `proposed` the name offered.
+    // Returns the chosen path, or nullopt on Cancel.
+    virtual std::optional<std::string> AskSaveFileName(std::string_view caption,
+                                                       std::string_view fileType,
+                                                       std::string_view pattern,
+                                                       std::string_view proposed) {
+        (void)caption, (void)fileType, (void)pattern, (void)proposed;
+        return std::nullopt;
+    }
 };
 
 }  // namespace qw::platform

@@ -19,6 +19,9 @@ struct ProgramDirs {
 ProgramDirs DiscoverProgramDirs(const char* argv0);
 
 bool FileExists(const std::string& path);       // a regular file
+// An existing file that must not be written: no write permission bit is set
+// (the file was marked read-only), or this process may not write it.
+bool IsReadOnlyFile(const std::string& path);
 bool DirectoryExists(const std::string& path);
 std::string CurrentDirectory();
 // Joins a folder and a name; accepts "\" as a separator in `name`.
@@ -36,7 +39,9 @@ std::vector<std::string> ListFiles(const std::string& dir, std::string_view suff
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
 // Writes a temporary file beside `path`, flushes it and renames it over.
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data);
+// `mode` is the new file's permission bits.
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data,
+                     unsigned mode = 0644);
 bool MakeDirectories(const std::string& path);
 
 // Text for the program's console output (stderr).

@@ -23,4 +23,14 @@ int QueueDialogs::ChooseFromList(std::string_view title, const std::vector<std::
     return (a >= 0 && size_t(a) < items.size()) ? a : -1;
 }
 
+std::optional<std::string> QueueDialogs::AskSaveFileName(std::string_view caption,
+                                                         std::string_view, std::string_view,
+                                                         std::string_view proposed) {
+    shown.push_back(std::string(caption) + ": " + std::string(proposed));
+    if (fileNames.empty()) return std::nullopt;
+    std::string name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+}
+
 }  // namespace qw::platform

@@ -26,8 +26,12 @@ public:
     int Ask(std::string_view caption, std::string_view text,
             const std::vector<std::string>& answers) override;
     int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;
+    std::optional<std::string> AskSaveFileName(std::string_view caption, std::string_view fileType,
+                                               std::string_view pattern,
+                                               std::string_view proposed) override;
 
     std::deque<int> answers;
+    std::deque<std::string> fileNames;  // answers of the save-file dialog; empty refuses
     std::vector<std::string> shown;  // "caption: text" of every message and question
 };
 
@@ -42,6 +46,35 @@ public:
 
 private:
     Clock& clock_;
+};
+
+}  // namespace qw::platform
+
+#include <map>
+#include <utility>
+
+#include "platform/secret_store.h"
+
+namespace qw::platform {
+
+// A secret store in memory; `available` false makes every call fail.
+class MemorySecretStore final : public SecretStore {
+public:
+    bool Store(std::string_view file, std::string_view host, std::string_view secret) override {
+        if (!available) return false;
+        entries[{std::string(file), std::string(host)}] = std::string(secret);
+        return true;
+    }
+    std::optional<std::string> Lookup(std::string_view file, std::string_view host) override {
+        auto it = entries.find({std::string(file), std::string(host)});
+        if (!available || it == entries.end()) return std::nullopt;
+        return it->second;
+    }
+    bool Remove(std::string_view file, std::string_view host) override {
+        return available && entries.erase({std::string(file), std::string(host)}) > 0;
+    }
+    bool available = true;
+    std::map<std::pair<std::string, std::string>, std::string> entries;
 };
 
 }  // namespace qw::platform

@@ -77,6 +77,12 @@ bool DirectoryExists(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
 std::string CurrentDirectory() {
     char buf[4096];
     if (getcwd(buf, sizeof buf)) return buf;
@@ -163,7 +169,7 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
     return data;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data) {
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, unsigned mode) {
     std::string tmp = path + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -178,7 +184,7 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data) 
         }
         done += size_t(n);
     }
-    fchmod(fd, 0644);
+    fchmod(fd, mode_t(mode & 07777));
     if (fsync(fd) != 0 || close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
         unlink(tmp.c_str());
         return false;
