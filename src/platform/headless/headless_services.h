@@ -1,11 +1,15 @@
 #pragma once
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/event_pump.h"
+#include "platform/secret_store.h"
 
 namespace qw::platform {
 
@@ -47,15 +51,6 @@ public:
 private:
     Clock& clock_;
 };
-
-}  // namespace qw::platform
-
-#include <map>
-#include <utility>
-
-#include "platform/secret_store.h"
-
-namespace qw::platform {
 
 // A secret store in memory; `available` false makes every call fail.
 class MemorySecretStore final : public SecretStore {
