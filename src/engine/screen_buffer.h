@@ -267,7 +267,16 @@ void FillRect(Screen& s, Rect r, Cell cell);
 bool SaveRect(Screen& s, Rect r);
 bool RestoreRect(Screen& s);
 
+// Copies rectangle `src` of page `srcPage` to (dstRow, dstCol) of page
+// `dstPage`, both clipped to their pages. A page never used reads as blank
+// and takes no writes. False for page numbers outside 0-7.
+bool CopyRect(Screen& s, int srcPage, Rect src, int dstPage, int dstRow, int dstCol);
+
 // ---- size and pages ------------------------------------------------------
+
+// The horizontal viewport: columns before col + 1 are not drawn. Clamped to
+// what the line length leaves beyond the window's columns.
+void SetFirstVisibleColumn(Screen& s, int col);
 
 // Lays the ring out again with n cells per line (columns..255).
 bool SetLineLength(Screen& s, int n);

@@ -113,4 +113,10 @@ bool SetScreenSize(Screen& s, std::string_view text) {
     return true;
 }
 
+void SetFirstVisibleColumn(Screen& s, int col) {
+    ScreenUpdate u(s);
+    s.buf.firstVisibleColumn = std::clamp(col, 0, std::max(0, s.buf.lineLength - s.buf.columns));
+    Repaint(s);
+}
+
 }  // namespace qw::engine

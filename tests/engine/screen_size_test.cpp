@@ -186,3 +186,52 @@ TEST(ScreenPages, NoMemoryForANewPageKeepsTheCurrentOne) {
 
 }  // namespace
 }  // namespace qw::engine
+
+namespace qw::engine {
+namespace {
+
+using testing::ScreenFixture;
+
+TEST(ScreenPages, CopyRectWithinAndBetweenPages) {
+    ScreenFixture f;
+    for (int r = 1; r <= 24; ++r) f.At(r, 1, std::string(80, char('a' + r % 26)));
+    ASSERT_TRUE(CopyRect(f.s, 0, Rect{2, 1, 3, 4}, 0, 10, 78));  // clipped at the line end
+    EXPECT_EQ(f.Row(10).substr(76), "kccc");
+    EXPECT_EQ(f.Row(11).substr(76), "lddd");
+    EXPECT_EQ(f.Shown(10), f.Row(10));
+    ASSERT_TRUE(CopyRect(f.s, 0, Rect{1, 1, 1, 5}, 0, 2, 3));  // overlapping source and target
+    EXPECT_EQ(f.Row(2).substr(0, 8), "ccbbbbbc");
+
+    EXPECT_EQ(SelectPage(f.s, 1), PageResult::Created);
+    f.At(1, 1, "PAGE1");
+    ASSERT_TRUE(CopyRect(f.s, 1, Rect{1, 1, 1, 5}, 0, 5, 5));  // into the saved page 0
+    ASSERT_TRUE(CopyRect(f.s, 0, Rect{4, 1, 4, 3}, 1, 2, 1));  // from it
+    EXPECT_EQ(f.Row(2), "eee");
+    ASSERT_TRUE(CopyRect(f.s, 6, Rect{1, 1, 1, 3}, 1, 3, 1));  // a page never used reads blank
+    EXPECT_EQ(f.Row(3), "");
+    EXPECT_TRUE(CopyRect(f.s, 1, Rect{1, 1, 1, 3}, 7, 1, 1));  // and takes nothing
+    EXPECT_FALSE(CopyRect(f.s, 9, Rect{1, 1, 1, 3}, 0, 1, 1));
+    EXPECT_TRUE(CopyRect(f.s, 1, Rect{1, 1, 1000, 1000}, 1, 30, -5));  // nothing lands
+    SelectPage(f.s, 0);
+    EXPECT_EQ(f.Row(5).substr(0, 12), "ffffPAGE1fff");
+}
+
+TEST(ScreenSize, HorizontalViewport) {
+    ScreenFixture f;
+    ASSERT_TRUE(SetLineLength(f.s, 132));
+    f.At(1, 21, "view");
+    SetFirstVisibleColumn(f.s, 20);
+    EXPECT_EQ(f.Shown(1), "view");
+    EXPECT_EQ(f.display.cursorCol, 5);
+    EXPECT_TRUE(f.display.cursorVisible);
+    GotoRowCol(f.s, 1, 5);  // left of the viewport: the cursor is not shown
+    EXPECT_FALSE(f.display.cursorVisible);
+    SetFirstVisibleColumn(f.s, 500);
+    EXPECT_EQ(f.s.buf.firstVisibleColumn, 52);
+    SetFirstVisibleColumn(f.s, -1);
+    EXPECT_EQ(f.s.buf.firstVisibleColumn, 0);
+    EXPECT_EQ(f.Shown(1), std::string(20, ' ') + "view");
+}
+
+}  // namespace
+}  // namespace qw::engine
