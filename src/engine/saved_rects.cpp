@@ -1,6 +1,7 @@
 // Rectangle fills and the stack of rectangles saved under local pop-ups.
 #include <algorithm>
 
+#include "engine/line_glyphs.h"
 #include "engine/screen_buffer.h"
 #include "engine/screen_internal.h"
 
@@ -23,6 +24,7 @@ bool Clip(const Screen& s, Rect& r) {
 void FillRect(Screen& s, Rect r, Cell cell) {
     ScreenUpdate u(s);
     if (!Clip(s, r)) return;
+    cell.ch = ScreenForm(cell.ch);
     for (int row = r.top; row <= r.bottom; ++row) {
         std::fill(RowCells(s, row) + (r.left - 1), RowCells(s, row) + r.right, cell);
         std::fill(RowFlags(s, row) + (r.left - 1), RowFlags(s, row) + r.right, uint8_t(0));

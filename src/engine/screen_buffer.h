@@ -99,7 +99,8 @@ struct MessageState {
 
 // The whole screen subsystem: the current page's buffer and terminal state,
 // the other pages, the overlay, the saved rectangles and the deferred
-// window updates.
+// window updates. InitScreenMemory makes it ready; no other operation may
+// come before it.
 struct Screen {
     ScreenBuffer buf;
     TerminalState term;

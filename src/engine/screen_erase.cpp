@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/line_glyphs.h"
 #include "engine/screen_buffer.h"
 #include "engine/screen_internal.h"
 
@@ -84,6 +85,7 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
     const int row = s.term.cursorRow, col = CursorCell(s), len = s.buf.lineLength;
     const int rows = s.buf.rows;
     const uint16_t attr0 = s.term.colourTable[0];
+    fillChar = ScreenForm(fillChar);
     auto erase = [&](int r, int c1, int c2, bool stopAtProtected) {
         Cell* cells = RowCells(s, r);
         uint8_t* flags = RowFlags(s, r);

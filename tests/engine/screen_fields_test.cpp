@@ -147,6 +147,8 @@ TEST(ScreenRects, FillSaveRestore) {
     EXPECT_EQ(f.Row(5).substr(0, 22), std::string(9, '.') + std::string(11, 'f') + "..");
     EXPECT_FALSE(RestoreRect(f.s));
     EXPECT_FALSE(SaveRect(f.s, Rect{5, 5, 4, 4}));  // empty
+    FillRect(f.s, Rect{1, 1, 1, 1}, Cell{0x2588, 0});  // line glyphs are stored as such here too
+    EXPECT_EQ(CellAt(f.s, 1, 1).ch, 0xE688);
     for (int i = 0; i < kMaxSavedRects; ++i) EXPECT_TRUE(SaveRect(f.s, r));
     EXPECT_FALSE(SaveRect(f.s, r));
 }
