@@ -1,6 +1,6 @@
 #include "settings/password.h"
 
-#include "platform/random_bytes.h"
+#include "platform/entropy.h"
 
 namespace qw::settings {
 
@@ -9,7 +9,7 @@ std::optional<PasswordKey> FreshPasswordKey() {
     for (auto& k : key) {
         // Rejection keeps the bytes uniform over 1-255.
         do {
-            if (!platform::SystemRandomBytes(&k, 1)) return std::nullopt;
+            if (!platform::SystemEntropy(&k, 1)) return std::nullopt;
         } while (k == 0);
     }
     return key;
