@@ -39,7 +39,9 @@ std::vector<std::string> ListFiles(const std::string& dir, std::string_view suff
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
 // Writes a temporary file beside `path`, flushes it and renames it over.
-// `mode` is the new file's permission bits.
+// `mode` is the new file's permission bits. A symbolic link is followed, so
+// the file it points to is replaced and the link stays; a path that holds
+// something other than a regular file (a device, a pipe) is not replaced.
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data,
                      unsigned mode = 0644);
 bool MakeDirectories(const std::string& path);

@@ -217,6 +217,25 @@ TEST(SettingsSave, AFailedWriteKeepsTheOldFile) {
     EXPECT_TRUE(SettingsChanged(s));  // so the question comes again at exit
 }
 
+TEST(SettingsSave, LinksAreFollowedAndOtherKindsOfFileLeftAlone) {
+    ScratchDirs t;
+    WriteBytes(t.work + "/real.def", ToBytes(Defaults()));
+    std::filesystem::create_symlink(t.work + "/real.def", t.work + "/link.def");
+    SettingsState s;
+    LoadSettings(s, LookUpSettingsFile("link.def", kOriginDefault, true, t.dirs));
+    Set(s.record, kBaud, 9600);
+    ASSERT_EQ(SaveToCurrentFile(s).status, SaveStatus::Saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(t.work + "/link.def"));
+    EXPECT_EQ(ReadBytes(t.work + "/real.def")[5], 0x80);
+
+    ASSERT_EQ(mkfifo((t.work + "/pipe").c_str(), 0644), 0);
+    SettingsState p;
+    LoadSettings(p, LookUpSettingsFile("pipe", kOriginKeyed, true, t.dirs));
+    Set(p.record, kBaud, 9600);
+    EXPECT_EQ(SaveToCurrentFile(p).status, SaveStatus::Failed);
+    EXPECT_TRUE(std::filesystem::is_fifo(t.work + "/pipe"));
+}
+
 TEST(SettingsLoad, AFileThatIsNotSettingsIsNeverWrittenOver) {
     ScratchDirs t;
     std::vector<uint8_t> text(300, 'x');

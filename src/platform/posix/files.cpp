@@ -169,7 +169,17 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
     return data;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, unsigned mode) {
+bool WriteFileAtomic(const std::string& given, const std::vector<uint8_t>& data, unsigned mode) {
+    std::string path = given;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* target = realpath(path.c_str(), nullptr);
+        if (target) {
+            path = target;
+            free(target);
+        }
+    }
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     std::string tmp = path + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
