@@ -272,7 +272,7 @@ SaveResult WriteSettingsFile(SettingsState& s, const std::string& path) {
 }
 
 SaveResult SaveToCurrentFile(SettingsState& s) {
-    if (s.state == FileState::None || s.state == FileState::New || s.state == FileState::Foreign) {
+    if (s.state == FileState::None || s.state == FileState::Foreign || s.fileName.empty()) {
         SaveResult r;
         r.message = "NO SETTINGS FILE";
         return r;

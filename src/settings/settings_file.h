@@ -10,7 +10,8 @@
 //                                     options.settingsNamed, dirs);
 //   LoadResult r = LoadSettings(state, where);
 //   if (!r.message.empty()) show r.message in a message box;
-//   if (NeedsFirstRun(where)) RunFirstRun(state.record, dialogs, ...);   // first_run.h
+//   if (NeedsFirstRun(r, state)) RunFirstRun(state.record, dialogs, ...);  // first_run.h
+//   make kColourTable the active colours;
 //   read r.keysFile with replace when it is not empty (keys files);
 //   apply the command-line overrides to state.record; a password from the
 //   command line goes through SetPassword(state, pw, false) so that it is
@@ -52,7 +53,7 @@ enum class FileState : uint8_t {
     DefaultName,  // no file found: the default path is kept for a later save
     NotFound,     // named explicitly and missing: a save creates it
     None,         // "NONE": no file; a save asks for a name
-    New,          // "NEW": built-in defaults; a save asks for a name
+    New,          // "NEW": built-in defaults; Save asks for a name, proposing the kept one
     Foreign,      // the file is not a settings file, or could not be read: it is
                   // never written over; a save asks for a name
 };
@@ -171,8 +172,9 @@ struct SaveResult {
 // file. A read-only file is not written. Asks nothing, shows nothing.
 SaveResult WriteSettingsFile(SettingsState& state, const std::string& path);
 
-// The DEFAULTS command: writes to the current settings file without asking;
-// fails when there is none (NONE, NEW, or a file that is not a settings file).
+// The DEFAULTS command: writes to the current settings file without asking
+// (for NEW, the name kept for it); fails when there is none (NONE, or a file
+// that is not a settings file).
 SaveResult SaveToCurrentFile(SettingsState& state);
 
 // "Save Settings" (askForName false) uses the current name and asks for one

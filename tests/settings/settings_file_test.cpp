@@ -181,6 +181,12 @@ TEST(SettingsSave, NewThenSaveWritesTheDefaults) {
     EXPECT_EQ(r.path, t.dirs.configDir + "/QUILLWIN.DEF");
     EXPECT_EQ(ReadBytes(r.path), ToBytes(Defaults()));
     EXPECT_EQ(s.state, FileState::Named);
+    // DEFAULTS writes to the name kept for NEW without asking.
+    SettingsState d;
+    LoadSettings(d, where);
+    std::filesystem::remove(r.path);
+    EXPECT_EQ(SaveToCurrentFile(d).status, SaveStatus::Saved);
+    EXPECT_EQ(ReadBytes(r.path).size(), kRecordSize);
     // From now on Save uses that name without asking.
     Set(s.record, kBaud, 9600);
     EXPECT_EQ(SaveSettings(s, dialogs, false).status, SaveStatus::Saved);
