@@ -1,15 +1,18 @@
 // The quillwin executable: reads the command line, wires the platform
 // implementations and the subsystems to the program's spine, and runs it.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/default_ports.h"
+#include "core/record_settings.h"
 #include "core/run_program.h"
 #include "core/version.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_services.h"
+#include "platform/secret_store.h"
 
 using namespace qw;
 
@@ -36,7 +39,10 @@ int main(int argc, char** argv) {
     platform::Clock& clock = platform::SystemClock();
     platform::HeadlessPump pump(clock);
     platform::QueueDialogs dialogs;
-    core::DefaultSettings settings;
+    settings::SettingsState settingsState;
+    std::unique_ptr<platform::SecretStore> secrets = platform::OpenDesktopSecretStore();
+    settingsState.secrets = secrets.get();
+    core::RecordSettings settings(settingsState, dialogs, dirs, !popts.headless);
     core::NoConnection connection;
     core::PlainScreen screen;
     core::PlainKeyboard keyboard;
@@ -46,7 +52,7 @@ int main(int argc, char** argv) {
 
     core::Services services{&dialogs, &settings, &connection, &screen, &keyboard, &commands, &window, &aux};
     core::Program program(services, core::TickClock(clock));
-    bool started = program.Start(options, dirs);
+    bool started = program.Start(options, dirs) && settings.Continue();
     for (auto& m : dialogs.shown) std::fprintf(stderr, "%s\n", m.c_str());
     dialogs.shown.clear();
     if (!started) return program.State().exitCode;

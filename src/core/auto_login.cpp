@@ -12,19 +12,24 @@ std::string Lower(std::string s) {
 
 constexpr size_t kTailLength = 80;
 
-}  // namespace
-
-void AutoLogin::Arm(const std::string& loginPrompts, const std::string& passwordPrompt,
-                    const std::string& user, const std::string& password) {
-    loginPrompts_.clear();
+std::vector<std::string> SplitPrompts(const std::string& list) {
+    std::vector<std::string> out;
     size_t start = 0;
-    while (start <= loginPrompts.size()) {
-        size_t bar = loginPrompts.find('|', start);
-        if (bar == std::string::npos) bar = loginPrompts.size();
-        if (bar > start) loginPrompts_.push_back(Lower(loginPrompts.substr(start, bar - start)));
+    while (start <= list.size()) {
+        size_t bar = list.find('|', start);
+        if (bar == std::string::npos) bar = list.size();
+        if (bar > start) out.push_back(Lower(list.substr(start, bar - start)));
         start = bar + 1;
     }
-    passwordPrompt_ = Lower(passwordPrompt);
+    return out;
+}
+
+}  // namespace
+
+void AutoLogin::Arm(const std::string& loginPrompts, const std::string& passwordPrompts,
+                    const std::string& user, const std::string& password) {
+    loginPrompts_ = SplitPrompts(loginPrompts);
+    passwordPrompts_ = SplitPrompts(passwordPrompts);
     user_ = user;
     password_ = password;
     tail_.clear();
@@ -41,7 +46,9 @@ std::optional<std::string> AutoLogin::OnByte(char c) {
     tail_ += char(std::tolower(static_cast<unsigned char>(c)));
     if (tail_.size() > kTailLength) tail_.erase(0, tail_.size() - kTailLength);
 
-    if (!password_.empty() && EndsWith(passwordPrompt_)) {
+    bool passwordPrompt = false;
+    for (const auto& p : passwordPrompts_) passwordPrompt = passwordPrompt || EndsWith(p);
+    if (!password_.empty() && passwordPrompt) {
         state = kIdle;
         tail_.clear();
         // A stored "|" alone stands for an empty password: send only the CR.

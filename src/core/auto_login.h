@@ -10,8 +10,9 @@ struct AutoLogin {
     enum State { kIdle = 0, kWaitLogin = 1, kWaitPassword = 2 };
     State state = kIdle;
 
-    // Arms the matcher (state 1). Prompts are "|"-separated alternatives.
-    void Arm(const std::string& loginPrompts, const std::string& passwordPrompt,
+    // Arms the matcher (state 1). Prompts are "|"-separated alternatives,
+    // matched without regard to case.
+    void Arm(const std::string& loginPrompts, const std::string& passwordPrompts,
              const std::string& user, const std::string& password);
     void Disarm() { state = kIdle; tail_.clear(); }
     // Feeds one received printable byte; returns text to send when a prompt
@@ -20,8 +21,8 @@ struct AutoLogin {
 
 private:
     bool EndsWith(const std::string& prompt) const;
-    std::vector<std::string> loginPrompts_;
-    std::string passwordPrompt_, user_, password_;
+    std::vector<std::string> loginPrompts_, passwordPrompts_;
+    std::string user_, password_;
     std::string tail_;  // the last bytes received, lower-cased
 };
 

@@ -111,11 +111,13 @@ TEST_F(Interp, HostRules) {
 
 TEST_F(Interp, SubstitutionFollowsTheSource) {
     interp.Variables().Set("SET TEMP=x");
-    interp.SetFacts(ProgramFacts{.userName = [] { return std::string("bob"); },
-                                 .environment = [](const std::string& n) -> std::optional<std::string> {
-                                     if (n == "TEMP") return std::string("/tmp");
-                                     return std::nullopt;
-                                 }});
+    ProgramFacts facts;
+    facts.userName = [] { return std::string("bob"); };
+    facts.environment = [](const std::string& n) -> std::optional<std::string> {
+        if (n == "TEMP") return std::string("/tmp");
+        return std::nullopt;
+    };
+    interp.SetFacts(facts);
     Invocation user{ArgReader("")};
     Invocation host{ArgReader(""), Source::kHost};
     EXPECT_EQ(interp.SubstituteForSend(user, "${TEMP}"), "x");

@@ -1,0 +1,74 @@
+#include "core/record_settings.h"
+
+#include "settings/first_run.h"
+
+namespace qw::core {
+namespace {
+
+// The record keeps its prompt lists with their own separator character;
+// the spine speaks of "|".
+std::string WithBars(std::string list, char separator) {
+    if (separator && separator != '|')
+        for (auto& c : list)
+            if (c == separator) c = '|';
+    return list;
+}
+
+}  // namespace
+
+void RecordSettings::Load(const StartupOptions& o) {
+    settings::Lookup where = settings::LookUpSettingsFile(o.settingsName, o.settingsOrigin, o.settingsNamed, dirs_);
+    settings::LoadResult r = settings::LoadSettings(state_, where);
+    if (!r.message.empty()) dialogs_.Message("QuillWin", r.message);
+    keysFile_ = r.keysFile;
+    if (interactive_ && settings::NeedsFirstRun(r, state_))
+        continue_ = settings::RunFirstRun(state_.record, dialogs_);
+}
+
+SpineSettings RecordSettings::Values() const {
+    using namespace settings;
+    const Record& rec = state_.record;
+    SpineSettings v;
+    v.autoConnect = Get(rec, kAutoConnect);
+    v.connectionKind = Get(rec, kConnectionType);
+    v.hostName = Get(rec, kHostName);
+    v.phoneNumber = Get(rec, kDialNumber);
+    int16_t startup = Get(rec, kStartupKey);
+    v.startupKey = (startup > 0 && startup < 256) ? char(startup) : 0;
+    v.runTimeLimitSeconds = Get(rec, kRunTimeLimit);
+    v.terminalType = Get(rec, kTerminalType);
+    v.printerName = Get(rec, kPrinterName);
+    v.reviewLines = Get(rec, kReviewLines);
+    v.autoLogin = Get(rec, kLoginWizard);
+    char sep = Get(rec, kPromptSeparator);
+    v.loginPrompts = WithBars(Get(rec, kLoginPrompts), sep);
+    v.passwordPrompt = WithBars(Get(rec, kPasswordPrompts), sep);
+    v.userName = Get(rec, kUserName);
+    v.password = CurrentPassword(state_);
+    v.autoLineFeed = Get(rec, kAutoLineFeed);
+    return v;
+}
+
+void RecordSettings::ApplyOverrides(const StartupOptions& o) {
+    using namespace settings;
+    Record& rec = state_.record;
+    if (o.connectionKind != kKindNone) Set(rec, kConnectionType, o.connectionKind);
+    if (!o.terminalType.empty()) Set(rec, kTerminalType, o.terminalType);
+    if (o.hostNamed) {
+        if (Get(rec, kConnectionType) == kKindModem) Set(rec, kDialNumber, o.host);
+        else Set(rec, kHostName, o.host);
+    }
+    if (!o.credentials.empty()) {
+        Set(rec, kUserName, o.UserName());
+        // A password from the command line serves this run; it is never saved.
+        if (o.credentials.find(':') != std::string::npos) SetPassword(state_, o.Password(), false);
+    }
+}
+
+bool RecordSettings::ExitCheck(bool canCancel) {
+    settings::ExitCheckOptions opts;
+    opts.canCancel = canCancel;
+    return settings::ExitCheck(state_, dialogs_, opts);
+}
+
+}  // namespace qw::core

@@ -1,0 +1,39 @@
+#pragma once
+// The spine's view of the Settings record and its file.
+#include "core/services.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "settings/settings_file.h"
+
+namespace qw::core {
+
+class RecordSettings final : public SettingsPort {
+public:
+    // `interactive`: a person can answer dialogs (the first-run questions
+    // are asked only then).
+    RecordSettings(settings::SettingsState& state, platform::Dialogs& dialogs,
+                   platform::ProgramDirs dirs, bool interactive)
+        : state_(state), dialogs_(dialogs), dirs_(std::move(dirs)), interactive_(interactive) {}
+
+    void Load(const StartupOptions& options) override;
+    SpineSettings Values() const override;
+    void ApplyOverrides(const StartupOptions& options) override;
+    bool ExitCheck(bool canCancel) override;
+    std::string FileName() const override { return state_.fileName; }
+
+    settings::SettingsState& State() { return state_; }
+    // The keys file the loaded settings name (read with replace); empty for none.
+    const std::string& KeysFile() const { return keysFile_; }
+    // False when the user chose Abort at the first-run questions.
+    bool Continue() const { return continue_; }
+
+private:
+    settings::SettingsState& state_;
+    platform::Dialogs& dialogs_;
+    platform::ProgramDirs dirs_;
+    bool interactive_;
+    bool continue_ = true;
+    std::string keysFile_;
+};
+
+}  // namespace qw::core
