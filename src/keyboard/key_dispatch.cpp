@@ -374,6 +374,13 @@ bool PumpKey(KeyboardState& kb, KeyCode code, bool fromMainLoop) {
     return RingPut(kb.ring, code);
 }
 
+void PumpKeyWords(KeyboardState& kb, KeyTranslator& tr, bool fromMainLoop) {
+    kb.capsLock = tr.capsLock;
+    kb.numLock = tr.numLock;
+    kb.scrollLock = tr.scrollLock;
+    while (const auto code = ReadKey(tr)) PumpKey(kb, *code, fromMainLoop);
+}
+
 bool TransmitKeys(KeyboardState& kb) {
     if (RunRunning(kb.runs)) {
         if (!kb.runs.keyboardReady) return false;

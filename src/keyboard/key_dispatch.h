@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "keyboard/key_event.h"
 #include "keyboard/keyboard_state.h"
 
 namespace qw::keyboard {
@@ -25,6 +26,10 @@ inline constexpr char kFunctionPrompt[] = "FUNCTION: ";
 // key acts); any other waiting loop passes false (only Interrupt acts, the
 // rest waits in the ring). Returns false when the key was dropped (ring full).
 bool PumpKey(KeyboardState& kb, KeyCode code, bool fromMainLoop);
+
+// Empties the window's key word queue through the key pump (and takes the
+// lock-key state the window last reported).
+void PumpKeyWords(KeyboardState& kb, KeyTranslator& tr, bool fromMainLoop);
 
 // The system keys (F1, F4/Alt-U, F5/Alt-M, F6/Alt-F, F9/Alt-A, F10/Pause, each
 // with its Shift, Ctrl and Alt forms). Returns true when the key was handled.

@@ -1,0 +1,371 @@
+#include "keyboard/key_event.h"
+
+#include <unicode/unorm2.h>
+
+namespace qw::keyboard {
+
+namespace {
+
+// Linux evdev codes (PC set-1 scan codes) of the main-block keys used here.
+constexpr unsigned kScan2 = 3, kScan6 = 7, kScanMinus = 12, kScanBackspace = 14;
+
+constexpr uint8_t kExtended = 0x00, kGrey = 0xE0, kNumKey = 0xF0, kPadKey = 0xD0;
+
+uint16_t Word(unsigned scan, uint8_t low) { return static_cast<uint16_t>((scan & 0xFF) << 8 | low); }
+uint16_t ExtendedWord(KeyCode code) { return Word(code - 256, kExtended); }
+
+void Queue(KeyTranslator& tr, uint16_t word) {
+    if (tr.words.size() < KeyTranslator::kQueueSize) tr.words.push_back(word);
+}
+
+bool IsModifierOrLock(uint32_t ks) {
+    return (ks >= 0xFFE1 && ks <= 0xFFEE) ||  // Shift, Control, Caps/Shift Lock, Meta, Alt, Super, Hyper
+           (ks >= 0xFE01 && ks <= 0xFE0F) ||  // ISO level and group shifts
+           ks == 0xFF7E ||                    // Mode_switch
+           ks == keysym::kScrollLock || ks == keysym::kNumLock;
+}
+
+bool IsDeadKey(uint32_t ks) { return ks >= 0xFE50 && ks <= 0xFE93; }
+
+// The character a keysym stands for (Latin-1 keysyms and Unicode keysyms).
+char32_t KeysymChar(uint32_t ks) {
+    if ((ks >= 0x20 && ks <= 0x7E) || (ks >= 0xA0 && ks <= 0xFF)) return ks;
+    if (ks >= 0x01000100 && ks <= 0x0110FFFF) return ks - 0x01000000;
+    return 0;
+}
+
+std::u32string DecodeUtf8(const std::string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const uint8_t b = static_cast<uint8_t>(s[i]);
+        size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                                : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) {
+            ++i;  // not UTF-8: skipped
+            continue;
+        }
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        bool ok = true;
+        for (size_t k = 1; k < n; ++k) {
+            const uint8_t t = static_cast<uint8_t>(s[i + k]);
+            ok = ok && (t & 0xC0) == 0x80;
+            c = c << 6 | (t & 0x3F);
+        }
+        if (ok && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF) out.push_back(c);
+        i += ok ? n : 1;
+    }
+    return out;
+}
+
+std::vector<uint8_t> Utf8(char32_t c) {
+    std::vector<uint8_t> out;
+    if (c < 0x80) {
+        out = {static_cast<uint8_t>(c)};
+    } else if (c < 0x800) {
+        out = {static_cast<uint8_t>(0xC0 | c >> 6), static_cast<uint8_t>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+        out = {static_cast<uint8_t>(0xE0 | c >> 12), static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)),
+               static_cast<uint8_t>(0x80 | (c & 0x3F))};
+    } else {
+        out = {static_cast<uint8_t>(0xF0 | c >> 18), static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F)),
+               static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)), static_cast<uint8_t>(0x80 | (c & 0x3F))};
+    }
+    return out;
+}
+
+// Windows code page 1252 for the keyboard when no code page is wired.
+std::vector<uint8_t> Cp1252(char32_t c) {
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    };
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return {static_cast<uint8_t>(c)};
+    for (unsigned i = 0; i < 32; ++i)
+        if (kHigh[i] && kHigh[i] == c) return {static_cast<uint8_t>(0x80 + i)};
+    return {'?'};
+}
+
+// Ctrl with these characters selects an accent.
+Accent AccentOf(char32_t c) {
+    switch (c) {
+        case '`': return Accent::kGrave;
+        case '\'': return Accent::kAcute;
+        case '^': return Accent::kCircumflex;
+        case ':': return Accent::kDiaeresis;
+        case ',': return Accent::kCedilla;
+        case '~': return Accent::kTilde;
+        case '&': return Accent::kLigature;
+        case '/': return Accent::kStroke;
+        case '.': return Accent::kDotBelow;
+        case '?': return Accent::kHookAbove;
+        case '(': return Accent::kBreve;
+        default: return Accent::kNone;
+    }
+}
+
+// The key table of the cursor, editing and function keys: Normal, Shift,
+// Ctrl and Alt codes (0 = left to the character).
+struct TableRow {
+    uint32_t keysym;
+    uint32_t keypadKeysym;  // the same key on the keypad with Num Lock off
+    KeyCode normal, shift, ctrl, alt;
+};
+constexpr TableRow kTable[] = {
+    {keysym::kTab, 0, 0, 0, 404, 421},
+    {keysym::kUp, keysym::kKpUp, 328, 440, 397, 408},
+    {keysym::kDown, keysym::kKpDown, 336, 448, 401, 416},
+    {keysym::kLeft, keysym::kKpLeft, 331, 443, 371, 411},
+    {keysym::kRight, keysym::kKpRight, 333, 445, 372, 413},
+    {keysym::kPrior, keysym::kKpPrior, 329, 441, 388, 409},
+    {keysym::kNext, keysym::kKpNext, 337, 449, 374, 417},
+    {keysym::kHome, keysym::kKpHome, 327, 439, 375, 407},
+    {keysym::kEnd, keysym::kKpEnd, 335, 447, 373, 415},
+    {keysym::kInsert, keysym::kKpInsert, 338, 450, 402, 418},
+    {keysym::kDelete, keysym::kKpDelete, 339, 451, 403, 419},
+    {0, keysym::kKpBegin, 492, 0, 0, 0},
+    {keysym::kEscape, 0, 0, 423, 0, 0},
+    {keysym::kPause, 0, key::kPause, 0, 0, 0},
+};
+
+KeyCode FunctionKeyCode(unsigned n, bool shift, bool ctrl, bool alt) {
+    if (n <= 10) {
+        if (alt) return static_cast<KeyCode>(359 + n);
+        if (shift) return static_cast<KeyCode>(339 + n);
+        if (ctrl) return static_cast<KeyCode>(349 + n);
+        return static_cast<KeyCode>(314 + n);
+    }
+    if (n <= 12) {
+        const KeyCode base = n == 11 ? 389 : 390;
+        return alt ? base + 6 : shift ? base + 2 : ctrl ? base + 4 : base;
+    }
+    if (alt) return 0;
+    if (shift) return n == 20 ? 446 : static_cast<KeyCode>(480 + n - 13);
+    if (ctrl) return static_cast<KeyCode>(472 + n - 13);
+    return static_cast<KeyCode>(464 + n - 13);
+}
+
+// The Alt code of a main-block key: 256 + scan, 374 + scan for the digit row.
+KeyCode AltCode(unsigned scan) {
+    if (scan >= 2 && scan <= 13) return static_cast<KeyCode>(374 + scan);
+    if (scan >= 0x10 && scan <= 0x35) return static_cast<KeyCode>(256 + scan);
+    return 0;
+}
+
+// Queues a character (after the pending accent).
+void QueueCharacter(KeyTranslator& tr, char32_t c) {
+    const Accent accent = tr.pendingAccent;
+    tr.pendingAccent = Accent::kNone;
+    for (char32_t ch : ApplyAccent(accent, c, tr.unicode)) {
+        std::vector<uint8_t> bytes;
+        if (ch < 0x80) {
+            bytes = {static_cast<uint8_t>(ch)};
+        } else if (tr.unicode) {
+            bytes = Utf8(ch);
+        } else {
+            bytes = tr.encodeKeyboard ? tr.encodeKeyboard(ch) : Cp1252(ch);
+        }
+        for (uint8_t b : bytes)
+            if (b) Queue(tr, b);
+    }
+}
+
+// The character message: a key that the key-down rules left alone.
+void CharacterMessage(KeyTranslator& tr, const KeyEvent& ev, unsigned scan, bool ctrl, bool alt) {
+    const uint32_t ks = ev.keysym;
+    std::u32string text = DecodeUtf8(ev.text);
+    if (text.empty()) {
+        if (ks == keysym::kBackSpace) text = U"\b";
+        else if (ks == keysym::kReturn || ks == keysym::kKpEnter) text = U"\r";
+        else if (ks == keysym::kTab || ks == keysym::kIsoLeftTab) text = U"\t";
+        else if (ks == keysym::kEscape) text = U"\x1b";
+        else if (ks >= keysym::kKp0 && ks <= keysym::kKp9) text = std::u32string(1, U'0' + (ks - keysym::kKp0));
+        else if (char32_t c = KeysymChar(ks)) text = std::u32string(1, c);
+    }
+    if (text.empty()) return;
+    // Ctrl turns letters and @ [ \ ] ^ _ into control characters when the
+    // toolkit has not done so already.
+    if (ctrl && text.size() == 1) {
+        const char32_t c = text[0];
+        if ((c >= '@' && c <= '_') || (c >= 'a' && c <= 'z')) text[0] = c & 0x1F;
+    }
+    const char32_t c = text[0];
+    const bool single = text.size() == 1;
+    if (single && ks == keysym::kBackSpace) {
+        tr.pendingAccent = Accent::kNone;
+        if (ctrl && !ev.shift) return Queue(tr, ExtendedWord(key::kCtrlBackspace));
+        return Queue(tr, ExtendedWord(ev.shift ? key::kShiftBackspace : key::kBackspace));
+    }
+    if (single && ctrl && ev.shift && !(c >= 29 && c <= 31) && AltCode(scan)) {
+        tr.pendingAccent = Accent::kNone;
+        return Queue(tr, Word(scan, kExtended));  // Ctrl-Shift-letter is Alt-letter
+    }
+    if (single && (ks == keysym::kReturn || ks == keysym::kKpEnter)) {
+        tr.pendingAccent = Accent::kNone;
+        if (ctrl) return Queue(tr, ExtendedWord(key::kCtrlEnter));
+        if (ks == keysym::kKpEnter) {
+            if (alt) return Queue(tr, ExtendedWord(422));
+            return Queue(tr, Word(13, tr.numLock ? kPadKey : kNumKey));
+        }
+        return Queue(tr, 13);
+    }
+    if (single && c == ' ' && ctrl && !alt) {
+        tr.pendingAccent = Accent::kNone;
+        return Queue(tr, ExtendedWord(key::kCtrlSpace));
+    }
+    if (single && (ks == keysym::kIsoLeftTab || (c == '\t' && ev.shift))) {
+        tr.pendingAccent = Accent::kNone;
+        return Queue(tr, ExtendedWord(key::kBackTab));
+    }
+    if (single && alt && !ctrl) {
+        if (const KeyCode code = AltCode(scan)) {
+            tr.pendingAccent = Accent::kNone;
+            return Queue(tr, ExtendedWord(code));
+        }
+    }
+    for (char32_t ch : text) QueueCharacter(tr, ch);
+}
+
+}  // namespace
+
+std::u32string ApplyAccent(Accent accent, char32_t c, bool unicode) {
+    struct Form {
+        Accent accent;
+        const char32_t* from;
+        const char32_t* to;
+    };
+    static const Form kLatin1[] = {
+        {Accent::kGrave, U"AEIOUaeiou", U"ÀÈÌÒÙàèìòù"},
+        {Accent::kAcute, U"AEIOUaeiouDd", U"ÁÉÍÓÚáéíóúÐð"},
+        {Accent::kCircumflex, U"AEIOUaeiou", U"ÂÊÎÔÛâêîôû"},
+        {Accent::kDiaeresis, U"AEIOUaeiouy ", U"ÄËÏÖÜäëïöüÿ¨"},
+        {Accent::kCedilla, U"Cc ", U"Çç¸"},
+        {Accent::kTilde, U"ANOano", U"ÃÑÕãñõ"},
+        {Accent::kLigature, U"Aas", U"Ææß"},
+        {Accent::kStroke, U"Oo", U"Øø"},
+    };
+    // Combining marks of accents 1-11 (none for the ligature and the stroke).
+    static const char32_t kMarks[] = {0,      0x0300, 0x0301, 0x0302, 0x0308, 0x0327,
+                                      0x0303, 0,      0,      0x0323, 0x0309, 0x0306};
+    if (accent == Accent::kNone) return std::u32string(1, c);
+    for (const auto& f : kLatin1) {
+        if (f.accent != accent) continue;
+        for (size_t i = 0; f.from[i]; ++i)
+            if (f.from[i] == c) return std::u32string(1, f.to[i]);
+    }
+    const char32_t mark = kMarks[static_cast<int>(accent)];
+    if (!unicode || mark == 0) return std::u32string(1, c);
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_SUCCESS(status)) {
+        const UChar32 composed = unorm2_composePair(nfc, static_cast<UChar32>(c), static_cast<UChar32>(mark));
+        if (composed >= 0) return std::u32string(1, static_cast<char32_t>(composed));
+    }
+    return std::u32string{c, mark};
+}
+
+void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
+    tr.capsLock = ev.capsLock;
+    tr.numLock = ev.numLock;
+    tr.scrollLock = ev.scrollLock;
+    const uint32_t ks = ev.keysym;
+    const unsigned scan = ev.scanCode >= 8 ? ev.scanCode - 8 : 0;
+    if (ks == keysym::kNumLock && tr.numLockProgrammable) return Queue(tr, ExtendedWord(key::kNumLock));
+    if (IsModifierOrLock(ks)) return;
+    if (IsDeadKey(ks) && ev.text.empty()) return;  // the input method composes
+    if (ev.altGr && !ev.text.empty()) {
+        for (char32_t c : DecodeUtf8(ev.text)) QueueCharacter(tr, c);
+        return;
+    }
+    const bool ctrl = ev.ctrl, alt = ev.alt, shift = ev.shift;
+
+    // 1. Ctrl with an accent character: the accent for the next character.
+    if (ctrl && !alt) {
+        char32_t typed = KeysymChar(ks);
+        if (!typed) {
+            const std::u32string t = DecodeUtf8(ev.text);
+            if (t.size() == 1 && t[0] >= 32) typed = t[0];
+        }
+        if (const Accent a = AccentOf(typed); a != Accent::kNone) {
+            tr.pendingAccent = a;
+            return;
+        }
+    }
+    // 2. Ctrl-2 is NUL, Ctrl-6 RS, Ctrl-- US.
+    const bool key2 = scan == kScan2 || (scan == 0 && ks == '2');
+    if (ctrl && !alt && key2) return Queue(tr, ExtendedWord(key::kCtrlSpace));
+    if (ctrl && !shift && !alt) {
+        if (scan == kScan6 || (scan == 0 && ks == '6')) return QueueCharacter(tr, 30);
+        if (scan == kScanMinus || (scan == 0 && ks == '-')) return QueueCharacter(tr, 31);
+    }
+    // 3. Ctrl-Shift-Backspace is Alt-Backspace.
+    if (ctrl && shift && !alt && (ks == keysym::kBackSpace || scan == kScanBackspace))
+        return Queue(tr, ExtendedWord(key::kAltBackspace));
+    // 4. The keypad operator keys.
+    struct Operator {
+        uint32_t keysym;
+        char c;
+        KeyCode ctrlCode;
+    };
+    static constexpr Operator kOperators[] = {
+        {keysym::kKpMultiply, '*', 406}, {keysym::kKpAdd, '+', 400},     {keysym::kKpSubtract, '-', 398},
+        {keysym::kKpDecimal, '.', 399},  {keysym::kKpDivide, '/', 405}, {keysym::kKpSeparator, ',', 0},
+    };
+    for (const auto& op : kOperators) {
+        if (ks != op.keysym) continue;
+        if (ctrl && op.ctrlCode) return Queue(tr, ExtendedWord(op.ctrlCode));
+        if (alt && op.c == '/') return Queue(tr, ExtendedWord(420));
+        return Queue(tr, Word(static_cast<uint8_t>(op.c), tr.numLock ? kPadKey : kNumKey));
+    }
+    // 5. The key table: function, cursor and editing keys.
+    const bool altColumn = alt || (ctrl && shift);
+    if (ks >= keysym::kF1 && ks <= keysym::kF20) {
+        const KeyCode code = FunctionKeyCode(ks - keysym::kF1 + 1, shift, ctrl, altColumn);
+        if (code) Queue(tr, ExtendedWord(code));
+        return;
+    }
+    const uint32_t tableKs = ks == keysym::kIsoLeftTab ? keysym::kTab : ks;
+    for (const auto& row : kTable) {
+        const bool grey = row.keysym && tableKs == row.keysym;
+        const bool keypad = row.keypadKeysym && tableKs == row.keypadKeysym;
+        if (!grey && !keypad) continue;
+        const KeyCode code = altColumn ? row.alt : shift ? row.shift : ctrl ? row.ctrl : row.normal;
+        if (code == 0) break;  // left to the character
+        if (code == key::kPause || code == 492) return Queue(tr, ExtendedWord(code));
+        return Queue(tr, Word(code - 256, grey ? kGrey : kExtended));
+    }
+    // The character message.
+    CharacterMessage(tr, ev, scan, ctrl, alt);
+}
+
+KeyCode KeyWordToCode(uint16_t word) {
+    const unsigned s = word >> 8, low = word & 0xFF;
+    if (s == 0) return static_cast<KeyCode>(low);
+    switch (low) {
+        case kGrey:
+            if (s >= 0x3D && s <= 0x44) return static_cast<KeyCode>(403 + s);
+            if (s >= 0x56 && s <= 0x5D) return static_cast<KeyCode>(394 + s);
+            if (s >= 0x60 && s <= 0x67) return static_cast<KeyCode>(376 + s);
+            return static_cast<KeyCode>(256 + s);
+        case kNumKey:
+            return static_cast<KeyCode>(s + 416);
+        case kPadKey:
+            return static_cast<KeyCode>(s == 13 ? 500 : s + 459);
+        case kExtended:
+            if (s >= 0x47 && s <= 0x53) return static_cast<KeyCode>(s + 416);
+            return static_cast<KeyCode>(256 + s);
+        default:
+            return static_cast<KeyCode>(low);
+    }
+}
+
+std::optional<KeyCode> ReadKey(KeyTranslator& tr) {
+    while (!tr.words.empty()) {
+        const uint16_t w = tr.words.front();
+        tr.words.pop_front();
+        if (const KeyCode c = KeyWordToCode(w)) return c;
+    }
+    return std::nullopt;
+}
+
+}  // namespace qw::keyboard
