@@ -2,6 +2,8 @@
 
 namespace qw::platform {
 
+class FdWatchRegistry;
+
 // The window-message pump of the one main loop. Nested loops (transfers,
 // dialling, modal dialogs) call the same pump so the window stays alive.
 class EventPump {
@@ -11,6 +13,11 @@ public:
     virtual bool PumpPending() = 0;
     // Waits at most timeoutMs for an event to arrive (does not deliver it).
     virtual void WaitForEvents(int timeoutMs) = 0;
+    // The descriptor watches this pump serves (platform/fd_watch.h): socket
+    // and pty readiness wake WaitForEvents and run their callbacks inside
+    // PumpPending. nullptr for a pump that watches no descriptors; the
+    // connection layer then relies on its once-a-second poll.
+    virtual FdWatchRegistry* Watches() { return nullptr; }
 };
 
 }  // namespace qw::platform

@@ -1,0 +1,277 @@
+#pragma once
+// The connection layer: the one link between the terminal and the host.
+//
+// Every link kind hides behind the same operations (open, close, test for
+// and read received bytes, send, break, poll). Received bytes land in one
+// 8192-byte ring that the engine, the transfers and the command language
+// read; the protocol of the kind (telnet, rlogin, a local program, or a
+// registered one such as SSH; protocol_layer.h) runs between the transport
+// and the ring.
+//
+// Readiness: while a link is open its descriptor is watched through the
+// event pump's registry (platform/fd_watch.h); the pump's callbacks run
+// ReceiveNow (and the urgent-data handler for rlogin) on the UI thread.
+// Nothing here blocks: connecting and name lookup run inside OpenConnection
+// in a nested loop that keeps pumping events (the lookup itself runs off the
+// UI thread inside the platform layer, platform/socket.h), and a once-a-
+// second receive in PollConnection covers a pump that watches nothing.
+//
+// All state is in Connection, so a test builds a fresh one.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/protocol_layer.h"
+#include "comm/receive_ring.h"
+#include "comm/telnet_options.h"
+
+namespace qw::platform {
+class Clock;
+class Dialogs;
+class EventPump;
+class Network;
+class PtyProcess;
+class StreamSocket;
+struct PtyRequest;
+}  // namespace qw::platform
+
+namespace qw::comm {
+
+// Connection kinds: the byte of the settings record and the command line.
+enum ConnectionKind : uint8_t {
+    kKindNone = 0,
+    kKindSerial = 1,
+    kKindTelnet = 2,
+    kKindPicLan = 4,
+    kKindRlogin = 5,
+    kKindModem = 6,
+    kKindSsh = 7,
+    kKindLocalProgram = 8,  // a local command on a pseudo-terminal
+    kKindCount = 9,
+};
+
+// The state of a kind's support.
+enum KindState : uint8_t {
+    kNotLoaded = 0,
+    kLoaded = 1,      // link closed
+    kOpening = 2,     // connect in progress, or the link became unusable
+    kOpen = 3,        // the only state in which data moves
+    kUnavailable = 4, // the kind's support is missing
+};
+
+// The layer's own last-error codes (other values are socket errors in the
+// platform's numbering, or line errors of serial ports).
+enum LayerError : int {
+    kErrNegotiationSend = 12001,
+    kErrSocksTimeout = 12007,
+    kErrCancelled = 12009,
+    kErrSocksRefused = 12010,
+    kErrSocksShortReply = 12011,
+};
+
+// Line-drop policy.
+enum LineDropPolicy : uint8_t { kDropQuit = 0, kDropReconnect = 1, kDropStay = 2 };
+
+// Returned by ReadInputByte when no byte is waiting; never a byte value.
+inline constexpr int kNoInput = -1;
+
+// The settings the layer and its protocols read.
+struct ConnectionSettings {
+    bool statusLine = true;             // communication errors are announced only with it on
+    uint16_t charDelay = 0;             // after each sent byte, 0.1 ms units (not telnet/SSH)
+    uint8_t lineDropPolicy = kDropQuit;
+    std::string hostName;               // host, host:port, [v6]:port
+    uint8_t kind = kKindTelnet;
+    std::string socksServer;            // empty: no SOCKS
+    bool keepAlive = false;
+    uint8_t srpAuthentication = 0;      // 0 off, 1 optional, 2 required
+    uint8_t encryption = 0;             // 0 off, 1 optional, 2 required
+    uint32_t stayaliveSeconds = 0;
+    bool debugWindow = false;           // "Communication Debug" window shown
+    bool telnetBareCr = false;          // a string's final CR without the NUL
+    // Telnet and rlogin.
+    bool fullDuplex = true;             // changed by the host's WILL/WONT ECHO
+    std::string terminalType = "VT220";
+    std::string termName;               // one name or a list
+    std::string environment = "QUILL=${QUL_PROGRAM}";
+    std::string loginUser;              // may hold variables
+    char listSeparator = ';';
+    bool sendWindowSize = true;
+    bool negotiateAtConnect = true;
+    bool requestBinary = false;
+    bool oldStyleScoansi = false;
+    // Local program: the command line; empty runs the user's login shell.
+    std::string localCommand;
+};
+
+// What the layer needs from the rest of the program. Every member may be
+// left empty; the layer then does without.
+struct ConnectionHooks {
+    // The variable expander (${NAME} and friends).
+    std::function<std::string(const std::string&)> expandVariables;
+    // The "Username" prompt ("Enter username:"); nullopt when cancelled.
+    std::function<std::optional<std::string>()> askUserName;
+    // Title and menus show whether the link is open.
+    std::function<void()> refreshStatus;
+    // The line dropped under the Quit policy: end the program (run state 4).
+    std::function<void()> requestQuit;
+    // A reconnect after a line drop succeeded: arm the automatic login.
+    std::function<void()> armAutoLogin;
+    // Telnet authentication took over the login: no automatic login.
+    std::function<void()> disarmAutoLogin;
+    // Status-line announcement at a column, with attribute 7; empty text
+    // erases what was announced.
+    std::function<void(int column, const std::string& text)> announce;
+    // The connect progress text ("Resolving ...", "Connecting to ...").
+    std::function<void(const std::string& text)> progress;
+    // Polled while connecting: true when the user pressed Cancel.
+    std::function<bool()> cancelRequested;
+    // The "Communication Debug" window: shows the whole trace text with the
+    // caret at the end (created when absent).
+    std::function<void(const std::string& title, const std::string& text)> showTraceWindow;
+    // A line (with its CR LF) appended while the window is open.
+    std::function<void(const std::string& line)> appendTraceWindow;
+    std::function<void()> hideTraceWindow;
+    // Communications debugging: a trace line written to the terminal screen.
+    std::function<void(const std::string& line)> writeDebugLine;
+    // Telnet security hands over ENCRYPT and AUTHENTICATION (telnet_options.h).
+    TelnetSecurity* telnetSecurity = nullptr;
+};
+
+using ProtocolFactory = std::function<std::unique_ptr<ProtocolLayer>()>;
+
+struct ConnectionIo;  // the ProtocolIo of a connection (connection.cpp)
+
+struct Connection {
+    Connection(platform::Network& network, platform::EventPump& pump, platform::Clock& clock,
+               platform::Dialogs* dialogs = nullptr);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    platform::Network& network;
+    platform::EventPump& pump;
+    platform::Clock& clock;
+    platform::Dialogs* dialogs;
+    std::string programTitle = "QuillWin";
+    ConnectionSettings settings;
+    ConnectionHooks hooks;
+    bool commDebug = false;  // the "/V" switch
+
+    std::array<uint8_t, kKindCount> kindState{};
+    ReceiveRing ring;
+    int lastError = 0;
+
+    // Trace text of the whole run, CR LF after every line.
+    std::string traceText;
+    bool traceWindowOpen = false;
+    std::vector<std::string> screenEchoQueue;  // "/V": at most 50 lines
+
+    // The open link.
+    uint8_t linkKind = kKindNone;
+    std::unique_ptr<platform::StreamSocket> socket;
+    std::unique_ptr<platform::PtyProcess> pty;
+    std::unique_ptr<ProtocolLayer> protocol;
+    int watchId = 0;
+    bool watchReading = false;
+    std::string localAddress;
+    std::string connectedHost;
+    bool sendCheckPassed = false;
+    bool receiving = false;
+    bool starting = false;     // the protocol's Start runs (it reads the wire itself)
+    bool inHasInput = false;
+    int protocolDepth = 0;     // protocol calls on the stack
+    bool dropPending = false;  // the line dropped; the policy runs at a safe point
+    bool quitRequested = false;
+    bool askFionreadFirst = false;
+    uint64_t nextPeriodicReceive = 0;
+    uint64_t nextStayalive = 0;
+    uint64_t lastInputMillis = 0;
+
+    // Window size for NAWS, rlogin and the local program's pty.
+    int columns = 80;
+    int rows = 24;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+
+    // Telnet per-connection state (telnet_options.h).
+    TelnetState telnet;
+    // Rlogin: the host asked for local ^S/^Q flow control (cooked mode).
+    bool rloginFlowControl = true;
+    // Input and output hooks of telnet encryption.
+    std::function<uint8_t(uint8_t)> inputHook;
+    std::function<void(uint8_t*, size_t)> outputHook;
+
+    // Status announcement of the poll.
+    uint64_t announceEraseAt = 0;
+    bool announced = false;
+    bool overrunWarned = false;
+
+    std::array<ProtocolFactory, kKindCount> factories;
+    std::function<std::unique_ptr<platform::PtyProcess>(const platform::PtyRequest&, std::string*)> startProgram;
+    std::unique_ptr<ConnectionIo> io;
+};
+
+// Installs the protocol of a kind (SSH registers kind 7).
+void SetProtocolFactory(Connection& c, uint8_t kind, ProtocolFactory factory);
+
+// fresh opens a new link (closing an open one first); without it, nothing is
+// done for the network kinds. 0 or an open result (ConnectErrorText).
+int OpenConnection(Connection& c, bool fresh = true);
+void CloseConnection(Connection& c);
+void ShutdownConnections(Connection& c);
+bool IsConnected(const Connection& c);
+
+bool HasInput(Connection& c, size_t n = 0);
+size_t InputCount(Connection& c);
+// The next byte, or kNoInput.
+int ReadInputByte(Connection& c, bool strip7 = false, bool skipNul = false);
+// Copies up to max unread bytes, stopping before the first outside low..high.
+size_t ReadInputBlock(Connection& c, uint8_t* dest, size_t max, uint8_t low = 0, uint8_t high = 255);
+void FlushInput(Connection& c);
+void StripInputParity(Connection& c);
+
+bool SendRaw(Connection& c, const uint8_t* data, size_t n);
+bool SendChar(Connection& c, uint8_t byte);
+bool SendString(Connection& c, std::string_view s);
+bool SendBuffer(Connection& c, const uint8_t* data, size_t n);
+void SendBreak(Connection& c);
+void ResumeOutput(Connection& c);
+
+// The periodic housekeeping of the main loop; returns the last error.
+int PollConnection(Connection& c);
+int PeekLastError(const Connection& c);
+int TakeLastError(Connection& c);
+void ReceiveNow(Connection& c);
+
+std::string LocalHostName(Connection& c);
+// A screen-size change (or the first size): NAWS, rlogin, the pty, SSH.
+void NotifyWindowSize(Connection& c, int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
+
+// The text of an open result: the program's string 12000 + code.
+std::string ConnectErrorText(int code, int savedError = 0);
+// The built-in text of string 12000 + code, or nullptr.
+const char* OpenResultText(int code);
+
+// The protocol trace.
+void TraceSent(Connection& c, std::string_view text);
+void TraceReceived(Connection& c, std::string_view text);
+void TraceNote(Connection& c, std::string_view text);
+void ReportCommError(Connection& c, std::string_view text, std::string_view title);
+void ShowTraceWindow(Connection& c);
+void HideTraceWindow(Connection& c);
+// The debug window was closed by the user: turns the debug setting off.
+void TraceWindowClosed(Connection& c);
+// Writes the queued "/V" trace lines to the screen.
+void FlushScreenEcho(Connection& c);
+
+inline constexpr const char* kTraceWindowTitle = "Communication Debug";
+inline constexpr const char* kErrorTitle = "Quill error";
+inline constexpr const char* kSocketErrorTitle = "Quill WINSOCK.DLL error";
+
+}  // namespace qw::comm
