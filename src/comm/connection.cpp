@@ -77,6 +77,16 @@ uint8_t& StateOf(Connection& c, uint8_t kind) {
     return kind < kKindCount ? c.kindState[kind] : none;
 }
 
+void SyncIn(Connection& c) {
+    if (c.record) ReadConnectionSettings(*c.record, c.settings);
+}
+
+void SyncOut(Connection& c) {
+    if (!c.settingsChanged) return;
+    c.settingsChanged = false;
+    if (c.record) WriteConnectionSettings(c.settings, *c.record);
+}
+
 void Refresh(Connection& c) {
     if (c.hooks.refreshStatus) c.hooks.refreshStatus();
 }
@@ -562,6 +572,7 @@ void SetProtocolFactory(Connection& c, uint8_t kind, ProtocolFactory factory) {
 // --- open and close ----------------------------------------------------------
 
 int OpenConnection(Connection& c, bool fresh) {
+    SyncIn(c);
     const uint8_t kind = c.settings.kind;
     if (kind == kKindNone || kind == 3 || kind >= kKindCount) return 0;
     if (!fresh) return 0;
@@ -579,6 +590,7 @@ int OpenConnection(Connection& c, bool fresh) {
     if (state == kOpen || state == kOpening) state = kLoaded;
     if (state != kLoaded) return 6;
     int r = kind == kKindLocalProgram ? OpenLocalProgram(c) : OpenTcp(c, kind);
+    SyncOut(c);
     if (r == 0) {
         const uint64_t now = c.clock.MonotonicMillis();
         c.nextPeriodicReceive = now + 1000;
@@ -623,6 +635,7 @@ void ReceiveNow(Connection& c) {
     c.ring.Commit(r.count);
     if (r.count > 0) c.lastInputMillis = c.clock.MonotonicMillis();
     if (r.holdsMore) c.ring.full = true;
+    SyncOut(c);
     if (r.closed) {
         if (c.linkKind == kKindLocalProgram) TraceNote(c, "local program ended");
         else TraceNote(c, "WINSOCK recv returned 0, Error = 0");
@@ -733,6 +746,7 @@ void ResumeOutput(Connection&) {}
 // --- housekeeping ----------------------------------------------------------
 
 int PollConnection(Connection& c) {
+    SyncIn(c);
     SettlePending(c);
     const int e = c.lastError;
     const uint64_t now = c.clock.MonotonicMillis();
@@ -883,6 +897,8 @@ void HideTraceWindow(Connection& c) {
 void TraceWindowClosed(Connection& c) {
     c.traceWindowOpen = false;
     c.settings.debugWindow = false;
+    c.settingsChanged = true;
+    SyncOut(c);
 }
 
 void FlushScreenEcho(Connection& c) {

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/connection_settings.h"
 #include "comm/protocol_layer.h"
 #include "comm/receive_ring.h"
 #include "comm/telnet_options.h"
@@ -159,7 +160,12 @@ struct Connection {
     platform::Clock& clock;
     platform::Dialogs* dialogs;
     std::string programTitle = "QuillWin";
+    // The program's Settings record. When set, the layer reads its fields
+    // at each open and each poll, and writes back what it changes itself;
+    // without it `settings` is used as it stands (tests).
+    settings::Record* record = nullptr;
     ConnectionSettings settings;
+    bool settingsChanged = false;  // `settings` holds a change for the record
     ConnectionHooks hooks;
     bool commDebug = false;  // the "/V" switch
 

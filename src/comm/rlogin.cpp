@@ -61,6 +61,7 @@ public:
                 return 13;
             }
             s.loginUser = *asked;
+            c_.settingsChanged = true;
             user = expanded = *asked;
         }
         std::vector<uint8_t> start = RloginStartupString(user, expanded, RloginTerminal(s.termName, s.terminalType));

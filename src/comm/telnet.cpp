@@ -170,6 +170,7 @@ void OnVerb(Connection& c, ProtocolIo& io, uint8_t verb, uint8_t opt) {
                 SendTelnetOption(c, io, kDo, kOptEcho);
             }
             c.settings.fullDuplex = true;
+            c.settingsChanged = true;
             break;
         case kOptSga:
             if (!t.sgaRequested) {
@@ -194,6 +195,7 @@ void OnVerb(Connection& c, ProtocolIo& io, uint8_t verb, uint8_t opt) {
             t.echoRequested = false;
             SendTelnetOption(c, io, kDont, kOptEcho);
             c.settings.fullDuplex = false;
+            c.settingsChanged = true;
         } else if (opt == kOptBinary) {
             t.hostBinary = false;
         }

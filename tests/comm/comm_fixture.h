@@ -23,6 +23,8 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
+inline Bytes Ttype(const std::string& name) { return B({255, 250, 24, 0}) + S(name) + B({255, 240}); }
+
 struct CommFixture {
     platform::ScriptedNetwork net;
     platform::ManualClock clock{100000};

@@ -3,6 +3,7 @@
 #include "comm/host_port.h"
 #include "comm/rlogin.h"
 #include "comm/socks.h"
+#include "settings/settings_record.h"
 #include "comm_fixture.h"
 
 namespace qw::comm::testing {
@@ -336,6 +337,30 @@ TEST(Trace, LinesShapesAndDebugWindow) {
     EXPECT_EQ(windowText, f.c.traceText);
     TraceWindowClosed(f.c);
     EXPECT_FALSE(f.c.settings.debugWindow);
+}
+
+}  // namespace
+}  // namespace qw::comm::testing
+
+namespace qw::comm::testing {
+namespace {
+
+TEST(SettingsRecord, ReadAtOpenAndWrittenBack) {
+    CommFixture f;
+    settings::Record rec{};
+    settings::Set(rec, settings::kHostName, "host.example:2323");
+    settings::Set(rec, settings::kConnectionType, uint8_t(kKindTelnet));
+    settings::Set(rec, settings::kTerminalType, "WYSE60");
+    settings::Set(rec, settings::kFullDuplex, false);
+    settings::Set(rec, kLocalCommand, "top -b");
+    f.c.record = &rec;
+    ASSERT_EQ(OpenConnection(f.c, true), 0);
+    EXPECT_EQ(f.sock->connectedTo.port, 2323);
+    EXPECT_EQ(f.c.settings.localCommand, "top -b");
+    f.sock->Feed(B({255, 253, 24, 255, 250, 24, 1, 255, 240, 255, 251, 1}));
+    f.Drain();
+    EXPECT_EQ(f.Sent(), B({255, 251, 24}) + Ttype("WYSE60") + B({255, 253, 1}));
+    EXPECT_TRUE(settings::Get(rec, settings::kFullDuplex)) << "WILL ECHO turns full duplex on";
 }
 
 }  // namespace

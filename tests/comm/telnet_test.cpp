@@ -60,8 +60,6 @@ struct NegotiationCase {
     Bytes answer;
 };
 
-Bytes Ttype(const std::string& name) { return B({255, 250, 24, 0}) + S(name) + B({255, 240}); }
-
 TEST(TelnetNegotiation, Answers) {
     const NegotiationCase cases[] = {
         {"DO TTYPE", B({255, 253, 24}), B({255, 251, 24})},

@@ -1,0 +1,41 @@
+#include "comm/connection_settings.h"
+
+#include "comm/connection.h"
+
+namespace qw::comm {
+
+void ReadConnectionSettings(const settings::Record& r, ConnectionSettings& s) {
+    using namespace settings;
+    s.statusLine = Get(r, kStatusLine);
+    s.charDelay = Get(r, kCharDelay);
+    s.lineDropPolicy = Get(r, kLineDropAction);
+    s.hostName = Get(r, kHostName);
+    s.kind = Get(r, kConnectionType);
+    s.socksServer = Get(r, kSocksServer);
+    s.keepAlive = Get(r, kKeepAlive);
+    s.srpAuthentication = Get(r, kSrpAuthentication);
+    s.encryption = Get(r, kSrpEncryption);
+    s.stayaliveSeconds = Get(r, kStayAlive);
+    s.debugWindow = Get(r, kCommDebug);
+    s.telnetBareCr = Get(r, kTelnetCrNoNul);
+    s.fullDuplex = Get(r, kFullDuplex);
+    s.terminalType = Get(r, kTerminalType);
+    s.termName = Get(r, kTerminalName);
+    s.environment = Get(r, kEnvironment);
+    s.loginUser = Get(r, kUserName);
+    s.listSeparator = Get(r, kListSeparator);
+    s.sendWindowSize = Get(r, kSendWindowSize);
+    s.negotiateAtConnect = Get(r, kTelnetNegotiation);
+    s.requestBinary = Get(r, kTelnetBinary);
+    s.oldStyleScoansi = Get(r, kOldScoansi);
+    s.localCommand = Get(r, kLocalCommand);
+}
+
+void WriteConnectionSettings(const ConnectionSettings& s, settings::Record& r) {
+    using namespace settings;
+    if (Get(r, kFullDuplex) != s.fullDuplex) Set(r, kFullDuplex, s.fullDuplex);
+    if (Get(r, kCommDebug) != s.debugWindow) Set(r, kCommDebug, s.debugWindow);
+    if (Get(r, kUserName) != s.loginUser) Set(r, kUserName, s.loginUser);
+}
+
+}  // namespace qw::comm
