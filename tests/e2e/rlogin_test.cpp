@@ -1,0 +1,80 @@
+// Rlogin against in.rlogind under tcpserver: the start-up string from a
+// privileged port, the in-band password prompt, and the window-size
+// request the server sends as urgent data after the login.
+#include <gtest/gtest.h>
+
+#include "comm_session.h"
+#include "support/peers.h"
+
+namespace qw::e2e {
+namespace {
+
+constexpr const char* kUser = "qwcommrl";
+constexpr const char* kPassword = "Rl0gin-test";
+
+struct RloginServer {
+    TempDir dir;
+    Peer peer;
+    int port = 0;
+    std::string skip;
+    bool madeUser = false;
+
+    RloginServer() {
+        if (!IsRoot()) {
+            skip = "rlogin needs root: the client binds a privileged source port";
+            return;
+        }
+        for (const char* p : {"tcpserver", "/usr/sbin/in.rlogind", "useradd", "chpasswd"})
+            if (FindProgram(p).empty()) skip = std::string(p) + " is not installed (rsh-redone-server, ucspi-tcp)";
+        if (!skip.empty()) return;
+        if (Shell(std::string("id ") + kUser + " >/dev/null 2>&1") != 0) {
+            if (Shell(std::string("useradd -m -s /bin/sh ") + kUser) != 0) {
+                skip = "cannot create the test user";
+                return;
+            }
+            madeUser = true;
+        }
+        Shell(std::string("echo '") + kUser + ":" + kPassword + "' | chpasswd");
+        port = FreePort();
+        peer.Start({"tcpserver", "-q", "-H", "-R", "127.0.0.1", std::to_string(port), "/usr/sbin/in.rlogind"},
+                   dir.File("rlogind.log"));
+        if (!WaitForPort(port)) skip = "in.rlogind did not start";
+    }
+    ~RloginServer() {
+        peer.Stop();
+        if (madeUser) Shell(std::string("userdel -r ") + kUser + " >/dev/null 2>&1");
+    }
+};
+
+TEST(RloginE2E, LoginShowsUserTerminalAndWindowSize) {
+    RloginServer server;
+    if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+    CommSession s;
+    s.c.settings.kind = comm::kKindRlogin;
+    s.c.settings.hostName = "127.0.0.1:" + std::to_string(server.port);
+    s.c.settings.loginUser = kUser;
+    s.c.settings.terminalType = "VT220";
+    s.c.settings.lineDropPolicy = comm::kDropStay;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    EXPECT_NE(s.c.traceText.find("[bind succeeded, port 1023]"), std::string::npos) << s.c.traceText;
+    ASSERT_TRUE(s.WaitFor("assword:")) << s.transcript << s.c.traceText;
+    comm::SendString(s.c, std::string(kPassword) + "\r");
+    // After the login the server asks for the window size (urgent 0x80).
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.c.traceText.find("[R:OOB data: recv = 1 data = 128]") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        s.Turn();
+    ASSERT_NE(s.c.traceText.find("[S:NAWS 0 24 0 80 0 0 0 0]"), std::string::npos) << s.c.traceText;
+    size_t mark = s.transcript.size();
+    comm::SendString(s.c, "echo \"u=$(id -un) t=$TERM s=$(stty size)\"\r");
+    EXPECT_TRUE(s.WaitFor(std::string("u=") + kUser + " t=vt220 s=24 80", 10000, mark)) << s.transcript;
+    mark = s.transcript.size();
+    comm::NotifyWindowSize(s.c, 100, 30);
+    comm::SendString(s.c, "stty size\r");
+    EXPECT_TRUE(s.WaitFor("30 100", 10000, mark)) << s.transcript;
+    comm::SendString(s.c, "exit\r");
+    EXPECT_TRUE(s.WaitClosed());
+}
+
+}  // namespace
+}  // namespace qw::e2e

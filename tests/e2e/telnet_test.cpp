@@ -1,0 +1,164 @@
+// Telnet against inetutils-telnetd under tcpserver, directly and through a
+// SOCKS 4 server (dante), with the automatic login answering its prompts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "comm_session.h"
+#include "core/auto_login.h"
+#include "support/peers.h"
+
+namespace qw::e2e {
+namespace {
+
+struct TelnetServer {
+    TempDir dir;
+    Peer peer;
+    int port = 0;
+    std::string skip;
+
+    explicit TelnetServer(const std::string& script) {
+        for (const char* p : {"tcpserver", "/usr/sbin/telnetd"})
+            if (FindProgram(p).empty()) skip = std::string(p) + " is not installed (inetutils-telnetd, ucspi-tcp)";
+        if (!skip.empty()) return;
+        WriteScript(dir.File("login.sh"), script);
+        port = FreePort();
+        peer.Start({"tcpserver", "-q", "-H", "-R", "127.0.0.1", std::to_string(port), "/usr/sbin/telnetd", "-h",
+                    "-E", dir.File("login.sh")},
+                   dir.File("telnetd.log"));
+        if (!WaitForPort(port)) skip = "telnetd did not start";
+    }
+};
+
+void UseTelnet(CommSession& s, const std::string& host) {
+    s.c.settings.kind = comm::kKindTelnet;
+    s.c.settings.hostName = host;
+    s.c.settings.lineDropPolicy = comm::kDropStay;
+}
+
+TEST(TelnetE2E, ScriptSeesTheWindowSizeAndTerminalType) {
+    // telnetd applies the size of NAWS only once the login program runs, so
+    // the script gives it a moment.
+    TelnetServer server("sleep 0.5; echo \"size=$(stty size) term=$TERM\"\nsleep 1\n");
+    if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+    CommSession s;
+    UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
+    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    EXPECT_TRUE(s.WaitFor("size=24 80 term=", 10000)) << s.transcript << s.c.traceText;
+    EXPECT_TRUE(s.WaitFor("\n", 5000, s.transcript.find("term=")));
+    std::string term = s.transcript.substr(s.transcript.find("term=") + 5);
+    term = term.substr(0, term.find_first_of("\r\n"));
+    EXPECT_TRUE(term == "VT220" || term == "vt220") << term;
+    EXPECT_NE(s.c.traceText.find("[R:IAC DOTEL TERMTYP]"), std::string::npos);
+    EXPECT_NE(s.c.traceText.find("[S:IAC SB TERMTYP 0 VT220 IAC SE]"), std::string::npos);
+    // The script ends: the policy keeps the program running, unconnected.
+    EXPECT_TRUE(s.WaitClosed());
+    EXPECT_NE(s.c.traceText.find("[WINSOCK recv returned 0, Error = 0]"), std::string::npos);
+}
+
+TEST(TelnetE2E, ResizeReachesTheHost) {
+    TelnetServer server(
+        "trap 'echo \"resized=$(stty size)\"; exit 0' WINCH\necho ready\nwhile :; do sleep 0.1; done\n");
+    if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+    CommSession s;
+    UseTelnet(s, "localhost:" + std::to_string(server.port));
+    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_TRUE(s.WaitFor("ready")) << s.transcript;
+    comm::NotifyWindowSize(s.c, 132, 43);
+    EXPECT_TRUE(s.WaitFor("resized=43 132")) << s.transcript << s.c.traceText;
+}
+
+const char* kLoginScript =
+    "printf 'login: '\nread user\n"
+    "printf 'Password: '\nstty -echo\nread pass\nstty echo\necho\n"
+    "if [ \"$user\" = alice ] && [ \"$pass\" = 's3cret' ]; then echo \"welcome $user\"; else echo denied; fi\n"
+    "sleep 1\n";
+
+// The automatic login of the program: prompts in the received text get
+// the user name and the password.
+void RunAutoLogin(CommSession& s) {
+    core::AutoLogin login;
+    login.Arm("login:|logon:|user:|username:", "password:", "alice", "s3cret");
+    size_t fed = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.transcript.find("welcome") == std::string::npos && s.transcript.find("denied") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+        s.Turn();
+        for (; fed < s.transcript.size(); ++fed)
+            if (auto answer = login.OnByte(s.transcript[fed])) comm::SendString(s.c, *answer);
+    }
+}
+
+TEST(TelnetE2E, AutoLoginAnswersThePrompts) {
+    TelnetServer server(kLoginScript);
+    if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+    CommSession s;
+    UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
+    ASSERT_EQ(comm::OpenConnection(s.c, true), 0);
+    RunAutoLogin(s);
+    EXPECT_NE(s.transcript.find("welcome alice"), std::string::npos) << s.transcript;
+    EXPECT_EQ(s.c.traceText.find("s3cret"), std::string::npos) << "the password never reaches the trace";
+}
+
+struct SocksServer {
+    TempDir dir;
+    Peer peer;
+    int port = 0;
+    std::string skip;
+    SocksServer() {
+        if (FindProgram("/usr/sbin/danted").empty()) {
+            skip = "danted is not installed (dante-server)";
+            return;
+        }
+        if (!IsRoot()) {
+            skip = "danted needs root for its privileged user switch";
+            return;
+        }
+        port = FreePort();
+        std::ofstream(dir.File("danted.conf"))
+            << "logoutput: " << dir.File("danted.log") << "\n"
+            << "internal: 127.0.0.1 port = " << port << "\n"
+            << "external: lo\nsocksmethod: none\nclientmethod: none\n"
+            << "user.privileged: root\nuser.unprivileged: nobody\n"
+            << "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+            << "socks pass { from: 127.0.0.0/8 to: 127.0.0.1/32 }\n"
+            << "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 }\n";
+        peer.Start({"/usr/sbin/danted", "-f", dir.File("danted.conf"), "-p", dir.File("danted.pid")},
+                   dir.File("danted.out"));
+        if (!WaitForPort(port)) skip = "danted did not start";
+    }
+};
+
+TEST(TelnetE2E, ThroughSocks4) {
+    TelnetServer server(kLoginScript);
+    if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+    SocksServer socks;
+    if (!socks.skip.empty()) GTEST_SKIP() << socks.skip;
+    CommSession s;
+    UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
+    s.c.settings.socksServer = "localhost:" + std::to_string(socks.port);
+    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    RunAutoLogin(s);
+    EXPECT_NE(s.transcript.find("welcome alice"), std::string::npos) << s.transcript;
+    comm::CloseConnection(s.c);
+
+    // A destination the server's rules block is refused (reply 91).
+    CommSession refused;
+    UseTelnet(refused, "127.0.0.2:" + std::to_string(server.port));
+    refused.c.settings.socksServer = "127.0.0.1:" + std::to_string(socks.port);
+    int r = comm::OpenConnection(refused.c, true);
+    EXPECT_EQ(r, 14) << refused.c.traceText;
+    EXPECT_EQ(comm::ConnectErrorText(r), "SOCKS server refused connection");
+}
+
+TEST(TelnetE2E, RefusedAndUnknown) {
+    CommSession s;
+    UseTelnet(s, "127.0.0.1:" + std::to_string(FreePort()));
+    EXPECT_EQ(comm::OpenConnection(s.c, true), 16);
+    UseTelnet(s, "[::1]:" + std::to_string(FreePort()));
+    int r = comm::OpenConnection(s.c, true);
+    EXPECT_TRUE(r == 16 || r == 17) << r << " " << s.c.traceText;  // 17 where IPv6 is off
+}
+
+}  // namespace
+}  // namespace qw::e2e
