@@ -28,6 +28,13 @@ public:
         (void)caption, (void)fileType, (void)pattern, (void)proposed;
         return std::nullopt;
     }
+    // Asks for a line of text with `prompt`, offering `proposed`; nullopt on
+    // Cancel.
+    virtual std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                               std::string_view proposed) {
+        (void)caption, (void)prompt, (void)proposed;
+        return std::nullopt;
+    }
 };
 
 }  // namespace qw::platform

@@ -13,6 +13,7 @@ struct ProgramDirs {
     std::string shareDir;     // programDir/../share/quillwin
     std::string configDir;    // $XDG_CONFIG_HOME/quillwin (or ~/.config/quillwin)
     std::string downloadDir;  // $XDG_DOWNLOAD_DIR, else the home folder
+    std::string desktopDir;   // $XDG_DESKTOP_DIR, else ~/Desktop
 };
 
 // Finds the folders for the running program; argv0 helps when /proc is absent.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "settings/desktop_launcher.h"
 #include "settings/password.h"
 
 namespace qw::settings {
@@ -48,10 +49,10 @@ Lookup LookUpSettingsFile(std::string_view name, uint8_t origin, bool named,
     using platform::FindFile;
     using platform::JoinPath;
     using platform::MakeAbsolute;
-    if (origin == kOriginNone) return {"", "", FileState::None};
+    if (origin == kOriginNone) return {"", "", FileState::None, dirs};
     if (origin == kOriginNew) {
         auto here = FindFile(MakeAbsolute(std::string(defaultName)));
-        return {"", here ? *here : JoinPath(dirs.configDir, defaultName), FileState::New};
+        return {"", here ? *here : JoinPath(dirs.configDir, defaultName), FileState::New, dirs};
     }
 
     std::string n = platform::NormalizeSeparators(name);
@@ -60,24 +61,24 @@ Lookup LookUpSettingsFile(std::string_view name, uint8_t origin, bool named,
     bool absolute = n[0] == '/';
 
     if (!byDefault) {
-        if (auto p = FindFile(MakeAbsolute(n))) return {*p, *p, FileState::Named};
+        if (auto p = FindFile(MakeAbsolute(n))) return {*p, *p, FileState::Named, dirs};
         if (!absolute)
-            if (auto p = FindFile(MakeAbsolute("../" + n))) return {*p, *p, FileState::Named};
+            if (auto p = FindFile(MakeAbsolute("../" + n))) return {*p, *p, FileState::Named, dirs};
     }
     if (!absolute) {
         // The program's directory: the user's own folder first (where saves
         // go), then the read-only defaults installed with the program.
         std::string own = JoinPath(dirs.configDir, n);
-        if (auto p = FindFile(own)) return {*p, *p, FileState::Named};
+        if (auto p = FindFile(own)) return {*p, *p, FileState::Named, dirs};
         for (const std::string& dir : {dirs.programDir, dirs.shareDir})
             if (!dir.empty())
-                if (auto p = FindFile(JoinPath(dir, n))) return {*p, own, FileState::Named};
+                if (auto p = FindFile(JoinPath(dir, n))) return {*p, own, FileState::Named, dirs};
     }
     if (named && !byDefault) {
         std::string p = MakeAbsolute(n);
-        return {p, p, FileState::NotFound};
+        return {p, p, FileState::NotFound, dirs};
     }
-    return {"", JoinPath(dirs.configDir, absolute ? Basename(n) : n), FileState::DefaultName};
+    return {"", JoinPath(dirs.configDir, absolute ? Basename(n) : n), FileState::DefaultName, dirs};
 }
 
 bool LooksLikeSettingsFile(std::span<const uint8_t> b) {
@@ -133,6 +134,7 @@ LoadResult LoadSettings(SettingsState& s, const Lookup& where) {
     s.readPath = where.readPath;
     s.fileName = where.savePath;
     s.state = where.state;
+    s.dirs = where.dirs;
     s.passwordKeeping = PasswordKeeping::InFile;
 
     LoadResult r;
@@ -256,7 +258,8 @@ SaveResult WriteSettingsFile(SettingsState& s, const std::string& path) {
                                                 : s.secrets->Store(path, host, clear));
         if (!kept) r.message = "PASSWORD NOT SAVED";
     }
-    platform::MakeDirectories(Dirname(path));
+    if (!s.dirs.configDir.empty() && path.rfind(s.dirs.configDir + "/", 0) == 0)
+        platform::MakeDirectories(Dirname(path));
     // A file holding a password is for its owner's eyes only.
     unsigned mode = PasswordStored(image) ? 0600 : 0644;
     if (!platform::WriteFileAtomic(path, std::vector<uint8_t>(image.begin(), image.end()), mode)) {
@@ -297,6 +300,15 @@ SaveResult SaveSettings(SettingsState& s, platform::Dialogs& dialogs, bool askFo
     }
     SaveResult r = WriteSettingsFile(s, path);
     if (!r.message.empty()) dialogs.Message("QuillWin", r.message);
+    if (r.status == SaveStatus::Saved && askForName && !s.dirs.programDir.empty() &&
+        path != platform::JoinPath(s.dirs.configDir, kDefaultFileName)) {
+        std::string stem = Basename(path);
+        stem = stem.substr(0, stem.rfind('.'));
+        if (auto name = dialogs.AskText("QuillWin", "Create desktop icon named:", stem)) {
+            std::string message;
+            if (!CreateDesktopLauncher(s.dirs, *name, path, message)) dialogs.Message("QuillWin", message);
+        }
+    }
     return r;
 }
 

@@ -63,6 +63,7 @@ struct Lookup {
     std::string readPath;  // the file to read; empty when there is none to read
     std::string savePath;  // where a save writes; for None and New, the name proposed
     FileState state = FileState::None;
+    platform::ProgramDirs dirs;  // the folders it was looked up in
 };
 
 // The startup's settings lookup. `name` is the name from the command line
@@ -98,6 +99,7 @@ struct SettingsState {
     std::string fileName;        // the current settings file name: where a save writes
     FileState state = FileState::None;
     PasswordKeeping passwordKeeping = PasswordKeeping::InFile;
+    platform::ProgramDirs dirs;                  // from the lookup
     platform::SecretStore* secrets = nullptr;    // may stay null
     std::function<void(Record&)> collectLive;    // see above; may stay empty
 };
@@ -169,7 +171,8 @@ struct SaveResult {
 // Writes DiskImage() to `path` atomically (a temporary file beside it, then
 // a rename): on any failure the old file stays as it was and the loaded
 // image is not updated. On success `path` becomes the current settings
-// file. A read-only file is not written. Asks nothing, shows nothing.
+// file. A read-only file is not written; missing folders are created only
+// inside the user's configuration folder. Asks nothing, shows nothing.
 SaveResult WriteSettingsFile(SettingsState& state, const std::string& path);
 
 // The DEFAULTS command: writes to the current settings file without asking
@@ -179,8 +182,10 @@ SaveResult SaveToCurrentFile(SettingsState& state);
 
 // "Save Settings" (askForName false) uses the current name and asks for one
 // when there is none; "Save Settings As..." (true) always asks. The dialog
-// is "Save Defaults" for "Defaults files" ("*.def"). A failure is shown
-// through `dialogs` as well as returned.
+// is "Save Defaults" for "Defaults files" ("*.def"). After Save As to any
+// file but the default one, "Create desktop icon named:" offers a desktop
+// launcher for the new file. A failure is shown through `dialogs` as well
+// as returned.
 SaveResult SaveSettings(SettingsState& state, platform::Dialogs& dialogs, bool askForName);
 
 struct ExitCheckOptions {

@@ -25,6 +25,7 @@ struct ScratchDirs {
         dirs.configDir = root + "/config/quillwin";
         dirs.programDir = root + "/opt/bin";
         dirs.shareDir = root + "/opt/bin/../share/quillwin";
+        dirs.desktopDir = root + "/Desktop";
         oldCwd = std::filesystem::current_path();
         std::filesystem::current_path(work);
     }

@@ -33,4 +33,13 @@ std::optional<std::string> QueueDialogs::AskSaveFileName(std::string_view captio
     return name;
 }
 
+std::optional<std::string> QueueDialogs::AskText(std::string_view caption, std::string_view prompt,
+                                                 std::string_view proposed) {
+    shown.push_back(std::string(caption) + ": " + std::string(prompt) + " " + std::string(proposed));
+    if (texts.empty()) return std::nullopt;
+    std::string text = texts.front();
+    texts.pop_front();
+    return text;
+}
+
 }  // namespace qw::platform

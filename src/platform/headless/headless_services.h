@@ -33,9 +33,12 @@ public:
     std::optional<std::string> AskSaveFileName(std::string_view caption, std::string_view fileType,
                                                std::string_view pattern,
                                                std::string_view proposed) override;
+    std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                       std::string_view proposed) override;
 
     std::deque<int> answers;
     std::deque<std::string> fileNames;  // answers of the save-file dialog; empty refuses
+    std::deque<std::string> texts;      // answers of AskText; empty refuses
     std::vector<std::string> shown;  // "caption: text" of every message and question
 };
 

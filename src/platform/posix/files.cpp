@@ -26,15 +26,19 @@ std::string EnvOr(const char* name, const std::string& fallback) {
     return (v && *v) ? std::string(v) : fallback;
 }
 
-// The download folder from the user-dirs file, as the desktop writes it.
-std::string XdgDownloadDir(const std::string& home, const std::string& configHome) {
-    if (const char* v = getenv("XDG_DOWNLOAD_DIR"); v && *v) return v;
+// A folder of the user-dirs file ("DOWNLOAD", "DESKTOP"), as the desktop
+// writes it; the environment variable wins; `fallback` when neither names
+// an existing folder.
+std::string XdgUserDir(const std::string& kind, const std::string& home,
+                       const std::string& configHome, const std::string& fallback) {
+    std::string key = "XDG_" + kind + "_DIR";
+    if (const char* v = getenv(key.c_str()); v && *v) return v;
     auto text = ReadFile(JoinPath(configHome, "user-dirs.dirs"));
     if (text) {
         std::string s(text->begin(), text->end());
-        auto pos = s.find("XDG_DOWNLOAD_DIR=\"");
+        auto pos = s.find(key + "=\"");
         if (pos != std::string::npos) {
-            pos += 18;
+            pos += key.size() + 2;
             auto end = s.find('"', pos);
             if (end != std::string::npos) {
                 std::string dir = s.substr(pos, end - pos);
@@ -43,7 +47,7 @@ std::string XdgDownloadDir(const std::string& home, const std::string& configHom
             }
         }
     }
-    return home;
+    return fallback;
 }
 
 }  // namespace
@@ -63,7 +67,8 @@ ProgramDirs DiscoverProgramDirs(const char* argv0) {
     std::string home = EnvOr("HOME", "/tmp");
     std::string configHome = EnvOr("XDG_CONFIG_HOME", JoinPath(home, ".config"));
     d.configDir = JoinPath(configHome, "quillwin");
-    d.downloadDir = XdgDownloadDir(home, configHome);
+    d.downloadDir = XdgUserDir("DOWNLOAD", home, configHome, home);
+    d.desktopDir = XdgUserDir("DESKTOP", home, configHome, JoinPath(home, "Desktop"));
     return d;
 }
 
