@@ -1,18 +1,15 @@
-// The quillwin executable: reads the command line, wires the platform
-// implementations and the subsystems to the program's spine, and runs it.
+// The quillwin executable: reads the command line, chooses the platform
+// implementations and runs the program.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/default_ports.h"
-#include "core/record_settings.h"
+#include "core/application.h"
 #include "core/run_program.h"
 #include "core/version.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_services.h"
-#include "platform/secret_store.h"
 
 using namespace qw;
 
@@ -38,34 +35,27 @@ int main(int argc, char** argv) {
 
     platform::Clock& clock = platform::SystemClock();
     platform::HeadlessPump pump(clock);
-    platform::QueueDialogs dialogs;
-    settings::SettingsState settingsState;
-    std::unique_ptr<platform::SecretStore> secrets = platform::OpenDesktopSecretStore();
-    settingsState.secrets = secrets.get();
-    core::RecordSettings settings(settingsState, dialogs, dirs, !popts.headless);
-    core::NoConnection connection;
-    core::PlainScreen screen;
-    core::PlainKeyboard keyboard;
-    core::NoCommands commands;
-    core::WindowlessPort window(pump, dialogs);
-    core::AuxiliaryPort aux;
+    // Without a window, messages go to the standard error and questions are
+    // refused.
+    struct ConsoleDialogs final : platform::Dialogs {
+        void Message(std::string_view caption, std::string_view text) override {
+            std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+        }
+        int Ask(std::string_view caption, std::string_view text, const std::vector<std::string>&) override {
+            Message(caption, text);
+            return -1;
+        }
+        int ChooseFromList(std::string_view title, const std::vector<std::string>&) override {
+            Message(title, "no choice can be made without a window");
+            return -1;
+        }
+    } dialogs;
 
-    core::Services services{&dialogs, &settings, &connection, &screen, &keyboard, &commands, &window, &aux};
-    core::Program program(services, core::TickClock(clock));
-    bool started = program.Start(options, dirs) && settings.Continue();
-    for (auto& m : dialogs.shown) std::fprintf(stderr, "%s\n", m.c_str());
-    dialogs.shown.clear();
-    if (!started) return program.State().exitCode;
-
-    core::TickClock& tc = program.Clock();
-    if (popts.exitAfterSeconds > 0)
-        program.State().exitAfter = tc.After(uint64_t(popts.exitAfterSeconds * 18.2 + 0.5));
-    program.State().exitOn = popts.exitOn;
-    program.Run();
-    for (auto& m : dialogs.shown) std::fprintf(stderr, "%s\n", m.c_str());
-    if (!popts.dumpScreen.empty() && !core::DumpScreen(screen, popts.dumpScreen)) {
+    core::Application app(core::Platform{&clock, &pump, &dialogs, false}, dirs, popts);
+    int code = app.Run(options);
+    if (!popts.dumpScreen.empty() && !core::DumpScreen(app.Screen(), popts.dumpScreen)) {
         std::fprintf(stderr, "quillwin: cannot write %s\n", popts.dumpScreen.c_str());
         return 1;
     }
-    return program.State().exitCode;
+    return code;
 }

@@ -1,0 +1,74 @@
+#pragma once
+// The whole program for one run: the subsystems, wired to the spine.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "core/default_ports.h"
+#include "core/program.h"
+#include "core/record_settings.h"
+#include "core/startup_options.h"
+#include "core/subsystem_ports.h"
+#include "keyboard/keyboard_state.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/event_pump.h"
+#include "platform/files.h"
+#include "platform/secret_store.h"
+#include "settings/settings_file.h"
+
+namespace qw::core {
+
+// The platform services a run uses; the window build and the headless build
+// pass their own.
+struct Platform {
+    platform::Clock* clock = nullptr;
+    platform::EventPump* pump = nullptr;
+    platform::Dialogs* dialogs = nullptr;
+    bool interactive = false;  // a person answers the dialogs
+};
+
+class Application {
+public:
+    Application(Platform platform, platform::ProgramDirs dirs, const ProgramOptions& options);
+
+    // Startup, main loop and shutdown; returns the exit code.
+    int Run(const StartupOptions& options);
+
+    Program& Spine() { return program_; }
+    command::Interpreter& Interpreter() { return interp_; }
+    keyboard::KeyboardState& Keyboard() { return keyboard_; }
+    settings::SettingsState& Settings() { return settingsState_; }
+    ScreenPort& Screen() { return *screen_; }
+
+private:
+    void WireKeyboard();
+    void WireInterpreter();
+    void LoadKeysFile();
+
+    Platform platform_;
+    platform::ProgramDirs dirs_;
+    ProgramOptions options_;
+
+    settings::SettingsState settingsState_;
+    std::unique_ptr<platform::SecretStore> secrets_;
+    RecordSettings settings_;
+
+    keyboard::KeyboardState keyboard_;
+    KeyboardSubsystem keyboardPort_;
+
+    std::unique_ptr<ScreenPort> screen_;
+    std::unique_ptr<ConnectionPort> connection_;
+    WindowlessPort window_;
+    AuxiliaryPort aux_;
+
+    KeyMapOfKeyboard keyMapPort_;
+    UserOfProgram userPort_;
+    command::Interpreter interp_;
+    CommandSubsystem commandPort_;
+
+    Program program_;
+};
+
+}  // namespace qw::core

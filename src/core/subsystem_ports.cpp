@@ -1,0 +1,88 @@
+#include "core/subsystem_ports.h"
+
+#include "keyboard/key_dispatch.h"
+#include "keyboard/key_map.h"
+#include "keyboard/key_runs.h"
+
+namespace qw::core {
+
+int KeyboardSubsystem::PumpKeyEvent() {
+    if (events_.empty()) return -1;
+    uint16_t code = events_.front();
+    events_.pop_front();
+    keyboard::PumpKey(kb_, code, true);
+    return code;
+}
+
+bool KeyboardSubsystem::HasKey() const {
+    return !keyboard::RingEmpty(kb_.ring) || keyboard::AnyRunActive(kb_.runs);
+}
+
+std::string KeyboardSubsystem::TakeKey() {
+    // The keyboard sends through its own service; collect what it sends so
+    // the spine applies its rules for a single byte (TAB, CR).
+    auto send = kb_.services.send;
+    captured_.clear();
+    kb_.services.send = [this](std::span<const uint8_t> bytes) {
+        captured_.append(bytes.begin(), bytes.end());
+        return true;
+    };
+    keyboard::TransmitKeys(kb_);
+    kb_.services.send = send;
+    return captured_;
+}
+
+void KeyboardSubsystem::DefineKey(char key, const std::string& bytes) {
+    keyboard::Define(kb_.map, keyboard::KeyCode(static_cast<unsigned char>(key)),
+                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                     true, keyboard::KeyLayer::kUser);
+}
+
+bool KeyboardSubsystem::HasDefinition(char key) const {
+    return keyboard::IsDefined(kb_.map, keyboard::KeyCode(static_cast<unsigned char>(key)));
+}
+
+void KeyboardSubsystem::StartKeyRun(char key) {
+    keyboard::StartRun(kb_.runs, kb_.map, keyboard::KeyCode(static_cast<unsigned char>(key)), false);
+}
+
+bool KeyboardSubsystem::KeyRunActive() const { return keyboard::AnyRunActive(kb_.runs); }
+bool KeyboardSubsystem::ScrollLockHold() const { return keyboard::IsHold(kb_); }
+void KeyboardSubsystem::ResetRun() { keyboard::FlushKeyboard(kb_); }
+
+bool KeyMapOfKeyboard::HasDefinition(uint16_t key) const { return keyboard::IsDefined(kb_.map, key); }
+
+void KeyMapOfKeyboard::StartRun(uint16_t key) {
+    keyboard::DiscardRuns(kb_.runs);
+    keyboard::StartRun(kb_.runs, kb_.map, key, false);
+}
+
+void KeyMapOfKeyboard::DefineUser(uint16_t key, const std::string& bytes, bool textFlag) {
+    keyboard::Define(kb_.map, key,
+                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                     textFlag, keyboard::KeyLayer::kUser);
+}
+
+std::optional<uint16_t> KeyMapOfKeyboard::PromptKey(std::string_view prompt) {
+    if (status) status(prompt);
+    std::optional<uint16_t> key;
+    for (;;) {
+        if (auto k = keyboard::ReadPromptKey(kb_); k && !k->unicode) {
+            key = uint16_t(k->value);
+            break;
+        }
+        if (!pump_ || !pump_()) break;
+    }
+    if (status) status("");
+    if (!key || *key == 27) return std::nullopt;
+    return key;
+}
+
+uint32_t CommandSubsystem::Run(const std::string& line) {
+    // A pending command from a menu or dialog: on any failure the main loop
+    // shows only "INVALID FUNCTION".
+    interp_.Execute(line, 0, command::Source::kUser);
+    return interp_.State().ok ? 1 : 0;
+}
+
+}  // namespace qw::core

@@ -1,0 +1,82 @@
+#pragma once
+// The spine's ports onto the keyboard and the command interpreter, and the
+// interpreter's ports back onto the keyboard and the user.
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "command/interpreter.h"
+#include "core/services.h"
+#include "keyboard/keyboard_state.h"
+#include "platform/dialogs.h"
+
+namespace qw::core {
+
+class KeyboardSubsystem final : public KeyboardPort {
+public:
+    explicit KeyboardSubsystem(keyboard::KeyboardState& kb) : kb_(kb) {}
+
+    // The window hands every key code it makes here (one per key press).
+    void QueueKeyEvent(uint16_t code) { events_.push_back(code); }
+
+    int PumpKeyEvent() override;
+    bool HasKey() const override;
+    std::string TakeKey() override;
+    void DefineKey(char key, const std::string& bytes) override;
+    bool HasDefinition(char key) const override;
+    void StartKeyRun(char key) override;
+    bool KeyRunActive() const override;
+    bool ScrollLockHold() const override;
+    void ResetRun() override;
+
+    keyboard::KeyboardState& State() { return kb_; }
+
+private:
+    keyboard::KeyboardState& kb_;
+    std::deque<uint16_t> events_;
+    std::string captured_;  // what the keyboard sent during TakeKey
+    bool capturing_ = false;
+};
+
+// The interpreter's view of the key map: the error key, RECORD, key prompts.
+class KeyMapOfKeyboard final : public command::KeyMapPort {
+public:
+    // `pump` runs one turn of the window's events while a prompt waits; it
+    // returns false when no key can come any more (no window, no key run).
+    KeyMapOfKeyboard(keyboard::KeyboardState& kb, std::function<bool()> pump) : kb_(kb), pump_(std::move(pump)) {}
+    bool HasDefinition(uint16_t key) const override;
+    void StartRun(uint16_t key) override;
+    void DefineUser(uint16_t key, const std::string& bytes, bool textFlag) override;
+    std::optional<uint16_t> PromptKey(std::string_view prompt) override;
+    std::function<void(std::string_view)> status;
+
+private:
+    keyboard::KeyboardState& kb_;
+    std::function<bool()> pump_;
+};
+
+// The interpreter's status line and message boxes.
+class UserOfProgram final : public command::UserPort {
+public:
+    UserOfProgram(platform::Dialogs& dialogs, std::function<void(std::string_view)> status)
+        : dialogs_(dialogs), status_(std::move(status)) {}
+    void Status(std::string_view text) override { if (status_) status_(text); }
+    void Message(std::string_view text) override { dialogs_.Message("QuillWin", text); }
+    bool YesNo(std::string_view text) override { return dialogs_.Ask("QuillWin", text, {"Yes", "No"}) == 0; }
+
+private:
+    platform::Dialogs& dialogs_;
+    std::function<void(std::string_view)> status_;
+};
+
+// The spine's command port: lines run through the interpreter as the user's.
+class CommandSubsystem final : public CommandPort {
+public:
+    explicit CommandSubsystem(command::Interpreter& interp) : interp_(interp) {}
+    uint32_t Run(const std::string& line) override;
+
+private:
+    command::Interpreter& interp_;
+};
+
+}  // namespace qw::core
