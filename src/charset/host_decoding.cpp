@@ -1,0 +1,255 @@
+#include "charset/host_decoding.h"
+
+#include <algorithm>
+
+#include "charset/byte_tables.h"
+#include "charset/charset_state.h"
+#include "charset/composition.h"
+#include "charset/translation_table.h"
+#include "platform/codepage.h"
+
+namespace qw::charset {
+namespace {
+
+using S = DecodeStatus;
+
+constexpr DecodeResult Complete(char16_t c) { return {S::Complete, c}; }
+constexpr DecodeResult kSingle{S::Single, kNoCharacter};
+constexpr DecodeResult kNeedMore{S::NeedMore, kNoCharacter};
+constexpr DecodeResult kBrokenPrefix{S::CompleteRetry, kNoCharacter};
+
+// No character of any set is longer; a decoder that still wants more has
+// been fed garbage.
+constexpr size_t kMaxPending = 16;
+
+uint8_t At(std::string_view p, size_t i) { return uint8_t(p[i]); }
+bool IsControl(uint8_t b) { return b < 0x20; }
+
+DecodeResult DecodeUtf8(std::string_view p) {
+    const uint8_t b1 = At(p, 0);
+    if (b1 < 0xC0) return kSingle;  // ASCII, or a stray continuation byte
+    if (b1 >= 0xF5) return Complete(kNoCharacter);  // never part of UTF-8
+    const size_t length = b1 < 0xE0 ? 2 : b1 < 0xF0 ? 3 : 4;
+    for (size_t i = 1; i < p.size(); ++i)
+        if ((At(p, i) & 0xC0) != 0x80) return kBrokenPrefix;
+    if (p.size() < length) return kNeedMore;
+    uint32_t value = b1 & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) value = (value << 6) | (At(p, i) & 0x3F);
+    constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kMinimum[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return Complete(kNoCharacter);  // overlong forms and surrogates are rejected
+    if (value > 0xFFFF) return Complete(0xFFFD);  // a cell holds one 16-bit unit
+    return Complete(char16_t(value));
+}
+
+// T160E: ESC [ a ; b _ names host code a * 256 + b.
+DecodeResult DecodeT160e(CharsetState& state, std::string_view p) {
+    if (At(p, 0) != 27) return kSingle;
+    if (p.size() == 1) return kNeedMore;
+    if (p[1] != '[') return kSingle;
+    const char last = p.back();
+    if ((last >= '0' && last <= '9') || last == ';' || (last == '[' && p.size() == 2)) return kNeedMore;
+    if (last != '_') return kSingle;
+    std::string_view body = p.substr(2, p.size() - 3);
+    size_t semi = body.find(';');
+    if (semi == std::string_view::npos) return kSingle;
+    auto number = [](std::string_view s) -> int {
+        if (s.empty() || s.size() > 3) return -1;
+        int v = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v <= 255 ? v : -1;
+    };
+    int a = number(body.substr(0, semi)), b = number(body.substr(semi + 1));
+    if (a < 0 || b < 0) return kSingle;
+    const TranslationTable* table = LoadTable(state, "t160e.uni");
+    return Complete(table ? TableLookup(*table, uint32_t(a) * 256 + uint32_t(b)) : kNoCharacter);
+}
+
+uint8_t FromTransport(uint8_t b) {
+    if (b >= '0' && b <= '9') return uint8_t(0x21 + (b - '0'));
+    if (b >= 'A' && b <= 'Z') return uint8_t(0x2B + (b - 'A'));
+    if (b >= 'a' && b <= 'z') return uint8_t(0x45 + (b - 'a'));
+    return uint8_t(b - 65);
+}
+
+// A code missing from the table may be in another layer of CCCII: the same
+// character with the first byte moved by multiples of 6.
+char16_t CcciiLookup(CharsetState& state, uint8_t c1, uint8_t c2, uint8_t c3) {
+    const TranslationTable* table = LoadTable(state, "cccii.uni");
+    if (!table) return kNoCharacter;
+    auto code = [&](int first) { return uint32_t(first) << 16 | uint32_t(c2) << 8 | c3; };
+    char16_t found = TableLookup(*table, code(c1));
+    if (found != kNoCharacter || code(c1) > 0x68FFFF) return found;
+    for (int first = c1 - 6; first >= 0x21; first -= 6)
+        if ((found = TableLookup(*table, code(first))) != kNoCharacter) return found;
+    for (int first = c1 + 6; first <= 0x68; first += 6)
+        if ((found = TableLookup(*table, code(first))) != kNoCharacter) return found;
+    return kNoCharacter;
+}
+
+DecodeResult DecodeCccii(CharsetState& state, std::string_view p) {
+    const uint8_t b1 = At(p, 0);
+    if (b1 == 0xC0) {
+        for (size_t i = 1; i < p.size(); ++i)
+            if (IsControl(At(p, i))) return kBrokenPrefix;
+        if (p.size() < 4) return kNeedMore;
+        return Complete(CcciiLookup(state, FromTransport(At(p, 1)), FromTransport(At(p, 2)),
+                                    FromTransport(At(p, 3))));
+    }
+    if (b1 < 0x80) return kSingle;
+    const ByteTable* cp437 = CodePageTable(state, 437);
+    return Complete(cp437 ? (*cp437)[b1] : kNoCharacter);
+}
+
+DecodeResult DecodeCccii2(CharsetState& state, std::string_view p) {
+    if (std::any_of(p.begin(), p.end(), [](char c) { return IsControl(uint8_t(c)); })) return kSingle;
+    if (p.size() < 3) return kNeedMore;
+    return Complete(CcciiLookup(state, At(p, 0), At(p, 1), At(p, 2)));
+}
+
+// MARC-8: diacritics (0xE0 and up) come before their base character.
+char16_t MarcDecode(CharsetState& state, std::string_view p) {
+    const TranslationTable* table = LoadTable(state, "usmarc.uni");
+    if (!table) return kNoCharacter;
+    const size_t n = p.size();
+    if (n == 1) return TableLookup(*table, At(p, 0));
+    const uint8_t last = At(p, n - 1);
+    char16_t base = last > 126 ? TableLookup(*table, last) : char16_t(last);
+    std::u16string marks;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        char16_t mark = TableLookup(*table, uint32_t(At(p, i)) * 256 + 0x20);
+        if (!IsCombiningMark(mark)) mark = CombiningFormOf(mark);
+        if (mark != 0 && mark != kNoCharacter) marks.push_back(mark);
+    }
+    // The leading run of marks above the base (at most n - 2 of them) goes,
+    // reversed, after the others.
+    size_t run = 0;
+    while (run < marks.size() && run + 2 < n && IsAboveMark(marks[run])) ++run;
+    std::u16string ordered = marks.substr(run);
+    ordered.append(marks.rend() - run, marks.rend());
+    char16_t code = base;
+    for (char16_t mark : ordered) code = Compose(state, std::u16string{code, mark}, true);
+    return code;
+}
+
+DecodeResult DecodeUsmarc(CharsetState& state, std::string_view p) {
+    if (At(p, 0) < 0x80) return kSingle;
+    const uint8_t last = At(p, p.size() - 1);
+    if (p.size() > 1 && IsControl(last)) return kBrokenPrefix;
+    if (last < 0xE0) return Complete(MarcDecode(state, p));
+    return p.size() < 5 ? kNeedMore : kSingle;
+}
+
+DecodeResult DecodeNamedTable(const TranslationTable* table, std::string_view p) {
+    const uint8_t b1 = At(p, 0);
+    if (b1 < 0x80 || !table) return kSingle;
+    if (table->leadBytes.test(b1)) {
+        if (p.size() < 2) return kNeedMore;
+        if (IsControl(At(p, 1))) return kBrokenPrefix;
+        return Complete(TableLookup(*table, uint32_t(b1) << 8 | At(p, 1)));
+    }
+    return Complete(TableLookup(*table, b1));
+}
+
+DecodeResult DecodeByteTable(CharsetState& state, CharsetId id, std::string_view p) {
+    if (At(p, 0) < 0x80) return kSingle;
+    const TranslationTable* table = LoadTable(state, BuiltInTableFile(id));
+    return Complete(table ? TableLookup(*table, At(p, 0)) : kNoCharacter);
+}
+
+DecodeResult DecodeCodePage(CharsetState& state, uint32_t codePage, std::string_view p) {
+    const uint8_t b1 = At(p, 0);
+    if (!platform::IsValidCodePage(codePage)) return kSingle;
+    if (platform::IsLeadByte(codePage, b1)) {
+        if (p.size() < 2) return kNeedMore;
+        // No double-byte code page has a trail byte below 0x40: such a byte
+        // ends the broken character and is the caller's again.
+        if (At(p, 1) < 0x40) return kBrokenPrefix;
+        auto wide = platform::MultiByteToWide(codePage, p.substr(0, 2), true);
+        return Complete(wide && wide->size() == 1 ? (*wide)[0] : kNoCharacter);
+    }
+    if (b1 < 0x80) return kSingle;
+    const ByteTable* table = CodePageTable(state, codePage);
+    const char16_t c = table ? (*table)[b1] : kNoCharacter;
+    if (b1 <= 0x9F || IsCombiningMark(c)) return Complete(c);
+    return kSingle;
+}
+
+}  // namespace
+
+DecodeResult DecodeHostChar(CharsetState& state, std::string_view pending, CharsetId id) {
+    if (pending.empty()) return kNeedMore;
+    if (state.config.euroByte != 0 && pending.size() == 1 && At(pending, 0) == state.config.euroByte)
+        return Complete(0x20AC);
+    switch (id) {
+        case kNone:
+        case kDec:
+        case kOem:
+            return kSingle;  // the emulation's own 8-bit handling
+        case kT160e:
+            return DecodeT160e(state, pending);
+        case kCccii:
+            return DecodeCccii(state, pending);
+        case kUtf8:
+            return DecodeUtf8(pending);
+        case kUsmarc:
+            return DecodeUsmarc(state, pending);
+        case kOtherCrt:
+            return DecodeNamedTable(ScreenTable(state), pending);
+        case kOtherPrt:
+            return DecodeNamedTable(PrinterTable(state), pending);
+        case kCccii2:
+            return DecodeCccii2(state, pending);
+        default:
+            break;
+    }
+    if (IsByteTableSet(id)) return DecodeByteTable(state, id, pending);
+    if (IsCodePageId(id)) return DecodeCodePage(state, uint32_t(id), pending);
+    return kSingle;
+}
+
+void FeedHostByte(CharsetState& state, HostDecoder& decoder, uint8_t byte, std::vector<DecodedItem>& out) {
+    // Bytes a Single result hands back are fed again after the first one.
+    std::string queue(1, char(byte));
+    for (size_t next = 0; next < queue.size();) {
+        std::string& p = decoder.pending;
+        p.push_back(queue[next++]);
+        while (!p.empty()) {
+            DecodeResult r = DecodeHostChar(state, p, decoder.id);
+            if (r.status == S::NeedMore && p.size() < kMaxPending) break;
+            if (r.status == S::Complete || (r.status == S::CompleteRetry && p.size() == 1)) {
+                out.push_back({true, r.code, 0});
+                p.clear();
+            } else if (r.status == S::CompleteRetry) {
+                out.push_back({true, r.code, 0});
+                p.erase(0, p.size() - 1);
+            } else {
+                out.push_back({false, 0, uint8_t(p[0])});
+                queue.insert(next, p, 1);
+                p.clear();
+            }
+        }
+    }
+}
+
+std::u16string DecodeHostText(CharsetState& state, std::string_view bytes, CharsetId id) {
+    HostDecoder decoder{id, {}};
+    std::vector<DecodedItem> items;
+    for (char b : bytes) FeedHostByte(state, decoder, uint8_t(b), items);
+    const ByteTable* table = IsCodePageId(id) ? CodePageTable(state, uint32_t(id)) : nullptr;
+    std::u16string out;
+    for (const auto& item : items) {
+        if (item.isChar)
+            out.push_back(item.code);
+        else
+            out.push_back(table && (*table)[item.byte] != kNoCharacter ? (*table)[item.byte]
+                                                                       : char16_t(item.byte));
+    }
+    out.append(decoder.pending.empty() ? 0 : 1, kNoCharacter);
+    return out;
+}
+
+}  // namespace qw::charset

@@ -1,0 +1,60 @@
+#pragma once
+// Decoding of host bytes into 16-bit Unicode, one character at a time.
+//
+// The caller collects the bytes of one host character in a pending string
+// and calls DecodeHostChar after every byte:
+//   Complete      the character is finished: `code` (0xFFFF: no such
+//                 character; the screen shows its replacement glyph);
+//   Single        the pending bytes are no character of this set: the caller
+//                 treats the first byte as a plain byte of its own (and the
+//                 rest afresh);
+//   NeedMore      keep the bytes and call again with the next one appended;
+//   CompleteRetry `code` (0xFFFF) stands for a broken prefix; the last
+//                 pending byte is not part of it and is processed afresh
+//                 (so the "A" of C3 41 and an ESC after a cut-off sequence
+//                 are not lost).
+//
+// HostDecoder wraps this for callers that read a byte at a time.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charset/charset_id.h"
+
+namespace qw::charset {
+
+struct CharsetState;
+
+enum class DecodeStatus { Complete, Single, NeedMore, CompleteRetry };
+
+struct DecodeResult {
+    DecodeStatus status;
+    char16_t code = 0xFFFF;
+};
+
+DecodeResult DecodeHostChar(CharsetState& state, std::string_view pending, CharsetId id);
+
+// What a byte fed to a HostDecoder produced: a character, or a byte that is
+// not part of one and is the caller's own (controls, ASCII, pass-through).
+struct DecodedItem {
+    bool isChar;
+    char16_t code;  // when isChar
+    uint8_t byte;   // when !isChar
+};
+
+struct HostDecoder {
+    CharsetId id = kNone;
+    std::string pending;
+};
+
+// Feeds one byte; appends what it completes to `out` (nothing while a
+// character is incomplete).
+void FeedHostByte(CharsetState& state, HostDecoder& decoder, uint8_t byte,
+                  std::vector<DecodedItem>& out);
+
+// Whole text through a fresh decoder; plain bytes are taken as Latin-1 and
+// an unfinished character at the end gives 0xFFFF.
+std::u16string DecodeHostText(CharsetState& state, std::string_view bytes, CharsetId id);
+
+}  // namespace qw::charset

@@ -1,0 +1,254 @@
+// Windows code pages on ICU converters. ICU carries the Windows tables
+// themselves (byte 0x81 of 1252 is U+0081, as on Windows), where iconv
+// leaves such bytes undefined; the map below names, for every Windows code
+// page number this program offers, the ICU converter that holds its table.
+#include "platform/codepage.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <map>
+#include <memory>
+
+namespace qw::platform {
+namespace {
+
+struct CodePageInfo {
+    uint32_t number;
+    const char* icuName;
+    const char* description;
+};
+
+// Sorted by number.
+constexpr CodePageInfo kCodePages[] = {
+    {437, "ibm-437_P100-1995", "OEM - United States"},
+    {720, "ibm-720_P100-1997", "Arabic - Transparent ASMO"},
+    {737, "ibm-737_P100-1997", "OEM - Greek 437G"},
+    {775, "ibm-775_P100-1996", "OEM - Baltic"},
+    {850, "ibm-850_P100-1995", "OEM - Multilingual Latin I"},
+    {852, "ibm-852_P100-1995", "OEM - Latin II"},
+    {855, "ibm-855_P100-1995", "OEM - Cyrillic"},
+    {857, "ibm-857_P100-1995", "OEM - Turkish"},
+    {858, "ibm-858_P100-1997", "OEM - Multilingual Latin I + Euro"},
+    {860, "ibm-860_P100-1995", "OEM - Portuguese"},
+    {861, "ibm-861_P100-1995", "OEM - Icelandic"},
+    {862, "ibm-862_P100-1995", "OEM - Hebrew"},
+    {863, "ibm-863_P100-1995", "OEM - Canadian French"},
+    {864, "ibm-864_X110-1999", "OEM - Arabic"},
+    {865, "ibm-865_P100-1995", "OEM - Nordic"},
+    {866, "ibm-866_P100-1995", "OEM - Russian"},
+    {869, "ibm-869_P100-1995", "OEM - Modern Greek"},
+    {874, "windows-874-2000", "ANSI/OEM - Thai"},
+    {932, "ibm-943_P15A-2003", "ANSI/OEM - Japanese Shift-JIS"},
+    {936, "windows-936-2000", "ANSI/OEM - Simplified Chinese GBK"},
+    {949, "windows-949-2000", "ANSI/OEM - Korean"},
+    {950, "windows-950-2000", "ANSI/OEM - Traditional Chinese Big5"},
+    {1250, "ibm-5346_P100-1998", "ANSI - Central Europe"},
+    {1251, "ibm-5347_P100-1998", "ANSI - Cyrillic"},
+    {1252, "ibm-5348_P100-1997", "ANSI - Latin I"},
+    {1253, "ibm-5349_P100-1998", "ANSI - Greek"},
+    {1254, "ibm-5350_P100-1998", "ANSI - Turkish"},
+    {1255, "ibm-9447_P100-2002", "ANSI - Hebrew"},
+    {1256, "ibm-9448_X100-2005", "ANSI - Arabic"},
+    {1257, "ibm-9449_P100-2002", "ANSI - Baltic"},
+    {1258, "ibm-5354_P100-1998", "ANSI/OEM - Viet Nam"},
+    {10000, "macos-0_2-10.2", "MAC - Roman"},
+    {10006, "macos-6_2-10.4", "MAC - Greek I"},
+    {10007, "macos-7_3-10.2", "MAC - Cyrillic"},
+    {10029, "macos-29-10.2", "MAC - Latin II"},
+    {10081, "macos-35-10.2", "MAC - Turkish"},
+    {20127, "US-ASCII", "US-ASCII"},
+    {20866, "ibm-878_P100-1996", "Russian - KOI8"},
+    {21866, "ibm-1168_P100-2002", "Ukrainian - KOI8-U"},
+    {28591, "ISO-8859-1", "ISO 8859-1 Latin I"},
+    {28592, "ibm-912_P100-1995", "ISO 8859-2 Central Europe"},
+    {28593, "ibm-913_P100-2000", "ISO 8859-3 Latin 3"},
+    {28594, "ibm-914_P100-1995", "ISO 8859-4 Baltic"},
+    {28595, "ibm-915_P100-1995", "ISO 8859-5 Cyrillic"},
+    {28596, "ibm-1089_P100-1995", "ISO 8859-6 Arabic"},
+    {28597, "ibm-9005_X110-2007", "ISO 8859-7 Greek"},
+    {28598, "ibm-5012_P100-1999", "ISO 8859-8 Hebrew: Visual Ordering"},
+    {28599, "ibm-920_P100-1995", "ISO 8859-9 Latin 5"},
+    {28603, "ibm-921_P100-1995", "ISO 8859-13 Latin 7"},
+    {28605, "ibm-923_P100-1998", "ISO 8859-15 Latin 9"},
+    {65001, "UTF-8", "UTF-8"},
+};
+
+const CodePageInfo* FindInfo(uint32_t number) {
+    auto it = std::lower_bound(std::begin(kCodePages), std::end(kCodePages), number,
+                               [](const CodePageInfo& i, uint32_t n) { return i.number < n; });
+    return it != std::end(kCodePages) && it->number == number ? &*it : nullptr;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+constexpr char16_t kUndefined = 0xFFFF;
+
+// One opened code page. Single-byte pages decode through a table built once
+// from the converter; the C0 controls and DEL are themselves, as in the
+// Windows tables (ICU's IBM tables swap 0x1A, 0x1C and 0x7F).
+struct OpenCodePage {
+    std::unique_ptr<UConverter, ConverterCloser> converter;
+    bool singleByte = false;
+    std::array<char16_t, 256> table{};
+    std::bitset<256> leadBytes;
+};
+
+bool IsControlByte(uint32_t b) { return b < 0x20 || b == 0x7F; }
+
+OpenCodePage* Open(uint32_t codePage) {
+    // The program is single-threaded; opened code pages live for its run.
+    static std::map<uint32_t, std::unique_ptr<OpenCodePage>> cache;
+    codePage = ResolveCodePage(codePage);
+    if (auto it = cache.find(codePage); it != cache.end()) return it->second.get();
+    const CodePageInfo* info = FindInfo(codePage);
+    if (!info) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* raw = ucnv_open(info->icuName, &status);
+    if (U_FAILURE(status) || !raw) return nullptr;
+    auto page = std::make_unique<OpenCodePage>();
+    page->converter.reset(raw);
+    UConverter* cnv = raw;
+    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    page->singleByte = ucnv_getMaxCharSize(cnv) == 1;
+    for (uint32_t b = 0; b < 256; ++b) {
+        char byte = char(b);
+        const char* src = &byte;
+        UChar out[4];
+        UChar* dst = out;
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_reset(cnv);
+        ucnv_toUnicode(cnv, &dst, out + 4, &src, &byte + 1, nullptr, true, &e);
+        if (e == U_TRUNCATED_CHAR_FOUND && codePage != kUtf8CodePage) page->leadBytes.set(b);
+        if (IsControlByte(b))
+            page->table[b] = char16_t(b);
+        else
+            page->table[b] = (U_SUCCESS(e) && dst - out == 1) ? char16_t(out[0]) : kUndefined;
+    }
+    ucnv_reset(cnv);
+    OpenCodePage* result = page.get();
+    cache.emplace(codePage, std::move(page));
+    return result;
+}
+
+}  // namespace
+
+uint32_t ResolveCodePage(uint32_t codePage) {
+    if (codePage == 0) return kAnsiCodePage;
+    if (codePage == 1) return kOemCodePage;
+    return codePage;
+}
+
+bool IsValidCodePage(uint32_t codePage) { return Open(codePage) != nullptr; }
+
+std::vector<uint32_t> InstalledCodePages() {
+    std::vector<uint32_t> result;
+    for (const auto& info : kCodePages)
+        if (IsValidCodePage(info.number)) result.push_back(info.number);
+    return result;
+}
+
+std::string CodePageName(uint32_t codePage) {
+    codePage = ResolveCodePage(codePage);
+    const CodePageInfo* info = FindInfo(codePage);
+    if (!info || !IsValidCodePage(codePage)) return {};
+    return std::to_string(codePage) + "  (" + info->description + ")";
+}
+
+bool IsLeadByte(uint32_t codePage, uint8_t byte) {
+    OpenCodePage* page = Open(codePage);
+    return page && page->leadBytes.test(byte);
+}
+
+std::optional<std::u16string> MultiByteToWide(uint32_t codePage, std::string_view bytes,
+                                              bool strict) {
+    OpenCodePage* page = Open(codePage);
+    if (!page) return std::nullopt;
+    std::u16string out;
+    out.reserve(bytes.size());
+    if (page->singleByte) {
+        for (unsigned char b : bytes) {
+            char16_t c = page->table[b];
+            if (c == kUndefined) {
+                if (strict) return std::nullopt;
+                c = 0xFFFD;
+            }
+            out.push_back(c);
+        }
+        return out;
+    }
+    UConverter* cnv = page->converter.get();
+    ucnv_reset(cnv);
+    const char* src = bytes.data();
+    const char* end = bytes.data() + bytes.size();
+    UChar buffer[256];
+    while (true) {
+        UChar* dst = buffer;
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_toUnicode(cnv, &dst, buffer + 256, &src, end, nullptr, true, &e);
+        out.append(reinterpret_cast<const char16_t*>(buffer), size_t(dst - buffer));
+        if (e == U_BUFFER_OVERFLOW_ERROR) continue;
+        if (U_SUCCESS(e)) break;
+        if (strict) {
+            ucnv_reset(cnv);
+            return std::nullopt;
+        }
+        // Skip what the converter rejected and go on after it.
+        out.push_back(0xFFFD);
+        ucnv_reset(cnv);
+        if (src >= end) break;
+    }
+    ucnv_reset(cnv);
+    return out;
+}
+
+std::optional<MultiByteResult> WideToMultiByte(uint32_t codePage, std::u16string_view text) {
+    OpenCodePage* page = Open(codePage);
+    if (!page) return std::nullopt;
+    UConverter* cnv = page->converter.get();
+    MultiByteResult result;
+    size_t i = 0;
+    while (i < text.size()) {
+        char16_t c = text[i];
+        size_t units = 1;
+        if (U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) units = 2;
+        if (units == 1 && page->singleByte && IsControlByte(c)) {
+            result.bytes.push_back(char(c));
+            ++i;
+            continue;
+        }
+        // One character at a time, so that an unmapped one becomes "?"
+        // without disturbing its neighbours.
+        char out[16];
+        char* dst = out;
+        const UChar* src = reinterpret_cast<const UChar*>(text.data() + i);
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_reset(cnv);
+        ucnv_fromUnicode(cnv, &dst, out + sizeof out, &src, src + units, nullptr, true, &e);
+        if (U_SUCCESS(e) && dst > out) {
+            result.bytes.append(out, size_t(dst - out));
+        } else {
+            result.bytes.push_back('?');
+            result.usedDefault = true;
+        }
+        i += units;
+    }
+    ucnv_reset(cnv);
+    return result;
+}
+
+std::u16string UpperCaseWide(std::u16string_view text) {
+    std::u16string out(text);
+    for (auto& c : out)
+        if (!U16_IS_SURROGATE(c)) c = char16_t(u_toupper(c));
+    return out;
+}
+
+}  // namespace qw::platform
