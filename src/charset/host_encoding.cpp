@@ -124,8 +124,12 @@ std::string EncodeUsmarc(CharsetState& state, char16_t code) {
     auto unitBytes = [&](char16_t unit) -> std::string {
         if (unit <= 126) return LowByte(unit);
         auto host = TableHostCode(*table, unit);
-        if (!host)
-            if (char16_t spacing = SpacingFormOf(unit)) host = TableHostCode(*table, spacing);
+        if (!host) {
+            // The spacing partner, looked up in either direction.
+            char16_t partner = SpacingFormOf(unit);
+            if (!partner) partner = CombiningFormOf(unit);
+            if (partner) host = TableHostCode(*table, partner);
+        }
         if (!host) return "?";
         return std::string(1, char(*host > 0xFF ? (*host >> 8) & 0xFF : *host));
     };

@@ -84,20 +84,38 @@ const CodePageInfo* FindInfo(uint32_t number) {
     return it != std::end(kCodePages) && it->number == number ? &*it : nullptr;
 }
 
+// Where ICU's tables for the IBM code pages differ from the Windows tables,
+// the Windows mapping wins: code page, byte, Unicode (0xFFFF: undefined).
+struct Correction {
+    uint32_t codePage;
+    uint8_t byte;
+    char16_t unicode;
+};
+constexpr Correction kCorrections[] = {
+    {437, 0xE6, 0x00B5}, {860, 0xE6, 0x00B5}, {861, 0xE6, 0x00B5}, {862, 0xE6, 0x00B5},
+    {863, 0xE6, 0x00B5}, {865, 0xE6, 0x00B5}, {852, 0xAA, 0x00AC}, {869, 0x88, 0x00B7},
+    {869, 0xEF, 0x0384}, {720, 0x80, 0x0080}, {720, 0x81, 0x0081}, {720, 0x84, 0x0084},
+    {720, 0x86, 0x0086}, {720, 0x8D, 0x008D}, {720, 0x8E, 0x008E}, {720, 0x8F, 0x008F},
+    {720, 0x90, 0x0090}, {864, 0x25, 0x066A}, {864, 0x9F, 0xFFFF}, {864, 0xD7, 0xFEC1},
+    {864, 0xD8, 0xFEC5}, {864, 0xF1, 0x0651}, {932, 0x80, 0x0080}, {932, 0xA0, 0xF8F0},
+    {932, 0xFD, 0xF8F1}, {932, 0xFE, 0xF8F2}, {932, 0xFF, 0xF8F3},
+};
+
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
 constexpr char16_t kUndefined = 0xFFFF;
 
-// One opened code page. Single-byte pages decode through a table built once
-// from the converter; the C0 controls and DEL are themselves, as in the
-// Windows tables (ICU's IBM tables swap 0x1A, 0x1C and 0x7F).
+// One opened code page. Single bytes decode through a table built once from
+// the converter; the C0 controls and DEL are themselves, as in the Windows
+// tables (some of ICU's IBM tables swap 0x1A, 0x1C and 0x7F). Only the
+// pairs of double-byte pages, and UTF-8, go through the converter.
 struct OpenCodePage {
     std::unique_ptr<UConverter, ConverterCloser> converter;
-    bool singleByte = false;
     std::array<char16_t, 256> table{};
     std::bitset<256> leadBytes;
+    std::map<char16_t, uint8_t> corrected;  // Unicode -> byte of the corrections
 };
 
 bool IsControlByte(uint32_t b) { return b < 0x20 || b == 0x7F; }
@@ -117,7 +135,6 @@ OpenCodePage* Open(uint32_t codePage) {
     UConverter* cnv = raw;
     ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    page->singleByte = ucnv_getMaxCharSize(cnv) == 1;
     for (uint32_t b = 0; b < 256; ++b) {
         char byte = char(b);
         const char* src = &byte;
@@ -132,10 +149,38 @@ OpenCodePage* Open(uint32_t codePage) {
         else
             page->table[b] = (U_SUCCESS(e) && dst - out == 1) ? char16_t(out[0]) : kUndefined;
     }
+    for (const auto& c : kCorrections) {
+        if (c.codePage != codePage) continue;
+        page->table[c.byte] = c.unicode;
+        if (c.unicode != kUndefined) page->corrected[c.unicode] = c.byte;
+    }
     ucnv_reset(cnv);
     OpenCodePage* result = page.get();
     cache.emplace(codePage, std::move(page));
     return result;
+}
+
+// UTF-8 through the converter, which rejects overlong forms and surrogates.
+std::optional<std::u16string> Utf8ToUtf16(UConverter* cnv, std::string_view bytes, bool strict) {
+    std::u16string out;
+    ucnv_reset(cnv);
+    const char* src = bytes.data();
+    const char* end = bytes.data() + bytes.size();
+    UChar buffer[256];
+    while (true) {
+        UChar* dst = buffer;
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_toUnicode(cnv, &dst, buffer + 256, &src, end, nullptr, true, &e);
+        out.append(reinterpret_cast<const char16_t*>(buffer), size_t(dst - buffer));
+        if (e == U_BUFFER_OVERFLOW_ERROR) continue;
+        if (U_SUCCESS(e)) break;
+        ucnv_reset(cnv);
+        if (strict) return std::nullopt;
+        out.push_back(0xFFFD);  // what the converter rejected; go on after it
+        if (src >= end) break;
+    }
+    ucnv_reset(cnv);
+    return out;
 }
 
 }  // namespace
@@ -171,41 +216,37 @@ std::optional<std::u16string> MultiByteToWide(uint32_t codePage, std::string_vie
                                               bool strict) {
     OpenCodePage* page = Open(codePage);
     if (!page) return std::nullopt;
+    if (ResolveCodePage(codePage) == kUtf8CodePage) return Utf8ToUtf16(page->converter.get(), bytes, strict);
     std::u16string out;
     out.reserve(bytes.size());
-    if (page->singleByte) {
-        for (unsigned char b : bytes) {
-            char16_t c = page->table[b];
-            if (c == kUndefined) {
-                if (strict) return std::nullopt;
-                c = 0xFFFD;
-            }
-            out.push_back(c);
-        }
-        return out;
-    }
     UConverter* cnv = page->converter.get();
-    ucnv_reset(cnv);
-    const char* src = bytes.data();
-    const char* end = bytes.data() + bytes.size();
-    UChar buffer[256];
-    while (true) {
-        UChar* dst = buffer;
-        UErrorCode e = U_ZERO_ERROR;
-        ucnv_toUnicode(cnv, &dst, buffer + 256, &src, end, nullptr, true, &e);
-        out.append(reinterpret_cast<const char16_t*>(buffer), size_t(dst - buffer));
-        if (e == U_BUFFER_OVERFLOW_ERROR) continue;
-        if (U_SUCCESS(e)) break;
-        if (strict) {
-            ucnv_reset(cnv);
-            return std::nullopt;
+    for (size_t i = 0; i < bytes.size();) {
+        const uint8_t b = uint8_t(bytes[i]);
+        char16_t c = kUndefined;
+        size_t used = 1;
+        if (page->leadBytes.test(b) && i + 1 < bytes.size()) {
+            // A trail byte below 0x40 exists in no double-byte code page; it
+            // is not swallowed with the broken lead byte.
+            if (uint8_t(bytes[i + 1]) >= 0x40) {
+                used = 2;
+                const char* src = bytes.data() + i;
+                UChar unit[4];
+                UChar* dst = unit;
+                UErrorCode e = U_ZERO_ERROR;
+                ucnv_reset(cnv);
+                ucnv_toUnicode(cnv, &dst, unit + 4, &src, src + 2, nullptr, true, &e);
+                if (U_SUCCESS(e) && dst - unit == 1) c = char16_t(unit[0]);
+            }
+        } else if (!page->leadBytes.test(b)) {
+            c = page->table[b];
         }
-        // Skip what the converter rejected and go on after it.
-        out.push_back(0xFFFD);
-        ucnv_reset(cnv);
-        if (src >= end) break;
+        if (c == kUndefined) {
+            if (strict) return std::nullopt;
+            c = 0xFFFD;
+        }
+        out.push_back(c);
+        i += used;
     }
-    ucnv_reset(cnv);
     return out;
 }
 
@@ -219,10 +260,17 @@ std::optional<MultiByteResult> WideToMultiByte(uint32_t codePage, std::u16string
         char16_t c = text[i];
         size_t units = 1;
         if (U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) units = 2;
-        if (units == 1 && page->singleByte && IsControlByte(c)) {
-            result.bytes.push_back(char(c));
-            ++i;
-            continue;
+        if (units == 1 && ResolveCodePage(codePage) != kUtf8CodePage) {
+            if (IsControlByte(c)) {
+                result.bytes.push_back(char(c));
+                ++i;
+                continue;
+            }
+            if (auto it = page->corrected.find(c); it != page->corrected.end()) {
+                result.bytes.push_back(char(it->second));
+                ++i;
+                continue;
+            }
         }
         // One character at a time, so that an unmapped one becomes "?"
         // without disturbing its neighbours.
