@@ -416,6 +416,12 @@ std::optional<PromptKey> ReadPromptKey(KeyboardState& kb) {
     return PromptKey{*code, false, false};
 }
 
+std::optional<KeyCode> TakePlainKey(KeyboardState& kb) {
+    while (const auto code = RingTake(kb.ring))
+        if (*code < 256) return code;
+    return std::nullopt;
+}
+
 bool IsHold(const KeyboardState& kb) { return kb.hold || (kb.config.scrollLockIsHold && kb.scrollLock); }
 
 uint8_t KeyboardLights(const KeyboardState& kb) {

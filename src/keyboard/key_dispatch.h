@@ -50,6 +50,10 @@ struct PromptKey {
 };
 std::optional<PromptKey> ReadPromptKey(KeyboardState& kb);
 
+// WaitPlainKey's step: the next character key from the ring, skipping
+// extended keys; nullopt when the ring holds none.
+std::optional<KeyCode> TakePlainKey(KeyboardState& kb);
+
 // Marks the keyboard ready for the next key-run step (after a waiting command).
 void MarkKeyboardReady(KeyboardState& kb);
 

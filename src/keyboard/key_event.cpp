@@ -264,6 +264,15 @@ std::u32string ApplyAccent(Accent accent, char32_t c, bool unicode) {
     return std::u32string{c, mark};
 }
 
+void ApplyX11State(KeyEvent& ev, uint32_t state) {
+    ev.shift = state & 0x01;
+    ev.capsLock = state & 0x02;
+    ev.ctrl = state & 0x04;
+    ev.alt = state & 0x08;
+    ev.numLock = state & 0x10;
+    ev.altGr = state & 0x80;
+}
+
 void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
     tr.capsLock = ev.capsLock;
     tr.numLock = ev.numLock;

@@ -72,6 +72,12 @@ struct KeyTranslator {
     bool capsLock = false, numLock = false, scrollLock = false;
 };
 
+// Fills the modifier and lock fields from an X11 modifier state (the
+// nativeModifiers of a Qt key event on X11): Shift, Lock (Caps Lock),
+// Control, Mod1 (Alt), Mod2 (Num Lock), Mod5 (AltGr, ISO level 3). Scroll
+// Lock has no modifier bit; the window reads it from the XKB indicators.
+void ApplyX11State(KeyEvent& ev, uint32_t state);
+
 // Translates one key press into key words (appended to tr.words).
 void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev);
 

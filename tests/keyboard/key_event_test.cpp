@@ -163,3 +163,23 @@ TEST(KeyEvents, LockStateIsKept) {
 
 }  // namespace
 }  // namespace qw::keyboard
+
+namespace qw::keyboard {
+namespace {
+
+TEST(KeyEvents, X11ModifierState) {
+    KeyEvent e;
+    ApplyX11State(e, 0x01 | 0x10 | 0x80);
+    EXPECT_TRUE(e.shift);
+    EXPECT_TRUE(e.numLock);
+    EXPECT_TRUE(e.altGr);
+    EXPECT_FALSE(e.ctrl);
+    EXPECT_FALSE(e.alt);
+    EXPECT_FALSE(e.capsLock);
+    ApplyX11State(e, 0x02 | 0x04 | 0x08);
+    EXPECT_TRUE(e.capsLock && e.ctrl && e.alt);
+    EXPECT_FALSE(e.shift || e.numLock || e.altGr);
+}
+
+}  // namespace
+}  // namespace qw::keyboard
