@@ -9,7 +9,7 @@
 #include "core/version.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/headless/headless_services.h"
+#include "platform/posix/poll_pump.h"
 
 using namespace qw;
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     core::StartupOptions options = core::ReadCommandLine(args, core::DiskFiles{}, dirs.programDir);
 
     platform::Clock& clock = platform::SystemClock();
-    platform::HeadlessPump pump(clock);
+    platform::PollPump pump;
     // Without a window, messages go to the standard error and questions are
     // refused.
     struct ConsoleDialogs final : platform::Dialogs {

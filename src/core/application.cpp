@@ -1,6 +1,7 @@
 #include "core/application.h"
 
 #include "keyboard/keys_file.h"
+#include "platform/socket.h"
 
 namespace qw::core {
 
@@ -12,7 +13,8 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
       settings_(settingsState_, *p.dialogs, dirs_, p.interactive),
       keyboardPort_(keyboard_),
       screen_(std::make_unique<PlainScreen>()),
-      connection_(std::make_unique<NoConnection>()),
+      link_(platform::SystemNetwork(), *p.pump, *p.clock, p.dialogs),
+      connectionPort_(link_),
       window_(*p.pump, *p.dialogs),
       keyMapPort_(keyboard_, [this] {
           window_.Pump(false);
@@ -21,13 +23,29 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
       userPort_(*p.dialogs, [this](std::string_view t) { screen_->StatusMessage(t); }),
       interp_(keyMapPort_, userPort_),
       commandPort_(interp_),
-      program_(Services{p.dialogs, &settings_, connection_.get(), screen_.get(), &keyboardPort_, &commandPort_,
+      program_(Services{p.dialogs, &settings_, connection_, screen_.get(), &keyboardPort_, &commandPort_,
                         &window_, &aux_},
                TickClock(*p.clock)) {
     settingsState_.secrets = secrets_.get();
     keyMapPort_.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     WireKeyboard();
     WireInterpreter();
+    WireConnection();
+}
+
+void Application::WireConnection() {
+    link_.record = &settingsState_.record;
+    link_.commDebug = false;
+    comm::ConnectionHooks& h = link_.hooks;
+    h.expandVariables = [this](const std::string& text) { return command::Substitute(text, interp_.Facts()); };
+    h.requestQuit = [this] { program_.State().runState = kQuitAfterDrop; };
+    h.armAutoLogin = [this] { program_.ArmAutoLogin(); };
+    h.disarmAutoLogin = [this] {
+        connectionPort_.secureLogin = true;
+        program_.State().autoLogin.Disarm();
+    };
+    h.announce = [this](int, const std::string& text) { screen_->StatusMessage(text); };
+    h.progress = [this](const std::string& text) { screen_->StatusMessage(text); };
 }
 
 void Application::WireKeyboard() {
@@ -73,6 +91,7 @@ void Application::LoadKeysFile() {
 }
 
 int Application::Run(const StartupOptions& options) {
+    link_.commDebug = options.commDebug;
     if (!program_.Start(options, dirs_) || !settings_.Continue()) return program_.State().exitCode;
     LoadKeysFile();
     std::string dl = settings::Get(settingsState_.record, settings::kDownloadDir);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command/interpreter.h"
+#include "comm/connection.h"
 #include "core/default_ports.h"
 #include "core/program.h"
 #include "core/record_settings.h"
@@ -41,11 +42,13 @@ public:
     keyboard::KeyboardState& Keyboard() { return keyboard_; }
     settings::SettingsState& Settings() { return settingsState_; }
     ScreenPort& Screen() { return *screen_; }
+    comm::Connection& Link() { return link_; }
 
 private:
     void WireKeyboard();
     void WireInterpreter();
     void LoadKeysFile();
+    void WireConnection();
 
     Platform platform_;
     platform::ProgramDirs dirs_;
@@ -59,7 +62,9 @@ private:
     KeyboardSubsystem keyboardPort_;
 
     std::unique_ptr<ScreenPort> screen_;
-    std::unique_ptr<ConnectionPort> connection_;
+    comm::Connection link_;
+    ConnectionSubsystem connectionPort_;
+    ConnectionPort* connection_ = &connectionPort_;
     WindowlessPort window_;
     AuxiliaryPort aux_;
 

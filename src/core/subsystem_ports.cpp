@@ -86,3 +86,20 @@ uint32_t CommandSubsystem::Run(const std::string& line) {
 }
 
 }  // namespace qw::core
+
+#include "comm/connection.h"
+
+namespace qw::core {
+
+int ConnectionSubsystem::Open(bool) { return comm::OpenConnection(c_, true); }
+
+std::string ConnectionSubsystem::ResultText(int result) const {
+    return comm::ConnectErrorText(result, c_.lastError);
+}
+
+void ConnectionSubsystem::Poll() { comm::PollConnection(c_); }
+bool ConnectionSubsystem::IsOpen() const { return comm::IsConnected(c_); }
+bool ConnectionSubsystem::Send(std::string_view bytes) { return comm::SendString(c_, bytes); }
+void ConnectionSubsystem::Close() { comm::CloseConnection(c_); }
+
+}  // namespace qw::core

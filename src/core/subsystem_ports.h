@@ -80,3 +80,28 @@ private:
 };
 
 }  // namespace qw::core
+
+namespace qw::comm {
+struct Connection;
+}
+
+namespace qw::core {
+
+// The spine's port onto the connection layer.
+class ConnectionSubsystem final : public ConnectionPort {
+public:
+    explicit ConnectionSubsystem(comm::Connection& c) : c_(c) {}
+    int Open(bool atStartup) override;
+    std::string ResultText(int result) const override;
+    void Poll() override;
+    bool IsOpen() const override;
+    bool Send(std::string_view bytes) override;
+    void Close() override;
+    bool SecureLoginDone() const override { return secureLogin; }
+    bool secureLogin = false;  // telnet authentication took over the login
+
+private:
+    comm::Connection& c_;
+};
+
+}  // namespace qw::core
