@@ -29,6 +29,9 @@ std::string CurrentDirectory();
 std::string JoinPath(std::string_view dir, std::string_view name);
 // A relative path is made absolute against the current directory.
 std::string MakeAbsolute(const std::string& path);
+// The folder part of a path ("." when it has none) and its last component.
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
 // Turns "\" separators into "/".
 std::string NormalizeSeparators(std::string_view path);
 // The exact path if it exists, else a case-insensitive match of its last

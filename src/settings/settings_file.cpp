@@ -12,17 +12,8 @@
 namespace qw::settings {
 namespace {
 
-std::string Dirname(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string Basename(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using platform::BaseName;
+using platform::DirName;
 
 bool HasDrive(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]));
@@ -78,7 +69,7 @@ Lookup LookUpSettingsFile(std::string_view name, uint8_t origin, bool named,
         std::string p = MakeAbsolute(n);
         return {p, p, FileState::NotFound, dirs};
     }
-    return {"", JoinPath(dirs.configDir, absolute ? Basename(n) : n), FileState::DefaultName, dirs};
+    return {"", JoinPath(dirs.configDir, absolute ? BaseName(n) : n), FileState::DefaultName, dirs};
 }
 
 bool LooksLikeSettingsFile(std::span<const uint8_t> b) {
@@ -188,9 +179,9 @@ std::string KeysFilePath(const SettingsState& s) {
     const std::string& settingsFile = s.readPath.empty() ? s.fileName : s.readPath;
     // A name written on another system ("C:\...\quill.kys") is looked for
     // beside the settings file.
-    if (HasDrive(name)) name = Basename(name.substr(2));
+    if (HasDrive(name)) name = BaseName(name.substr(2));
     if (name.find('/') == std::string::npos && !settingsFile.empty())
-        return platform::JoinPath(Dirname(settingsFile), name);
+        return platform::JoinPath(DirName(settingsFile), name);
     return platform::MakeAbsolute(name);
 }
 
@@ -259,7 +250,7 @@ SaveResult WriteSettingsFile(SettingsState& s, const std::string& path) {
         if (!kept) r.message = "PASSWORD NOT SAVED";
     }
     if (!s.dirs.configDir.empty() && path.rfind(s.dirs.configDir + "/", 0) == 0)
-        platform::MakeDirectories(Dirname(path));
+        platform::MakeDirectories(DirName(path));
     // A file holding a password is for its owner's eyes only.
     unsigned mode = PasswordStored(image) ? 0600 : 0644;
     if (!platform::WriteFileAtomic(path, std::vector<uint8_t>(image.begin(), image.end()), mode)) {
@@ -296,13 +287,13 @@ SaveResult SaveSettings(SettingsState& s, platform::Dialogs& dialogs, bool askFo
             return r;
         }
         path = platform::MakeAbsolute(*chosen);
-        if (Basename(path).find('.') == std::string::npos) path += ".def";
+        if (BaseName(path).find('.') == std::string::npos) path += ".def";
     }
     SaveResult r = WriteSettingsFile(s, path);
     if (!r.message.empty()) dialogs.Message("QuillWin", r.message);
     if (r.status == SaveStatus::Saved && askForName && !s.dirs.programDir.empty() &&
         path != platform::JoinPath(s.dirs.configDir, kDefaultFileName)) {
-        std::string stem = Basename(path);
+        std::string stem = BaseName(path);
         stem = stem.substr(0, stem.rfind('.'));
         if (auto name = dialogs.AskText("QuillWin", "Create desktop icon named:", stem)) {
             std::string message;

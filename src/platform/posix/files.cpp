@@ -14,12 +14,6 @@
 namespace qw::platform {
 namespace {
 
-std::string Dirname(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 std::string EnvOr(const char* name, const std::string& fallback) {
     const char* v = getenv(name);
@@ -62,7 +56,7 @@ ProgramDirs DiscoverProgramDirs(const char* argv0) {
     } else if (argv0 && *argv0) {
         exe = MakeAbsolute(argv0);
     }
-    d.programDir = exe.empty() ? CurrentDirectory() : Dirname(exe);
+    d.programDir = exe.empty() ? CurrentDirectory() : DirName(exe);
     d.shareDir = JoinPath(d.programDir, "../share/quillwin");
     std::string home = EnvOr("HOME", "/tmp");
     std::string configHome = EnvOr("XDG_CONFIG_HOME", JoinPath(home, ".config"));
@@ -94,6 +88,18 @@ std::string CurrentDirectory() {
     return ".";
 }
 
+std::string DirName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string NormalizeSeparators(std::string_view path) {
     std::string s(path);
     std::replace(s.begin(), s.end(), '\\', '/');
@@ -118,7 +124,7 @@ std::string MakeAbsolute(const std::string& path) {
 std::optional<std::string> FindFile(const std::string& path) {
     std::string p = NormalizeSeparators(path);
     if (FileExists(p)) return p;
-    std::string dir = Dirname(p);
+    std::string dir = DirName(p);
     auto slash = p.find_last_of('/');
     std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
     if (base.empty()) return std::nullopt;
