@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ std::optional<std::string> FindFile(const std::string& path);
 std::vector<std::string> ListFiles(const std::string& dir, std::string_view suffix);
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
+// At most `limit` bytes from the start of the file.
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::size_t limit);
 // Writes a temporary file beside `path`, flushes it and renames it over.
 // `mode` is the new file's permission bits. A symbolic link is followed, so
 // the file it points to is replaced and the link stays; a path that holds

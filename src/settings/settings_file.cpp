@@ -137,7 +137,8 @@ LoadResult LoadSettings(SettingsState& s, const Lookup& where) {
         r.message = "FILE NOT FOUND: " + where.readPath;
         return r;
     }
-    auto data = platform::ReadFile(where.readPath);
+    // One byte more than a record tells a longer file, without reading it all.
+    auto data = platform::ReadFile(where.readPath, kRecordSize + 1);
     if (!data) {
         int err = errno;
         char code[8];

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '-') return Usage();
 
     std::string path = argv[1];
-    auto data = platform::ReadFile(path);
+    auto data = platform::ReadFile(path, settings::kRecordSize + 1);
     if (!data) {
         platform::ConsoleWrite("defdump: cannot read " + path + "\n");
         return 1;

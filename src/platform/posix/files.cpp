@@ -162,15 +162,21 @@ std::vector<std::string> ListFiles(const std::string& dir, std::string_view suff
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+    return ReadFile(path, SIZE_MAX);
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::size_t limit) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::vector<uint8_t> data;
     uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+    while (data.size() < limit) {
+        ssize_t n = read(fd, buf, std::min(sizeof buf, limit - data.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
+            int err = errno;
             close(fd);
+            errno = err;
             return std::nullopt;
         }
         if (n == 0) break;
