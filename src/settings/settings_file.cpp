@@ -76,7 +76,7 @@ bool LooksLikeSettingsFile(std::span<const uint8_t> b) {
     constexpr std::size_t kMinimum = kTerminalType.offset + kTerminalType.capacity + 1;
     if (b.size() > kRecordSize || b.size() < kMinimum) return false;
     unsigned dataBits = b[1] | b[2] << 8, stopBits = b[3] | b[4] << 8;
-    if (dataBits < 5 || dataBits > 8 || stopBits < 1 || stopBits > 3) return false;
+    if (dataBits < 5 || dataBits > 8 || stopBits > 3) return false;
     unsigned len = b[kTerminalType.offset];
     if (len > kTerminalType.capacity) return false;
     for (unsigned i = 1; i <= len; ++i) {
