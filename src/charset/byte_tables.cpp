@@ -40,6 +40,14 @@ const ByteTable* CodePageTable(CharsetState& state, uint32_t codePage, bool glyp
     return &state.byteTables.emplace(key, table).first->second;
 }
 
+bool DecodeScreenByte(CharsetState& state, int codePage, uint8_t byte, uint16_t& out) {
+    if (codePage < 0) return false;
+    const ByteTable* table = CodePageTable(state, uint32_t(codePage), true);
+    if (!table) return false;
+    out = (*table)[byte] == 0xFFFF ? 0xFFFD : (*table)[byte];
+    return true;
+}
+
 std::optional<char16_t> AssembleCodePageByte(CodePageAssembler& assembler, uint8_t byte) {
     std::string bytes;
     if (assembler.lead >= 0) {

@@ -19,6 +19,15 @@ using ByteTable = std::array<char16_t, 256>;
 // of the control characters. nullptr when the code page is not valid.
 const ByteTable* CodePageTable(CharsetState& state, uint32_t codePage, bool glyphChars = false);
 
+// The screen writer's conversion of one byte (glyph characters preferred),
+// in the shape of the engine's byte-decoder hook:
+//     screen.decoder = [&state](int cp, uint8_t b, uint16_t& out) {
+//         return charset::DecodeScreenByte(state, cp, b, out);
+//     };
+// False when the code page is not valid (the writer then falls back to the
+// ANSI code page); a byte the code page lacks gives U+FFFD.
+bool DecodeScreenByte(CharsetState& state, int codePage, uint8_t byte, uint16_t& out);
+
 // Keyboard text in a code page: a lead byte of a double-byte code page waits
 // for its trail byte.
 struct CodePageAssembler {

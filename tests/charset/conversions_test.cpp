@@ -63,6 +63,19 @@ TEST(ByteTables, CodePages) {
     EXPECT_EQ(CodePageTable(state, 12345), nullptr);
 }
 
+TEST(ByteTables, ScreenWriterHook) {
+    CharsetState state;
+    uint16_t out = 0;
+    ASSERT_TRUE(DecodeScreenByte(state, 437, 0x03, out));
+    EXPECT_EQ(out, 0x2665);   // the heart glyph
+    ASSERT_TRUE(DecodeScreenByte(state, 1251, 0xE9, out));
+    EXPECT_EQ(out, 0x0439);
+    ASSERT_TRUE(DecodeScreenByte(state, 28596, 0xA1, out));
+    EXPECT_EQ(out, 0xFFFD);   // not in ISO 8859-6
+    EXPECT_FALSE(DecodeScreenByte(state, 12345, 0x41, out));
+    EXPECT_FALSE(DecodeScreenByte(state, -1, 0x41, out));
+}
+
 TEST(ByteTables, KeyboardCodePage) {
     CodePageAssembler sjis{932};
     EXPECT_FALSE(AssembleCodePageByte(sjis, 0x82));
