@@ -474,6 +474,11 @@ int OpenTcp(Connection& c, uint8_t kind) {
 
 int OpenLocalProgram(Connection& c) {
     const auto& s = c.settings;
+    if (!c.approvedLocalCommand || *c.approvedLocalCommand != s.localCommand) {
+        TraceNote(c, "local program not started: the user did not choose \"" + s.localCommand + "\"");
+        StateOf(c, kKindLocalProgram) = kLoaded;
+        return 9;
+    }
     platform::PtyRequest req;
     req.commandLine = s.localCommand;
     req.rows = c.rows;
@@ -565,6 +570,8 @@ Connection::Connection(platform::Network& network, platform::EventPump& pump, pl
 
 Connection::~Connection() { CloseLink(*this); }
 
+void ApproveLocalProgram(Connection& c, const std::string& commandLine) { c.approvedLocalCommand = commandLine; }
+
 void SetProtocolFactory(Connection& c, uint8_t kind, ProtocolFactory factory) {
     if (kind < kKindCount) c.factories[kind] = std::move(factory);
 }
@@ -585,7 +592,8 @@ int OpenConnection(Connection& c, bool fresh) {
         // and the ports of the serial and modem kinds are not built here.
         bool supported = IsTcpKind(kind) || kind == kKindLocalProgram;
         state = supported ? kLoaded : kUnavailable;
-        if (!supported) TraceNote(c, "connection kind " + std::to_string(kind) + ": support not available");
+        if (kind == kKindPicLan) TraceNote(c, "PicLan network library (PLAN32.DLL) is not available");
+        else if (!supported) TraceNote(c, "connection kind " + std::to_string(kind) + ": support not available");
     }
     if (state == kOpen || state == kOpening) state = kLoaded;
     if (state != kLoaded) return 6;
@@ -595,7 +603,6 @@ int OpenConnection(Connection& c, bool fresh) {
         const uint64_t now = c.clock.MonotonicMillis();
         c.nextPeriodicReceive = now + 1000;
         c.nextStayalive = now + 1000;
-        c.askFionreadFirst = true;
         if (c.columns > 0 && c.rows > 0 && kind == kKindLocalProgram) c.pty->Resize(c.rows, c.columns);
         Refresh(c);
     }

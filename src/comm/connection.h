@@ -193,11 +193,10 @@ struct Connection {
     bool inHasInput = false;
     int protocolDepth = 0;     // protocol calls on the stack
     bool dropPending = false;  // the line dropped; the policy runs at a safe point
-    bool quitRequested = false;
-    bool askFionreadFirst = false;
+    bool quitRequested = false;  // the line dropped under the Quit policy
     uint64_t nextPeriodicReceive = 0;
     uint64_t nextStayalive = 0;
-    uint64_t lastInputMillis = 0;
+    uint64_t lastInputMillis = 0;  // when the last host byte came
 
     // Window size for NAWS, rlogin and the local program's pty.
     int columns = 80;
@@ -220,11 +219,19 @@ struct Connection {
 
     std::array<ProtocolFactory, kKindCount> factories;
     std::function<std::unique_ptr<platform::PtyProcess>(const platform::PtyRequest&, std::string*)> startProgram;
+    // The local-program command line the user gave (ApproveLocalProgram).
+    std::optional<std::string> approvedLocalCommand;
     std::unique_ptr<ConnectionIo> io;
 };
 
 // Installs the protocol of a kind (SSH registers kind 7).
 void SetProtocolFactory(Connection& c, uint8_t kind, ProtocolFactory factory);
+
+// The user chose to run commandLine as a local program (the command line's
+// /TL or LOCAL://, the settings dialog, the settings file loaded at start).
+// Kind 8 opens only a command approved here: the host can patch the record
+// and ask for a reconnect, but never pick what runs on this machine.
+void ApproveLocalProgram(Connection& c, const std::string& commandLine);
 
 // fresh opens a new link (closing an open one first); without it, nothing is
 // done for the network kinds. 0 or an open result (ConnectErrorText).

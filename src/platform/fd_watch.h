@@ -36,6 +36,8 @@ public:
     };
 
     // Watches fd for the given FdEvent bits; returns the watch id (> 0).
+    // A watch whose events are 0 is paused: nothing, not even a hang-up, is
+    // reported for it until its events are set again.
     int Watch(int fd, unsigned events, Callback callback);
     void SetEvents(int id, unsigned events);
     void Unwatch(int id);

@@ -87,6 +87,10 @@ public:
     virtual int Fd() const = 0;
 };
 
+// A lookup that is finished from the start (a literal address, a failure
+// to start, or a scripted answer).
+std::unique_ptr<NameLookup> MakeFinishedLookup(int error, std::vector<SocketAddress> addresses);
+
 class Network {
 public:
     virtual ~Network() = default;

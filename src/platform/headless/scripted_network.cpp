@@ -98,19 +98,6 @@ private:
     std::shared_ptr<ScriptedSocketState> s_;
 };
 
-class ImmediateLookup final : public NameLookup {
-public:
-    ImmediateLookup(int error, std::vector<SocketAddress> a) : error_(error), a_(std::move(a)) {}
-    bool Done() const override { return true; }
-    int Error() const override { return error_; }
-    const std::vector<SocketAddress>& Addresses() const override { return a_; }
-    int Fd() const override { return -1; }
-
-private:
-    int error_;
-    std::vector<SocketAddress> a_;
-};
-
 }  // namespace
 
 SocketAddress ScriptedNetwork::V4(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t port) {
@@ -145,13 +132,13 @@ std::unique_ptr<NameLookup> ScriptedNetwork::StartLookup(const std::string& host
     SocketAddress literal;
     if (ParseNumeric(host, &literal)) {
         literal.port = port;
-        return std::make_unique<ImmediateLookup>(0, std::vector<SocketAddress>{literal});
+        return MakeFinishedLookup(0, std::vector<SocketAddress>{literal});
     }
     auto it = names.find(host);
-    if (it == names.end()) return std::make_unique<ImmediateLookup>(net_error::kHostNotFound, std::vector<SocketAddress>{});
+    if (it == names.end()) return MakeFinishedLookup(net_error::kHostNotFound, std::vector<SocketAddress>{});
     std::vector<SocketAddress> out = it->second;
     for (auto& a : out) a.port = port;
-    return std::make_unique<ImmediateLookup>(out.empty() ? net_error::kNoData : 0, out);
+    return MakeFinishedLookup(out.empty() ? net_error::kNoData : 0, out);
 }
 
 bool ScriptedNetwork::ParseNumeric(const std::string& text, SocketAddress* out) {

@@ -281,20 +281,6 @@ private:
     std::shared_ptr<LookupShared> s_;
 };
 
-// A lookup that is already finished (a literal address, or a failure to start).
-class FinishedLookup final : public NameLookup {
-public:
-    FinishedLookup(int error, std::vector<SocketAddress> a) : error_(error), addresses_(std::move(a)) {}
-    bool Done() const override { return true; }
-    int Error() const override { return error_; }
-    const std::vector<SocketAddress>& Addresses() const override { return addresses_; }
-    int Fd() const override { return -1; }
-
-private:
-    int error_;
-    std::vector<SocketAddress> addresses_;
-};
-
 class PosixNetwork final : public Network {
 public:
     std::unique_ptr<StreamSocket> CreateStreamSocket(int family, int* error) override {
@@ -311,20 +297,20 @@ public:
         SocketAddress literal;
         if (ParseNumeric(host, &literal)) {
             literal.port = port;
-            return std::make_unique<FinishedLookup>(0, std::vector<SocketAddress>{literal});
+            return MakeFinishedLookup(0, std::vector<SocketAddress>{literal});
         }
         auto s = std::make_shared<LookupShared>();
         s->host = host;
         s->port = port;
         int fds[2];
         if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-            return std::make_unique<FinishedLookup>(NetErrorFromErrno(errno), std::vector<SocketAddress>{});
+            return MakeFinishedLookup(NetErrorFromErrno(errno), std::vector<SocketAddress>{});
         s->pipeRead = fds[0];
         s->pipeWrite = fds[1];
         try {
             std::thread([s] { RunLookup(s); }).detach();
         } catch (...) {
-            return std::make_unique<FinishedLookup>(net_error::kNoRecovery, std::vector<SocketAddress>{});
+            return MakeFinishedLookup(net_error::kNoRecovery, std::vector<SocketAddress>{});
         }
         return std::make_unique<ThreadLookup>(s);
     }
