@@ -12,6 +12,14 @@ namespace {
 constexpr const char* kUser = "qwcommrl";
 constexpr const char* kPassword = "Rl0gin-test";
 
+bool Retry(const std::string& command) {
+    for (int i = 0; i < 50; ++i) {
+        if (Shell(command) == 0) return true;
+        Shell("sleep 0.1");
+    }
+    return false;
+}
+
 struct RloginServer {
     TempDir dir;
     Peer peer;
@@ -27,14 +35,19 @@ struct RloginServer {
         for (const char* p : {"tcpserver", "/usr/sbin/in.rlogind", "useradd", "chpasswd"})
             if (FindProgram(p).empty()) skip = std::string(p) + " is not installed (rsh-redone-server, ucspi-tcp)";
         if (!skip.empty()) return;
+        // Other tests may be changing the user database at the same time:
+        // its lock then refuses us for a moment.
         if (Shell(std::string("id ") + kUser + " >/dev/null 2>&1") != 0) {
-            if (Shell(std::string("useradd -m -s /bin/sh ") + kUser) != 0) {
+            if (!Retry(std::string("useradd -m -s /bin/sh ") + kUser + " 2>/dev/null")) {
                 skip = "cannot create the test user";
                 return;
             }
             madeUser = true;
         }
-        Shell(std::string("echo '") + kUser + ":" + kPassword + "' | chpasswd");
+        if (!Retry(std::string("echo '") + kUser + ":" + kPassword + "' | chpasswd 2>/dev/null")) {
+            skip = "cannot set the test user's password";
+            return;
+        }
         port = FreePort();
         peer.Start({"tcpserver", "-q", "-H", "-R", "127.0.0.1", std::to_string(port), "/usr/sbin/in.rlogind"},
                    dir.File("rlogind.log"));
@@ -42,7 +55,7 @@ struct RloginServer {
     }
     ~RloginServer() {
         peer.Stop();
-        if (madeUser) Shell(std::string("userdel -r ") + kUser + " >/dev/null 2>&1");
+        if (madeUser) Retry(std::string("userdel -r ") + kUser + " >/dev/null 2>&1");
     }
 };
 
