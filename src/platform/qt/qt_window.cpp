@@ -1,0 +1,550 @@
+#include "platform/qt/qt_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleHints>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_lock_keys.h"
+#include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_single_instance.h"
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+
+namespace qw::platform::qt {
+
+using display::Rect;
+
+bool WindowSystemAvailable(std::string& why) {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if (qpa && *qpa && std::string(qpa).rfind("xcb", 0) != 0) return true;
+    if (const char* wl = std::getenv("WAYLAND_DISPLAY"); wl && *wl && !qpa) return true;
+    const char* dpy = std::getenv("DISPLAY");
+    if (!dpy || !*dpy) {
+        why = "no display: DISPLAY is not set";
+        return false;
+    }
+    // Qt ends the process when it cannot reach the X server; ask first.
+    ::Display* d = XOpenDisplay(dpy);
+    if (!d) {
+        why = std::string("cannot open the display ") + dpy;
+        return false;
+    }
+    XCloseDisplay(d);
+    return true;
+}
+
+namespace {
+
+class TerminalView;
+class TopWindow;
+
+}  // namespace
+
+struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump, QObject {
+    TerminalWindowApp* owner = nullptr;
+    std::unique_ptr<QApplication> app;
+    int argc = 1;
+    char* argv[2] = {nullptr, nullptr};
+    std::string programName = "quillwin";
+    display::TerminalWindow model;
+    QtFonts fonts;
+    QtDialogs dialogs;
+    SingleInstance single;
+    bool endThisInstance = false;
+    bool closed = false;
+    TopWindow* top = nullptr;  // owned through deleteLater/unique_ptr below
+    std::unique_ptr<QWidget> topOwner;
+    TerminalView* view = nullptr;
+    QScrollBar* hbar = nullptr;
+    QScrollBar* vbar = nullptr;
+    QMenuBar* menu = nullptr;
+    QTimer cursorTimer, blinkTimer, waitTimer;
+    uint64_t delivered = 0;
+    bool wasMaximized = false;
+
+    // Layout of the top-level window: menu bar, view, scroll bars.
+    int MenuHeight() const;
+    void PlaceChildren();
+
+    // WindowHost
+    void ClientSize(int& w, int& h) override;
+    bool IsMaximized() override;
+    bool IsMinimized() override;
+    void Maximize() override;
+    void Restore() override;
+    Rect WorkArea() override;
+    Rect WindowRect() override;
+    int NonClientHeight() override;
+    bool HScrollShown() override { return hbar && !hbar->isHidden(); }
+    bool VScrollShown() override { return vbar && !vbar->isHidden(); }
+    display::FrameMetrics Frame() override;
+    void MoveWindow(const display::LayoutResult& layout) override;
+    void UseFont(const display::FontRequest& request) override;
+    void SetScrollBars(int hRange, int hPos, int vRange, int vPos) override;
+    void SetTitle(const std::string& title) override;
+    void Invalidate(const Rect& r) override;
+    void ScrollPixels(const Rect& area, int dy) override;
+    void Bell(int kind) override;
+
+    // EventPump
+    bool PumpPending() override;
+    void WaitForEvents(int timeoutMs) override;
+
+    bool eventFilter(QObject*, QEvent*) override {
+        ++delivered;
+        return false;
+    }
+
+    void RefreshLockKeys();
+    void OnScrollAction(bool horizontal, int action);
+};
+
+namespace {
+
+class TerminalView final : public QWidget {
+public:
+    explicit TerminalView(TerminalWindowApp::Impl& impl, QWidget* parent) : QWidget(parent), impl_(impl) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_InputMethodEnabled);
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        QtCanvas canvas(p, impl_.fonts.RawFonts(), impl_.fonts.Ascent());
+        impl_.model.clientWidth = width();
+        impl_.model.clientHeight = height();
+        for (const QRect& r : e->region())
+            display::PaintWindow(impl_.model, &impl_.fonts, canvas, Rect{r.x(), r.y(), r.width(), r.height()});
+    }
+    bool focusNextPrevChild(bool) override { return false; }  // Tab is a key for the host
+    void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+    void focusInEvent(QFocusEvent*) override {
+        display::OnFocus(impl_.model, impl_, true);
+        impl_.RefreshLockKeys();
+    }
+    void focusOutEvent(QFocusEvent*) override { display::OnFocus(impl_.model, impl_, false); }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e, WindowMouseEvent::Kind::Press); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, WindowMouseEvent::Kind::Release); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, WindowMouseEvent::Kind::DoubleClick); }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, WindowMouseEvent::Kind::Move); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (!impl_.owner->onMouse) return;
+        WindowMouseEvent m;
+        m.kind = WindowMouseEvent::Kind::Wheel;
+        m.x = int(e->position().x());
+        m.y = int(e->position().y());
+        Cell(m);
+        m.wheelDelta = e->angleDelta().y();
+        impl_.owner->onMouse(m);
+    }
+
+private:
+    void Key(QKeyEvent* e, bool press) {
+        if (press) impl_.RefreshLockKeys();
+        if (!impl_.owner->onKey) return;
+        WindowKeyEvent k;
+        k.press = press;
+        k.autoRepeat = e->isAutoRepeat();
+        k.scanCode = e->nativeScanCode();
+        k.keySym = e->nativeVirtualKey();
+        k.nativeModifiers = e->nativeModifiers();
+        const auto mods = e->modifiers();
+        k.shift = mods & Qt::ShiftModifier;
+        k.control = mods & Qt::ControlModifier;
+        k.alt = mods & Qt::AltModifier;
+        k.meta = mods & Qt::MetaModifier;
+        k.keypad = mods & Qt::KeypadModifier;
+        k.text = e->text().toStdU16String();
+        impl_.owner->onKey(k);
+    }
+    void Cell(WindowMouseEvent& m) {
+        const auto& g = impl_.model.geometry;
+        m.column = g.firstVisibleCol + (m.x - g.leftMargin) / std::max(g.cellWidth, 1);
+        m.row = g.firstVisibleRow + (m.y - g.topMargin) / std::max(g.cellHeight, 1);
+    }
+    void Mouse(QMouseEvent* e, WindowMouseEvent::Kind kind) {
+        if (!impl_.owner->onMouse) return;
+        WindowMouseEvent m;
+        m.kind = kind;
+        m.x = int(e->position().x());
+        m.y = int(e->position().y());
+        Cell(m);
+        m.button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2
+                   : e->button() == Qt::MiddleButton ? 3 : 0;
+        m.shift = e->modifiers() & Qt::ShiftModifier;
+        m.control = e->modifiers() & Qt::ControlModifier;
+        m.alt = e->modifiers() & Qt::AltModifier;
+        impl_.owner->onMouse(m);
+    }
+    TerminalWindowApp::Impl& impl_;
+};
+
+class TopWindow final : public QWidget {
+public:
+    explicit TopWindow(TerminalWindowApp::Impl& impl) : impl_(impl) {}
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        impl_.PlaceChildren();
+        int w, h;
+        impl_.ClientSize(w, h);
+        const bool maximized = isMaximized();
+        if (impl_.wasMaximized && !maximized) impl_.model.restoring = true;
+        display::FitFontToWindow(impl_.model, impl_, impl_.fonts, w, h, maximized);
+        if (impl_.wasMaximized && !maximized) {
+            impl_.wasMaximized = false;
+            display::LayoutWindow(impl_.model, impl_);
+        }
+        impl_.wasMaximized = maximized;
+    }
+    void moveEvent(QMoveEvent*) override {
+        const QRect f = frameGeometry();
+        display::OnWindowMoved(impl_.model, Rect{f.x(), f.y(), f.width(), f.height()});
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (impl_.owner->onCloseRequest && !impl_.owner->onCloseRequest()) {
+            e->ignore();
+            return;
+        }
+        impl_.closed = true;
+        e->accept();
+    }
+
+private:
+    TerminalWindowApp::Impl& impl_;
+};
+
+}  // namespace
+
+// ---- the window host ----
+
+int TerminalWindowApp::Impl::MenuHeight() const {
+    return menu && !menu->isHidden() ? menu->sizeHint().height() : 0;
+}
+
+void TerminalWindowApp::Impl::PlaceChildren() {
+    if (!top) return;
+    const int mh = MenuHeight();
+    const int sbw = VScrollShown() ? vbar->sizeHint().width() : 0;
+    const int sbh = HScrollShown() ? hbar->sizeHint().height() : 0;
+    if (menu && mh) menu->setGeometry(0, 0, top->width(), mh);
+    const int w = std::max(0, top->width() - sbw), h = std::max(0, top->height() - mh - sbh);
+    view->setGeometry(0, mh, w, h);
+    if (sbw) vbar->setGeometry(w, mh, sbw, h);
+    if (sbh) hbar->setGeometry(0, mh + h, w, sbh);
+}
+
+void TerminalWindowApp::Impl::ClientSize(int& w, int& h) {
+    // From the top-level size, so it is right even before the children are placed.
+    const int sbw = VScrollShown() ? vbar->sizeHint().width() : 0;
+    const int sbh = HScrollShown() ? hbar->sizeHint().height() : 0;
+    w = std::max(0, top->width() - sbw);
+    h = std::max(0, top->height() - MenuHeight() - sbh);
+}
+
+bool TerminalWindowApp::Impl::IsMaximized() { return top->isMaximized(); }
+bool TerminalWindowApp::Impl::IsMinimized() { return top->isMinimized(); }
+void TerminalWindowApp::Impl::Maximize() { top->showMaximized(); }
+void TerminalWindowApp::Impl::Restore() { top->showNormal(); }
+
+Rect TerminalWindowApp::Impl::WorkArea() {
+    QScreen* s = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+    if (!s) return Rect{0, 0, 1280, 1024};
+    const QRect r = QGuiApplication::screens().size() > 1 ? s->availableVirtualGeometry()
+                                                           : s->availableGeometry();
+    return Rect{r.x(), r.y(), r.width(), r.height()};
+}
+
+Rect TerminalWindowApp::Impl::WindowRect() {
+    const QRect f = top->frameGeometry();
+    return Rect{f.x(), f.y(), f.width(), f.height()};
+}
+
+int TerminalWindowApp::Impl::NonClientHeight() {
+    int w, h;
+    ClientSize(w, h);
+    return top->frameGeometry().height() - h;
+}
+
+display::FrameMetrics TerminalWindowApp::Impl::Frame() {
+    display::FrameMetrics f;
+    // The window manager draws the real frame; the cells keep a small margin
+    // of this size from the client edge.
+    f.frameWidth = f.frameHeight = 4;
+    f.scrollBarWidth = vbar ? vbar->sizeHint().width() : 16;
+    f.scrollBarHeight = hbar ? hbar->sizeHint().height() : 16;
+    return f;
+}
+
+void TerminalWindowApp::Impl::MoveWindow(const display::LayoutResult& r) {
+    const int sbw = VScrollShown() ? vbar->sizeHint().width() : 0;
+    const int sbh = HScrollShown() ? hbar->sizeHint().height() : 0;
+    const int w = std::clamp(r.clientWidth + sbw, 1, 16384);
+    const int h = std::clamp(r.clientHeight + MenuHeight() + sbh, 1, 16384);
+    if (top->width() != w || top->height() != h) top->resize(w, h);
+    const QPoint now = top->frameGeometry().topLeft();
+    if (now != QPoint(r.window.x, r.window.y) && top->isVisible()) top->move(r.window.x, r.window.y);
+    PlaceChildren();
+}
+
+void TerminalWindowApp::Impl::UseFont(const display::FontRequest& request) {
+    fonts.SetScreenFont(request, model.settings.fontAlternatives);
+    if (view) view->update();
+}
+
+void TerminalWindowApp::Impl::SetScrollBars(int hRange, int hPos, int vRange, int vPos) {
+    const bool hWas = HScrollShown(), vWas = VScrollShown();
+    const auto& g = model.geometry;
+    hbar->setRange(0, hRange);
+    hbar->setPageStep(std::max(1, g.visibleCols / 2));
+    hbar->setValue(hPos);
+    vbar->setRange(0, vRange);
+    vbar->setPageStep(std::max(1, g.visibleRows));
+    vbar->setValue(vPos);
+    hbar->setVisible(hRange > 0);
+    vbar->setVisible(vRange > 0);
+    if (hWas != HScrollShown() || vWas != VScrollShown()) PlaceChildren();
+}
+
+void TerminalWindowApp::Impl::SetTitle(const std::string& title) {
+    top->setWindowTitle(QString::fromStdString(title));
+    QGuiApplication::setApplicationDisplayName(QString());
+}
+
+void TerminalWindowApp::Impl::Invalidate(const Rect& r) {
+    if (!r.Empty()) view->update(QRect(r.x, r.y, r.w, r.h));
+}
+
+void TerminalWindowApp::Impl::ScrollPixels(const Rect& area, int dy) {
+    if (!area.Empty() && dy != 0) view->scroll(0, dy, QRect(area.x, area.y, area.w, area.h));
+}
+
+void TerminalWindowApp::Impl::Bell(int) {
+    // No tone generator on the desktop: every kind is the system's bell.
+    QApplication::beep();
+}
+
+void TerminalWindowApp::Impl::RefreshLockKeys() {
+    display::LockKeys keys = ReadLockKeys();
+    auto& s = model.status;
+    if (keys.caps == s.keys.caps && keys.num == s.keys.num && keys.scroll == s.keys.scroll) return;
+    s.keys = keys;
+    display::DrawStatusLine(model);
+}
+
+void TerminalWindowApp::Impl::OnScrollAction(bool horizontal, int action) {
+    using display::ScrollAction;
+    QScrollBar* bar = horizontal ? hbar : vbar;
+    ScrollAction a;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: a = ScrollAction::LineBack; break;
+        case QAbstractSlider::SliderSingleStepAdd: a = ScrollAction::LineForward; break;
+        case QAbstractSlider::SliderPageStepSub: a = ScrollAction::PageBack; break;
+        case QAbstractSlider::SliderPageStepAdd: a = ScrollAction::PageForward; break;
+        case QAbstractSlider::SliderToMinimum: a = ScrollAction::Start; break;
+        case QAbstractSlider::SliderToMaximum: a = ScrollAction::End; break;
+        case QAbstractSlider::SliderMove: a = ScrollAction::Thumb; break;
+        default: return;
+    }
+    display::OnScroll(model, *this, horizontal, a, bar->sliderPosition());
+}
+
+// ---- the event pump ----
+
+bool TerminalWindowApp::Impl::PumpPending() {
+    owner->Flush();
+    const uint64_t before = delivered;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    owner->Flush();
+    return delivered != before;
+}
+
+void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
+    owner->Flush();
+    if (timeoutMs <= 0) return;
+    // Waiting runs the events that end the wait; the next PumpPending finds
+    // whatever else arrived.
+    waitTimer.start(timeoutMs);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitTimer.stop();
+}
+
+// ---- the application object ----
+
+TerminalWindowApp::TerminalWindowApp() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+
+TerminalWindowApp::~TerminalWindowApp() {
+    if (impl_->app) impl_->app->removeEventFilter(impl_.get());
+    else if (qApp) qApp->removeEventFilter(impl_.get());
+    impl_->topOwner.reset();
+    impl_->cursorTimer.stop();
+    impl_->blinkTimer.stop();
+    impl_.reset();
+}
+
+std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** argv,
+                                                             const display::DisplaySettings& settings,
+                                                             std::string& error) {
+    if (!WindowSystemAvailable(error)) return nullptr;
+    std::unique_ptr<TerminalWindowApp> self(new TerminalWindowApp());
+    Impl& m = *self->impl_;
+    if (!QApplication::instance()) {
+        if (argc > 0 && argv && argv[0]) m.programName = argv[0];
+        m.argv[0] = m.programName.data();
+        m.argc = 1;
+        m.app = std::make_unique<QApplication>(m.argc, m.argv);
+    }
+    (void)argc;
+    qApp->installEventFilter(&m);
+    m.waitTimer.setSingleShot(true);
+
+    if (settings.singleInstance == 1 || settings.singleInstance == 2) {
+        if (m.single.Claim(settings.singleInstance) == SingleInstance::Outcome::EndThisInstance) {
+            m.endThisInstance = true;
+            return self;
+        }
+    }
+
+    m.model.settings = settings;
+    m.dialogs.parent = nullptr;
+    m.topOwner = std::make_unique<TopWindow>(m);
+    m.top = static_cast<TopWindow*>(m.topOwner.get());
+    m.top->setAttribute(Qt::WA_DeleteOnClose, false);
+    m.view = new TerminalView(m, m.top);
+    m.hbar = new QScrollBar(Qt::Horizontal, m.top);
+    m.vbar = new QScrollBar(Qt::Vertical, m.top);
+    m.hbar->hide();
+    m.vbar->hide();
+    m.menu = new QMenuBar(m.top);
+    m.menu->hide();
+    m.dialogs.parent = m.top;
+    QObject::connect(m.hbar, &QAbstractSlider::actionTriggered, m.top,
+                     [&m](int a) { m.OnScrollAction(true, a); });
+    QObject::connect(m.vbar, &QAbstractSlider::actionTriggered, m.top,
+                     [&m](int a) { m.OnScrollAction(false, a); });
+    m.single.onRaise = [&m] {
+        if (m.top->isMinimized()) m.top->showNormal();
+        m.top->raise();
+        m.top->activateWindow();
+    };
+    m.single.onCloseRequest = [&m] { m.top->close(); };
+    if (settings.singleInstance == 0) m.single.Claim(0);
+
+    m.model.image.onBeep = [&m] { m.Bell(0); };
+    m.model.image.SetNormalAttribute(m.model.normalAttribute);
+    if (settings.trackPosition && settings.narrow.left != display::kUnsetPosition)
+        m.top->move(settings.narrow.left, settings.narrow.top);
+    display::CreateWindowModel(m.model, m, m.fonts);
+
+    // The caret-blink time is a full period; each half is one timer step.
+    const int half = std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2);
+    m.cursorTimer.setInterval(half);
+    m.blinkTimer.setInterval(half);
+    QObject::connect(&m.cursorTimer, &QTimer::timeout, [&m] { display::OnCursorBlink(m.model, m); });
+    QObject::connect(&m.blinkTimer, &QTimer::timeout, [&m] { display::OnAttributeBlink(m.model, m); });
+
+    if (settings.narrow.maximized) m.top->showMaximized();
+    else m.top->show();
+    m.view->setFocus();
+    if (!settings.picture.file.empty()) {
+        std::string why;
+        if (!self->LoadPicture(settings.picture.file, why)) m.dialogs.Message("QuillWin", why);
+    }
+    m.cursorTimer.start();
+    m.blinkTimer.start();
+    display::DrawStatusLine(m.model);
+    self->Flush();
+    return self;
+}
+
+bool TerminalWindowApp::EndThisInstance() const { return impl_->endThisInstance; }
+platform::DisplaySink& TerminalWindowApp::Display() { return impl_->model.image; }
+platform::EventPump& TerminalWindowApp::Pump() { return *impl_; }
+platform::Dialogs& TerminalWindowApp::Dialogs() { return impl_->dialogs; }
+display::TerminalWindow& TerminalWindowApp::Model() { return impl_->model; }
+display::FontSystem& TerminalWindowApp::Fonts() { return impl_->fonts; }
+
+bool TerminalWindowApp::SetScreenFont(const std::vector<std::string>& words) {
+    return display::SetScreenFont(impl_->model, *impl_, impl_->fonts, words);
+}
+
+bool TerminalWindowApp::ScreenSizeChanged() {
+    return display::ApplySizeClassFont(impl_->model, *impl_, impl_->fonts);
+}
+
+void TerminalWindowApp::UpdateTitle() { display::UpdateTitle(impl_->model, *impl_); }
+void TerminalWindowApp::DrawStatusLine() { display::DrawStatusLine(impl_->model); }
+void TerminalWindowApp::SetDisplayMode(display::DisplayMode mode) {
+    display::SetDisplayMode(impl_->model, *impl_, mode);
+}
+void TerminalWindowApp::SetPalette(const display::Palette& palette) {
+    display::SetPalette(impl_->model, *impl_, palette);
+}
+bool TerminalWindowApp::LoadPicture(const std::string& path, std::string& error) {
+    return display::LoadPicture(impl_->model, *impl_, path, DecodePicture, error);
+}
+void TerminalWindowApp::LoadSoftCharacters() { impl_->view->update(); }
+void TerminalWindowApp::Bell(int kind) { impl_->Bell(kind); }
+
+void TerminalWindowApp::AddMenu(const std::string& title,
+                                const std::vector<std::pair<int, std::string>>& items) {
+    QMenu* menu = impl_->menu->addMenu(QString::fromStdString(title));
+    for (const auto& [id, text] : items) {
+        QAction* a = menu->addAction(QString::fromStdString(text));
+        const int itemId = id;
+        QObject::connect(a, &QAction::triggered, impl_->top, [this, itemId] {
+            if (onMenuCommand) onMenuCommand(itemId);
+        });
+    }
+    if (impl_->menu->isHidden()) {
+        impl_->menu->show();
+        display::LayoutWindow(impl_->model, *impl_);
+    }
+}
+
+bool TerminalWindowApp::Closed() const { return impl_->closed; }
+
+void TerminalWindowApp::Flush() {
+    if (impl_->view) display::FlushDamage(impl_->model, *impl_);
+}
+
+display::Picture TerminalWindowApp::Grab() {
+    Flush();
+    QImage img = impl_->view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    display::Picture p;
+    p.width = img.width();
+    p.height = img.height();
+    p.pixels.resize(size_t(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < p.width; ++x) p.pixels[size_t(y) * p.width + x] = line[x] & 0xFFFFFF;
+    }
+    return p;
+}
+
+unsigned long TerminalWindowApp::NativeWindowId() { return impl_->top ? impl_->top->winId() : 0; }
+
+}  // namespace qw::platform::qt

@@ -1,0 +1,107 @@
+#pragma once
+// The terminal window on Qt 6 Widgets. This header is free of Qt types, so
+// the program's start-up can create the window without including Qt.
+//
+//   std::string why;
+//   auto window = qw::platform::qt::TerminalWindowApp::Create(argc, argv, settings, why);
+//   if (!window)                 -> no display: run headless (why says so)
+//   if (window->EndThisInstance()) -> another window was brought to the front
+//   window->Display()  the DisplaySink for the screen buffer
+//   window->Pump()     the main loop's event pump (processEvents; no second loop)
+//   window->Dialogs()  real message boxes
+//   window->Closed()   the user closed the window (and onCloseRequest agreed)
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/terminal_window.h"
+#include "platform/dialogs.h"
+#include "platform/display_sink.h"
+#include "platform/event_pump.h"
+
+namespace qw::platform::qt {
+
+// A key as the window received it, before the keyboard turns it into a key code.
+struct WindowKeyEvent {
+    bool press = true;
+    bool autoRepeat = false;
+    uint32_t scanCode = 0;    // the X11 key code (evdev code + 8)
+    uint32_t keySym = 0;
+    uint32_t nativeModifiers = 0;
+    bool shift = false, control = false, alt = false, meta = false, keypad = false;
+    std::u16string text;
+};
+
+// A mouse event in client pixels and image cells (0-based).
+struct WindowMouseEvent {
+    enum class Kind { Press, Release, DoubleClick, Move, Wheel } kind = Kind::Press;
+    int x = 0, y = 0;
+    int column = 0, row = 0;
+    int button = 0;  // 1 left, 2 right, 3 middle
+    int wheelDelta = 0;
+    bool shift = false, control = false, alt = false;
+};
+
+// True when a window can be opened; otherwise `why` says what is missing.
+bool WindowSystemAvailable(std::string& why);
+
+class TerminalWindowApp {
+public:
+    // Creates the toolkit application (unless one exists) and the window.
+    // nullptr with `error` set when no display can be reached.
+    static std::unique_ptr<TerminalWindowApp> Create(int& argc, char** argv,
+                                                     const display::DisplaySettings& settings,
+                                                     std::string& error);
+    ~TerminalWindowApp();
+    TerminalWindowApp(const TerminalWindowApp&) = delete;
+    TerminalWindowApp& operator=(const TerminalWindowApp&) = delete;
+
+    // Single-instance mode 1 found a running window and brought it forward.
+    bool EndThisInstance() const;
+
+    platform::DisplaySink& Display();
+    platform::EventPump& Pump();
+    platform::Dialogs& Dialogs();
+    display::TerminalWindow& Model();
+    display::FontSystem& Fonts();
+
+    // The FONT command, Larger/Smaller Font and Custom Size.
+    bool SetScreenFont(const std::vector<std::string>& words);
+    // After the screen buffer changed its size: the size class's font and layout.
+    bool ScreenSizeChanged();
+    void UpdateTitle();
+    void DrawStatusLine();
+    void SetDisplayMode(display::DisplayMode mode);
+    void SetPalette(const display::Palette& palette);
+    bool LoadPicture(const std::string& path, std::string& error);
+    void LoadSoftCharacters();  // repaint after the soft characters changed
+    void Bell(int kind);
+
+    // Menus: each item's id goes to onMenuCommand.
+    void AddMenu(const std::string& title, const std::vector<std::pair<int, std::string>>& items);
+
+    bool Closed() const;
+    // Repaints what changed now (the pump does this on every turn).
+    void Flush();
+    // The window's client pixels, for tests.
+    display::Picture Grab();
+    // The X11 window id, for tests driving the window from outside.
+    unsigned long NativeWindowId();
+
+    std::function<void(const WindowKeyEvent&)> onKey;
+    std::function<void(const WindowMouseEvent&)> onMouse;
+    std::function<void(int id)> onMenuCommand;
+    // Asked when the user closes the window; false keeps it open.
+    std::function<bool()> onCloseRequest;
+
+    struct Impl;
+
+private:
+    TerminalWindowApp();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qw::platform::qt

@@ -1,0 +1,213 @@
+// Painting probes through the Qt canvas and the Qt window, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "display/paint.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_single_instance.h"
+#include "platform/qt/qt_window.h"
+
+namespace qw::platform::qt {
+namespace {
+
+using display::Cell;
+using display::DefaultPalette;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_display_qt";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Never destroyed: Qt's input devices must outlive every window.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Paints a 10 x 2 image with the given face at 8 x 16 cells into an image.
+struct QtPaint {
+    display::DisplayImage image{10, 2};
+    QtFonts fonts;
+    display::PaintContext ctx;
+    explicit QtPaint(const std::string& face) {
+        App();
+        image.SetNormalAttribute(0x07);
+        image.Resize(10, 2);
+        display::FontRequest r;
+        r.face = face;
+        r.height = 16;
+        r.width = 8;
+        fonts.SetScreenFont(r, "");
+        ctx.image = &image;
+        ctx.geometry.cellWidth = 8;
+        ctx.geometry.cellHeight = 16;
+        ctx.geometry.visibleCols = 10;
+        ctx.clientWidth = 80;
+        ctx.clientHeight = 32;
+        ctx.fonts = &fonts;
+        ctx.normalAttribute = 0x07;
+    }
+    void Put(int col, uint16_t ch, uint16_t attr) {
+        Cell c{ch, attr};
+        image.DrawCells(1, col + 1, &c, 1);
+    }
+    QImage Paint() {
+        QImage out(80, 32, QImage::Format_RGB32);
+        out.fill(Qt::magenta);
+        QPainter p(&out);
+        QtCanvas canvas(p, fonts.RawFonts(), fonts.Ascent());
+        display::Paint(ctx, canvas, display::Rect{0, 0, 80, 32});
+        return out;
+    }
+};
+
+int Count(const QImage& img, const QRect& r, display::Rgb colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == colour;
+    return n;
+}
+
+TEST(QtCanvas, FullModeBlinkAndUnderline) {
+    QtPaint t("DejaVu Sans Mono");
+    t.Put(0, 'A', 0x0317);
+    const QRect cell(0, 0, 8, 16);
+    QImage on = t.Paint();
+    EXPECT_EQ(on.pixel(0, 0) & 0xFFFFFF, DefaultPalette()[1]);
+    EXPECT_EQ(Count(on, QRect(0, 14, 8, 1), DefaultPalette()[7]), 8);  // underline 2 px above the bottom
+    EXPECT_EQ(Count(on, QRect(0, 15, 8, 1), DefaultPalette()[7]), 0);
+    EXPECT_GT(Count(on, QRect(0, 0, 8, 13), DefaultPalette()[7]), 8);   // the glyph, not anti-aliased
+    t.ctx.blinkPhaseOn = true;
+    QImage off = t.Paint();
+    EXPECT_EQ(Count(off, cell, DefaultPalette()[7]), 0);
+    EXPECT_EQ(Count(off, cell, DefaultPalette()[1]), 8 * 16);
+}
+
+TEST(QtCanvas, LineGlyphsAreTheSameWithTwoFaces) {
+    QtPaint a("DejaVu Sans Mono"), b("Nimbus Mono PS");
+    ASSERT_NE(a.fonts.ActualFamily(), b.fonts.ActualFamily());
+    for (QtPaint* t : {&a, &b}) {
+        t->Put(0, 0xE654, 0x1E);  // double down and right
+        t->Put(1, 0xE650, 0x1E);
+        t->Put(2, 0xE66C, 0x1E);
+        t->Put(3, 0xE688, 0x1E);
+        t->Put(4, 'g', 0x1E);
+    }
+    QImage ia = a.Paint(), ib = b.Paint();
+    EXPECT_EQ(ia.copy(0, 0, 32, 16), ib.copy(0, 0, 32, 16));
+    EXPECT_NE(ia.copy(32, 0, 8, 16), ib.copy(32, 0, 8, 16));
+    EXPECT_EQ(Count(ia, QRect(24, 0, 8, 16), DefaultPalette()[14]), 8 * 16);
+}
+
+TEST(QtCanvas, CursorShapes) {
+    QtPaint t("DejaVu Sans Mono");
+    t.image.SetCursor(1, 3, true);
+    t.ctx.cursor.hasFocus = t.ctx.cursor.drawn = true;
+    t.ctx.cursor.shape = display::CursorShape::Block;
+    QImage block = t.Paint();
+    EXPECT_EQ(block.pixel(16, 5) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(block.pixel(19, 5) & 0xFFFFFF, 0xFFFFFFu);
+    t.ctx.cursor.shape = display::CursorShape::Underline;
+    QImage under = t.Paint();
+    EXPECT_EQ(under.pixel(19, 5) & 0xFFFFFF, DefaultPalette()[0]);
+    EXPECT_EQ(under.pixel(19, 15) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+std::vector<uint8_t> Saved(const char* fmt) {
+    QImage src(40, 20, QImage::Format_RGB32);
+    src.fill(QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!src.save(&buf, fmt)) return {};
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+TEST(QtPicture, DecodesRealFilesAndRefusesDamagedOnes) {
+    App();
+    // Qt writes no GIF files: a 1 x 1 GIF with one blue palette entry.
+    const std::vector<uint8_t> gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0,
+                                      0, 0, 0xFF, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                                      2, 2, 0x44, 1, 0, 0x3B};
+    struct Case {
+        display::PictureFormat format;
+        std::vector<uint8_t> bytes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {display::PictureFormat::Jpeg, Saved("JPEG"), 40, 20},
+        {display::PictureFormat::Bmp, Saved("BMP"), 40, 20},
+        {display::PictureFormat::Gif, gif, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        ASSERT_FALSE(c.bytes.empty());
+        display::PictureCheck check = display::CheckPictureBytes(c.bytes, c.format);
+        ASSERT_TRUE(check.ok) << check.error;
+        display::Picture pic;
+        std::string error;
+        ASSERT_TRUE(DecodePicture(check.bytes, c.format, pic, error)) << error;
+        EXPECT_EQ(pic.width, c.width);
+        EXPECT_EQ(pic.height, c.height);
+        EXPECT_GT(pic.pixels[0] & 0xFF, 0xE0u);
+        EXPECT_LT(pic.pixels[0] >> 16, 0x20u);
+        // Cut short: refused before or by the decoder, never a crash.
+        std::vector<uint8_t> cut(c.bytes.begin(), c.bytes.begin() + long(c.bytes.size() * 2 / 3));
+        display::PictureCheck cutCheck = display::CheckPictureBytes(cut, c.format);
+        if (cutCheck.ok) {
+            EXPECT_FALSE(DecodePicture(cutCheck.bytes, c.format, pic, error));
+        }
+    }
+}
+
+TEST(QtSingleInstance, SecondStartRaisesTheFirst) {
+    App();
+    const std::string name = "QWinCrt-test-" + std::to_string(getpid());
+    SingleInstance first(name), second(name);
+    int raised = 0;
+    first.onRaise = [&] { ++raised; };
+    ASSERT_EQ(first.Claim(0), SingleInstance::Outcome::Continue);
+    ASSERT_TRUE(first.Listening());
+    EXPECT_EQ(second.Claim(1), SingleInstance::Outcome::EndThisInstance);
+    for (int i = 0; i < 50 && raised == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(raised, 1);
+}
+
+TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
+    App();
+    display::DisplaySettings s;
+    s.face = "DejaVu Sans Mono";
+    s.narrow = {16, 8};
+    std::string error;
+    int argc = 1;
+    char name[] = "probe";
+    char* argv[] = {name, nullptr};
+    auto win = TerminalWindowApp::Create(argc, argv, s, error);
+    ASSERT_TRUE(win) << error;
+    auto& m = win->Model();
+    EXPECT_EQ(m.geometry.cellWidth, 8);
+    EXPECT_EQ(m.geometry.cellHeight, 16);
+    Cell red[3] = {{'R', 0x4F}, {0xE650, 0x4F}, {' ', 0x4F}};
+    win->Display().DrawCells(2, 1, red, 3);
+    for (int i = 0; i < 5; ++i) win->Pump().PumpPending();
+    display::Picture shot = win->Grab();
+    ASSERT_GE(shot.width, 80 * 8);
+    const int x0 = m.geometry.leftMargin, y0 = m.geometry.topMargin;
+    EXPECT_EQ(shot.pixels[size_t(y0 + 16 + 2) * shot.width + x0 + 17], DefaultPalette()[4]);  // red paper
+    EXPECT_EQ(shot.pixels[size_t(y0 + 16 + 13) * shot.width + x0 + 20], DefaultPalette()[4]);
+    // The status line's default text is in the last row.
+    EXPECT_EQ(m.image.At(24, 0).ch, 'Q');
+    // A larger font lays the window out again.
+    ASSERT_TRUE(win->SetScreenFont({"LARGER"}));
+    EXPECT_GT(m.geometry.cellHeight, 16);
+    EXPECT_FALSE(win->SetScreenFont({"12xZ"}));
+}
+
+}  // namespace
+}  // namespace qw::platform::qt
