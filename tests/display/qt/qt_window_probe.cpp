@@ -14,6 +14,9 @@
 #include "platform/qt/qt_single_instance.h"
 #include "platform/qt/qt_window.h"
 
+// The font configuration and message bus libraries keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
 namespace qw::platform::qt {
 namespace {
 

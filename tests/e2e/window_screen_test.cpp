@@ -1,0 +1,182 @@
+// The terminal window on a real X server (Xvfb): coloured text and line
+// glyphs drawn through the display sink, a screenshot taken with ImageMagick's
+// import, and the pixels of known cells checked. The screenshot is kept.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "display/colours.h"
+#include "platform/qt/qt_lock_keys.h"
+#include "platform/qt/qt_window.h"
+#include "support/peers.h"
+
+// The font configuration and message bus libraries keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+namespace qw::e2e {
+namespace {
+
+using display::DefaultPalette;
+using platform::Cell;
+
+struct Ppm {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t At(int x, int y) const {
+        const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+        return uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+    }
+};
+
+bool ReadPpm(const std::string& path, Ppm& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> out.width >> out.height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || out.width <= 0 || out.height <= 0) return false;
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    in.read(reinterpret_cast<char*>(out.rgb.data()), std::streamsize(out.rgb.size()));
+    return bool(in);
+}
+
+// A private X server on a display number nobody uses.
+struct XServer {
+    Peer peer;
+    std::string display;
+    bool Start(const std::string& log) {
+        for (int n = 100 + getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            struct stat st;
+            if (stat(lock.c_str(), &st) == 0) continue;
+            display = ":" + std::to_string(n);
+            if (!peer.Start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log))
+                return false;
+            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int i = 0; i < 100; ++i) {
+                if (stat(sock.c_str(), &st) == 0) return true;
+                if (!peer.Running()) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            peer.Stop();
+        }
+        return false;
+    }
+};
+
+void PumpFor(platform::EventPump& pump, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        pump.PumpPending();
+        pump.WaitForEvents(10);
+    }
+}
+
+class WindowScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* p : {"Xvfb", "import", "convert"})
+            if (FindProgram(p).empty())
+                GTEST_SKIP() << p << " is not installed (packages xvfb and imagemagick)";
+        ASSERT_TRUE(x.Start(dir.File("xvfb.log"))) << "Xvfb did not start";
+        setenv("DISPLAY", x.display.c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    TempDir dir;
+    XServer x;
+};
+
+TEST_F(WindowScreen, ColouredTextAndLineGlyphsReachTheScreen) {
+    display::DisplaySettings s;
+    s.face = "DejaVu Sans Mono";
+    s.narrow = {16, 8};
+    std::string error;
+    int argc = 1;
+    char name[] = "quillwin";
+    char* argv[] = {name, nullptr};
+    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
+    ASSERT_TRUE(win) << error;
+    EXPECT_EQ(win->Model().title.notConnectedText, "-  NOT CONNECTED");
+
+    // What a host's coloured listing and a box would leave on the screen.
+    platform::DisplaySink& sink = win->Display();
+    auto row = [&](int r, int c, std::u16string text, uint16_t attr) {
+        std::vector<Cell> cells;
+        for (char16_t ch : text) cells.push_back({uint16_t(ch), attr});
+        sink.DrawCells(r, c, cells.data(), int(cells.size()));
+    };
+    row(1, 1, u"RED ALERT", 0x4F);                  // white on red
+    row(2, 1, u"\uE654\uE650\uE650\uE657", 0x0A);   // a double box top, bright green
+    row(3, 1, u"\uE688\uE688\uE688", 0x0C);         // full blocks, bright red
+    row(4, 5, u"blue", 0x1E);                       // yellow on blue
+    sink.SetCursor(10, 1, true);
+    PumpFor(win->Pump(), 500);
+
+    const std::string png = dir.File("window.png"), ppm = dir.File("window.ppm");
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", win->NativeWindowId());
+    ASSERT_EQ(Shell("import -window " + std::string(id) + " " + png + " 2>/dev/null"), 0);
+    ASSERT_EQ(Shell("convert " + png + " " + ppm), 0);
+    // Keep the screenshot beside the test build.
+    const std::string artifacts = std::string(QW_BINARY_DIR) + "/artifacts";
+    mkdir(artifacts.c_str(), 0755);
+    Shell("cp " + png + " " + artifacts + "/window_screen.png");
+
+    Ppm shot;
+    ASSERT_TRUE(ReadPpm(ppm, shot));
+    const auto& g = win->Model().geometry;
+    ASSERT_GE(shot.width, 80 * g.cellWidth);
+    auto cellPixel = [&](int r, int c, int dx, int dy) {
+        return shot.At(g.leftMargin + c * g.cellWidth + dx, g.topMargin + r * g.cellHeight + dy);
+    };
+    const auto& pal = DefaultPalette();
+    EXPECT_EQ(cellPixel(0, 3, 1, 1), pal[4]);     // the blank between the words: red paper
+    EXPECT_EQ(cellPixel(2, 1, g.cellWidth / 2, g.cellHeight / 2), pal[12]);  // solid block
+    EXPECT_EQ(cellPixel(3, 4, 1, 1), pal[1]);     // blue paper
+    EXPECT_EQ(cellPixel(5, 5, 1, 1), pal[0]);     // untouched screen: black
+    // The double line: ink on its two strokes, paper between them.
+    int ink = 0;
+    for (int dy = 0; dy < g.cellHeight; ++dy) ink += cellPixel(1, 1, g.cellWidth / 2, dy) == pal[10];
+    EXPECT_GE(ink, 2);
+    EXPECT_EQ(cellPixel(1, 1, g.cellWidth / 2, (8 * g.cellHeight + 16) / 17), pal[0]);
+}
+
+TEST_F(WindowScreen, LockKeysComeFromTheKeyboardExtension) {
+    if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+    display::DisplaySettings s;
+    std::string error;
+    int argc = 1;
+    char name[] = "quillwin";
+    char* argv[] = {name, nullptr};
+    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
+    ASSERT_TRUE(win) << error;
+    const bool before = platform::qt::ReadLockKeys().caps;
+    ASSERT_EQ(Shell("xdotool key Caps_Lock"), 0);
+    PumpFor(win->Pump(), 100);
+    EXPECT_NE(platform::qt::ReadLockKeys().caps, before);
+    Shell("xdotool key Caps_Lock");
+    PumpFor(win->Pump(), 100);
+    EXPECT_EQ(platform::qt::ReadLockKeys().caps, before);
+}
+
+TEST(WindowSystem, UnreachableDisplayIsReportedNotFatal) {
+    setenv("DISPLAY", ":987", 1);
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string why;
+    EXPECT_FALSE(platform::qt::WindowSystemAvailable(why));
+    EXPECT_NE(why.find(":987"), std::string::npos);
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(platform::qt::WindowSystemAvailable(why));
+    EXPECT_NE(why.find("DISPLAY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qw::e2e
