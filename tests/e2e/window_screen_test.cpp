@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "display/colours.h"
+#include "engine/screen_buffer.h"
 #include "platform/qt/qt_lock_keys.h"
 #include "platform/qt/qt_window.h"
 #include "support/peers.h"
@@ -23,7 +24,6 @@ namespace qw::e2e {
 namespace {
 
 using display::DefaultPalette;
-using platform::Cell;
 
 struct Ppm {
     int width = 0, height = 0;
@@ -105,19 +105,32 @@ TEST_F(WindowScreen, ColouredTextAndLineGlyphsReachTheScreen) {
     ASSERT_TRUE(win) << error;
     EXPECT_EQ(win->Model().title.notConnectedText, "-  NOT CONNECTED");
 
-    // What a host's coloured listing and a box would leave on the screen.
-    platform::DisplaySink& sink = win->Display();
-    auto row = [&](int r, int c, std::u16string text, uint16_t attr) {
-        std::vector<Cell> cells;
-        for (char16_t ch : text) cells.push_back({uint16_t(ch), attr});
-        sink.DrawCells(r, c, cells.data(), int(cells.size()));
+    // What a host's coloured listing and a box would leave on the screen,
+    // written through the screen buffer that drives the window.
+    engine::Screen screen;
+    screen.sink = &win->Display();
+    ASSERT_TRUE(engine::InitScreenMemory(screen, 0, 24));
+    auto write = [&](int r, int c, std::u16string text, uint16_t attr) {
+        engine::GotoRowCol(screen, r, c);
+        screen.term.attributeIndex = engine::kExplicitColour;
+        screen.term.explicitColour = attr;
+        engine::WriteUnits(screen, text);
     };
-    row(1, 1, u"RED ALERT", 0x4F);                  // white on red
-    row(2, 1, u"\uE654\uE650\uE650\uE657", 0x0A);   // a double box top, bright green
-    row(3, 1, u"\uE688\uE688\uE688", 0x0C);         // full blocks, bright red
-    row(4, 5, u"blue", 0x1E);                       // yellow on blue
-    sink.SetCursor(10, 1, true);
+    // Enough lines first that the screen scrolls: the window moves pixels.
+    for (int i = 0; i < 40; ++i) {
+        write(24, 1, u"scrolled away", 0x07);
+        engine::LineFeed(screen);
+    }
+    engine::ClearScreen(screen);
+    write(1, 1, u"RED ALERT", 0x4F);                  // white on red
+    write(2, 1, u"\u2554\u2550\u2550\u2557", 0x0A);   // a double box top, bright green
+    write(3, 1, u"\u2588\u2588\u2588", 0x0C);         // full blocks, bright red
+    write(4, 5, u"blue", 0x1E);                       // yellow on blue
+    engine::GotoRowCol(screen, 10, 1);
+    engine::UpdateCursor(screen);
     PumpFor(win->Pump(), 500);
+    // The buffer kept the box characters in their line-glyph form.
+    EXPECT_EQ(win->Model().image.At(1, 1).ch, 0xE650);
 
     const std::string png = dir.File("window.png"), ppm = dir.File("window.ppm");
     char id[32];
@@ -164,6 +177,35 @@ TEST_F(WindowScreen, LockKeysComeFromTheKeyboardExtension) {
     Shell("xdotool key Caps_Lock");
     PumpFor(win->Pump(), 100);
     EXPECT_EQ(platform::qt::ReadLockKeys().caps, before);
+}
+
+TEST_F(WindowScreen, KeysReachTheKeyboardWithTheirKeysyms) {
+    if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+    display::DisplaySettings s;
+    std::string error;
+    int argc = 1;
+    char name[] = "quillwin";
+    char* argv[] = {name, nullptr};
+    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
+    ASSERT_TRUE(win) << error;
+    std::vector<keyboard::KeyEvent> keys;
+    win->onKey = [&](const keyboard::KeyEvent& k, bool press) {
+        // Modifier keys alone arrive too; the keyboard ignores them.
+        if (press && !(k.keysym >= 0xFFE1 && k.keysym <= 0xFFEE)) keys.push_back(k);
+    };
+    PumpFor(win->Pump(), 200);
+    char id[32];
+    std::snprintf(id, sizeof id, "%lu", win->NativeWindowId());
+    ASSERT_EQ(Shell(std::string("xdotool windowfocus --sync ") + id + " key a Tab shift+b F5"), 0);
+    PumpFor(win->Pump(), 300);
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].text, "a");
+    EXPECT_EQ(keys[0].keysym, 0x61u);
+    EXPECT_EQ(keys[1].keysym, keyboard::keysym::kTab);  // Tab stays in the window
+    EXPECT_TRUE(keys[2].shift);
+    EXPECT_EQ(keys[2].text, "B");
+    EXPECT_EQ(keys[3].keysym, 0xFFC2u);
+    EXPECT_GT(keys[3].scanCode, 8u);
 }
 
 TEST(WindowSystem, UnreachableDisplayIsReportedNotFatal) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -139,6 +140,13 @@ protected:
             display::PaintWindow(impl_.model, &impl_.fonts, canvas, Rect{r.x(), r.y(), r.width(), r.height()});
     }
     bool focusNextPrevChild(bool) override { return false; }  // Tab is a key for the host
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        // A committed composition arrives as a key with text and no keysym.
+        if (e->commitString().isEmpty() || !impl_.owner->onKey) return;
+        keyboard::KeyEvent k;
+        k.text = e->commitString().toStdString();
+        impl_.owner->onKey(k, true);
+    }
     void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
     void focusInEvent(QFocusEvent*) override {
@@ -165,20 +173,22 @@ private:
     void Key(QKeyEvent* e, bool press) {
         if (press) impl_.RefreshLockKeys();
         if (!impl_.owner->onKey) return;
-        WindowKeyEvent k;
-        k.press = press;
-        k.autoRepeat = e->isAutoRepeat();
+        keyboard::KeyEvent k;
         k.scanCode = e->nativeScanCode();
-        k.keySym = e->nativeVirtualKey();
-        k.nativeModifiers = e->nativeModifiers();
+        k.keysym = e->nativeVirtualKey();
         const auto mods = e->modifiers();
         k.shift = mods & Qt::ShiftModifier;
-        k.control = mods & Qt::ControlModifier;
+        k.ctrl = mods & Qt::ControlModifier;
         k.alt = mods & Qt::AltModifier;
-        k.meta = mods & Qt::MetaModifier;
-        k.keypad = mods & Qt::KeypadModifier;
-        k.text = e->text().toStdU16String();
-        impl_.owner->onKey(k);
+        // ISO level 3 (AltGr) is the fifth modifier in the X11 key state.
+        k.altGr = (e->nativeModifiers() & 0x80) != 0;
+        k.autoRepeat = e->isAutoRepeat();
+        k.text = e->text().toStdString();
+        const display::LockKeys& locks = impl_.model.status.keys;
+        k.capsLock = locks.caps;
+        k.numLock = locks.num;
+        k.scrollLock = locks.scroll;
+        impl_.owner->onKey(k, press);
     }
     void Cell(WindowMouseEvent& m) {
         const auto& g = impl_.model.geometry;

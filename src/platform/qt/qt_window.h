@@ -18,22 +18,12 @@
 #include <vector>
 
 #include "display/terminal_window.h"
+#include "keyboard/key_event.h"
 #include "platform/dialogs.h"
 #include "platform/display_sink.h"
 #include "platform/event_pump.h"
 
 namespace qw::platform::qt {
-
-// A key as the window received it, before the keyboard turns it into a key code.
-struct WindowKeyEvent {
-    bool press = true;
-    bool autoRepeat = false;
-    uint32_t scanCode = 0;    // the X11 key code (evdev code + 8)
-    uint32_t keySym = 0;
-    uint32_t nativeModifiers = 0;
-    bool shift = false, control = false, alt = false, meta = false, keypad = false;
-    std::u16string text;
-};
 
 // A mouse event in client pixels and image cells (0-based).
 struct WindowMouseEvent {
@@ -91,7 +81,8 @@ public:
     // The X11 window id, for tests driving the window from outside.
     unsigned long NativeWindowId();
 
-    std::function<void(const WindowKeyEvent&)> onKey;
+    // Every key press and release, with the lock keys as XKB reports them.
+    std::function<void(const keyboard::KeyEvent& key, bool press)> onKey;
     std::function<void(const WindowMouseEvent&)> onMouse;
     std::function<void(int id)> onMenuCommand;
     // Asked when the user closes the window; false keeps it open.
