@@ -46,25 +46,23 @@ bool ReadPpm(const std::string& path, Ppm& out) {
     return bool(in);
 }
 
-// A private X server on a display number nobody uses.
+// A private X server; it picks a free display number itself and writes it
+// out once it accepts connections.
 struct XServer {
     Peer peer;
     std::string display;
     bool Start(const std::string& log) {
-        for (int n = 100 + getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st;
-            if (stat(lock.c_str(), &st) == 0) continue;
-            display = ":" + std::to_string(n);
-            if (!peer.Start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log))
-                return false;
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100; ++i) {
-                if (stat(sock.c_str(), &st) == 0) return true;
-                if (!peer.Running()) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            peer.Stop();
+        if (!peer.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log))
+            return false;
+        for (int i = 0; i < 200 && peer.Running(); ++i) {
+            std::ifstream in(log);
+            std::string line;
+            while (std::getline(in, line))
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                    display = ":" + line;
+                    return true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
@@ -197,7 +195,7 @@ TEST_F(WindowScreen, KeysReachTheKeyboardWithTheirKeysyms) {
     char id[32];
     std::snprintf(id, sizeof id, "%lu", win->NativeWindowId());
     ASSERT_EQ(Shell(std::string("xdotool windowfocus --sync ") + id + " key a Tab shift+b F5"), 0);
-    PumpFor(win->Pump(), 300);
+    for (int i = 0; i < 300 && keys.size() < 4; ++i) PumpFor(win->Pump(), 10);
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0].text, "a");
     EXPECT_EQ(keys[0].keysym, 0x61u);
