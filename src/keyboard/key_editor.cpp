@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "keyboard/key_event.h"
+
 namespace qw::keyboard {
 
 namespace {
@@ -271,6 +273,15 @@ std::vector<uint8_t> ScriptToDefinition(const std::string& script, const Keyboar
     }
     if (!out.empty() && out.back() != '|') out.push_back('|');
     return out;
+}
+
+std::string KeyBoxSelection(const KeyEvent& ev, const KeyboardLayout& layout) {
+    KeyTranslator tr;
+    TranslateKeyEvent(tr, ev);
+    const auto code = ReadKey(tr);
+    // A character outside ASCII is more than one key word: not a key of its own.
+    if (!code || (*code >= 128 && *code < 256)) return {};
+    return Label(*code, layout);
 }
 
 std::string KeyEditorButtonText(std::string_view button, bool ctrl, bool shift) {

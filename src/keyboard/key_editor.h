@@ -16,6 +16,8 @@
 
 namespace qw::keyboard {
 
+struct KeyEvent;
+
 inline constexpr char kUserKeysSeparator[] = "----User-defined keys----";
 inline constexpr char kAvailableKeysSeparator[] = "----Available keys----";
 inline constexpr char kSelectKeyFirst[] = "You must select a key to define first";
@@ -36,6 +38,10 @@ std::string DefinitionToScript(std::span<const uint8_t> data, bool text,
 // The edited script back to definition bytes (stored with text flag 1).
 std::vector<uint8_t> ScriptToDefinition(const std::string& script,
                                         const KeyboardLayout& layout = UsLayout());
+
+// The label a key pressed in the editor's key box selects (the label of its
+// key code, as KeyEditorList shows it); empty for a press that gives no key.
+std::string KeyBoxSelection(const KeyEvent& ev, const KeyboardLayout& layout = UsLayout());
 
 // What the editor's buttons insert; with Ctrl the Ctrl form, with Ctrl and
 // Shift the Alt form of the cursor and paging keys.

@@ -92,3 +92,32 @@ TEST(KeyEditor, DefineCommand) {
 
 }  // namespace
 }  // namespace qw::keyboard
+
+#include "keyboard/key_event.h"
+
+namespace qw::keyboard {
+namespace {
+
+TEST(KeyEditor, PressingAKeyInTheKeyBoxSelectsItsName) {
+    auto press = [](uint32_t scan, uint32_t ks, bool shift, bool ctrl, bool alt, std::string text) {
+        KeyEvent e;
+        e.scanCode = scan;
+        e.keysym = ks;
+        e.shift = shift;
+        e.ctrl = ctrl;
+        e.alt = alt;
+        e.text = std::move(text);
+        return KeyBoxSelection(e);
+    };
+    EXPECT_EQ(press(67, keysym::kF1, false, false, false, ""), "<f1>");
+    EXPECT_EQ(press(67, keysym::kF1, true, true, false, ""), "<af1>");
+    EXPECT_EQ(press(96, keysym::kF1 + 11, false, true, false, ""), "<^f12>");
+    EXPECT_EQ(press(63, keysym::kKpMultiply, false, false, false, "*"), "<num*>");
+    EXPECT_EQ(press(63, keysym::kKpMultiply, false, true, false, "*"), "<^nm*>");
+    EXPECT_EQ(press(24, 'q', false, false, true, "q"), "<altq>");
+    EXPECT_EQ(press(24, 'q', false, false, false, "q"), "q");
+    EXPECT_EQ(press(26, 0xE9, false, false, false, "\xc3\xa9"), "");
+}
+
+}  // namespace
+}  // namespace qw::keyboard
