@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "charset/charset_choices.h"
 #include "charset/charset_state.h"
 #include "table_dir.h"
 
@@ -91,6 +92,40 @@ TEST(CharsetSettings, ReadIntoTheConfiguration) {
     EXPECT_FALSE(config.anselDesignations);
     EXPECT_EQ(config.screenTableName, "screen");
     EXPECT_EQ(config.printerTableName, "printer");
+}
+
+}  // namespace
+}  // namespace qw::charset
+
+namespace qw::charset {
+namespace {
+
+TEST(CharsetChoices, TheDialogsEightBitLists) {
+    testing::TableDir dir;
+    dir.Write("usmarc.uni", "0\n");
+    dir.Write("I-8859-2.uni", "0\n");
+    dir.Write("viscii.uni", "0\n");
+    dir.Write("notes.txt", "");
+    CharsetState state = dir.State();
+    std::vector<std::string> names;
+    for (const auto& c : EightBitChoices(state, CharsetTarget::Screen)) names.push_back(c.name);
+    ASSERT_GT(names.size(), 10u);
+    std::vector<std::string> head(names.begin(), names.begin() + 8);
+    EXPECT_EQ(head, (std::vector<std::string>{"ISO", "DEC", "OEM", "UTF8", "USMARC", "viscii", "ISO-8859-2", "CP-437"}));
+    EXPECT_LE(names.size(), 200u);
+    for (const auto& n : names)
+        if (n != "viscii") EXPECT_NE(CharsetFromName(n), kUnknownCharset) << n;
+    auto printer = EightBitChoices(state, CharsetTarget::Printer);
+    EXPECT_EQ(printer[0].name, "NONE");
+    EXPECT_EQ(printer[1].name, "UTF8");
+    EXPECT_EQ(printer[2].name, "USMARC");
+    EXPECT_EQ(EightBitChoices(state, CharsetTarget::Screen).back().label, "CP-65001  (UTF-8)");
+}
+
+TEST(CharsetChoices, TableFoldersUserFirst) {
+    platform::ProgramDirs dirs{"/opt/q/bin", "/opt/q/share/quillwin", "/home/u/.config/quillwin", "/home/u"};
+    EXPECT_EQ(TableFolders(dirs),
+              (std::vector<std::string>{"/home/u/.config/quillwin", "/opt/q/bin", "/opt/q/share/quillwin"}));
 }
 
 }  // namespace
