@@ -603,7 +603,6 @@ int OpenConnection(Connection& c, bool fresh) {
         const uint64_t now = c.clock.MonotonicMillis();
         c.nextPeriodicReceive = now + 1000;
         c.nextStayalive = now + 1000;
-        if (c.columns > 0 && c.rows > 0 && kind == kKindLocalProgram) c.pty->Resize(c.rows, c.columns);
         Refresh(c);
     }
     return r;

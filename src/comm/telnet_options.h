@@ -18,7 +18,7 @@ constexpr uint8_t kOptBinary = 0, kOptEcho = 1, kOptSga = 3, kOptStatus = 5, kOp
                   kOptLinemode = 34, kOptXdisploc = 35, kOptEnviron = 36, kOptAuth = 37,
                   kOptEncrypt = 38, kOptNewEnviron = 39;
 // The longest subnegotiation kept; longer ones are dropped whole.
-constexpr size_t kMaxSubnegotiation = 1024;
+constexpr size_t kMaxSubnegotiation = 4096;
 }  // namespace telnet
 
 // The per-connection state of the telnet machine; TelnetReset clears it at

@@ -119,6 +119,38 @@ TEST(PosixSocket, RefusedConnect) {
     EXPECT_EQ(r, ne::kConnectionRefused);
 }
 
+TEST(PosixSocket, ConnectsOverIpv6) {
+    int lfd = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    if (lfd < 0 || bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (lfd >= 0) close(lfd);
+        GTEST_SKIP() << "IPv6 loopback is not available here";
+    }
+    socklen_t len = sizeof a;
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
+    listen(lfd, 1);
+    SocketAddress to;
+    ASSERT_TRUE(SystemNetwork().ParseNumeric("::1", &to));
+    to.port = ntohs(a.sin6_port);
+    int err = 0;
+    auto s = SystemNetwork().CreateStreamSocket(6, &err);
+    ASSERT_NE(s, nullptr);
+    int r = s->StartConnect(to);
+    if (r == ne::kWouldBlock) {
+        pollfd p{s->Fd(), POLLOUT, 0};
+        poll(&p, 1, 2000);
+        r = s->ConnectStatus();
+    }
+    EXPECT_EQ(r, 0);
+    SocketAddress local;
+    EXPECT_EQ(s->LocalAddress(&local), 0);
+    EXPECT_EQ(local.family, 6);
+    EXPECT_EQ(local.Text(), "::1");
+    close(lfd);
+}
+
 TEST(PosixNetwork, LookupsRunOffThisThreadAndSignalTheirFd) {
     auto literal = SystemNetwork().StartLookup("::1", 23);
     ASSERT_TRUE(literal->Done());
