@@ -168,8 +168,9 @@ public:
     }
 
     int AtUrgentMark(bool* atMark) override {
-        // sockatmark is 1 when the read position is at the mark: the
-        // opposite sense of the Windows FIONREAD-style "no urgent data" test.
+        // sockatmark is 1 when the next byte read is the one the urgent
+        // pointer marks, that is, when nothing sent before the urgent byte
+        // is left unread.
         int r = sockatmark(fd_);
         if (r < 0) return NetErrorFromErrno(errno);
         *atMark = r == 1;
