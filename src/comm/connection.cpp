@@ -185,7 +185,7 @@ void SettlePending(Connection& c) {
 // --- name lookup and connecting (the nested connect loop) -----------------
 
 bool Cancelled(Connection& c) {
-    if (!c.hooks.cancelRequested || !c.hooks.cancelRequested()) return false;
+    if (!c.cancelOpen && (!c.hooks.cancelRequested || !c.hooks.cancelRequested())) return false;
     c.lastError = kErrCancelled;
     TraceNote(c, "USER CANCEL");
     return true;
@@ -583,6 +583,12 @@ int OpenConnection(Connection& c, bool fresh) {
     const uint8_t kind = c.settings.kind;
     if (kind == kKindNone || kind == 3 || kind >= kKindCount) return 0;
     if (!fresh) return 0;
+    if (c.opening) {
+        // The connect loop pumps events; an open asked for meanwhile waits
+        // for the user to cancel the first.
+        TraceNote(c, "an open is already running");
+        return 9;
+    }
     if (c.linkKind != kKindNone) CloseLink(c);
     c.linkKind = kKindNone;
     c.localAddress.clear();
@@ -597,7 +603,11 @@ int OpenConnection(Connection& c, bool fresh) {
     }
     if (state == kOpen || state == kOpening) state = kLoaded;
     if (state != kLoaded) return 6;
+    c.opening = true;
+    c.cancelOpen = false;
     int r = kind == kKindLocalProgram ? OpenLocalProgram(c) : OpenTcp(c, kind);
+    c.opening = false;
+    c.cancelOpen = false;
     SyncOut(c);
     if (r == 0) {
         const uint64_t now = c.clock.MonotonicMillis();
@@ -609,6 +619,10 @@ int OpenConnection(Connection& c, bool fresh) {
 }
 
 void CloseConnection(Connection& c) {
+    if (c.opening) {
+        c.cancelOpen = true;
+        return;
+    }
     if (c.linkKind == kKindNone) return;
     CloseLink(c);
     c.linkKind = kKindNone;
@@ -657,8 +671,10 @@ bool HasInput(Connection& c, size_t n) {
     if (c.inHasInput) return false;
     if (c.ring.Unread() > n) return true;
     c.inHasInput = true;
-    // A link the pump watches receives through its events; otherwise poll.
-    if (!c.watchId || c.ring.full) ReceiveNow(c);
+    // A watched link receives through its events; an empty ring still tries
+    // once (a non-blocking read), so a reader draining a flood does not
+    // wait for the next turn of the pump.
+    if (!c.watchId || c.ring.full || c.ring.Empty()) ReceiveNow(c);
     c.inHasInput = false;
     return c.ring.Unread() > n;
 }

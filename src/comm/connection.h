@@ -189,6 +189,8 @@ struct Connection {
     std::string connectedHost;
     bool sendCheckPassed = false;
     bool receiving = false;
+    bool opening = false;      // OpenConnection runs its connect loop
+    bool cancelOpen = false;   // CloseConnection came while it ran
     bool starting = false;     // the protocol's Start runs (it reads the wire itself)
     bool inHasInput = false;
     int protocolDepth = 0;     // protocol calls on the stack

@@ -86,6 +86,20 @@ TEST(Open, PendingConnectCompletesAndCancelStopsIt) {
     EXPECT_EQ(f.Open(kKindTelnet), 13);
     EXPECT_TRUE(f.TraceHas("[USER CANCEL]"));
 
+    // Closing while the connect runs cancels it; a second open is refused.
+    CommFixture h;
+    h.sock->connectResult = ne::kWouldBlock;
+    h.sock->connectStatus = ne::kWouldBlock;
+    int nested = -1;
+    h.c.hooks.cancelRequested = [&] {
+        if (nested == -1) nested = OpenConnection(h.c, true);
+        CloseConnection(h.c);
+        return false;
+    };
+    EXPECT_EQ(h.Open(kKindTelnet), 13);
+    EXPECT_EQ(nested, 9);
+    EXPECT_EQ(h.net.sockets.size(), 1u);
+
     CommFixture g;
     g.sock->connectResult = ne::kWouldBlock;
     g.sock->connectStatus = ne::kWouldBlock;
