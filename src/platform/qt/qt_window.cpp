@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleHints>
 #include <QTimer>
@@ -20,6 +21,9 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include <poll.h>
+
+#include "platform/fd_watch.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_fonts.h"
@@ -108,6 +112,15 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     // EventPump
     bool PumpPending() override;
     void WaitForEvents(int timeoutMs) override;
+    platform::FdWatchRegistry* Watches() override { return &watches; }
+
+    // Descriptor watches: notifiers wake the toolkit's wait, a poll with no
+    // timeout says exactly what is ready, and the callbacks run in PumpPending.
+    platform::FdWatchRegistry watches;
+    std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+    uint64_t notifierGeneration = ~uint64_t(0);
+    void SyncNotifiers();
+    bool PollWatches();
 
     bool eventFilter(QObject*, QEvent*) override {
         ++delivered;
@@ -384,22 +397,70 @@ void TerminalWindowApp::Impl::OnScrollAction(bool horizontal, int action) {
 
 // ---- the event pump ----
 
+void TerminalWindowApp::Impl::SyncNotifiers() {
+    if (notifierGeneration == watches.Generation()) return;
+    notifierGeneration = watches.Generation();
+    notifiers.clear();
+    for (const auto& e : watches.Entries()) {
+        auto add = [&](QSocketNotifier::Type type) {
+            notifiers.push_back(std::make_unique<QSocketNotifier>(qintptr(e.fd), type));
+        };
+        if (e.events & platform::kFdRead) add(QSocketNotifier::Read);
+        if (e.events & platform::kFdWrite) add(QSocketNotifier::Write);
+        if (e.events & platform::kFdUrgent) add(QSocketNotifier::Exception);
+    }
+}
+
+bool TerminalWindowApp::Impl::PollWatches() {
+    std::vector<pollfd> fds;
+    std::vector<int> ids;
+    for (const auto& e : watches.Entries()) {
+        if (e.events == 0) continue;  // paused
+        short want = 0;
+        if (e.events & platform::kFdRead) want |= POLLIN;
+        if (e.events & platform::kFdWrite) want |= POLLOUT;
+        if (e.events & platform::kFdUrgent) want |= POLLPRI;
+        fds.push_back(pollfd{e.fd, want, 0});
+        ids.push_back(e.id);
+    }
+    if (fds.empty() || ::poll(fds.data(), nfds_t(fds.size()), 0) <= 0) return false;
+    bool any = false;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        const short got = fds[i].revents;
+        if (!got) continue;
+        unsigned ready = 0;
+        if (got & POLLIN) ready |= platform::kFdRead;
+        if (got & POLLOUT) ready |= platform::kFdWrite;
+        if (got & POLLPRI) ready |= platform::kFdUrgent;
+        if (got & (POLLHUP | POLLERR | POLLNVAL)) ready |= platform::kFdHangup;
+        watches.MarkReady(ids[i], ready);
+        any = true;
+    }
+    return any;
+}
+
 bool TerminalWindowApp::Impl::PumpPending() {
     owner->Flush();
     const uint64_t before = delivered;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    PollWatches();
+    const bool dispatched = watches.DispatchReady();
+    SyncNotifiers();
     owner->Flush();
-    return delivered != before;
+    return dispatched || delivered != before;
 }
 
 void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
     owner->Flush();
+    SyncNotifiers();
+    if (watches.AnyReady() || PollWatches()) return;
     if (timeoutMs <= 0) return;
     // Waiting runs the events that end the wait; the next PumpPending finds
     // whatever else arrived.
     waitTimer.start(timeoutMs);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     waitTimer.stop();
+    PollWatches();
 }
 
 // ---- the application object ----
@@ -409,6 +470,7 @@ TerminalWindowApp::TerminalWindowApp() : impl_(std::make_unique<Impl>()) { impl_
 TerminalWindowApp::~TerminalWindowApp() {
     if (impl_->app) impl_->app->removeEventFilter(impl_.get());
     else if (qApp) qApp->removeEventFilter(impl_.get());
+    impl_->notifiers.clear();
     impl_->topOwner.reset();
     impl_->cursorTimer.stop();
     impl_->blinkTimer.stop();

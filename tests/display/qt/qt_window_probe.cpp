@@ -5,9 +5,13 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "display/paint.h"
+#include "platform/fd_watch.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_picture.h"
@@ -210,6 +214,48 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     ASSERT_TRUE(win->SetScreenFont({"LARGER"}));
     EXPECT_GT(m.geometry.cellHeight, 16);
     EXPECT_FALSE(win->SetScreenFont({"12xZ"}));
+}
+
+}  // namespace
+}  // namespace qw::platform::qt
+
+namespace qw::platform::qt {
+namespace {
+
+TEST(QtPump, ServesDescriptorWatches) {
+    App();
+    display::DisplaySettings s;
+    std::string error;
+    int argc = 1;
+    char name[] = "probe";
+    char* argv[] = {name, nullptr};
+    auto win = TerminalWindowApp::Create(argc, argv, s, error);
+    ASSERT_TRUE(win) << error;
+    FdWatchRegistry* watches = win->Pump().Watches();
+    ASSERT_NE(watches, nullptr);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::vector<unsigned> seen;
+    watches->Watch(fds[0], kFdRead, [&](unsigned ready) {
+        seen.push_back(ready);
+        char buf[16];
+        (void)!read(fds[0], buf, sizeof buf);
+    });
+    win->Pump().PumpPending();
+    EXPECT_TRUE(seen.empty());
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    win->Pump().WaitForEvents(5000);  // readiness ends the wait
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    win->Pump().PumpPending();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0] & kFdRead);
+    close(fds[1]);
+    win->Pump().WaitForEvents(1000);
+    win->Pump().PumpPending();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1] & kFdHangup);
+    close(fds[0]);
 }
 
 }  // namespace
