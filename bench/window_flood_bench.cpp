@@ -1,0 +1,208 @@
+// A flood of plain text through a local program into the window, under
+// Xvfb: the time for `cat` of a 50 MB file until the window shows its last
+// line, side by side with xterm doing the same in the same run.
+//
+// The bytes take the local-program path (a pseudo-terminal), the screen
+// buffer and the window with its painting; the receive step hands printable
+// runs to the screen writer and CR and LF to their screen operations, and
+// pumps the window at least every 55 ms, as the main loop does. The longest
+// gap between two pumps is reported too: the window must keep answering.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "engine/screen_buffer.h"
+#include "platform/pty_process.h"
+#include "platform/socket.h"
+#include "platform/qt/qt_window.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kFloodBytes = 50u << 20;
+const char kLastLine[] = "END OF THE FLOOD";
+
+std::string Which(const char* name) {
+    std::string cmd = std::string("command -v ") + name + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512] = {};
+    if (p && fgets(buf, sizeof buf, p)) {
+        pclose(p);
+        std::string s(buf);
+        while (!s.empty() && (s.back() == '\n')) s.pop_back();
+        return s;
+    }
+    if (p) pclose(p);
+    return "";
+}
+
+struct Flood {
+    std::string dir, file, display;
+    pid_t xvfb = -1;
+    bool ok = false;
+    std::string why;
+
+    Flood() {
+        if (Which("Xvfb").empty()) { why = "Xvfb is not installed (package xvfb)"; return; }
+        char tmpl[] = "/tmp/quillwin-flood-XXXXXX";
+        if (!mkdtemp(tmpl)) { why = "no temporary folder"; return; }
+        dir = tmpl;
+        file = dir + "/flood.txt";
+        std::ofstream out(file, std::ios::binary);
+        std::string line;
+        size_t written = 0;
+        for (int n = 0; written < kFloodBytes; ++n) {
+            line = "line " + std::to_string(n) + " ";
+            while (line.size() < 78) line += char('a' + (line.size() + n) % 26);
+            line += '\n';
+            out << line;
+            written += line.size();
+        }
+        out << kLastLine << '\n';
+        out.close();
+        const std::string log = dir + "/xvfb.log";
+        xvfb = fork();
+        if (xvfb == 0) {
+            FILE* f = freopen(log.c_str(), "w", stdout);
+            (void)f;
+            execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && display.empty(); ++i) {
+            std::ifstream in(log);
+            std::string l;
+            if (std::getline(in, l) && !l.empty() && l.find_first_not_of("0123456789") == std::string::npos)
+                display = ":" + l;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (display.empty()) { why = "Xvfb did not start"; return; }
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        ok = true;
+    }
+    ~Flood() {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
+    }
+};
+
+Flood& TheFlood() {
+    static Flood f;
+    return f;
+}
+
+double g_quillwinSeconds = 0, g_xtermSeconds = 0;
+
+void BM_QuillWinCat(benchmark::State& state) {
+    Flood& f = TheFlood();
+    if (!f.ok) { state.SkipWithError(f.why.c_str()); return; }
+    for (auto _ : state) {
+        qw::display::DisplaySettings settings;
+        settings.face = "DejaVu Sans Mono";
+        settings.narrow = {16, 8};
+        std::string error;
+        int argc = 1;
+        char name[] = "quillwin";
+        char* argv[] = {name, nullptr};
+        auto win = qw::platform::qt::TerminalWindowApp::Create(argc, argv, settings, error);
+        if (!win) { state.SkipWithError(error.c_str()); return; }
+        qw::engine::Screen screen;
+        screen.sink = &win->Display();
+        qw::engine::InitScreenMemory(screen, 0, 24);
+        for (int i = 0; i < 20; ++i) win->Pump().PumpPending();
+
+        qw::platform::PtyRequest req;
+        req.commandLine = "cat " + f.file;
+        auto pty = qw::platform::StartPtyProcess(req, &error);
+        if (!pty) { state.SkipWithError(error.c_str()); return; }
+        std::vector<uint8_t> buf(8192);
+        size_t total = 0;
+        double maxGap = 0;
+        auto lastPump = Clock::now();
+        const auto start = Clock::now();
+        bool eof = false;
+        while (!eof) {
+            // The receive step: bytes until the tick moves on.
+            const auto tickEnd = Clock::now() + std::chrono::milliseconds(55);
+            while (Clock::now() < tickEnd) {
+                int err = 0;
+                long n = pty->Read(buf.data(), buf.size(), &err);
+                if (n == 0 || (n < 0 && err != qw::platform::net_error::kWouldBlock &&
+                                err != qw::platform::net_error::kInterrupted)) {
+                    eof = true;
+                    break;
+                }
+                if (n < 0) break;
+                total += size_t(n);
+                screen.bytesWaiting = n > 40 ? 41 : 0;
+                size_t i = 0;
+                while (i < size_t(n)) {
+                    size_t j = i;
+                    while (j < size_t(n) && buf[j] >= 32 && buf[j] != 127) ++j;
+                    if (j > i) qw::engine::WriteRun(screen, std::span<const uint8_t>(&buf[i], j - i), 1252);
+                    if (j < size_t(n)) {
+                        if (buf[j] == '\r') qw::engine::CarriageReturn(screen);
+                        else if (buf[j] == '\n') qw::engine::LineFeed(screen);
+                        ++j;
+                    }
+                    i = j;
+                }
+            }
+            screen.bytesWaiting = 0;
+            qw::engine::UpdateCursor(screen);
+            const auto now = Clock::now();
+            maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - lastPump).count());
+            win->Pump().PumpPending();
+            lastPump = Clock::now();
+            if (!eof) win->Pump().WaitForEvents(0);
+        }
+        // Until the window shows the last line.
+        for (int i = 0; i < 20; ++i) win->Pump().PumpPending();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::string last;
+        const auto& img = win->Model().image;
+        for (int c = 0; c < img.Columns(); ++c) last += char(img.At(22, c).ch);
+        if (last.rfind(kLastLine, 0) != 0) state.SkipWithError("the last line did not reach the window");
+        pty->Close();
+        state.SetIterationTime(seconds);
+        state.counters["MB_per_s"] = double(total) / (1 << 20) / seconds;
+        state.counters["max_pump_gap_ms"] = maxGap;
+        g_quillwinSeconds = seconds;
+    }
+}
+
+void BM_XtermCat(benchmark::State& state) {
+    Flood& f = TheFlood();
+    if (!f.ok) { state.SkipWithError(f.why.c_str()); return; }
+    if (Which("xterm").empty()) { state.SkipWithError("xterm is not installed (package xterm)"); return; }
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const std::string cmd = "xterm -display " + f.display + " -geometry 80x24 -e cat " + f.file;
+        int rc = std::system(cmd.c_str());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (rc != 0) { state.SkipWithError("xterm failed"); return; }
+        state.SetIterationTime(seconds);
+        state.counters["MB_per_s"] = double(kFloodBytes) / (1 << 20) / seconds;
+        g_xtermSeconds = seconds;
+        if (g_quillwinSeconds > 0) state.counters["quillwin_rate_over_xterm"] = seconds / g_quillwinSeconds;
+    }
+}
+
+BENCHMARK(BM_QuillWinCat)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_XtermCat)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
