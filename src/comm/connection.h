@@ -13,8 +13,9 @@
 // ReceiveNow (and the urgent-data handler for rlogin) on the UI thread.
 // Nothing here blocks: connecting and name lookup run inside OpenConnection
 // in a nested loop that keeps pumping events (the lookup itself runs off the
-// UI thread inside the platform layer, platform/socket.h), and a once-a-
-// second receive in PollConnection covers a pump that watches nothing.
+// UI thread inside the platform layer, platform/socket.h). With a pump that
+// watches nothing, HasInput reads instead (never waiting), and
+// PollConnection receives once a second whatever the pump does.
 //
 // All state is in Connection, so a test builds a fresh one.
 #include <array>

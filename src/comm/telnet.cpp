@@ -139,13 +139,12 @@ void SendEnvironment(Connection& c, ProtocolIo& io, uint8_t option) {
     Send(io, out);
 }
 
-void SendSize(Connection& c, ProtocolIo& io) {
-    std::vector<uint8_t> msg = NawsMessage(io.Columns(), io.Rows());
+void SendSize(ProtocolIo& io, int columns, int rows) {
+    std::vector<uint8_t> msg = NawsMessage(columns, rows);
     std::string trace = "IAC SB NAWS ";
     for (size_t i = 3; i + 2 < msg.size(); ++i) trace += std::to_string(msg[i]) + " ";
     io.TraceSent(trace + "IAC SE");
     Send(io, msg);
-    (void)c;
 }
 
 bool SecurityOn(Connection& c) { return c.hooks.telnetSecurity != nullptr; }
@@ -215,10 +214,10 @@ void OnVerb(Connection& c, ProtocolIo& io, uint8_t verb, uint8_t opt) {
             } else if (t.naws == 0) {
                 t.naws = 2;
                 SendTelnetOption(c, io, kWill, kOptNaws);
-                SendSize(c, io);
+                SendSize(io, io.Columns(), io.Rows());
             } else if (t.naws == 1) {
                 t.naws = 2;
-                SendSize(c, io);
+                SendSize(io, io.Columns(), io.Rows());
             }
             break;
         case kOptEnviron:
@@ -449,8 +448,7 @@ void TelnetOpeningOffers(Connection& c, ProtocolIo& io) {
 
 void TelnetWindowSize(Connection& c, ProtocolIo& io, int columns, int rows) {
     if (c.telnet.naws != 2 || !c.settings.sendWindowSize) return;
-    (void)columns, (void)rows;
-    SendSize(c, io);
+    SendSize(io, columns, rows);
 }
 
 namespace {
