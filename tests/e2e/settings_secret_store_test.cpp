@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/files.h"
@@ -29,11 +30,25 @@ TEST(SettingsSecretStore, PasswordLivesInTheKeyringNotInTheFile) {
     setenv("HOME", tmp.path.c_str(), 1);
     setenv("XDG_DATA_HOME", tmp.File("data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", tmp.File("run").c_str(), 1);
+    // A private session bus that starts no services of its own, so that the
+    // keyring below is the only Secret Service on it: the standard session
+    // configuration without its service folders.
+    auto standard = platform::ReadFile("/usr/share/dbus-1/session.conf");
+    if (!standard) GTEST_SKIP() << "/usr/share/dbus-1/session.conf missing (package dbus)";
     std::string bus = tmp.File("bus");
+    std::string conf(standard->begin(), standard->end());
+    auto swap = [&](const std::string& from, const std::string& to) {
+        auto at = conf.find(from);
+        if (at != std::string::npos) conf.replace(at, from.size(), to);
+        return at != std::string::npos;
+    };
+    swap("<standard_session_servicedirs />", "");
+    ASSERT_TRUE(swap("<listen>unix:tmpdir=/tmp</listen>", "<listen>unix:path=" + bus + "</listen>"));
+    std::ofstream(tmp.File("bus.conf")) << conf;
     e2e::Peer dbus, keyring;
-    ASSERT_TRUE(dbus.Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus},
+    ASSERT_TRUE(dbus.Start({"dbus-daemon", "--nofork", "--config-file=" + tmp.File("bus.conf")},
                            tmp.File("dbus.log")));
-    for (int i = 0; i < 100 && !std::filesystem::exists(bus); ++i)
+    for (int i = 0; i < 250 && !std::filesystem::exists(bus); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
     // The login keyring is created and unlocked with the password on stdin.
@@ -41,15 +56,18 @@ TEST(SettingsSecretStore, PasswordLivesInTheKeyringNotInTheFile) {
                                "printf test | exec gnome-keyring-daemon --foreground --unlock "
                                "--components=secrets"},
                               tmp.File("keyring.log")));
-
-    std::unique_ptr<platform::SecretStore> store;
-    for (int i = 0; i < 100; ++i) {
-        store = platform::OpenDesktopSecretStore();
-        if (store && store->Store("probe", "probe", "x")) break;
-        store.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        up = e2e::Shell("dbus-send --session --print-reply --reply-timeout=2000 "
+                        "--dest=org.freedesktop.DBus "
+                        "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                        "string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'") == 0;
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(store) << "the Secret Service did not come up";
+    ASSERT_TRUE(up) << "the keyring did not come up on the session bus";
+
+    auto store = platform::OpenDesktopSecretStore();
+    ASSERT_TRUE(store);
 
     std::string path = tmp.File("s.def");
     settings::SettingsState s;
@@ -74,7 +92,6 @@ TEST(SettingsSecretStore, PasswordLivesInTheKeyringNotInTheFile) {
     ASSERT_TRUE(settings::SetPassword(back, "", true));
     ASSERT_EQ(settings::WriteSettingsFile(back, path).status, settings::SaveStatus::Saved);
     EXPECT_EQ(store->Lookup(path, "h.example"), std::nullopt);
-    store->Remove("probe", "probe");
 }
 
 }  // namespace
