@@ -273,6 +273,11 @@ ScanStatus ScanContinuation(const ScanContext& cx, const uint8_t* buf, int len, 
         if (!EndsWithStringTerminator(buf, len, 0)) return ScanStatus::NeedMore;
         m.token = uint16_t(Token::IGNORE);
         return text(0);
+    case Continuation::DelimitedText:
+        if (last != cx.delimiter) return ScanStatus::NeedMore;
+        m.token = uint16_t(Token::KEY_PROGRAM_SCO);
+        m.params[0] = cx.keySelector;
+        return text(len - 1);
     case Continuation::None:
         break;
     }

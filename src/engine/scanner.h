@@ -32,6 +32,8 @@ enum class Continuation : uint8_t {
     // sixel data) are consumed up to the string terminator.
     Designation = 8,
     DiscardString = 9,
+    // ESC Q k d: the key text up to the delimiter d.
+    DelimitedText = 10,
 };
 
 // Built when a terminal type is selected: where matching starts.
@@ -70,6 +72,7 @@ struct ScanContext {
     Continuation continuation = Continuation::None;
     uint8_t keySelector = 0;   // continuation 4: the key code byte
     int labelLength = 8;       // continuation 4: fixed length of a label
+    uint8_t delimiter = 0;     // continuation 10
 };
 
 // Scans buf[0..len). On Match fills `out`.

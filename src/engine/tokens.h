@@ -244,6 +244,10 @@ inline constexpr const TokenInfo* FindToken(uint16_t number) {
         if (t.number == number) return &t;
     return nullptr;
 }
+inline constexpr uint8_t TokenFlags(uint16_t number) {
+    const TokenInfo* t = FindToken(number);
+    return t ? t->flags : 0;
+}
 inline constexpr std::string_view TokenName(uint16_t number) {
     const TokenInfo* t = FindToken(number);
     return t ? t->name : std::string_view("?");

@@ -1,0 +1,329 @@
+#include "engine/ansi_sgr.h"
+
+#include <algorithm>
+
+#include "engine/charsets.h"
+
+namespace qw::engine::detail {
+namespace {
+
+// ANSI colour numbers to the cell colour order.
+constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+uint16_t SwapColours(uint16_t c) {
+    return uint16_t((c & 0xFF00) | ((c & 0x0F) << 4) | ((c >> 4) & 0x0F));
+}
+uint16_t WithFg(uint16_t c, int fg) { return uint16_t((c & ~0x0F) | (fg & 0x0F)); }
+uint16_t WithBg(uint16_t c, int bg) { return uint16_t((c & ~0xF0) | ((bg & 0x0F) << 4)); }
+
+void CharsetRendition(Interpreter& in, int p) {
+    CharsetState& cs = in.charsets;
+    const bool sco = in.emulationFamily == kEmulationSco;
+    const bool linux = in.emulationFamily == kEmulationLinux;
+    switch (p) {
+    case 10: cs.gl = kSetAscii; cs.gr = kSetOemHigh; break;
+    case 11: cs.gl = linux ? kSetControlDisplaySome : kSetControlDisplay; cs.gr = kSetOemHigh; break;
+    case 12:
+        if (sco) { cs.gl = kSetOemHighScoansi; cs.gr = kSetAscii; }
+        else cs.gl = kSetOemHigh;
+        break;
+    case 13: cs.gl = kSetOemHigh; cs.gr = kSetControlDisplay; break;
+    default: break;
+    }
+    cs.glNational = 0;
+}
+
+// SCO and LINUX: the explicit colour from the colours and the flags.
+void Recompute(Interpreter& in) {
+    const FamilyColours& f = in.colours;
+    uint16_t c = f.current;
+    if (in.colourFamily == kColourLinux) {
+        if (f.underline) c = WithFg(c, f.linuxUnderline);
+        else if (f.dim && !f.bold) c = WithFg(c, f.linuxDim);
+    }
+    if (f.bold) c |= 0x08;
+    if (f.reverse) c = SwapColours(c);
+    if (f.blink) c |= 0x80;
+    in.screen->term.attributeIndex = kExplicitColour;
+    in.screen->term.explicitColour = c;
+}
+
+void VtRendition(Interpreter& in, int p) {
+    TerminalState& t = in.screen->term;
+    const bool mode5 = in.displayMode == 5;
+    if (t.attributeIndex != kExplicitColour && (p >= 30 || p == 8)) {
+        // Colours: from here on an explicit colour, starting from the colour
+        // of the current combination.
+        t.explicitColour = t.colourTable[size_t(std::clamp(t.attributeIndex, 0, 15))];
+        t.attributeIndex = kExplicitColour;
+    }
+    if (p >= 10 && p <= 13) {
+        CharsetRendition(in, p);
+        return;
+    }
+    if (t.attributeIndex != kExplicitColour) {
+        int& idx = t.attributeIndex;
+        if (idx < 0 || idx > 15) idx = 0;
+        switch (p) {
+        case 0: idx = 0; break;
+        case 1: idx |= 1; break;
+        case 4: idx |= 8; break;
+        case 5: idx |= 2; break;
+        case 7: idx |= 4; break;
+        case 21: case 22: idx &= ~1; break;
+        case 24: idx &= ~8; break;
+        case 25: idx &= ~2; break;
+        case 27: idx &= ~4; break;
+        default: break;
+        }
+        return;
+    }
+    uint16_t& c = t.explicitColour;
+    const uint16_t normal = t.colourTable[0];
+    switch (p) {
+    case 0: t.attributeIndex = 0; break;
+    case 1: c |= 0x08; break;
+    case 4:
+        if (mode5) c |= 0x200;
+        else t.attributeIndex = 8;
+        break;
+    case 5: c |= mode5 ? 0x100 : 0x80; break;
+    case 7: c = SwapColours(c); break;
+    case 8: c = 0; break;
+    case 21: if (mode5) c &= ~0x08; break;
+    case 22: c &= ~0x08; break;
+    case 24: if (mode5) c &= ~0x200; break;
+    case 25: if (mode5) c &= ~0x100; break;
+    case 39: c = uint16_t((c & ~0x07) | (normal & 0x07)); break;
+    case 49: c = uint16_t((c & ~0x70) | (normal & 0x70)); break;
+    default:
+        if (p >= 30 && p <= 37) c = uint16_t((c & ~0x07) | kAnsiToPc[p - 30]);
+        else if (p >= 40 && p <= 47) c = uint16_t((c & ~0x70) | (kAnsiToPc[p - 40] << 4));
+        else if (p >= 90 && p <= 97) c = WithFg(c, kAnsiToPc[p - 90] | 8);
+        else if (p >= 100 && p <= 107) c = uint16_t((c & ~0xF0) | (kAnsiToPc[p - 100] << 4) | 0x80);
+        break;
+    }
+}
+
+void ScoRendition(Interpreter& in, int p) {
+    FamilyColours& f = in.colours;
+    auto setFg = [&](int fg) {
+        if (f.colourFill) f.normalPair = uint8_t(WithFg(f.normalPair, fg));
+        f.current = uint8_t(f.reverse ? WithBg(f.current, fg) : WithFg(f.current, fg));
+    };
+    auto setBg = [&](int bg) {
+        if (f.colourFill) f.normalPair = uint8_t(WithBg(f.normalPair, bg));
+        f.current = uint8_t(f.reverse ? WithFg(f.current, bg) : WithBg(f.current, bg));
+    };
+    switch (p) {
+    case 0:
+        f.bold = f.blink = f.reverse = false;
+        f.current = f.normalPair;
+        if (!f.colourFill) {
+            in.charsets.gl = in.charsets.g[0] = kSetAscii;
+            in.charsets.glIndex = 0;
+            in.charsets.glNational = 0;
+        }
+        break;
+    case 1: f.bold = true; break;
+    case 5: f.blink = true; in.displayMode = 3; break;
+    case 6: in.displayMode = 4; f.blink = false; break;
+    case 7: f.reverse = true; break;
+    case 8: f.current = uint8_t(WithFg(f.current, f.current >> 4)); break;
+    case 21: f.bold = false; break;
+    case 26: in.displayMode = 4; break;
+    case 27: f.reverse = false; break;
+    case 39: if (f.colourFill) setFg(7); else f.current = uint8_t(WithFg(f.current, f.normalPair)); break;
+    case 49: if (f.colourFill) setBg(0); else f.current = uint8_t(WithBg(f.current, f.normalPair >> 4)); break;
+    case 50: if (f.colourFill) f.normalPair = f.current = 0x70; break;
+    case 51: if (!f.colourFill) f.normalPair = 0x07; break;
+    default:
+        if (p >= 10 && p <= 13) CharsetRendition(in, p);
+        else if (p >= 30 && p <= 37) setFg(kAnsiToPc[p - 30]);
+        else if (p >= 40 && p <= 47) setBg(kAnsiToPc[p - 40]);
+        else if (p >= 90 && p <= 97) setFg(kAnsiToPc[p - 90] | 8);
+        else if (p >= 100 && p <= 107) {
+            setBg(kAnsiToPc[p - 100] | 8);
+            in.displayMode = 4;
+        }
+        break;
+    }
+    Recompute(in);
+}
+
+void At386Rendition(Interpreter& in, int p) {
+    TerminalState& t = in.screen->term;
+    uint16_t& c = t.explicitColour;
+    t.attributeIndex = kExplicitColour;
+    switch (p) {
+    case 0: c = in.colours.normalPair; break;
+    case 1: c |= 0x08; break;
+    case 5: c |= 0x80; in.displayMode = 3; break;
+    case 6: c |= 0x80; in.displayMode = 4; break;
+    case 7: c = in.colours.reversePair; break;
+    case 8: c = 0; break;
+    case 22: c &= ~0x08; break;
+    case 39: c = WithFg(c, in.colours.normalPair & 0x0F); break;
+    case 49: c = WithBg(c, in.colours.normalPair >> 4); break;
+    default:
+        if (p >= 10 && p <= 13) CharsetRendition(in, p);
+        else if (p >= 30 && p <= 37) c = uint16_t((c & ~0x07) | kAnsiToPc[p - 30]);
+        else if (p >= 40 && p <= 47) c = uint16_t((c & ~0x70) | (kAnsiToPc[p - 40] << 4));
+        else if (p >= 90 && p <= 97) c = WithFg(c, kAnsiToPc[p - 90] | 8);
+        else if (p >= 100 && p <= 107) c = uint16_t((c & ~0xF0) | (kAnsiToPc[p - 100] << 4) | 0x80);
+        break;
+    }
+}
+
+void LinuxRendition(Interpreter& in, int p) {
+    FamilyColours& f = in.colours;
+    switch (p) {
+    case 0:
+        f.bold = f.blink = f.reverse = f.dim = f.underline = false;
+        f.current = f.normalPair;
+        break;
+    case 1: f.bold = true; break;
+    case 2: f.dim = true; break;
+    case 4: f.underline = true; break;
+    case 5: f.blink = true; break;
+    case 7: f.reverse = true; break;
+    case 8:
+        in.screen->term.attributeIndex = kExplicitColour;
+        in.screen->term.explicitColour = 0;
+        return;
+    case 21: f.bold = false; break;
+    case 22: f.dim = false; break;
+    case 24: f.underline = false; break;
+    case 25: f.blink = false; break;
+    case 27: f.reverse = false; break;
+    case 38: f.underline = true; f.current = uint8_t(WithFg(f.current, f.normalPair)); break;
+    case 39: f.underline = false; f.current = uint8_t(WithFg(f.current, f.normalPair)); break;
+    case 49: f.current = uint8_t(WithBg(f.current, f.normalPair >> 4)); break;
+    default:
+        if (p >= 10 && p <= 13) CharsetRendition(in, p);
+        else if (p >= 30 && p <= 37) f.current = uint8_t(WithFg(f.current, kAnsiToPc[p - 30]));
+        else if (p >= 40 && p <= 47) f.current = uint8_t(WithBg(f.current, kAnsiToPc[p - 40]));
+        else if (p >= 90 && p <= 97) f.current = uint8_t(WithFg(f.current, kAnsiToPc[p - 90] | 8));
+        else if (p >= 100 && p <= 107) f.current = uint8_t(WithBg(f.current, kAnsiToPc[p - 100] | 8));
+        break;
+    }
+    Recompute(in);
+}
+
+}  // namespace
+
+void SelectGraphicRendition(Interpreter& in, const ScanMatch& m) {
+    int params[kMaxParams];
+    const int n = std::clamp<int>(m.given, 1, kMaxParams);
+    for (int k = 0; k < n; ++k) params[k] = m.params[k] == kOmitted ? 0 : m.params[k];
+    if (in.colourFamily == kColourSco && n >= 3 && m.params[1] != kOmitted && m.params[2] != kOmitted) {
+        FamilyColours& f = in.colours;
+        const int fg = params[1] & 15, bg = params[2] & 15;
+        if (params[0] == 2) {
+            f.normalPair = uint8_t(bg << 4 | fg);
+            f.current = f.normalPair;
+            Recompute(in);
+            return;
+        }
+        if (params[0] == 7) {
+            f.reversePair = uint8_t(bg << 4 | fg);
+            return;
+        }
+    }
+    if (in.colourFamily == kColourSco && n == 2 && params[0] == 3 && in.colours.colourFill) {
+        in.displayMode = params[1] == 1 ? 3 : 4;
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        switch (in.colourFamily) {
+        case kColourSco: ScoRendition(in, params[k]); break;
+        case kColourAt386: At386Rendition(in, params[k]); break;
+        case kColourLinux: LinuxRendition(in, params[k]); break;
+        default: VtRendition(in, params[k]); break;
+        }
+    }
+}
+
+void FamilyColourToken(Interpreter& in, Token t, const ScanMatch& m) {
+    FamilyColours& f = in.colours;
+    TerminalState& term = in.screen->term;
+    const int p1 = m.params[0];
+    const int colour = p1 & 15;
+    bool pairs = false;
+    switch (t) {
+    case Token::SCO_REVERSE_FG: f.reversePair = uint8_t(WithFg(f.reversePair, colour)); pairs = true; break;
+    case Token::SCO_REVERSE_BG: f.reversePair = uint8_t(WithBg(f.reversePair, colour)); pairs = true; break;
+    case Token::SCO_NORMAL_FG: f.normalPair = uint8_t(WithFg(f.normalPair, colour)); pairs = true; break;
+    case Token::SCO_NORMAL_BG: f.normalPair = uint8_t(WithBg(f.normalPair, colour)); pairs = true; break;
+    case Token::SCO_BLINK_BIT:
+        if (p1 == 1) term.explicitColour |= 0x80;
+        else term.explicitColour &= ~0x80;
+        break;
+    case Token::SCO_COLOUR_FILL:
+        if (p1 == 7) f.colourFill = true;
+        else if (p1 == 6) f.colourFill = false;
+        break;
+    case Token::SCO_BORDER: f.border = uint8_t(colour); break;
+    case Token::SCO_CURSOR_SHAPE: {
+        const int a = m.params[0], b = m.params[1];
+        term.cursorVisible = !(a >= 21 || b < a);
+        break;
+    }
+    case Token::SCO_CURSOR_VISIBILITY: term.cursorVisible = p1 != 0; break;
+    case Token::DISPLAY_MODE_4: ConvertColourTable(in, in.displayMode, 4); break;
+    case Token::LINUX_COLOURS: {
+        const int v = m.params[1];
+        if (p1 == 1 && v >= 0 && v <= 15) f.linuxUnderline = uint8_t(v);
+        else if (p1 == 2 && v >= 0 && v <= 15) f.linuxDim = uint8_t(v);
+        else if (p1 == 8) f.normalPair = f.current;
+        if (in.colourFamily == kColourLinux) Recompute(in);
+        break;
+    }
+    default: break;
+    }
+    if (pairs && in.colourFamily == kColourSco) {
+        // The normal pair shows at once where no flag overrides it.
+        if (t == Token::SCO_NORMAL_FG || t == Token::SCO_NORMAL_BG) f.current = f.normalPair;
+        Recompute(in);
+    }
+}
+
+void RectangleAttributes(Interpreter& in, const ScanMatch& m, bool reverse) {
+    Screen& s = *in.screen;
+    const TerminalState& t = s.term;
+    auto param = [&](int k, int def) { return m.params[k] == kOmitted || m.params[k] <= 0 ? def : m.params[k]; };
+    const int rows = s.buf.rows, cols = s.buf.lineLength;
+    const int top = std::min(param(0, 1), rows), left = std::min(param(1, 1), cols);
+    const int bottom = std::min(param(2, rows), rows), right = std::min(param(3, cols), cols);
+    if (top > bottom || (in.rectangleExtent && left > right)) return;
+    int set = 0, clear = 0;
+    const int n = std::min<int>(m.given, kMaxParams);
+    for (int k = 4; k < std::max(n, 5); ++k) {
+        const int v = k < n && m.params[k] != kOmitted ? m.params[k] : 0;
+        const int bit = v == 1 ? 1 : v == 4 ? 8 : v == 5 ? 2 : v == 7 ? 4 : 0;
+        if (v == 0 && !reverse) { set = 0; clear = 15; }
+        else if (bit) set |= bit;
+    }
+    for (int r = top; r <= bottom; ++r) {
+        int c1 = 1, c2 = cols;
+        if (in.rectangleExtent) { c1 = left; c2 = right; }
+        else {
+            if (r == top) c1 = left;
+            if (r == bottom) c2 = right;
+        }
+        Cell* cells = RowCells(s, r);
+        if (!cells) continue;
+        for (int c = c1; c <= c2; ++c) {
+            Cell& cell = cells[c - 1];
+            if (cell.ch == 32) continue;
+            auto it = std::find(t.colourTable.begin(), t.colourTable.end(), cell.attr);
+            int idx = it == t.colourTable.end() ? 0 : int(it - t.colourTable.begin());
+            if (reverse) idx ^= set;
+            else idx = (idx & ~clear) | set;
+            cell.attr = t.colourTable[size_t(idx & 15)];
+        }
+    }
+    Repaint(s);
+}
+
+}  // namespace qw::engine::detail

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The engine's two links with the rest of the program: where host bytes come
+// from and where replies go.
+
+namespace qw::engine {
+
+// Host bytes waiting to be interpreted. The connection layer's receive ring
+// implements it in the program; tools and tests use MemoryInput. "Nothing
+// waiting" is an empty span, never a byte value.
+class HostInput {
+public:
+    virtual ~HostInput() = default;
+    // The bytes waiting now, in one contiguous piece (possibly fewer than
+    // all that wait). Valid until the next Consume.
+    virtual std::span<const uint8_t> Peek() = 0;
+    // The first n bytes of the last Peek have been used.
+    virtual void Consume(std::size_t n) = 0;
+    // Serial and modem links: let the local driver send again (XON).
+    virtual void ResumeOutput() {}
+};
+
+// A fixed byte string, handed out in pieces of at most `chunk` bytes.
+class MemoryInput final : public HostInput {
+public:
+    explicit MemoryInput(std::span<const uint8_t> bytes, std::size_t chunk = SIZE_MAX)
+        : bytes_(bytes), chunk_(chunk ? chunk : 1) {}
+    std::span<const uint8_t> Peek() override {
+        return bytes_.subspan(pos_, std::min(chunk_, bytes_.size() - pos_));
+    }
+    void Consume(std::size_t n) override { pos_ += std::min(n, bytes_.size() - pos_); }
+    bool Done() const { return pos_ >= bytes_.size(); }
+
+private:
+    std::span<const uint8_t> bytes_;
+    std::size_t chunk_;
+    std::size_t pos_ = 0;
+};
+
+// Where replies to the host go (identification, reports, answerback): the
+// main loop's transmit step sends them.
+class ReplySink {
+public:
+    virtual ~ReplySink() = default;
+    // One reply, complete; false when it could not be queued.
+    virtual bool SendReply(std::string_view bytes) = 0;
+};
+
+// Replies kept in order until the transmit step takes them.
+class PendingReplies final : public ReplySink {
+public:
+    bool SendReply(std::string_view bytes) override {
+        if (pending.size() + bytes.size() > kLimit) return false;
+        pending.append(bytes);
+        ++count;
+        return true;
+    }
+    // Hosts that flood requests must not grow this without bound.
+    static constexpr std::size_t kLimit = 64 * 1024;
+    std::string pending;
+    int count = 0;
+};
+
+}  // namespace qw::engine

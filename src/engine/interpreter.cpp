@@ -1,0 +1,376 @@
+#include "engine/interpreter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/charsets.h"
+#include "engine/interpreter_internal.h"
+
+namespace qw::engine {
+
+using namespace detail;
+
+namespace {
+
+constexpr uint8_t ESC = 27;
+
+bool IsEightBitControl(uint8_t b) { return (b >= 132 && b <= 151) || (b >= 155 && b <= 159); }
+
+ScanContext Context(const Interpreter& in) {
+    ScanContext cx;
+    cx.glCode = in.charsets.gl;
+    cx.continuation = in.continuation;
+    cx.keySelector = in.keySelector;
+    cx.delimiter = in.delimiter;
+    cx.labelLength = in.screen->buf.columns > 80 ? 7 : 8;
+    return cx;
+}
+
+void RememberHistory(Interpreter& in, uint8_t b) {
+    in.history[in.historyPos++] = b;
+}
+
+// The awaited text, compared backwards and without regard to case with the
+// bytes received last.
+bool WaitForMatches(const Interpreter& in) {
+    const std::string& w = in.waitFor;
+    if (w.empty() || w.size() > in.history.size()) return false;
+    uint8_t pos = in.historyPos;
+    for (size_t k = w.size(); k-- > 0;) {
+        const uint8_t h = in.history[--pos];
+        auto lower = [](uint8_t c) { return uint8_t(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+        if (lower(h) != lower(uint8_t(w[k]))) return false;
+    }
+    return true;
+}
+
+void MonitorByte(Interpreter& in, uint8_t b) {
+    Screen& s = *in.screen;
+    const int savedIndex = s.term.attributeIndex;
+    if (s.term.cursorCol > 77) {
+        CarriageReturn(s);
+        LineFeed(s);
+    }
+    if (b >= 32 && b <= 126) {
+        s.term.attributeIndex = 0;
+        WriteRun(s, std::span<const uint8_t>(&b, 1), kWindowsLatin1CodePage);
+    } else {
+        static const char kHex[] = "0123456789ABCDEF";
+        const uint8_t text[3] = {uint8_t(kHex[b >> 4]), uint8_t(kHex[b & 15]), ' '};
+        s.term.attributeIndex = 4;
+        WriteRun(s, text, kWindowsLatin1CodePage);
+    }
+    s.term.attributeIndex = savedIndex;
+}
+
+// A printable byte that no fast path took.
+void SinglePrintable(Interpreter& in, uint8_t b) {
+    if (in.feedPrintables && in.onPrintable) in.onPrintable(char(b));
+    if (!in.waitFor.empty() && WaitForMatches(in)) {
+        in.waitFor.clear();
+        in.waitMatched = true;
+    }
+    if (in.echoSuppression) return;
+    WriteGraphic(in, b, 1);
+    in.lastChar = b;
+    in.haveLastChar = true;
+}
+
+// Handles the bytes of one piece of input; returns how many it took. It
+// returns early when the input must be looked at again: bytes were given
+// back, a handler may have read input itself, or the step must stop.
+std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
+    Screen& s = *in.screen;
+    const bool strip = !in.descriptor->eightBitData || in.config.sevenBit;
+    const bool vt = in.emulationFamily == kEmulationVt;
+    const std::size_t n = data.size();
+    std::size_t i = 0;
+    uint8_t stripped[256];
+    while (i < n) {
+        uint8_t b = data[i];
+        if (strip) b &= 0x7F;
+        if (b == 0 && in.config.ignoreNul) {
+            ++i;
+            continue;
+        }
+        if (!in.waitFor.empty()) RememberHistory(in, b);
+        if (in.monitor) {
+            MonitorByte(in, b);
+            ++i;
+            continue;
+        }
+        if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
+            (vt && IsEightBitControl(b))) {
+            s.bytesWaiting = int(std::min<std::size_t>(n - i, 1 << 20));
+            in.handedOff = false;
+            InterpretByte(in, b);
+            ++i;
+            // Parameter and intermediate bytes of a control sequence are
+            // taken straight from the input, within the sequence bound.
+            if (in.seqLen >= 2 && in.continuation == Continuation::None &&
+                InControlString(in.tables, in.seq, in.seqLen)) {
+                while (i < n && in.seqLen < kSequenceBufferSize) {
+                    uint8_t c = data[i];
+                    if (strip) c &= 0x7F;
+                    if (c < 32 || c > 63) break;
+                    in.seq[in.seqLen++] = c;
+                    ++i;
+                }
+            }
+            if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty())
+                return i;
+            continue;
+        }
+        // Printable.
+        const TerminalState& t = s.term;
+        const int len = s.buf.lineLength;
+        const bool fast = in.waitFor.empty() && !in.feedPrintables && t.protectMode == 0 &&
+                          in.echoSuppression == 0 && in.charsets.singleShift < 0 &&
+                          t.cursorCol <= len;
+        if (fast) {
+            const std::size_t room = std::size_t(len - t.cursorCol + 1);
+            const uint8_t gl = in.charsets.gl;
+            if (b < 127 && ((gl == kSetAscii && in.charsets.glNational == 0) || gl == kSetWyseText)) {
+                std::size_t j = i + 1;
+                const std::size_t end = std::min(n, i + std::min<std::size_t>(room, sizeof stripped));
+                const uint8_t* run = data.data() + i;
+                if (strip) {
+                    stripped[0] = b;
+                    while (j < end) {
+                        const uint8_t c = data[j] & 0x7F;
+                        if (c < 32 || c > 126) break;
+                        stripped[j - i] = c;
+                        ++j;
+                    }
+                    run = stripped;
+                } else {
+                    while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
+                }
+                const std::size_t count = j - i;
+                s.bytesWaiting = int(std::min<std::size_t>(n - j, 1 << 20));
+                if (t.insertMode) InsertChars(s, int(count));
+                WriteRun(s, std::span<const uint8_t>(run, count), kWindowsLatin1CodePage);
+                in.lastChar = run[count - 1];
+                in.haveLastChar = true;
+                i = j;
+                continue;
+            }
+            if (b < 159 && gl != kSetAscii && gl != kSetWyseText) {
+                std::size_t j = i + 1;
+                while (j < n && j - i < room && data[j] == data[i]) ++j;
+                WriteGraphic(in, b, int(j - i));
+                in.lastChar = b;
+                in.haveLastChar = true;
+                i = j;
+                continue;
+            }
+            if (b >= 160) {
+                char16_t units[256];
+                std::size_t j = i;
+                const std::size_t end = std::min(n, i + std::min<std::size_t>(room, 256));
+                const uint8_t gr = in.charsets.gr;
+                const uint8_t nat = in.charsets.national[in.charsets.grIndex & 3];
+                while (j < end) {
+                    uint8_t c = data[j];
+                    if (strip) c &= 0x7F;
+                    if (c < 160) break;
+                    units[j - i] = char16_t(MapGraphic(gr, nat, c));
+                    ++j;
+                }
+                if (t.insertMode) InsertChars(s, int(j - i));
+                WriteUnits(s, std::u16string_view(units, j - i));
+                in.lastChar = data[j - 1];
+                in.haveLastChar = true;
+                i = j;
+                continue;
+            }
+        }
+        SinglePrintable(in, b);
+        ++i;
+        if (in.waitMatched) return i;
+    }
+    return i;
+}
+
+}  // namespace
+
+void InitInterpreter(Interpreter& in, Screen& screen, HostInput* input, ReplySink* replies,
+                     HostFunctions* host) {
+    in.screen = &screen;
+    in.input = input;
+    in.replies = replies;
+    in.host = host;
+    SelectTerminalType(in, "VT220", true);
+}
+
+std::size_t ReceiveStep(Interpreter& in, const std::function<bool()>& stop) {
+    ScreenUpdate update(*in.screen);
+    in.stopRequested = false;
+    in.waitMatched = false;
+    std::size_t total = 0;
+    while (!in.stopRequested && !in.waitMatched) {
+        if (!in.giveBack.empty()) {
+            std::string again;
+            again.swap(in.giveBack);
+            MemoryInput replay(std::span<const uint8_t>(
+                reinterpret_cast<const uint8_t*>(again.data()), again.size()));
+            HostInput* saved = in.input;
+            in.input = &replay;
+            while (!replay.Done() && in.giveBack.empty()) {
+                auto piece = replay.Peek();
+                replay.Consume(ProcessPiece(in, piece));
+            }
+            in.input = saved;
+            // What the replayed bytes did not take goes back in front.
+            auto rest = replay.Peek();
+            in.giveBack.insert(in.giveBack.end(), rest.begin(), rest.end());
+            continue;
+        }
+        if (!in.input) break;
+        auto data = in.input->Peek();
+        if (data.empty()) break;
+        const std::size_t used = ProcessPiece(in, data);
+        in.input->Consume(used);
+        total += used;
+        if (stop && stop()) break;
+    }
+    in.screen->bytesWaiting = 0;
+    return total;
+}
+
+void InterpretByte(Interpreter& in, uint8_t b) {
+    if (in.input) in.input->ResumeOutput();
+    // Device control strings without an action of their own: their data
+    // goes to the handler, only the last byte is kept to see the terminator.
+    if (in.continuation == Continuation::DiscardString) {
+        const bool afterEsc = in.seqLen == 1 && in.seq[0] == ESC;
+        if (b == 0x9C || (afterEsc && b == '\\') || b == 24 || b == 26) {
+            // The terminator ends the string; CAN and SUB abandon it.
+            in.continuation = Continuation::None;
+            in.seqLen = 0;
+            return;
+        }
+        if (afterEsc) {
+            // ESC and anything but "\\" ends the string and starts a sequence.
+            in.continuation = Continuation::None;
+        } else {
+            if (b != ESC && in.host) in.host->ControlStringData(in, std::span<const uint8_t>(&b, 1));
+            in.seq[0] = b;
+            in.seqLen = b == ESC ? 1 : 0;
+            return;
+        }
+    }
+    // A C0 control inside a control sequence is performed at once and the
+    // sequence goes on; ESC restarts it, CAN and SUB abandon it.
+    if (in.continuation == Continuation::None && in.seqLen >= 2 &&
+        InControlString(in.tables, in.seq, in.seqLen) && (b < 32 || b == 127)) {
+        if (b == 127) return;
+        if (b == ESC || b == 24 || b == 26) {
+            in.seqLen = 0;
+            if (b != ESC) return;
+        } else {
+            ScanMatch m;
+            m.token = in.descriptor->controlTokens[b];
+            m.params[0] = b;
+            if (m.token != kNotAControl) Dispatch(in, m);
+            return;
+        }
+    }
+    if (in.seqLen == 0 && in.continuation == Continuation::None &&
+        in.emulationFamily == kEmulationVt && IsEightBitControl(b)) {
+        in.seq[0] = ESC;
+        in.seq[1] = uint8_t(b - 64);
+        in.seqLen = 2;
+    } else {
+        if (in.seqLen >= kSequenceBufferSize) {
+            // Too long for any sequence: drop it and this byte.
+            in.seqLen = 0;
+            in.continuation = Continuation::None;
+            return;
+        }
+        in.seq[in.seqLen++] = b;
+    }
+    ScanMatch m;
+    const ScanStatus st = Scan(in.tables, Context(in), in.seq, in.seqLen, m);
+    if (st == ScanStatus::NeedMore) return;
+    if (st == ScanStatus::NoMatch) {
+        if (in.continuation != Continuation::None) {
+            in.continuation = Continuation::None;
+            in.seqLen = 0;
+            return;
+        }
+        if (in.seqLen > 1 && in.seq[in.seqLen - 1] == ESC) {
+            in.seq[0] = ESC;
+            in.seqLen = 1;
+            return;
+        }
+        // A sequence that did not start with ESC (CAN B 0 0) gives its
+        // other bytes back to the input.
+        if (in.seq[0] != ESC && in.seqLen > 1)
+            in.giveBack.append(reinterpret_cast<const char*>(in.seq + 1), in.seqLen - 1);
+        in.seqLen = 0;
+        return;
+    }
+    uint8_t copy[kSequenceBufferSize];
+    const int len = in.seqLen;
+    std::memcpy(copy, in.seq, len);
+    if (m.row >= 0 && m.consumed < len)
+        in.giveBack.append(reinterpret_cast<const char*>(copy + m.consumed), len - m.consumed);
+    const Continuation was = in.continuation;
+    in.seqLen = 0;
+    in.continuation = Continuation::None;
+    std::span<const uint8_t> text;
+    if (m.textLength > 0 && m.textStart + m.textLength <= len)
+        text = std::span<const uint8_t>(copy + m.textStart, m.textLength);
+    if (was == Continuation::Designation) m.token = uint16_t(in.pendingDesignation);
+    DispatchText(in, m, text, was);
+}
+
+void WriteGraphic(Interpreter& in, uint8_t b, int count) {
+    Screen& s = *in.screen;
+    CharsetState& cs = in.charsets;
+    uint8_t code, national;
+    if (cs.singleShift >= 0) {
+        code = cs.g[cs.singleShift & 3];
+        national = cs.national[cs.singleShift & 3];
+        cs.singleShift = -1;
+    } else if (b < 128) {
+        code = cs.gl;
+        national = cs.glNational;
+    } else {
+        code = cs.gr;
+        national = cs.national[cs.grIndex & 3];
+    }
+    const char16_t unit = char16_t(MapGraphic(code, national, b));
+    const int limit = s.buf.rows * s.buf.lineLength;
+    count = std::clamp(count, 1, limit);
+    if (s.term.insertMode) InsertChars(s, std::min(count, s.buf.lineLength));
+    char16_t units[256];
+    std::fill_n(units, std::min(count, 256), unit);
+    while (count > 0) {
+        const int k = std::min(count, 256);
+        WriteUnits(s, std::u16string_view(units, k));
+        count -= k;
+    }
+}
+
+void Reply(Interpreter& in, std::string_view text) {
+    std::string piece = ReplyPiece(in, text);
+    if (in.replies) in.replies->SendReply(piece);
+}
+
+namespace detail {
+
+std::string ReplyPiece(const Interpreter& in, std::string_view text) {
+    std::string out(text);
+    if (in.replies8Bit && out.size() >= 2 && uint8_t(out[0]) == ESC) {
+        const char c = out[1];
+        const char eight = c == '[' ? char(0x9B) : c == 'P' ? char(0x90) : c == '\\' ? char(0x9C) : 0;
+        if (eight) out.replace(0, 2, 1, eight);
+    }
+    return out;
+}
+
+}  // namespace detail
+
+}  // namespace qw::engine

@@ -1,0 +1,145 @@
+// quill-replay [--type NAME] [--size COLSxROWS] [--chunk N] [--attrs] FILE
+//
+// Feeds FILE (or standard input with "-") to the terminal engine as host
+// bytes, in pieces of N bytes with --chunk, and prints the screen rows as
+// UTF-8 (trailing blanks removed), then "cursor ROW COL", then each reply
+// as "reply HEX"; --attrs adds each row's attributes.
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/interpreter.h"
+#include "engine/screen_text.h"
+
+namespace {
+
+using namespace qw::engine;
+
+class ListedReplies final : public ReplySink {
+public:
+    bool SendReply(std::string_view bytes) override {
+        if (list.size() >= 100000) return false;
+        list.emplace_back(bytes);
+        return true;
+    }
+    std::vector<std::string> list;
+};
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "quill-replay: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: quill-replay [--type NAME] [--size COLSxROWS] [--chunk N] [--attrs] FILE\n"
+                 "       FILE \"-\" reads standard input\n");
+    return 2;
+}
+
+bool ReadAll(const char* name, std::vector<uint8_t>& out) {
+    FILE* f = std::strcmp(name, "-") == 0 ? stdin : std::fopen(name, "rb");
+    if (!f) return false;
+    uint8_t buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    const bool ok = !std::ferror(f);
+    if (f != stdin) std::fclose(f);
+    return ok;
+}
+
+bool ParseSize(const std::string& text, int& cols, int& rows) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    const long c = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x) return false;
+    const long r = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end || c < kMinColumns || c > kMaxColumns || r < 1 || r > kMaxRows) return false;
+    cols = int(c);
+    rows = int(r);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string type = "VT220";
+    int cols = 80, rows = 24;
+    size_t chunk = 0;
+    bool attrs = false;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
+        if (a == "--type") {
+            const char* v = value("--type");
+            if (!v) return Usage("--type needs a terminal type name");
+            type = v;
+        } else if (a == "--size") {
+            const char* v = value("--size");
+            if (!v || !ParseSize(v, cols, rows)) return Usage("--size needs COLSxROWS (80-255 x 1-254)");
+        } else if (a == "--chunk") {
+            const char* v = value("--chunk");
+            char* end = nullptr;
+            const long n = v ? std::strtol(v, &end, 10) : 0;
+            if (!v || *end || n < 1) return Usage("--chunk needs a positive number of bytes");
+            chunk = size_t(n);
+        } else if (a == "--attrs") {
+            attrs = true;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return Usage(("unknown option " + a).c_str());
+        } else if (!file) {
+            file = argv[i];
+        } else {
+            return Usage("only one FILE");
+        }
+    }
+    if (!file) return Usage("no FILE");
+    std::vector<uint8_t> bytes;
+    if (!ReadAll(file, bytes)) {
+        std::fprintf(stderr, "quill-replay: cannot read %s: %s\n", file, std::strerror(errno));
+        return 1;
+    }
+
+    Screen screen;
+    screen.config.jumpScroll = 100;
+    if (!InitScreenMemory(screen, 0, rows)) {
+        std::fprintf(stderr, "quill-replay: %s\n", kInsufficientMemoryText);
+        return kInsufficientMemoryExitCode;
+    }
+    if (cols != 80) SetScreenSize(screen, std::to_string(cols) + "x" + std::to_string(rows));
+    ListedReplies replies;
+    Interpreter in;
+    MemoryInput input(bytes, chunk ? chunk : SIZE_MAX);
+    InitInterpreter(in, screen, &input, &replies, nullptr);
+    if (!SelectTerminalType(in, type, true)) {
+        std::fprintf(stderr, "quill-replay: unknown terminal type %s\n", type.c_str());
+        return 2;
+    }
+    while (!input.Done() || !in.giveBack.empty()) ReceiveStep(in);
+
+    std::string out;
+    for (int r = 1; r <= screen.buf.rows; ++r) {
+        out += ScreenRowText(screen, r);
+        out += '\n';
+    }
+    if (attrs)
+        for (int r = 1; r <= screen.buf.rows; ++r)
+            out += "attrs " + std::to_string(r) + " " + ScreenRowAttributes(screen, r) + "\n";
+    out += "cursor " + std::to_string(screen.term.cursorRow) + " " + std::to_string(screen.term.cursorCol) + "\n";
+    for (const std::string& r : replies.list) {
+        out += "reply ";
+        static const char kHex[] = "0123456789abcdef";
+        for (unsigned char c : r) {
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
