@@ -95,7 +95,7 @@ void VtRendition(Interpreter& in, int p) {
     case 24: if (mode5) c &= ~0x200; break;
     case 25: if (mode5) c &= ~0x100; break;
     case 39: c = uint16_t((c & ~0x07) | (normal & 0x07)); break;
-    case 49: c = uint16_t((c & ~0x70) | (normal & 0x70)); break;
+    case 49: c = uint16_t((c & ~0xF0) | (normal & 0xF0)); break;
     default:
         if (p >= 30 && p <= 37) c = uint16_t((c & ~0x07) | kAnsiToPc[p - 30]);
         else if (p >= 40 && p <= 47) c = uint16_t((c & ~0x70) | (kAnsiToPc[p - 40] << 4));

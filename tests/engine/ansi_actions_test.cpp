@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using namespace qw::engine;
+using qw::engine::testing::EngineFixture;
+using qw::engine::testing::Esc;
+
+struct RowText {
+    int row;
+    std::string text;
+};
+
+struct Case {
+    const char* what;
+    std::string stream;
+    std::vector<RowText> rows;
+    int cursorRow = 0, cursorCol = 0;  // 0: not checked
+    const char* type = "VT220";
+};
+
+void RunCase(const Case& c) {
+    EngineFixture f(c.type);
+    f.Feed(c.stream);
+    for (const RowText& r : c.rows) EXPECT_EQ(f.Row(r.row), r.text) << c.what << ", row " << r.row;
+    if (c.cursorRow) {
+        EXPECT_EQ(f.CursorRow(), c.cursorRow) << c.what;
+        EXPECT_EQ(f.CursorCol(), c.cursorCol) << c.what;
+    }
+}
+
+const std::string kTwoLines = "abcdefgh\r\nijklmnop";
+
+TEST(AnsiActions, CursorMotion) {
+    const Case cases[] = {
+        {"CUP", Esc("[5;10H"), {}, 5, 10},
+        {"CUP clamps to the screen", Esc("[99;999H"), {}, 24, 80},
+        {"CUP 0 is 1", Esc("[0;0H"), {}, 1, 1},
+        {"HVP", Esc("[3;4f"), {}, 3, 4},
+        {"CUU stops at the top margin", Esc("[5;10r") + Esc("[7;1H") + Esc("[10A"), {}, 5, 1},
+        {"CUU above the region stops at row 1", Esc("[5;10r") + Esc("[3;1H") + Esc("[10A"), {}, 1, 1},
+        {"CUD stops at the bottom margin", Esc("[5;10r") + Esc("[7;2H") + Esc("[99B"), {}, 10, 2},
+        {"CUD below the region stops at the last row", Esc("[5;10r") + Esc("[12;2H") + Esc("[99B"), {}, 24, 2},
+        {"CUF stops at the line end, 0 counts as 1", Esc("[1;70H") + Esc("[0C") + Esc("[99C"), {}, 1, 80},
+        {"CUB cancels a pending wrap", Esc("[1;79H") + "ab" + Esc("[2D"), {}, 1, 78},
+        {"CHA and HPA", Esc("[4;9H") + Esc("[3G") + Esc("[5`"), {}, 4, 5},
+        {"VPA keeps the column", Esc("[4;9H") + Esc("[7d"), {}, 7, 9},
+        {"CNL writes the line end", Esc("[4;9H") + Esc("[2E"), {}, 6, 1},
+        {"CPL", Esc("[4;9H") + Esc("[2F"), {}, 2, 1},
+        {"ESC F goes to the last row", Esc("[4;9H") + Esc("F"), {}, 24, 1},
+        {"BS with a pending wrap", Esc("[1;79H") + "ab\bc", {{1, std::string(78, ' ') + "cb"}}, 1, 80},
+        {"BS stops at column 1", "\b\b", {}, 1, 1},
+        {"origin mode addresses the region", Esc("[5;10r") + Esc("[?6h") + Esc("[1;1HX") + Esc("[99;1HY"),
+         {{5, "X"}, {10, "Y"}}, 10, 2},
+        {"origin mode off homes", Esc("[5;10r") + Esc("[?6h") + Esc("[?6l"), {}, 1, 1},
+        {"DECSTBM homes the cursor", Esc("[10;5H") + Esc("[5;15r"), {}, 1, 1},
+        {"DECSTBM with top >= bottom is ignored", Esc("[10;5H") + Esc("[15;5r"), {}, 10, 5},
+        {"IND and RI", Esc("[2;1H") + Esc("D") + Esc("D") + Esc("M"), {}, 3, 1},
+        {"NEL", "ab" + Esc("E"), {}, 2, 1},
+        {"save and restore", Esc("[5;6H") + Esc("7") + Esc("[1;1H") + Esc("8"), {}, 5, 6},
+        {"SCO save and restore", Esc("[5;6H") + Esc("[s") + Esc("[1;1H") + Esc("[u"), {}, 5, 6},
+        {"back index shifts at column 1", "abc" + Esc("[1;1H") + Esc("6"), {{1, " abc"}}, 1, 1},
+        {"forward index", Esc("[1;5H") + Esc("9"), {}, 1, 6},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(AnsiActions, ErasingAndEditing) {
+    const Case cases[] = {
+        {"ED 1 2 is the prefix row ED 1", kTwoLines + Esc("[2;3H") + Esc("[12J"), {{1, ""}, {2, "   lmnop"}}},
+        {"ED 0", kTwoLines + Esc("[1;3H") + Esc("[0J"), {{1, "ab"}, {2, ""}}},
+        {"ED 2 keeps the cursor", kTwoLines + Esc("[2J"), {{1, ""}, {2, ""}}, 2, 9},
+        {"EL", kTwoLines + Esc("[1;3H") + Esc("[K") + Esc("[2;3H") + Esc("[1K"), {{1, "ab"}, {2, "   lmnop"}}},
+        {"EL 2", kTwoLines + Esc("[2K"), {{1, "abcdefgh"}, {2, ""}}},
+        {"ICH", "abcdef" + Esc("[1;3H") + Esc("[2@"), {{1, "ab  cdef"}}},
+        {"ICH clamps to the line", "abcdef" + Esc("[1;3H") + Esc("[65535@"), {{1, "ab"}}},
+        {"DCH", "abcdef" + Esc("[1;3H") + Esc("[2P"), {{1, "abef"}}},
+        {"ECH clamps to the line", "abcdef" + Esc("[1;3H") + Esc("[99999X"), {{1, "ab"}}},
+        {"ECH", "abcdef" + Esc("[1;3H") + Esc("[2X"), {{1, "ab  ef"}}},
+        {"IL moves lines down and the cursor to column 1", kTwoLines + Esc("[1;4H") + Esc("[L"),
+         {{1, ""}, {2, "abcdefgh"}, {3, "ijklmnop"}}, 1, 1},
+        {"DL", kTwoLines + Esc("[1;4H") + Esc("[M"), {{1, "ijklmnop"}, {2, ""}}, 1, 1},
+        {"IL outside the region does nothing", kTwoLines + Esc("[5;10r") + Esc("[1;1H") + Esc("[L"),
+         {{1, "abcdefgh"}}},
+        {"SU and SD scroll the region", Esc("[1;1Ha") + Esc("[2;1Hb") + Esc("[3;1Hc") + Esc("[1;3r") + Esc("[S"),
+         {{1, "b"}, {2, "c"}, {3, ""}}},
+        {"SD", Esc("[1;1Ha") + Esc("[2;1Hb") + Esc("[1;3r") + Esc("[2T"), {{1, ""}, {3, "a"}}},
+        {"line feed at the bottom of a region", Esc("[1;1Ha") + Esc("[2;1Hb") + Esc("[1;2r") + Esc("[2;1H\n"),
+         {{1, "b"}, {2, ""}}},
+        {"IRM", "abc" + Esc("[1;1H") + Esc("[4hX") + Esc("[4lY"), {{1, "XYbc"}}},
+        {"REP repeats the last character", "a" + Esc("[3b"), {{1, "aaaa"}}},
+        {"REP is bounded by the screen", "a" + Esc("[65535b"), {{1, std::string(80, 'a')}, {24, "a"}}, 24, 2},
+        {"DECALN", Esc("#8"), {{1, std::string(80, 'E')}, {24, std::string(80, 'E')}}, 1, 1},
+        {"erase in margins", kTwoLines + Esc("[2;3H") + Esc("[0V"), {{1, "abcdefgh"}, {2, "ij"}}},
+        {"SUB writes the inverted question mark", "a\x1a" "b", {{1, "a\u00bfb"}}},
+        {"DEL is ignored in the VT family", "a\x7f" "b", {{1, "ab"}}},
+        {"DEL shows in the native family", "a\x7f" "b", {{1, "a\u2302b"}}, 0, 0, "QUILL"},
+        {"FF is a line feed in VT220", "ab\fc", {{1, "ab"}, {2, "  c"}}},
+        {"FF clears in SCOANSI", "ab\fc", {{1, "c"}}, 1, 2, "SCOANSI"},
+        {"ESC c clears in VT220", "ab" + Esc("c"), {{1, ""}}, 1, 1},
+        {"screen shift with '", "abc" + Esc("[2'}"), {{1, "c"}}},
+        {"screen shift right with '", "abc" + Esc("[2'~"), {{1, "  abc"}}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(AnsiActions, TabsAndModes) {
+    const Case cases[] = {
+        {"default tabs", "a\tb\tc", {{1, "a       b       c"}}},
+        {"CHT and CBT", Esc("[3I") + "x" + Esc("[2Z") + "y", {{1, std::string(16, ' ') + "y       x"}}},
+        {"TBC 3 and HTS; no stop left goes to the line end", Esc("[3g") + Esc("[1;5H") + Esc("H") + "\r\tx\ty",
+         {{1, "    x" + std::string(74, ' ') + "y"}}, 1, 81},
+        {"TBC 0 at the cursor", Esc("[1;9H") + Esc("[0g") + "\r\tx", {{1, "                x"}}},
+        {"tab loops are bounded", Esc("[65535I") + "x", {{1, std::string(79, ' ') + "x"}}},
+        {"default tab stops restored", Esc("[3g") + Esc("[?5W") + "\tx", {{1, "        x"}}},
+        {"autowrap on", std::string(82, 'w'), {{2, "ww"}}, 2, 3},
+        {"autowrap off", Esc("[?7l") + std::string(81, 'a') + "Z", {{1, std::string(79, 'a') + "Z"}, {2, ""}}},
+        {"list forms apply each mode", Esc("[?7;1h") + std::string(81, 'q'), {{2, "q"}}},
+        {"mode 20 adds line feeds", Esc("[20h") + "a\rb", {{1, "a"}, {2, "b"}}},
+        {"80 and 132 columns clear and home", "abc" + Esc("[?3h") + Esc("[1;200H") + "x", {{1, std::string(131, ' ') + "x"}}},
+        {"soft reset", Esc("[5;10r") + Esc("[?6h") + Esc("!p") + Esc("[1;1Hx"), {{1, "x"}}},
+        {"soft reset, the VT form", Esc("[5;10r") + Esc("[?6h") + Esc("[!p") + Esc("[1;1Hx"), {{1, "x"}}},
+        {"unknown sequences vanish", "a" + Esc("[?1049h") + Esc("[>0c") + Esc("[1 q") + Esc("x") + "b", {{1, "ab"}}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(AnsiActions, CharacterSets) {
+    const Case cases[] = {
+        {"DEC Special Graphics until ESC ( B", Esc("(0") + "lqk_" + Esc("(B") + "lqk",
+         {{1, "\u250c\u2500\u2510 lqk"}}},
+        {"shift out to G1", Esc(")0") + "\x0eq\x0fq", {{1, "\u2500q"}}},
+        {"G1 defaults to line drawing", "\x0ex\x0f", {{1, "\u2502"}}},
+        {"single shifts", Esc("*0") + Esc("Nqq") + Esc("Oq"), {{1, "\u2500q\u00f1"}}},
+        {"national replacement sets", Esc("(A") + "#" + Esc("(K") + "[\\]" + Esc("(B") + "#", {{1, "\u00a3\u00c4\u00d6\u00dc#"}}},
+        {"designation with an intermediate", Esc("(%5") + "(W", {{1, "\u00a4\u0152"}}},
+        {"DEC Technical in G3", Esc("+>") + Esc("o") + "D", {{1, "\u0394"}}},
+        {"GR invoked from G1", Esc(")0") + Esc("~") + "\xf1", {{1, "\u2500"}}},
+        {"96-character Latin-1 in G2", Esc(".A") + "\xe9", {{1, "\u00e9"}}},
+        {"save and restore keep the sets", Esc("(0") + Esc("7") + Esc("(B") + "q" + Esc("8") + "q", {{1, "\u2500"}}, 1, 2},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(AnsiActions, Rectangles) {
+    const std::string text = Esc("[1;1H") + "abcdefgh" + Esc("[2;1H") + "ijklmnop" + Esc("[3;1H") + "qrstuvwx";
+    const Case cases[] = {
+        {"fill", text + Esc("[88;2;3;3;5$x"), {{1, "abcdefgh"}, {2, "ijXXXnop"}, {3, "qrXXXvwx"}}},
+        {"fill, 0 is the last column", text + Esc("[46;1;7;1;0$x"), {{1, "abcdef" + std::string(74, '.')}}},
+        {"erase", text + Esc("[2;2;3;3$z"), {{2, "i  lmnop"}, {3, "q  tuvwx"}}},
+        {"copy", text + Esc("[1;1;2;3;1;5;10;1$v"), {{5, "         abc"}, {6, "         ijk"}}},
+        {"bounds beyond the screen are clipped", text + Esc("[35;3;79;999;999$x"),
+         {{3, "qrstuvwx" + std::string(70, ' ') + "##"}, {24, std::string(78, ' ') + "##"}}},
+        {"page selection out of range is ignored", text + Esc("[9z"), {{1, "abcdefgh"}}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(AnsiActions, RectangleAttributes) {
+    EngineFixture f;
+    f.Feed("ab cd" + Esc("[1;1;1;5;1;7$r"));
+    const ColourTable& t = f.s.term.colourTable;
+    EXPECT_EQ(f.Attr(1, 1), t[1 | 4]);
+    EXPECT_EQ(f.Attr(1, 3), t[0]);  // blanks keep theirs
+    f.Feed(Esc("[1;1;1;2;7$t"));
+    EXPECT_EQ(f.Attr(1, 1), t[1]);
+    EXPECT_EQ(f.Attr(1, 4), t[1 | 4]);
+}
+
+TEST(AnsiActions, VtRendition) {
+    EngineFixture f;
+    const ColourTable& t = f.s.term.colourTable;
+    struct Step {
+        std::string sgr;
+        int index;         // attribute index afterwards
+        uint16_t colour;   // explicit colour when index is 255
+    } steps[] = {
+        {"[1m", 1, 0},
+        {"[4;5m", 1 | 8 | 2, 0},
+        {"[m", 0, 0},
+        {"[;1m", 1, 0},
+        {"[7;22m", 4, 0},
+        {"[0;31m", 255, uint16_t((t[0] & ~0x07) | 4)},
+        {"[44m", 255, uint16_t((t[0] & ~0x77) | 4 | 0x10)},
+        {"[1m", 255, uint16_t((t[0] & ~0x77) | 4 | 0x10 | 8)},
+        {"[7m", 255, uint16_t(((t[0] & 0xFF00)) | 0xC1)},
+        {"[39;49m", 255, uint16_t((t[0] & 0xFF00) | 0x07)},
+        {"[0m", 0, 0},
+        {"[92;101m", 255, uint16_t((t[0] & 0xFF00) | 0x0A | 0xC0)},
+        {"[0;8m", 255, 0},
+    };
+    for (const Step& s : steps) {
+        f.Feed(Esc(s.sgr));
+        EXPECT_EQ(f.s.term.attributeIndex, s.index) << s.sgr;
+        if (s.index == 255) EXPECT_EQ(f.s.term.explicitColour, s.colour) << s.sgr;
+    }
+}
+
+TEST(AnsiActions, FamilyRenditions) {
+    {
+        EngineFixture f("AT386");
+        f.Feed(Esc("[31;44m"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x14);
+        f.Feed(Esc("[7m"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x70);
+        f.Feed(Esc("[0m"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x07);
+    }
+    {
+        EngineFixture f("SCOANSI");
+        f.Feed(Esc("[2;1;4m"));  // normal pair: blue on red
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x41);
+        f.Feed(Esc("[1;7m"));     // bold then reverse of the pair
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x94);
+        f.Feed(Esc("[0m"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x41);
+        f.Feed(Esc("[=2F") + Esc("[=0G"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x02);
+    }
+    {
+        EngineFixture f("LINUX");
+        f.Feed(Esc("[32m") + Esc("[1m"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x0A);
+        f.Feed(Esc("[4m"));  // underline shows in the underline colour
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x0F);
+        f.Feed(Esc("[1;3]") + Esc("[24;22m"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x0A);
+        f.Feed(Esc("[0m"));
+        EXPECT_EQ(f.s.term.explicitColour & 0xFF, 0x07);
+    }
+}
+
+TEST(AnsiActions, HostStatusLine) {
+    EngineFixture f;
+    f.Feed(Esc("[2$~") + Esc("[1$}") + "job 42 running" + Esc("[0$}") + "after");
+    EXPECT_EQ(f.in.statusKind, 2);
+    EXPECT_EQ(f.in.hostStatusText, "job 42 running");
+    EXPECT_EQ(f.Row(1), "after");
+    EngineFixture g;  // not host-writable: nothing is collected
+    g.Feed(Esc("[1$}") + "text");
+    EXPECT_EQ(g.Row(1), "text");
+}
+
+TEST(AnsiActions, Modes) {
+    EngineFixture f;
+    f.Feed(Esc("[?1h") + Esc("[?25l") + Esc("[?1000h") + Esc("[?67h") + Esc("[2h") + Esc("[12l") + Esc("[1\"q"));
+    EXPECT_TRUE(f.in.cursorKeysApplication);
+    EXPECT_FALSE(f.s.term.cursorVisible);
+    EXPECT_EQ(f.in.mouseMode, 2);
+    EXPECT_TRUE(f.in.backspaceSendsBs);
+    EXPECT_FALSE(f.in.hostReady);
+    EXPECT_FALSE(f.in.fullDuplex);
+    EXPECT_EQ(f.s.term.writeProtection, 2);
+    f.Feed(Esc("[?1;67l") + Esc("[?25h") + Esc("[?1000l") + Esc("[2;12h") + Esc("[0\"q"));
+    EXPECT_FALSE(f.in.cursorKeysApplication);
+    EXPECT_TRUE(f.s.term.cursorVisible);
+    EXPECT_EQ(f.in.mouseMode, 0);
+    EXPECT_FALSE(f.in.backspaceSendsBs);
+    EXPECT_TRUE(f.in.fullDuplex);
+    EXPECT_EQ(f.s.term.writeProtection, 0);
+    f.Feed(Esc("]P1ff8000") + Esc("]Pzzzzzzz"));
+    EXPECT_EQ(f.in.palette[1], 0xff8000u);
+    EXPECT_EQ(f.in.paletteChanged, 2);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "engine/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using namespace qw::engine;
+using qw::engine::testing::EngineFixture;
+using qw::engine::testing::Esc;
+
+TEST(Replies, ByteExact) {
+    struct Case {
+        const char* type;
+        std::string stream;
+        std::vector<std::string> replies;
+    } cases[] = {
+        {"VT220", Esc("[c"), {Esc("[?62;1;2;6;7;8;9c")}},
+        {"VT220", Esc("[0c"), {Esc("[?62;1;2;6;7;8;9c")}},
+        {"VT220", Esc("Z"), {Esc("[?62;1;2;6;7;8;9c")}},
+        // One answer, not two: the second would reach the host as typed input.
+        {"VT420", Esc("[c"), {Esc("[?62;1;2;6;7;8;9c")}},
+        {"VT220", Esc("[5n"), {Esc("[0n")}},
+        {"VT220", Esc("[3;7H") + Esc("[6n"), {Esc("[3;7R")}},
+        {"VT220", Esc("[3;7H") + Esc("[n"), {Esc("[3;7R")}},
+        // A pending wrap is on the last column.
+        {"VT220", Esc("[1;75H") + "123456" + Esc("[6n"), {Esc("[1;80R")}},
+        // Origin mode counts rows from the top margin.
+        {"VT220", Esc("[5;20r") + Esc("[?6h") + Esc("[2;4H") + Esc("[6n"), {Esc("[2;4R")}},
+        {"VT220", Esc("[?15n"), {Esc("[?10n")}},
+        {"VT220", Esc("P$q\"p") + Esc("\\"), {Esc("P1$r64;1\"p") + Esc("\\")}},
+        {"VT220", Esc("P$q*|") + Esc("\\"), {Esc("P1$r24*|") + Esc("\\")}},
+        {"VT220", Esc("[5;20r") + Esc("P$qr") + Esc("\\"), {Esc("P1$r5;20r") + Esc("\\")}},
+        {"VT220", Esc("P$qx") + Esc("\\"), {Esc("P0$r") + Esc("\\")}},
+        // 8-bit controls in replies, until ESC SP F.
+        {"VT220", Esc(" G") + Esc("[3;7H") + Esc("[6n"), {"\x9b" "3;7R"}},
+        {"VT220", Esc(" G") + Esc("P$q\"p\x9c"), {"\x90" "1$r64;1\"p\x9c"}},
+        {"VT220", Esc(" G") + Esc(" F") + Esc("[5n"), {Esc("[0n")}},
+        // The other ANSI families: device attributes switch the cursor.
+        {"SCOANSI", Esc("[c") + Esc("Z"), {Esc("[?62;1;2;6;7;8;9c")}},
+        {"SCOANSI", Esc("[=0M"), {"7 0\r"}},
+        {"VT220", Esc("[5;20r") + Esc("[0o") + Esc("[2o"), {"5;20;1;80\r", "20\r"}},
+        // Replies are not made by sequences that merely look alike.
+        {"VT220", Esc("[?26n") + Esc("[>c") + Esc("[?5n"), {}},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f(c.type);
+        f.Feed(c.stream);
+        EXPECT_EQ(f.replies.list, c.replies) << c.type << " " << c.stream.substr(1);
+    }
+}
+
+TEST(Replies, Answerback) {
+    EngineFixture f;
+    f.in.config.answerback = "quill|";
+    f.Feed("\x05");
+    ASSERT_EQ(f.replies.list.size(), 1u);
+    EXPECT_EQ(f.replies.list[0], "quill\r");
+}
+
+TEST(Interpreter, SequenceBufferBound) {
+    // 140 bytes are kept; the 141st clears the buffer and is dropped, and
+    // what follows is ordinary data.
+    EngineFixture f;
+    std::string seq = Esc("[");
+    while (seq.size() < 140) seq += "1;";
+    seq.resize(140);
+    f.Feed(seq + "9Hok");
+    EXPECT_EQ(f.Row(1), "Hok");
+    EngineFixture g;
+    g.Feed(Esc("[") + std::string(137, '1') + "Hok");  // 140 bytes: a sequence
+    EXPECT_EQ(g.Row(1), "");
+    EXPECT_EQ(g.Row(24), "ok");
+}
+
+TEST(Interpreter, EscEscShowsOneGlyph) {
+    EngineFixture f;
+    f.Feed("ab" + Esc("\x1b[H") + "X");
+    EXPECT_EQ(f.Row(1), "Xb\u2190");
+    EXPECT_EQ(f.CursorCol(), 2);
+}
+
+TEST(Interpreter, EightBitControls) {
+    EngineFixture vt("VT220");
+    vt.Feed("abc\x9b" "2;5Hx\x84");  // CSI and IND
+    EXPECT_EQ(vt.Row(2), "    x");
+    EXPECT_EQ(vt.CursorRow(), 3);
+    EngineFixture sco("SCOANSI");
+    sco.Feed("abc\x9b" "2;5H");
+    EXPECT_EQ(sco.Row(1), "abc\u00a22;5H");  // printable in other families
+}
+
+TEST(Interpreter, ControlsInsideSequences) {
+    EngineFixture f;
+    f.Feed("A" + Esc("[2\bCB") + "\r\n" + Esc("[1\n;3HC") + Esc("[1\x18" "D") + Esc("[1\x1b[2;6HE"));
+    // BS ran inside the first sequence, LF inside the second; CAN abandoned
+    // the third and ESC restarted the fourth.
+    EXPECT_EQ(f.Row(1), "A CD");
+    EXPECT_EQ(f.Row(2), "     E");
+    EngineFixture g;
+    g.Feed(Esc("[1\x18") + "D");  // CAN abandons the sequence
+    EXPECT_EQ(g.Row(1), "D");
+}
+
+TEST(Interpreter, FailedNonEscapeSequenceGivesBytesBack) {
+    EngineFixture f;
+    f.Feed("\x18" "B0x and more");
+    EXPECT_EQ(f.Row(1), "B0x and more");
+    EXPECT_TRUE(f.host.tokens.empty());
+    f.Feed("\x18" "B00");
+    ASSERT_EQ(f.host.tokens.size(), 1u);
+    EXPECT_EQ(f.host.tokens[0], Token::ZMODEM_START);
+}
+
+TEST(Interpreter, NulSkippingAndBitSeven) {
+    EngineFixture f;
+    f.Feed(std::string("a\0b", 3));
+    EXPECT_EQ(f.Row(1), "ab");  // NUL is a control that does nothing
+    EngineFixture g;
+    g.in.config.ignoreNul = true;
+    g.in.config.sevenBit = true;
+    g.Feed(std::string("a\0b\xc1\xe2", 5) + "\x9b" "2;1Hz");
+    // 0x9B stripped is ESC: ESC 2 is no sequence and is dropped.
+    EXPECT_EQ(g.Row(1), "abAb;1Hz");
+    EngineFixture h;
+    h.Feed("\xe9\xe8");  // 8-bit data through GR (ISO Latin-1)
+    EXPECT_EQ(h.Row(1), "\u00e9\u00e8");
+}
+
+TEST(Interpreter, MonitorModeShowsBytes) {
+    EngineFixture f;
+    f.in.monitor = true;
+    f.Feed("A\x1b[1mB\r");
+    EXPECT_EQ(f.Row(1), "A1B [1mB0D");
+    EXPECT_EQ(f.Attr(1, 2), f.s.term.colourTable[4]);  // hexadecimal in reverse
+    EXPECT_EQ(f.Attr(1, 1), f.s.term.colourTable[0]);
+    EXPECT_TRUE(f.host.tokens.empty());
+}
+
+TEST(Interpreter, WaitForStopsTheStep) {
+    EngineFixture f;
+    f.in.waitFor = "LOGIN:";
+    const std::string stream = "welcome\r\nlogin: rest";
+    MemoryInput input(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()));
+    f.in.input = &input;
+    const size_t used = ReceiveStep(f.in);
+    EXPECT_TRUE(f.in.waitMatched);
+    EXPECT_TRUE(f.in.waitFor.empty());
+    EXPECT_EQ(used, stream.find(':') + 1);
+    EXPECT_EQ(f.Row(2), "login:");
+    ReceiveStep(f.in);
+    EXPECT_EQ(f.Row(2), "login: rest");
+}
+
+TEST(Interpreter, FastPathsMatchTheSingleBytePath) {
+    // Identical runs in line drawing, GR runs, insert mode and single shifts:
+    // the result does not depend on how the input is cut.
+    const std::string stream = Esc("(0") + "qqqqqqqq" + Esc("(B") + "\xe9\xe9\xe0" + Esc("[4h") +
+                               Esc("[1;3H") + "ins" + Esc("[4l") + Esc("*0") + Esc("N") + "qq";
+    EngineFixture whole, bytes;
+    whole.Feed(stream);
+    bytes.Feed(stream, 1);
+    EXPECT_EQ(whole.Snapshot(), bytes.Snapshot());
+    // The single shift takes one character from G2, the next is ASCII again.
+    EXPECT_EQ(whole.Row(1), "\u2500\u2500ins\u2500q\u2500\u2500\u2500\u2500\u00e9\u00e9\u00e0");
+}
+
+TEST(Interpreter, HandsWorkElsewhere) {
+    EngineFixture f;
+    f.Feed(Esc("[5i") + Esc("[2i") + Esc("Q0'abc'") + Esc("]2;the title\a") + Esc("Pq#0;2;0;0;0~-") +
+           Esc("\\") + "\x07" + "\x11");
+    const std::vector<Token> want = {Token::PRINT_CONTROLLER_ON, Token::PRINT_SCREEN, Token::KEY_PROGRAM_SCO,
+                                     Token::OSC_STRING, Token::DCS_REQUEST, Token::HOST_COMMAND};
+    EXPECT_EQ(f.host.tokens, want);
+    EXPECT_EQ(f.host.texts[2], "abc");
+    EXPECT_EQ(f.host.texts[3], ";the title");
+    EXPECT_EQ(f.host.controlData, "#0;2;0;0;0~-");
+    EXPECT_EQ(f.host.bells, 1);
+    EXPECT_EQ(f.Row(1), "");
+}
+
+// Every fixture stream gives the same screen, cursor and replies fed whole,
+// one byte at a time, and split at every offset.
+TEST(Interpreter, ChunkingDoesNotChangeTheResult) {
+    const std::filesystem::path dir = std::filesystem::path(QW_SOURCE_DIR) / "tests/fixtures/engine";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".vt") continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string stream = ss.str();
+        EngineFixture whole;
+        whole.Feed(stream);
+        const std::string want = whole.Snapshot();
+        EngineFixture single;
+        single.Feed(stream, 1);
+        EXPECT_EQ(single.Snapshot(), want) << entry.path().filename() << " byte by byte";
+        for (size_t cut = 1; cut < stream.size(); ++cut) {
+            EngineFixture two;
+            two.Feed(stream.substr(0, cut));
+            two.Feed(stream.substr(cut));
+            ASSERT_EQ(two.Snapshot(), want) << entry.path().filename() << " cut at " << cut;
+        }
+    }
+    EXPECT_GT(files, 0) << "no fixture streams in " << dir;
+}
+
+}  // namespace
