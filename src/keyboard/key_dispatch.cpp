@@ -2,61 +2,15 @@
 
 #include <algorithm>
 
+#include "keyboard/utf8.h"
+#include "platform/codepage.h"
+
 namespace qw::keyboard {
 
 namespace {
 
 constexpr size_t kMaxBlock = 255;
 constexpr size_t kMaxCommandLine = 255;
-
-// Windows code page 1252, bytes 0x80-0x9F (0 = not assigned).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-std::vector<uint8_t> Utf8(char32_t c) {
-    std::vector<uint8_t> out;
-    if (c < 0x80) {
-        out.push_back(static_cast<uint8_t>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<uint8_t>(0xC0 | c >> 6));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<uint8_t>(0xE0 | c >> 12));
-        out.push_back(static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<uint8_t>(0xF0 | c >> 18));
-        out.push_back(static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    }
-    return out;
-}
-
-// Bytes a UTF-8 sequence with this lead byte has in all, or 0 when it is not a
-// lead byte.
-size_t Utf8Total(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-std::optional<char32_t> DecodeUtf8(const std::vector<uint8_t>& b) {
-    const size_t n = Utf8Total(b[0]);
-    if (n == 0 || b.size() != n) return std::nullopt;
-    char32_t c = b[0] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    for (size_t i = 1; i < n; ++i) {
-        if ((b[i] & 0xC0) != 0x80) return std::nullopt;
-        c = c << 6 | (b[i] & 0x3F);
-    }
-    const char32_t lowest = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    return c;
-}
 
 bool Send(KeyboardState& kb, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return true;
@@ -74,7 +28,20 @@ TerminalKeys Terminal(const KeyboardState& kb) {
 }
 
 std::vector<uint8_t> EncodeForHost(KeyboardState& kb, char32_t c) {
-    return kb.services.encodeForHost ? kb.services.encodeForHost(c) : Utf8(c);
+    return kb.services.encodeForHost ? kb.services.encodeForHost(c) : Utf8Bytes(c);
+}
+
+// One character of the keyboard's code page (one byte, or a lead byte and
+// its trail byte).
+std::optional<char32_t> DecodeKeyboardBytes(const KeyboardState& kb, std::span<const uint8_t> bytes) {
+    const auto wide = platform::MultiByteToWide(
+        kb.config.keyboardCodePage, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        true);
+    if (!wide || wide->empty()) return std::nullopt;
+    const char16_t first = (*wide)[0];
+    if (first >= 0xD800 && first <= 0xDBFF && wide->size() > 1)
+        return 0x10000 + ((char32_t(first) - 0xD800) << 10) + ((*wide)[1] - 0xDC00);
+    return first;
 }
 
 char32_t UpperCase(char32_t c) {
@@ -116,8 +83,8 @@ void CommandLineKey(KeyboardState& kb, uint32_t item, bool unicode) {
         // Remove one character, with the continuation bytes of a UTF-8 one.
         while (!line.empty() && (static_cast<uint8_t>(line.back()) & 0xC0) == 0x80) line.pop_back();
         if (!line.empty()) line.pop_back();
-    } else if (unicode || (item >= 32 && item < 256 && item != 127)) {
-        const auto bytes = unicode || item >= 128 ? Utf8(item) : std::vector<uint8_t>{uint8_t(item)};
+    } else if (unicode || (item >= 32 && item < 127)) {
+        const auto bytes = Utf8Bytes(item);
         if (line.size() + bytes.size() <= kMaxCommandLine) line.append(bytes.begin(), bytes.end());
     }
     ShowCommandLine(kb);
@@ -141,7 +108,7 @@ void SendCharacter(KeyboardState& kb, KeyCode code) {
         return;
     }
     if (kb.config.keyboardUtf8) {
-        if (b < 0x80 || (kb.pendingCharacter.empty() && Utf8Total(b) == 0) ||
+        if (b < 0x80 || (kb.pendingCharacter.empty() && Utf8SequenceLength(b) == 0) ||
             (!kb.pendingCharacter.empty() && (b & 0xC0) != 0x80)) {
             // Not part of a valid UTF-8 sequence: what was pending is dropped.
             kb.pendingCharacter.clear();
@@ -149,10 +116,10 @@ void SendCharacter(KeyboardState& kb, KeyCode code) {
             return;
         }
         kb.pendingCharacter.push_back(b);
-        if (kb.pendingCharacter.size() < Utf8Total(kb.pendingCharacter[0])) return;
+        if (kb.pendingCharacter.size() < Utf8SequenceLength(kb.pendingCharacter[0])) return;
     } else {
         kb.pendingCharacter.push_back(b);
-        if (kb.pendingCharacter.size() == 1 && kb.services.isLeadByte && kb.services.isLeadByte(b)) {
+        if (kb.pendingCharacter.size() == 1 && platform::IsLeadByte(kb.config.keyboardCodePage, b)) {
             // A double-byte lead byte takes the next queued byte with it.
             const auto next = RingTake(kb.ring);
             if (!next) return;
@@ -170,13 +137,10 @@ void SendCharacter(KeyboardState& kb, KeyCode code) {
     }
     std::optional<char32_t> c;
     if (kb.config.keyboardUtf8) {
-        c = DecodeUtf8(kb.pendingCharacter);
-    } else if (kb.services.decodeKeyboard) {
-        c = kb.services.decodeKeyboard(kb.pendingCharacter);
-    } else if (kb.pendingCharacter.size() == 1) {
-        const uint8_t x = kb.pendingCharacter[0];
-        const char32_t m = x >= 0xA0 ? x : kCp1252High[x - 0x80];
-        if (m) c = m;
+        char32_t u = 0;
+        if (DecodeUtf8At(kb.pendingCharacter, 0, u) == kb.pendingCharacter.size()) c = u;
+    } else {
+        c = DecodeKeyboardBytes(kb, kb.pendingCharacter);
     }
     kb.pendingCharacter.clear();
     if (!c) return;
@@ -229,6 +193,15 @@ void TransmitFromRun(KeyboardState& kb) {
         case RunItemKind::kCharacter:
             if (kb.commandLine) {
                 CommandLineKey(kb, item.value, false);
+            } else if (item.value >= 0x80) {
+                // A definition without the text flag: a character of the
+                // keyboard's code page, converted like a typed one.
+                const uint8_t b = static_cast<uint8_t>(item.value);
+                if (const auto c = DecodeKeyboardBytes(kb, std::span<const uint8_t>(&b, 1))) {
+                    Send(kb, EncodeForHost(kb, *c));
+                } else {
+                    SendByte(kb, b);
+                }
             } else {
                 SendByte(kb, static_cast<uint8_t>(item.value));
             }

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "charset/host_encoding.h"
+#include "keyboard/utf8.h"
+
 #include "keyboard/key_event.h"
 
 namespace qw::keyboard {
@@ -11,51 +14,9 @@ namespace {
 constexpr char32_t kCommandStart = 0xAB;  // «
 constexpr char32_t kNestedEnd = 0xBB;     // »
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string Utf8(const std::u32string& s) {
     std::string out;
-    for (char32_t c : s) AppendUtf8(out, c);
-    return out;
-}
-
-// Decodes UTF-8; a byte that starts no valid sequence stands for itself.
-std::u32string FromUtf8(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const uint8_t b = static_cast<uint8_t>(s[i]);
-        const size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                                      : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-        bool ok = n > 0 && i + n <= s.size();
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (size_t k = 1; ok && k < n; ++k) {
-            ok = (static_cast<uint8_t>(s[i + k]) & 0xC0) == 0x80;
-            c = c << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += n;
-    }
+    for (char32_t c : s) charset::AppendUtf8(out, c);
     return out;
 }
 
@@ -84,17 +45,9 @@ std::u32string BytesToText(std::span<const uint8_t> d, bool text, const Keyboard
             t.push_back(b);
         } else if (b < 32 || b == 127) {
             t += Ascii("<" + NameOf(b, layout) + ">");
-        } else if (text) {
-            size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-            if (n && i + n <= d.size()) {
-                const std::u32string c = FromUtf8(std::string_view(reinterpret_cast<const char*>(&d[i]), n));
-                if (c.size() == 1 && c[0] >= 0x80) {
-                    t += c;
-                    i += n - 1;
-                    continue;
-                }
-            }
-            t.push_back(b);
+        } else if (char32_t c = 0; text && DecodeUtf8At(d, i, c)) {
+            t.push_back(c);
+            i += Utf8SequenceLength(b) - 1;
         } else {
             t.push_back(b);  // an 8-bit character, as Latin-1
         }
@@ -198,7 +151,7 @@ std::string DefinitionToScript(std::span<const uint8_t> data, bool text, const K
 }
 
 std::vector<uint8_t> ScriptToDefinition(const std::string& script, const KeyboardLayout& layout) {
-    const std::u32string s = FromUtf8(script);
+    const std::u32string s = DecodeUtf8Text(script, true);
     std::vector<std::u32string> lines;
     std::u32string line;
     for (char32_t c : s) {
@@ -214,7 +167,7 @@ std::vector<uint8_t> ScriptToDefinition(const std::string& script, const Keyboar
     std::vector<uint8_t> out;
     auto put = [&](char32_t c) {
         std::string u;
-        AppendUtf8(u, c);
+        charset::AppendUtf8(u, c);
         out.insert(out.end(), u.begin(), u.end());
     };
     for (size_t k = 0; k < lines.size(); ++k) {

@@ -2,6 +2,9 @@
 
 #include <unicode/unorm2.h>
 
+#include "keyboard/utf8.h"
+#include "platform/codepage.h"
+
 namespace qw::keyboard {
 
 namespace {
@@ -32,58 +35,6 @@ char32_t KeysymChar(uint32_t ks) {
     if ((ks >= 0x20 && ks <= 0x7E) || (ks >= 0xA0 && ks <= 0xFF)) return ks;
     if (ks >= 0x01000100 && ks <= 0x0110FFFF) return ks - 0x01000000;
     return 0;
-}
-
-std::u32string DecodeUtf8(const std::string& s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const uint8_t b = static_cast<uint8_t>(s[i]);
-        size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                                : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) {
-            ++i;  // not UTF-8: skipped
-            continue;
-        }
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        bool ok = true;
-        for (size_t k = 1; k < n; ++k) {
-            const uint8_t t = static_cast<uint8_t>(s[i + k]);
-            ok = ok && (t & 0xC0) == 0x80;
-            c = c << 6 | (t & 0x3F);
-        }
-        if (ok && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF) out.push_back(c);
-        i += ok ? n : 1;
-    }
-    return out;
-}
-
-std::vector<uint8_t> Utf8(char32_t c) {
-    std::vector<uint8_t> out;
-    if (c < 0x80) {
-        out = {static_cast<uint8_t>(c)};
-    } else if (c < 0x800) {
-        out = {static_cast<uint8_t>(0xC0 | c >> 6), static_cast<uint8_t>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-        out = {static_cast<uint8_t>(0xE0 | c >> 12), static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)),
-               static_cast<uint8_t>(0x80 | (c & 0x3F))};
-    } else {
-        out = {static_cast<uint8_t>(0xF0 | c >> 18), static_cast<uint8_t>(0x80 | (c >> 12 & 0x3F)),
-               static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)), static_cast<uint8_t>(0x80 | (c & 0x3F))};
-    }
-    return out;
-}
-
-// Windows code page 1252 for the keyboard when no code page is wired.
-std::vector<uint8_t> Cp1252(char32_t c) {
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-    };
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return {static_cast<uint8_t>(c)};
-    for (unsigned i = 0; i < 32; ++i)
-        if (kHigh[i] && kHigh[i] == c) return {static_cast<uint8_t>(0x80 + i)};
-    return {'?'};
 }
 
 // Ctrl with these characters selects an accent.
@@ -157,23 +108,29 @@ void QueueCharacter(KeyTranslator& tr, char32_t c) {
     const Accent accent = tr.pendingAccent;
     tr.pendingAccent = Accent::kNone;
     for (char32_t ch : ApplyAccent(accent, c, tr.unicode)) {
-        std::vector<uint8_t> bytes;
-        if (ch < 0x80) {
-            bytes = {static_cast<uint8_t>(ch)};
-        } else if (tr.unicode) {
-            bytes = Utf8(ch);
-        } else {
-            bytes = tr.encodeKeyboard ? tr.encodeKeyboard(ch) : Cp1252(ch);
+        if (ch < 0x80 || tr.unicode) {
+            for (uint8_t b : Utf8Bytes(ch))
+                if (b) Queue(tr, b);
+            continue;
         }
-        for (uint8_t b : bytes)
-            if (b) Queue(tr, b);
+        // The keyboard's code page: one byte, or a lead and a trail byte.
+        std::u16string wide;
+        if (ch > 0xFFFF) {
+            wide = {char16_t(0xD800 + ((ch - 0x10000) >> 10)), char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF))};
+        } else {
+            wide = {char16_t(ch)};
+        }
+        const auto bytes = platform::WideToMultiByte(tr.codePage, wide);
+        if (!bytes) continue;
+        for (char b : bytes->bytes)
+            if (b) Queue(tr, static_cast<uint8_t>(b));
     }
 }
 
 // The character message: a key that the key-down rules left alone.
 void CharacterMessage(KeyTranslator& tr, const KeyEvent& ev, unsigned scan, bool ctrl, bool alt) {
     const uint32_t ks = ev.keysym;
-    std::u32string text = DecodeUtf8(ev.text);
+    std::u32string text = DecodeUtf8Text(ev.text, false);
     if (text.empty()) {
         if (ks == keysym::kBackSpace) text = U"\b";
         else if (ks == keysym::kReturn || ks == keysym::kKpEnter) text = U"\r";
@@ -283,7 +240,7 @@ void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
     if (IsModifierOrLock(ks)) return;
     if (IsDeadKey(ks) && ev.text.empty()) return;  // the input method composes
     if (ev.altGr && !ev.text.empty()) {
-        for (char32_t c : DecodeUtf8(ev.text)) QueueCharacter(tr, c);
+        for (char32_t c : DecodeUtf8Text(ev.text, false)) QueueCharacter(tr, c);
         return;
     }
     const bool ctrl = ev.ctrl, alt = ev.alt, shift = ev.shift;
@@ -292,7 +249,7 @@ void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
     if (ctrl && !alt) {
         char32_t typed = KeysymChar(ks);
         if (!typed) {
-            const std::u32string t = DecodeUtf8(ev.text);
+            const std::u32string t = DecodeUtf8Text(ev.text, false);
             if (t.size() == 1 && t[0] >= 32) typed = t[0];
         }
         if (const Accent a = AccentOf(typed); a != Accent::kNone) {

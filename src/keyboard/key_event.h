@@ -14,7 +14,6 @@
 // give none.
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,11 +63,10 @@ struct KeyTranslator {
     static constexpr size_t kQueueSize = 511;
     std::deque<uint16_t> words;  // the key word queue; full: new words are dropped
     Accent pendingAccent = Accent::kNone;
-    bool unicode = true;             // queue characters as UTF-8 (else code-page bytes)
+    bool unicode = true;               // queue characters as UTF-8 (else code-page bytes)
     bool numLockProgrammable = false;  // Num Lock gives the key nLok
-    // Keyboard code page for `unicode` = false: a character to its byte(s).
-    // Default: Windows code page 1252.
-    std::function<std::vector<uint8_t>(char32_t)> encodeKeyboard;
+    // The keyboard layout's ANSI code page, used when `unicode` is false.
+    uint32_t codePage = 1252;
     bool capsLock = false, numLock = false, scrollLock = false;
 };
 

@@ -1,5 +1,8 @@
 #include "keyboard/key_listing.h"
 
+#include "charset/host_encoding.h"
+#include "keyboard/utf8.h"
+
 namespace qw::keyboard {
 
 namespace {
@@ -29,8 +32,9 @@ void AppendByte(ListingLine& line, uint8_t b, const KeyboardLayout& layout) {
         Append(line, std::string(1, static_cast<char>(b)), false);
     } else {
         // A byte standing for itself: shown as its Latin-1 character.
-        Append(line, std::string{static_cast<char>(0xC0 | b >> 6), static_cast<char>(0x80 | (b & 0x3F))},
-               false);
+        std::string s;
+        charset::AppendUtf8(s, b);
+        Append(line, s, false);
     }
 }
 
@@ -51,15 +55,12 @@ ListingLine FormatDefinition(const KeyDefinition& def, const KeyboardLayout& lay
             Append(line, NameOf(static_cast<KeyCode>(256 + d[++i]), layout), true);
             continue;
         }
-        if (b >= 0xC2 && b <= 0xF4 && def.text) {
-            const size_t n = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-            bool ok = i + n <= d.size();
-            for (size_t k = 1; ok && k < n; ++k) ok = (d[i + k] & 0xC0) == 0x80;
-            if (ok) {
-                Append(line, std::string(d.begin() + i, d.begin() + i + n), false);
-                i += n - 1;
-                continue;
-            }
+        char32_t c = 0;
+        if (b >= 0x80 && def.text && DecodeUtf8At(d, i, c)) {
+            const size_t n = Utf8SequenceLength(b);
+            Append(line, std::string(d.begin() + i, d.begin() + i + n), false);
+            i += n - 1;
+            continue;
         }
         AppendByte(line, b, layout);
     }

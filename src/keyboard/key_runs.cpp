@@ -1,34 +1,10 @@
 #include "keyboard/key_runs.h"
 
+#include "keyboard/utf8.h"
+
 namespace qw::keyboard {
 
 namespace {
-
-// Length of a valid UTF-8 sequence starting at data[i], else 0.
-size_t Utf8Length(const std::vector<uint8_t>& data, size_t i, uint32_t& cp) {
-    const uint8_t b = data[i];
-    size_t n;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > data.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((data[i + k] & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (data[i + k] & 0x3F);
-    }
-    const uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < lowest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
 
 // Decodes the item at `pos` of a definition; returns the position after it.
 size_t Decode(const KeyDefinition& def, size_t pos, RunItem& item, bool& pause) {
@@ -81,8 +57,8 @@ size_t Decode(const KeyDefinition& def, size_t pos, RunItem& item, bool& pause) 
             break;
     }
     if (b >= 0x80 && def.text) {
-        uint32_t cp = 0;
-        if (const size_t n = Utf8Length(d, pos, cp)) {
+        char32_t cp = 0;
+        if (const size_t n = DecodeUtf8At(d, pos, cp)) {
             item.kind = RunItemKind::kUnicode;
             item.value = cp;
             return pos + n;

@@ -1,7 +1,6 @@
 #pragma once
-// The keyboard's character conversions through the character-set layer:
-// typed characters into the host character set, and keyboard bytes of a
-// (possibly double-byte) code page into characters.
+// Typed characters into the host character set, through the character-set
+// layer.
 #include <functional>
 
 #include "charset/charset_id.h"
@@ -10,10 +9,9 @@
 
 namespace qw::keyboard {
 
-// Wires encodeForHost, decodeKeyboard and isLeadByte. hostCharset and
-// keyboardCodePage are asked at each use, so changes take effect at once.
+// Wires encodeForHost; hostCharset is asked at each use, so a CHARSET
+// command takes effect at once.
 void UseCharsets(KeyboardServices& services, charset::CharsetState& state,
-                 std::function<charset::CharsetId()> hostCharset,
-                 std::function<uint32_t()> keyboardCodePage);
+                 std::function<charset::CharsetId()> hostCharset);
 
 }  // namespace qw::keyboard

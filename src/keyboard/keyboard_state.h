@@ -33,6 +33,9 @@ struct KeyboardConfig {
     bool restricted = false;            // restricted (kiosk) mode from the command line
     bool allowFunctionsInKiosk = true;  // system keys inside definitions in restricted mode
     bool scrollLockIsHold = false;      // Scroll Lock holds the screen output
+    // The code page of keyboard bytes when they are not UTF-8 (the keyboard
+    // layout's ANSI code page; double-byte pages send a lead and a trail byte).
+    uint32_t keyboardCodePage = 1252;
 };
 
 struct KeyboardServices {
@@ -64,11 +67,6 @@ struct KeyboardServices {
     std::function<void(KeyCode)> record;
     // Host character set: one Unicode character to host bytes. Default: UTF-8.
     std::function<std::vector<uint8_t>(char32_t)> encodeForHost;
-    // Keyboard code page (used when keyboard bytes are not UTF-8): decodes one
-    // character of one or two bytes; tells lead bytes of double-byte pages.
-    // Defaults: Windows code page 1252, no lead bytes.
-    std::function<std::optional<char32_t>(std::span<const uint8_t>)> decodeKeyboard;
-    std::function<bool(uint8_t)> isLeadByte;
 };
 
 struct KeyboardState {

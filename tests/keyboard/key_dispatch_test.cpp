@@ -133,6 +133,16 @@ TEST_F(Keyboard, PauseTakesTheUsersTextAndSwallowsTheReturn) {
     EXPECT_EQ(All(), B("echo hi\rdone\r"));
 }
 
+TEST_F(Keyboard, EightBitDefinitionsAreCodePageCharacters) {
+    ASSERT_TRUE(Define(kb.map, 316, Bytes{'a', 0xE9, 'b', 0xC3, 0xA9}, false, KeyLayer::kUser));
+    ASSERT_TRUE(Define(kb.map, 317, Bytes{0xC3, 0xA9}, true, KeyLayer::kUser));
+    Type({316, 317});
+    Transmit();
+    // Without the text flag every byte is a character of code page 1252.
+    EXPECT_EQ(writes, (std::vector<Bytes>{B("a"), {0xC3, 0xA9}, B("b"), {0xC3, 0x83}, {0xC2, 0xA9},
+                                          {0xC3, 0xA9}}));
+}
+
 TEST_F(Keyboard, EmbeddedCommandRunsThroughTheInterpreter) {
     DefineText(316, std::string("x\0@DIAL 123|y", 13));
     Type({316});
@@ -283,17 +293,17 @@ TEST_F(Keyboard, CharactersForTheHost) {
 
 TEST_F(Keyboard, CodePageKeyboardWithDoubleByteCharacters) {
     kb.config.keyboardUtf8 = false;
-    kb.services.isLeadByte = [](uint8_t b) { return b >= 0x81 && b <= 0xFE; };
-    std::vector<Bytes> decoded;
-    kb.services.decodeKeyboard = [&](std::span<const uint8_t> b) -> std::optional<char32_t> {
-        decoded.emplace_back(b.begin(), b.end());
-        return b.size() == 2 ? 0x4E2D : b[0];
-    };
-    kb.services.encodeForHost = [](char32_t c) { return Bytes{uint8_t(c >> 8), uint8_t(c)}; };
-    Type({0x96, 0x86});
+    kb.config.keyboardCodePage = 932;  // Shift-JIS: 0x93 0xFA is U+65E5, 0xB1 alone U+FF71
+    Type({0x93, 0xFA, 0xB1});
     EXPECT_TRUE(TransmitKeys(kb));  // one step takes the lead byte and its trail byte
-    EXPECT_EQ(decoded, (std::vector<Bytes>{{0x96, 0x86}}));
-    EXPECT_EQ(writes, (std::vector<Bytes>{{0x4E, 0x2D}}));
+    EXPECT_EQ(writes, (std::vector<Bytes>{{0xE6, 0x97, 0xA5}}));
+    Transmit();
+    EXPECT_EQ(writes.back(), (Bytes{0xEF, 0xBD, 0xB1}));
+    kb.config.keyboardCodePage = 1252;
+    writes.clear();
+    Type({0xE9, 0x80});
+    Transmit();
+    EXPECT_EQ(writes, (std::vector<Bytes>{{0xC3, 0xA9}, {0xE2, 0x82, 0xAC}}));
 }
 
 TEST_F(Keyboard, CodePage1252EuroReplacement) {

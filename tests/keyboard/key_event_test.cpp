@@ -121,6 +121,9 @@ TEST(KeyEvents, CtrlAccentComposesTheNextCharacter) {
     Codes(cp, Ev(49, '`', kCtrl, ""));
     EXPECT_EQ(Codes(cp, Ev(kA, 'a', kNone, "a")), std::vector<KeyCode>{0xE0});
     EXPECT_EQ(Codes(cp, Ev(kE, 0x20AC, kAltGr, "\xe2\x82\xac")), std::vector<KeyCode>{0x80});
+    // A double-byte code page queues the lead and the trail byte.
+    cp.codePage = 932;
+    EXPECT_EQ(Codes(cp, Ev(0, 0, kNone, "\xe6\x97\xa5")), (std::vector<KeyCode>{0x93, 0xFA}));
 }
 
 TEST(KeyEvents, AccentTable) {
