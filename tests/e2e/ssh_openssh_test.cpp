@@ -1,0 +1,250 @@
+// The SSH client against OpenSSH's sshd on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ssh_support.h"
+
+using namespace qw;
+using namespace qw::e2e;
+
+namespace {
+
+class OpenSsh : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!IsRoot()) GTEST_SKIP() << "needs root (a throwaway login for sshd)";
+        if (FindProgram("/usr/sbin/sshd").empty() && access("/usr/sbin/sshd", X_OK) != 0)
+            GTEST_SKIP() << "needs openssh-server";
+        ASSERT_TRUE(EnsureSshUser());
+    }
+
+    ssh::SshOptions Options(const Sshd& d) {
+        ssh::SshOptions o;
+        o.host = "127.0.0.1";
+        o.port = d.port;
+        o.userName = kSshUser;
+        o.autoLogin = true;
+        o.termName = "vt220";
+        o.columns = 100;
+        o.rows = 30;
+        o.acceptNewHostKey = true;
+        o.hostKeyFile = keys.File("SshHostKeys");
+        o.loginTimeoutMs = 20000;
+        return o;
+    }
+
+    // Logs in; returns the link (client inside) or nothing.
+    struct Session {
+        std::unique_ptr<ssh::SshClient> client;
+        SshLink link;
+        std::string trace;
+    };
+    std::unique_ptr<Session> Login(const ssh::SshOptions& o, ssh::SshPrompts* prompts, platform::Dialogs* dialogs) {
+        auto s = std::make_unique<Session>();
+        s->client = std::make_unique<ssh::SshClient>(o, prompts, dialogs, platform::SystemClock(),
+                                                     [p = s.get()](std::string_view t) { p->trace += std::string(t) + "\n"; });
+        s->link.fd = ConnectLoopback(o.port);
+        s->link.client = s->client.get();
+        s->client->Start();
+        s->link.RunUntil([&] { return s->client->Running(); }, 20000);
+        return s;
+    }
+
+    static bool Await(Session& s, const std::string& text, int ms = 10000) {
+        return s.link.RunUntil([&] { return s.link.screen.find(text) != std::string::npos; }, ms);
+    }
+
+    TempDir keys;
+};
+
+}  // namespace
+
+TEST_F(OpenSsh, DefaultServerPasswordSessionWithResizeAndRekey) {
+    Sshd d;
+    ASSERT_TRUE(d.Start("ed25519", "RekeyLimit 64K\n"));
+    QueuePrompts prompts;
+    prompts.passwords = {"not the password", kSshPassword};
+    auto s = Login(Options(d), &prompts, nullptr);
+    ASSERT_TRUE(s->client->Running()) << s->client->Error() << "\n" << s->trace << d.Log();
+    EXPECT_EQ(s->client->Algorithms(), "curve25519-sha256 ssh-ed25519 chacha20-poly1305@openssh.com <implicit> none");
+    EXPECT_NE(s->link.screen.find("Access denied\r\n"), std::string::npos);  // the first password was refused
+    EXPECT_NE(s->trace.find("Password authentication refused"), std::string::npos);
+    EXPECT_EQ(s->trace.find(kSshPassword), std::string::npos);  // never traced
+
+    s->link.Type("stty size; echo T=$TERM\n");
+    ASSERT_TRUE(Await(*s, "T=vt220")) << s->link.screen;
+    EXPECT_NE(s->link.screen.find("30 100"), std::string::npos) << s->link.screen;
+    s->client->WindowSize(132, 43);
+    s->link.Type("stty size\n");
+    ASSERT_TRUE(Await(*s, "43 132")) << s->link.screen;
+
+    // Two megabytes of base64 arrive whole while the server re-keys every 64K.
+    std::string file = keys.File("random.b64");
+    ASSERT_EQ(Shell("head -c 2000000 /dev/urandom | base64 > " + file + " && chmod 644 " + file), 0);
+    std::ifstream f(file);
+    std::string expected((std::istreambuf_iterator<char>(f)), {});
+    s->link.screen.clear();
+    s->link.Type("stty -onlcr; cat " + file + "; echo END-OF-DATA\n");
+    ASSERT_TRUE(Await(*s, "END-OF-DATA\n", 60000)) << s->client->Error();
+    EXPECT_NE(s->link.screen.find(expected), std::string::npos) << "data lost or damaged";
+    size_t rekeys = 0;
+    for (size_t at = 0; (at = s->trace.find("Client-to-server cipher is", at)) != std::string::npos; ++at) ++rekeys;
+    EXPECT_GT(rekeys, 10u);
+
+    s->link.Type("exit\n");
+    s->link.RunUntil([&] { return s->client->Closed(); }, 10000);
+    EXPECT_TRUE(s->client->Closed());
+    EXPECT_EQ(s->client->Error(), "");
+    EXPECT_NE(s->trace.find("All channels closed. Disconnecting"), std::string::npos);
+}
+
+TEST_F(OpenSsh, PublicKeyLoginsWithModernCiphersAndCompression) {
+    Sshd d;
+    ASSERT_TRUE(d.Start("ed25519", "Compression yes\n"));
+    ASSERT_EQ(Shell("ssh-keygen -q -N '' -t ed25519 -f " + keys.File("id_ed25519")), 0);
+    ASSERT_EQ(Shell("ssh-keygen -q -N 'pass phrase' -t rsa -b 2048 -f " + keys.File("id_rsa")), 0);
+    ASSERT_EQ(Shell("puttygen -q -t ecdsa -b 256 -o " + keys.File("ecdsa.ppk") + " -O private --new-passphrase /dev/null"), 0);
+    ASSERT_EQ(Shell("puttygen -L " + keys.File("ecdsa.ppk") + " -o " + keys.File("ecdsa.pub")), 0);
+    for (const char* pub : {"id_ed25519.pub", "id_rsa.pub", "ecdsa.pub"}) {
+        std::ifstream f(keys.File(pub));
+        std::string line;
+        std::getline(f, line);
+        d.Authorize(line);
+    }
+    struct Case {
+        std::string keyFile, passphrase, serverCiphers, expectAlgorithms;
+        bool compression;
+    } cases[] = {
+        {"id_ed25519", "", "", "curve25519-sha256 ssh-ed25519 chacha20-poly1305@openssh.com <implicit> zlib@openssh.com", true},
+        {"id_rsa", "pass phrase", "Ciphers aes256-gcm@openssh.com\n", "curve25519-sha256 ssh-ed25519 aes256-gcm@openssh.com <implicit> none", false},
+        {"ecdsa.ppk", "", "Ciphers aes128-ctr\nMACs hmac-sha2-256\nKexAlgorithms diffie-hellman-group14-sha256\n",
+         "diffie-hellman-group14-sha256 ssh-ed25519 aes128-ctr hmac-sha2-256 zlib@openssh.com", true},
+        {"id_ed25519", "", "Ciphers aes256-ctr\nMACs hmac-sha2-512-etm@openssh.com\nKexAlgorithms diffie-hellman-group16-sha512\n",
+         "diffie-hellman-group16-sha512 ssh-ed25519 aes256-ctr hmac-sha2-512-etm@openssh.com none", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyFile + " " + c.serverCiphers);
+        Sshd server;
+        ASSERT_TRUE(server.Start("ed25519", c.serverCiphers));
+        for (const char* pub : {"id_ed25519.pub", "id_rsa.pub", "ecdsa.pub"}) {
+            std::ifstream f(keys.File(pub));
+            std::string line;
+            std::getline(f, line);
+            server.Authorize(line);
+        }
+        QueuePrompts prompts;  // no password: only the key can log in
+        if (!c.passphrase.empty()) prompts.passphrases = {"wrong", c.passphrase};
+        ssh::SshOptions o = Options(server);
+        o.keyFile = keys.File(c.keyFile);
+        o.compression = c.compression;
+        auto s = Login(o, &prompts, nullptr);
+        ASSERT_TRUE(s->client->Running()) << s->client->Error() << "\n" << s->trace << server.Log();
+        EXPECT_EQ(s->client->Algorithms(), c.expectAlgorithms);
+        EXPECT_NE(s->trace.find("Public key authentication succeeded"), std::string::npos);
+        s->link.Type("echo key-$((6*7))\n");
+        EXPECT_TRUE(Await(*s, "key-42")) << s->link.screen;
+    }
+}
+
+TEST_F(OpenSsh, ClassicAlgorithmsAgainstLegacyConfiguration) {
+    Sshd d;
+    ASSERT_TRUE(d.Start("dsa",
+                        "KexAlgorithms +diffie-hellman-group1-sha1\nHostKeyAlgorithms +ssh-dss\nCiphers +3des-cbc\n"
+                        "MACs +hmac-md5\nPubkeyAcceptedAlgorithms +ssh-rsa,ssh-dss\n"));
+    ASSERT_EQ(Shell("puttygen -q -t dsa -b 1024 -o " + keys.File("dsa.ppk") +
+                    " -O private --ppk-param version=2 --new-passphrase /dev/null"), 0);
+    ASSERT_EQ(Shell("puttygen -L " + keys.File("dsa.ppk") + " -o " + keys.File("dsa.pub")), 0);
+    ASSERT_EQ(Shell("puttygen -q -t rsa -b 2048 -o " + keys.File("rsa.ppk") +
+                    " -O private --ppk-param version=2 --new-passphrase /dev/null"), 0);
+    ASSERT_EQ(Shell("puttygen -L " + keys.File("rsa.ppk") + " -o " + keys.File("rsa.pub")), 0);
+    for (const char* pub : {"dsa.pub", "rsa.pub"}) {
+        std::ifstream f(keys.File(pub));
+        std::string line;
+        std::getline(f, line);
+        d.Authorize(line);
+    }
+    for (const char* key : {"dsa.ppk", "rsa.ppk", ""}) {
+        SCOPED_TRACE(key);
+        QueuePrompts prompts;
+        if (!*key) prompts.passwords = {kSshPassword};
+        ssh::SshOptions o = Options(d);
+        o.classicAlgorithmsOnly = true;
+        o.preferredCipher = 1;  // Blowfish first; this server falls through to 3DES
+        if (*key) o.keyFile = keys.File(key);
+        auto s = Login(o, &prompts, nullptr);
+        ASSERT_TRUE(s->client->Running()) << s->client->Error() << "\n" << s->trace << d.Log();
+        EXPECT_EQ(s->client->Algorithms(), "diffie-hellman-group1-sha1 ssh-dss 3des-cbc hmac-sha1 none");
+        s->link.Type("stty size; echo T=$TERM\n");
+        ASSERT_TRUE(Await(*s, "T=vt220")) << s->link.screen;
+        EXPECT_NE(s->link.screen.find("30 100"), std::string::npos);
+    }
+}
+
+TEST_F(OpenSsh, HostKeyStoreAsksOnceAndRefusesChangedKeys) {
+    Sshd d;
+    ASSERT_TRUE(d.Start());
+    ssh::SshOptions o = Options(d);
+    o.acceptNewHostKey = false;
+    auto run = [&](platform::QueueDialogs* dialogs, bool acceptNew = false) {
+        QueuePrompts prompts;
+        prompts.passwords = {kSshPassword};
+        ssh::SshOptions oo = o;
+        oo.acceptNewHostKey = acceptNew;
+        return Login(oo, &prompts, dialogs);
+    };
+    {  // nobody to ask: a new host is refused
+        auto s = run(nullptr);
+        EXPECT_FALSE(s->client->Running());
+        EXPECT_EQ(s->client->Error(), "SSH connection cancelled");
+    }
+    {  // first contact: asked, Yes stores
+        platform::QueueDialogs dialogs;
+        dialogs.answers = {0};
+        auto s = run(&dialogs);
+        ASSERT_TRUE(s->client->Running()) << s->client->Error();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].rfind("SSH Security Warning: Please verify SSH host key for 127.0.0.1 port " +
+                                         std::to_string(d.port) + " is 255 ", 0), 0u) << dialogs.shown[0];
+    }
+    {  // known key: silent
+        platform::QueueDialogs dialogs;
+        auto s = run(&dialogs);
+        EXPECT_TRUE(s->client->Running()) << s->client->Error();
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
+    // Change the stored key; Escape, Disconnect and no person all refuse.
+    std::string store = o.hostKeyFile;
+    std::ifstream in(store);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    ASSERT_NE(text.find("ssh-ed25519@" + std::to_string(d.port) + ":127.0.0.1 0x"), std::string::npos) << text;
+    std::string changed = text;
+    changed[changed.size() - 2] = changed[changed.size() - 2] == '1' ? '2' : '1';
+    WriteText(store, changed);
+    for (int answer : {-1, 0}) {
+        platform::QueueDialogs dialogs;
+        if (answer >= 0) dialogs.answers = {answer};
+        auto s = run(&dialogs, true);  // accept-new never accepts a changed key
+        EXPECT_FALSE(s->client->Running());
+        EXPECT_EQ(s->client->Error(), "SSH connection cancelled");
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_NE(dialogs.shown[0].find("does not match"), std::string::npos);
+    }
+    {  // accept once: connects, the store keeps the old value
+        platform::QueueDialogs dialogs;
+        dialogs.answers = {2};
+        auto s = run(&dialogs);
+        EXPECT_TRUE(s->client->Running());
+        std::ifstream again(store);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), changed);
+    }
+    {  // accept and save
+        platform::QueueDialogs dialogs;
+        dialogs.answers = {1};
+        auto s = run(&dialogs);
+        EXPECT_TRUE(s->client->Running());
+        std::ifstream again(store);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), text);
+    }
+}
