@@ -1,0 +1,84 @@
+// SSH as connection kind 7: the connection layer opens the TCP link, the SSH
+// protocol layer logs in, and host bytes arrive through the receive ring.
+#include <gtest/gtest.h>
+
+#include "comm_session.h"
+#include "ssh/ssh_connection.h"
+#include "ssh_support.h"
+
+using namespace qw;
+using namespace qw::e2e;
+
+TEST(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root (a throwaway login for sshd)";
+    if (access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "needs openssh-server";
+    ASSERT_TRUE(EnsureSshUser());
+    Sshd d;
+    ASSERT_TRUE(d.Start());
+    TempDir config;
+    CommSession s;
+    s.c.settings.kind = comm::kKindSsh;
+    s.c.settings.hostName = "127.0.0.1:" + std::to_string(d.port);
+    s.c.settings.lineDropPolicy = comm::kDropStay;
+    s.c.settings.terminalType = "VT320";
+    s.c.settings.termName = "";
+    s.c.settings.loginUser = "${WHO}";
+    s.c.settings.environment = "LANG=C;QW_SEEN=${WHO}";
+    s.c.hooks.expandVariables = [](const std::string& text) {
+        std::string out = text;
+        for (size_t at; (at = out.find("${WHO}")) != std::string::npos;) out.replace(at, 6, kSshUser);
+        return out;
+    };
+    s.c.columns = 91;
+    s.c.rows = 29;
+    QueuePrompts prompts;
+    prompts.passwords = {kSshPassword};
+    ssh::SshServices services;
+    services.prompts = &prompts;
+    services.hostKeyFile = ssh::HostKeyFileIn(config.path);
+    services.acceptNewHostKey = true;
+    ssh::RegisterSshProtocol(s.c, services);
+
+    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText << d.Log();
+    EXPECT_NE(s.c.traceText.find("[Using SSH protocol version 2]"), std::string::npos);
+    EXPECT_NE(s.c.traceText.find("[Started a shell/command]"), std::string::npos);
+    EXPECT_EQ(s.c.traceText.find(kSshPassword), std::string::npos);
+    EXPECT_TRUE(std::ifstream(services.hostKeyFile).good());
+
+    comm::SendString(s.c, "stty size; echo T=$TERM\r");
+    ASSERT_TRUE(s.WaitFor("T=vt320\r\n")) << s.transcript;
+    EXPECT_NE(s.transcript.find("29 91"), std::string::npos) << s.transcript;
+    comm::NotifyWindowSize(s.c, 100, 31);
+    size_t mark = s.transcript.size();
+    comm::SendString(s.c, "stty size\r");
+    ASSERT_TRUE(s.WaitFor("31 100", 10000, mark)) << s.transcript;
+    // Output larger than the receive ring passes through whole.
+    mark = s.transcript.size();
+    comm::SendString(s.c, "seq 1 20000 | tail -n 1; seq 1 20000 | wc -c\r");
+    ASSERT_TRUE(s.WaitFor("108894", 20000, mark)) << s.transcript.substr(mark);
+    comm::SendString(s.c, "exit\r");
+    EXPECT_TRUE(s.WaitClosed(10000));
+}
+
+TEST(SshConnection, RefusedLoginIsOpenResult31) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root (a throwaway login for sshd)";
+    if (access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "needs openssh-server";
+    ASSERT_TRUE(EnsureSshUser());
+    Sshd d;
+    ASSERT_TRUE(d.Start());
+    TempDir config;
+    CommSession s;
+    s.c.settings.kind = comm::kKindSsh;
+    s.c.settings.hostName = "127.0.0.1:" + std::to_string(d.port);
+    s.c.settings.loginUser = kSshUser;
+    QueuePrompts prompts;  // no password to give: the login is cancelled
+    ssh::SshServices services;
+    services.prompts = &prompts;
+    services.hostKeyFile = ssh::HostKeyFileIn(config.path);
+    services.acceptNewHostKey = true;
+    ssh::RegisterSshProtocol(s.c, services);
+    EXPECT_EQ(comm::OpenConnection(s.c, true), 31);
+    EXPECT_FALSE(comm::IsConnected(s.c));
+    EXPECT_EQ(comm::ConnectErrorText(31), "SSH login failed");
+    EXPECT_NE(s.c.traceText.find("[Authentication cancelled]"), std::string::npos) << s.c.traceText;
+}
