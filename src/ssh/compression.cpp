@@ -4,16 +4,20 @@
 
 namespace qw::ssh {
 
+// `live` tells whether zlib's state needs freeing; a stream that failed
+// stays live until it is destroyed.
 struct Deflater::Stream {
     z_stream z{};
+    bool live = false;
 };
 struct Inflater::Stream {
     z_stream z{};
+    bool live = false;
 };
 
-Deflater::Deflater() : s_(std::make_unique<Stream>()) { ok_ = deflateInit(&s_->z, 6) == Z_OK; }
+Deflater::Deflater() : s_(std::make_unique<Stream>()) { ok_ = s_->live = deflateInit(&s_->z, 6) == Z_OK; }
 Deflater::~Deflater() {
-    if (ok_) deflateEnd(&s_->z);
+    if (s_->live) deflateEnd(&s_->z);
 }
 
 bool Deflater::Compress(const uint8_t* p, size_t n, Bytes& out) {
@@ -33,9 +37,9 @@ bool Deflater::Compress(const uint8_t* p, size_t n, Bytes& out) {
     return true;
 }
 
-Inflater::Inflater() : s_(std::make_unique<Stream>()) { ok_ = inflateInit(&s_->z) == Z_OK; }
+Inflater::Inflater() : s_(std::make_unique<Stream>()) { ok_ = s_->live = inflateInit(&s_->z) == Z_OK; }
 Inflater::~Inflater() {
-    if (ok_) inflateEnd(&s_->z);
+    if (s_->live) inflateEnd(&s_->z);
 }
 
 bool Inflater::Decompress(const uint8_t* p, size_t n, Bytes& out, size_t limit) {

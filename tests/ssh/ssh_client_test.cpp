@@ -1,0 +1,498 @@
+#include "ssh/ssh_client.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fake_server.h"
+#include "ssh/host_key_store.h"
+
+using namespace qw;
+using namespace qw::ssh;
+using namespace qw::ssh::testing;
+
+namespace {
+
+struct Harness {
+    platform::ManualClock clock{1000};
+    Prompts prompts;
+    platform::QueueDialogs dialogs;
+    std::string trace;
+    SshOptions opt;
+    std::unique_ptr<SshClient> client;
+    std::unique_ptr<FakeServer> server;
+
+    Harness() {
+        opt.host = "alpha";
+        opt.port = 22;
+        opt.userName = "bob";
+        opt.autoLogin = true;
+        opt.acceptNewHostKey = true;
+        opt.termName = "vt220";
+        prompts.clock = &clock;
+    }
+    SshClient& Make(bool withDialogs = false) {
+        client = std::make_unique<SshClient>(opt, &prompts, withDialogs ? &dialogs : nullptr, clock,
+                                             [this](std::string_view t) { trace += std::string(t) + "\n"; });
+        server = std::make_unique<FakeServer>(*client);
+        client->Start();
+        return *client;
+    }
+    std::string Screen() {
+        std::string s(client->HostAvailable(), '\0');
+        client->ReadHost(reinterpret_cast<uint8_t*>(s.data()), s.size());
+        return s;
+    }
+    // Runs everything up to a running shell.
+    void UpToShell() {
+        prompts.passwords = {"pw"};
+        Make();
+        server->Hello();
+        server->Kex();
+        server->PasswordLogin("pw");
+        server->OpenSession();
+        ASSERT_TRUE(client->Running()) << client->Error() << trace;
+    }
+};
+
+std::vector<std::string> KexinitLists(const Bytes& p) {
+    Reader r(p);
+    r.U8();
+    r.Raw(16);
+    std::vector<std::string> out;
+    for (int i = 0; i < 10; ++i) out.emplace_back(r.StringView());
+    EXPECT_FALSE(r.Bool());
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_TRUE(r.AtEnd());
+    return out;
+}
+
+}  // namespace
+
+TEST(SshVersion, IdentificationAndChoice) {
+    struct Case {
+        std::string server;
+        int preferred;
+        std::string sent;  // "" when the login must fail
+    } cases[] = {
+        {"Welcome to alpha\r\nSSH-2.0-OpenSSH_9.2\r\n", 2, "SSH-2.0-Quill\n"},
+        {"SSH-1.99-Old\r\n", 2, "SSH-2.0-Quill\n"},
+        {"SSH-1.99-Old\r\n", 1, "SSH-1.5-Quill\n"},
+        {"SSH-2.0-New\n", 1, "SSH-2.0-Quill\n"},
+        {"SSH-1.3-Older\n", 1, "SSH-1.3-Quill\n"},
+        {"SSH-1.5-Old\n", 2, ""},  // no silent step down to SSH-1
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.opt.preferredVersion = c.preferred;
+        SshClient& client = h.Make();
+        for (char ch : c.server) client.ReceiveWire(reinterpret_cast<const uint8_t*>(&ch), 1);  // byte by byte
+        std::string sent(AsText(client.PendingWire()).substr(0, c.sent.size()));
+        if (c.sent.empty()) {
+            EXPECT_TRUE(client.Closed()) << c.server;
+            EXPECT_TRUE(client.PendingWire().empty());
+            EXPECT_NE(client.Error().find("only SSH protocol version 1"), std::string::npos);
+        } else {
+            EXPECT_EQ(sent, c.sent) << c.server;
+            EXPECT_NE(h.trace.find("We claim version: " + c.sent.substr(0, c.sent.size() - 1)), std::string::npos);
+        }
+    }
+    EXPECT_GT(CompareVersions("1.10", "1.9"), 0);
+    EXPECT_EQ(CompareVersions("2.0", "2"), 0);
+    Harness h;
+    SshClient& client = h.Make();
+    std::string junk(20000, 'x');
+    client.ReceiveWire(reinterpret_cast<const uint8_t*>(junk.data()), junk.size());
+    EXPECT_TRUE(client.Closed());
+    EXPECT_EQ(client.Error(), "Server sent no SSH identification");
+}
+
+TEST(SshTransport, ProposalLists) {
+    struct Case {
+        bool classic;
+        int cipher;
+        bool compression;
+        std::vector<std::string> lists;
+    } cases[] = {
+        {true, 0, false, {"diffie-hellman-group1-sha1", "ssh-dss", "3des-cbc,blowfish-cbc,3des-cbc",
+                          "3des-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5,none", "hmac-sha1,hmac-md5,none",
+                          "none,zlib,none", "none,zlib,none", "", ""}},
+        {true, 1, true, {"diffie-hellman-group1-sha1", "ssh-dss", "blowfish-cbc,blowfish-cbc,3des-cbc",
+                         "blowfish-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5,none", "hmac-sha1,hmac-md5,none",
+                         "zlib,zlib,none", "zlib,zlib,none", "", ""}},
+        {true, 2, false, {"diffie-hellman-group1-sha1", "ssh-dss", "3des-cbc,blowfish-cbc,3des-cbc",
+                          "3des-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5,none", "hmac-sha1,hmac-md5,none",
+                          "none,zlib,none", "none,zlib,none", "", ""}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.opt.classicAlgorithmsOnly = c.classic;
+        h.opt.preferredCipher = c.cipher;
+        h.opt.compression = c.compression;
+        h.Make();
+        h.server->Hello();
+        EXPECT_EQ(KexinitLists(h.server->Expect(20)), c.lists);
+        EXPECT_EQ(h.trace.find("Single DES not supported in SSH2; using 3DES") != std::string::npos, c.cipher == 2);
+    }
+    Harness h;
+    h.Make();
+    h.server->Hello();
+    auto lists = KexinitLists(h.server->Expect(20));
+    EXPECT_EQ(lists[0], "curve25519-sha256,curve25519-sha256@libssh.org,diffie-hellman-group16-sha512,"
+                        "diffie-hellman-group14-sha256,diffie-hellman-group1-sha1,ext-info-c,kex-strict-c-v00@openssh.com");
+    EXPECT_EQ(lists[1], "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,rsa-sha2-512,"
+                        "rsa-sha2-256,ssh-dss,ssh-rsa");
+    EXPECT_EQ(lists[2].rfind("chacha20-poly1305@openssh.com,aes256-gcm@openssh.com,", 0), 0u);
+    EXPECT_NE(lists[2].find("aes128-ctr,3des-cbc,blowfish-cbc"), std::string::npos);
+}
+
+TEST(SshTransport, NegotiationFailures) {
+    struct Case {
+        bool classic;
+        std::string hostKeys, ciphers, error;
+    } cases[] = {
+        {true, "ssh-rsa", "3des-cbc", "internal fault: chaos in SSH 2 transport layer"},
+        {false, "ssh-foo", "aes128-ctr", "internal fault: chaos in SSH 2 transport layer"},
+        {false, "ssh-ed25519", "rc4", "Couldn't agree a cipher (server offers rc4)"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.opt.classicAlgorithmsOnly = c.classic;
+        h.Make();
+        h.server->kexinitKex = "diffie-hellman-group1-sha1";
+        h.server->kexinitHostKey = c.hostKeys;
+        h.server->cipher = c.ciphers;
+        h.server->Hello();
+        h.server->Expect(20);
+        h.server->Send(h.server->Kexinit());
+        EXPECT_TRUE(h.client->Closed());
+        EXPECT_EQ(h.client->Error(), c.error);
+    }
+}
+
+TEST(SshTransport, BadServerKeyExchangeValues) {
+    struct Case {
+        std::function<void(Bytes&, Bytes&)> mangle;
+        std::string error;
+    } cases[] = {
+        {[](Bytes& qs, Bytes&) { qs.assign(32, 0); }, "Server sent a bad key exchange value"},
+        {[](Bytes& qs, Bytes&) { qs.resize(31); }, "Server sent a bad key exchange value"},
+        {[](Bytes&, Bytes& sig) { sig[sig.size() - 1] ^= 1; }, "Server failed host key check"},
+        {[](Bytes&, Bytes& sig) { sig.resize(10); }, "Server failed host key check"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.Make();
+        h.server->Hello();
+        h.server->Kex(c.mangle, false);
+        EXPECT_TRUE(h.client->Closed());
+        EXPECT_EQ(h.client->Error(), c.error);
+        EXPECT_FALSE(h.client->Running());
+    }
+}
+
+TEST(SshTransport, DamagedPacketsEndTheSession) {
+    {  // a flipped bit anywhere in a packet fails its MAC
+        Harness h;
+        h.UpToShell();
+        Bytes wire;
+        ASSERT_TRUE(SealPacket(h.server->tx, Writer().U8(2).String("x").buf, wire));
+        wire[wire.size() - 40] ^= 0x10;
+        h.server->SendRaw(wire);
+        EXPECT_EQ(h.client->Error(), "Incorrect MAC received on packet");
+    }
+    {  // a length beyond the limit
+        Harness h;
+        h.UpToShell();
+        h.server->SendRaw(Bytes(64, 0x5a));
+        EXPECT_TRUE(h.client->Closed());
+        EXPECT_NE(h.client->Error(), "");
+    }
+    {  // a small packet that inflates beyond the limit
+        Harness h;
+        h.opt.compression = true;
+        h.prompts.passwords = {"pw"};
+        h.Make();
+        h.server->compression = "zlib";
+        h.server->Hello();
+        h.server->Kex();
+        h.server->tx.deflater = std::make_unique<Deflater>();
+        h.server->tx.compressing = true;
+        h.server->rx.inflater = std::make_unique<Inflater>();
+        h.server->rx.compressing = true;
+        h.server->Expect(5);
+        h.server->Send(Writer().U8(2).String(Bytes(300000, 0)).buf);
+        EXPECT_EQ(h.client->Error(), "Received a packet that does not decompress within limits");
+    }
+}
+
+TEST(SshTransport, StrictKeyExchange) {
+    {  // with the strict rules both sides restart their sequence numbers
+        Harness h;
+        h.prompts.passwords = {"pw"};
+        h.Make();
+        h.server->kexinitKex = "curve25519-sha256,kex-strict-s-v00@openssh.com";
+        h.server->Hello();
+        h.server->Kex();
+        h.server->tx.seq = 0;
+        h.server->rx.seq = 0;
+        h.server->PasswordLogin("pw");
+        h.server->OpenSession();
+        EXPECT_TRUE(h.client->Running()) << h.client->Error();
+    }
+    {  // anything before the server's KEXINIT is refused
+        Harness h;
+        h.Make();
+        h.server->kexinitKex = "curve25519-sha256,kex-strict-s-v00@openssh.com";
+        h.server->Hello();
+        h.server->Expect(20);
+        h.server->Send(Writer().U8(2).String("").buf);
+        h.server->Send(h.server->Kexinit());
+        EXPECT_EQ(h.client->Error(), "Strict key exchange: KEXINIT was not the first packet");
+    }
+    {  // and so is an IGNORE during the first key exchange
+        Harness h;
+        h.Make();
+        h.server->kexinitKex = "curve25519-sha256,kex-strict-s-v00@openssh.com";
+        h.server->Hello();
+        h.server->Expect(20);
+        h.server->Send(h.server->Kexinit());
+        h.server->Send(Writer().U8(2).String("").buf);
+        EXPECT_EQ(h.client->Error(), "Strict key exchange: unexpected packet type 2");
+    }
+}
+
+TEST(SshSession, ServerRequestsAndFlowControl) {
+    Harness h;
+    h.UpToShell();
+    FakeServer& s = *h.server;
+    // Replies that real servers rely on.
+    s.Send(Writer().U8(80).String("keepalive@openssh.com").Bool(true).buf);
+    s.Expect(82);
+    s.Send(Writer().U8(80).String("hostkeys-00@openssh.com").Bool(false).String("blob").buf);
+    s.Send(Writer().U8(2).String("ignored").buf);
+    s.Send(Writer().U8(4).Bool(true).String("debug").String("").buf);
+    EXPECT_TRUE(s.NothingSent());
+    s.Send(Writer().U8(98).U32(100).String("keepalive@openssh.com").Bool(true).buf);
+    Bytes f = s.Expect(100);
+    EXPECT_EQ(Reader(f.data() + 1, 4).U32(), 7u);  // the server's channel number
+    uint32_t seqBefore = s.tx.seq;
+    s.Send(Writer().U8(150).buf);
+    Bytes u = s.Expect(3);
+    EXPECT_EQ(Reader(u.data() + 1, 4).U32(), seqBefore);
+    // Each CHANNEL_DATA of n bytes is answered with a WINDOW_ADJUST of n.
+    s.Send(Writer().U8(94).U32(100).String("hello").buf);
+    Bytes adj = s.Expect(93);
+    Reader ar(adj);
+    ar.U8();
+    EXPECT_EQ(ar.U32(), 7u);
+    EXPECT_EQ(ar.U32(), 5u);
+    s.Send(Writer().U8(95).U32(100).U32(1).String(" world").buf);
+    s.Expect(93);
+    EXPECT_EQ(h.Screen(), "hello world");
+    // Output waits for the server's window.
+    h.client->Send(reinterpret_cast<const uint8_t*>("x"), 1);
+    Bytes d = s.Expect(94);
+    EXPECT_TRUE(s.NothingSent());
+    // The window opened with 1 MiB; use it up and see the rest wait.
+    std::string big(1 << 20, 'y');
+    h.client->Send(reinterpret_cast<const uint8_t*>(big.data()), big.size());
+    size_t sent = 0;
+    s.Pump();
+    while (!s.inbox.empty()) {
+        Reader r(s.inbox.front().first);
+        EXPECT_EQ(r.U8(), 94);
+        r.U32();
+        sent += r.StringView().size();
+        s.inbox.pop_front();
+    }
+    EXPECT_EQ(sent, big.size() - 1);
+    s.Send(Writer().U8(93).U32(100).U32(10).buf);
+    Bytes last = s.Expect(94);
+    EXPECT_EQ(Reader(last).Raw(1).size(), 1u);
+    // The channel closes: the client closes it too and disconnects.
+    s.Send(Writer().U8(97).U32(100).buf);
+    s.Expect(97);
+    s.Expect(1);
+    EXPECT_TRUE(h.client->Closed());
+    EXPECT_EQ(h.client->Error(), "");
+    EXPECT_NE(h.trace.find("All channels closed. Disconnecting"), std::string::npos);
+}
+
+TEST(SshSession, PtyRequestAndWindowChangeDuringSetup) {
+    Harness h;
+    h.prompts.passwords = {"pw"};
+    h.opt.columns = 100;
+    h.opt.rows = 30;
+    h.opt.environment = {{"LANG", "C"}};
+    h.Make();
+    FakeServer& s = *h.server;
+    s.Hello();
+    s.Kex();
+    s.PasswordLogin("pw");
+    s.Send(Writer().U8(80).String("hostkeys-00@openssh.com").Bool(false).buf);  // before the confirmation
+    Bytes open = s.Expect(90);
+    Reader o(open);
+    o.U8();
+    EXPECT_EQ(o.StringView(), "session");
+    EXPECT_EQ(o.U32(), 100u);
+    EXPECT_EQ(o.U32(), 32768u);
+    EXPECT_EQ(o.U32(), 16384u);
+    s.Send(Writer().U8(91).U32(100).U32(7).U32(1 << 20).U32(32768).buf);
+    Bytes pty = s.Expect(98);
+    Reader p(pty);
+    p.U8();
+    EXPECT_EQ(p.U32(), 7u);
+    EXPECT_EQ(p.StringView(), "pty-req");
+    EXPECT_TRUE(p.Bool());
+    EXPECT_EQ(p.StringView(), "vt220");
+    EXPECT_EQ(p.U32(), 100u);
+    EXPECT_EQ(p.U32(), 30u);
+    p.U32();
+    p.U32();
+    Bytes modes = p.String();
+    ASSERT_EQ(modes.size(), 22u * 5 + 1);
+    EXPECT_EQ(modes[0], 70);
+    EXPECT_EQ(modes.back(), 0);
+    h.client->WindowSize(120, 40);  // arrives while the shell is being started
+    s.Send(Writer().U8(100).U32(100).buf);  // pty refused: shown, and the login goes on
+    s.Expect(98);
+    s.Send(Writer().U8(99).U32(100).buf);
+    Bytes wc = s.Expect(98);
+    Reader w(wc);
+    w.U8();
+    w.U32();
+    EXPECT_EQ(w.StringView(), "window-change");
+    EXPECT_FALSE(w.Bool());
+    EXPECT_EQ(w.U32(), 120u);
+    EXPECT_EQ(w.U32(), 40u);
+    Bytes env = s.Expect(98);
+    Reader e(env);
+    e.U8();
+    e.U32();
+    EXPECT_EQ(e.StringView(), "env");
+    EXPECT_FALSE(e.Bool());
+    EXPECT_EQ(e.StringView(), "LANG");
+    EXPECT_EQ(e.StringView(), "C");
+    EXPECT_EQ(h.Screen(), "Server refused to allocate pty\r\n");
+    EXPECT_TRUE(h.client->Running());
+}
+
+TEST(SshAuth, PasswordRetriesAndCancel) {
+    for (bool cancelThird : {false, true}) {
+        Harness h;
+        h.prompts.passwords = {"pw-first-Q1", "pw-second-Q2"};
+        if (!cancelThird) h.prompts.passwords.push_back("three");
+        h.Make();
+        FakeServer& s = *h.server;
+        s.Hello();
+        s.Kex();
+        s.Expect(5);
+        s.Send(Writer().U8(6).String("ssh-userauth").buf);
+        s.Send(Writer().U8(53).String("Authorised use only\n\x1b[2J").String("").buf);
+        for (int round = 0; round < 3; ++round) {
+            Bytes none = s.Expect(50);
+            if (h.client->Closed()) break;
+            s.Send(Writer().U8(51).String("publickey,password").Bool(false).buf);
+            if (cancelThird && round == 2) break;
+            Bytes pw = s.Expect(50);
+            Reader r(pw);
+            r.U8();
+            EXPECT_EQ(r.StringView(), "bob");
+            EXPECT_EQ(r.StringView(), "ssh-connection");
+            EXPECT_EQ(r.StringView(), "password");
+            r.Bool();
+            std::string given(r.StringView());
+            if (round < 2) {
+                s.Send(Writer().U8(51).String("publickey,password").Bool(false).buf);
+            } else {
+                EXPECT_EQ(given, "three");
+                s.Send(Writer().U8(52).buf);
+            }
+        }
+        std::string screen = h.Screen();
+        EXPECT_EQ(screen.rfind("Authorised use only\r\n[2J", 0), 0u) << screen;  // no escape reaches the screen
+        EXPECT_NE(screen.find("Access denied\r\nAccess denied\r\n"), std::string::npos);
+        EXPECT_EQ(h.prompts.asked, 3);
+        EXPECT_EQ(h.trace.find("pw-first-Q1"), std::string::npos);
+        EXPECT_EQ(h.trace.find("pw-second-Q2"), std::string::npos);
+        if (cancelThird) {
+            EXPECT_TRUE(h.client->Closed());
+            EXPECT_EQ(h.client->Error(), "Authentication cancelled");
+        } else {
+            EXPECT_FALSE(h.client->Closed()) << h.client->Error();
+            s.Expect(90);
+        }
+    }
+}
+
+TEST(SshLogin, DeadlineCountsNoTimeSpentInPrompts) {
+    {
+        Harness h;
+        h.Make();
+        h.clock.now += 59000;
+        h.client->Poll();
+        EXPECT_FALSE(h.client->Closed());
+        h.clock.now += 2000;
+        h.client->Poll();
+        EXPECT_TRUE(h.client->Closed());
+        EXPECT_EQ(h.client->Error(), "SSH login timed out");
+    }
+    {
+        Harness h;
+        h.prompts.thinkMs = 10 * 60 * 1000;  // the user takes ten minutes to type the password
+        h.UpToShell();
+        h.client->Poll();
+        EXPECT_TRUE(h.client->Running()) << h.client->Error();
+    }
+    {
+        Harness h;
+        h.Make();
+        h.server->Hello();
+        h.client->Cancel();
+        EXPECT_TRUE(h.client->Closed());
+        EXPECT_EQ(h.client->Error(), "SSH connection cancelled");
+    }
+}
+
+TEST(SshHostKeys, ValueNamesAndStore) {
+    struct Case {
+        std::string host;
+        std::string name;
+    } cases[] = {
+        {"alpha", "ssh-dss@22:alpha"},
+        {".alpha.b", "ssh-dss@22:%2Ealpha.b"},
+        {"a b", "ssh-dss@22:a%20b"},
+        {"x%*?\\\x7f\xc3", "ssh-dss@22:x%25%2A%3F%5C%7F%C3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostKeyValueName("ssh-dss", 22, c.host), c.name);
+
+    char tmpl[] = "/tmp/qw-hostkeys-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string path = dir + "/sub/SshHostKeys";
+    HostKeyStore store = LoadHostKeyStore(path);
+    EXPECT_TRUE(store.values.empty());
+    EXPECT_TRUE(StoreHostKey(store, "rsa@22:a", "0x10001,0xabc"));
+    EXPECT_TRUE(StoreHostKey(store, "ssh-dss@2222:b", "0x1,0x2,0x3,0x4"));
+    std::ofstream(path, std::ios::app) << "garbage-without-value\n\n";
+    HostKeyStore back = LoadHostKeyStore(path);
+    EXPECT_EQ(back.values.size(), 2u);
+    EXPECT_EQ(CheckHostKey(back, "rsa@22:a", "0x10001,0xabc"), HostKeyMatch::Same);
+    EXPECT_EQ(CheckHostKey(back, "rsa@22:a", "0x10001,0xabd"), HostKeyMatch::Different);
+    EXPECT_EQ(CheckHostKey(back, "rsa@23:a", "0x10001,0xabc"), HostKeyMatch::Absent);
+    std::filesystem::remove_all(dir);
+
+    // The question on first contact, and what Yes stores.
+    Harness h;
+    h.opt.acceptNewHostKey = false;
+    h.dialogs.answers = {0};
+    h.prompts.passwords = {"pw"};
+    h.Make(true);
+    h.server->Hello();
+    h.server->Kex();
+    ASSERT_EQ(h.dialogs.shown.size(), 1u);
+    EXPECT_EQ(h.dialogs.shown[0], "SSH Security Warning: Please verify SSH host key for alpha port 22 is " +
+                                      HostKeyFingerprint(h.server->hostKey.pub));
+    EXPECT_NE(h.trace.find("Host key fingerprint is:"), std::string::npos);
+}
