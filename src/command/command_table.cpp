@@ -70,7 +70,7 @@ constexpr CommandEntry kTable[] = {
     {"DDEPOKE", false, Action::kDdepoke, HostRule::kRefused},
     {"DDEREQUEST/S", false, Action::kDderequestS, HostRule::kRefused},
     {"DDETERMINATE", false, Action::kDdeterminate, HostRule::kRefused},
-    {"DEFAULTS", true, Action::kDefaults, HostRule::kAllowed},
+    {"DEFAULTS", true, Action::kDefaults, HostRule::kRefused},
     {"DEFINE", false, Action::kDefine, HostRule::kRefused},
     {"DELAY", true, Action::kDelay, HostRule::kAllowed},
     {"DELAY/S", true, Action::kDelayS, HostRule::kAllowed},

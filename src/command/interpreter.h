@@ -121,6 +121,9 @@ public:
     // check agrees; returns false when it did not.
     std::function<bool(uint8_t runState)> endProgram;
     std::string versionText = "Version 12.6za";
+    // DEFAULTS: writes the settings to the current settings file; returns
+    // false (with its message shown) when that failed.
+    std::function<bool()> saveDefaults;
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);
@@ -173,7 +176,7 @@ inline constexpr settings::ByteField kTrustHostCommands{3407};
 // RECORD, ONERROR and _FORCEERROR.
 void RegisterInterpreterCommands(Interpreter& interp);
 // Installs the program-control and session commands: E, END, CPM, DROPOUT,
-// STAY, STAY/G, VERSION, VERSION/S, MESSAGE, EXPECT, ENV/S, BEEP, NO.
+// STAY, STAY/G, VERSION, VERSION/S, MESSAGE, EXPECT, ENV/S, BEEP, NO, DEFAULTS.
 void RegisterSessionCommands(Interpreter& interp);
 
 }  // namespace qw::command

@@ -78,6 +78,10 @@ void DoNo(Interpreter& interp, Invocation& inv) {
     }
 }
 
+void DoDefaults(Interpreter& interp, Invocation& inv) {
+    if (!interp.saveDefaults || !interp.saveDefaults()) interp.Failed(inv);
+}
+
 }  // namespace
 
 void RegisterSessionCommands(Interpreter& interp) {
@@ -93,6 +97,7 @@ void RegisterSessionCommands(Interpreter& interp) {
     interp.Register(Action::kEnvS, DoEnvS);
     interp.Register(Action::kBeep, DoBeep);
     interp.Register(Action::kNo, DoNo);
+    interp.Register(Action::kDefaults, DoDefaults);
 }
 
 }  // namespace qw::command

@@ -1,5 +1,6 @@
 #include "core/application.h"
 
+#include "comm/connection_settings.h"
 #include "keyboard/keys_file.h"
 #include "platform/socket.h"
 
@@ -46,6 +47,12 @@ void Application::WireConnection() {
     };
     h.announce = [this](int, const std::string& text) { screen_->StatusMessage(text); };
     h.progress = [this](const std::string& text) { screen_->StatusMessage(text); };
+    // A local program runs only when the user chose it: on the command line
+    // or in the settings file they started with.
+    settings_.afterOverrides = [this] {
+        if (settings::Get(settingsState_.record, settings::kConnectionType) == comm::kKindLocalProgram)
+            comm::ApproveLocalProgram(link_, settings::Get(settingsState_.record, comm::kLocalCommand));
+    };
 }
 
 void Application::WireKeyboard() {
@@ -66,6 +73,12 @@ void Application::WireInterpreter() {
     interp_.SetRecord(&settingsState_.record);
     interp_.versionText = program_.State().versionText.empty() ? "Version 12.6za" : program_.State().versionText;
     interp_.endProgram = [this](uint8_t state) { return program_.RequestEnd(state); };
+    interp_.saveDefaults = [this] {
+        settings::SaveResult r = settings::SaveToCurrentFile(settingsState_);
+        if (r.status != settings::SaveStatus::Saved && !r.message.empty())
+            platform_.dialogs->Message("QuillWin", r.message);
+        return r.status == settings::SaveStatus::Saved;
+    };
     command::ProgramFacts f;
     f.userName = [this] { return settings::Get(settingsState_.record, settings::kUserName); };
     f.password = [this] { return settings::CurrentPassword(settingsState_); };

@@ -200,6 +200,13 @@ void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FilePro
             o.settingsNamed = true;
             continue;
         }
+        if (StartsWith(up, "LOCAL://")) {
+            o.connectionKind = kKindLocalProgram;
+            o.localCommand = Cut(arg.substr(8), 255);
+            o.localProgramNamed = true;
+            o.hostNamed = true;
+            continue;
+        }
         if (up == "TELNET:") {
             o.connectionKind = kKindTelnet;
             if (i + 1 < args.size()) {
@@ -254,6 +261,8 @@ void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FilePro
             o.connectionKind = kKindModem;
         } else if (up == "/TH") {
             o.connectionKind = kKindSsh;
+        } else if (up == "/TL") {
+            o.connectionKind = kKindLocalProgram;
         } else if (up == "/TN") {
             // accepted, no effect
         } else if (up == "/K") {

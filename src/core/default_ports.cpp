@@ -15,15 +15,15 @@ void DefaultSettings::ApplyOverrides(const StartupOptions& o) {
     }
 }
 
-std::string PlainKeyboard::TakeKey() {
+bool PlainKeyboard::TakeKey(std::string& bytes) {
+    if (queue.empty()) return false;
     int code = queue.front();
     queue.erase(queue.begin());
     if (code > 0 && code < 256) {
         auto it = definitions.find(char(code));
-        if (it != definitions.end()) return it->second;
-        return std::string(1, char(code));
+        bytes = it != definitions.end() ? it->second : std::string(1, char(code));
     }
-    return {};
+    return true;
 }
 
 void PlainKeyboard::StartKeyRun(char key) {

@@ -66,7 +66,7 @@ class PlainKeyboard : public KeyboardPort {
 public:
     int PumpKeyEvent() override { return -1; }
     bool HasKey() const override { return !queue.empty(); }
-    std::string TakeKey() override;
+    bool TakeKey(std::string& bytes) override;
     void DefineKey(char key, const std::string& bytes) override { definitions[key] = bytes; }
     bool HasDefinition(char key) const override { return definitions.count(key) != 0; }
     void StartKeyRun(char key) override;

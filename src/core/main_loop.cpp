@@ -139,8 +139,8 @@ void Program::TransmitStep() {
             sent = true;
             SendText(*aux);
         } else if (s_.keyboard->HasKey()) {
-            std::string bytes = s_.keyboard->TakeKey();
-            sent = !bytes.empty();
+            std::string bytes;
+            sent = s_.keyboard->TakeKey(bytes);
             if (bytes.size() == 1) SendByte(bytes[0]);
             else SendText(bytes);
         }

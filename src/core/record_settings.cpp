@@ -1,5 +1,6 @@
 #include "core/record_settings.h"
 
+#include "comm/connection_settings.h"
 #include "settings/first_run.h"
 
 namespace qw::core {
@@ -54,7 +55,9 @@ void RecordSettings::ApplyOverrides(const StartupOptions& o) {
     Record& rec = state_.record;
     if (o.connectionKind != kKindNone) Set(rec, kConnectionType, o.connectionKind);
     if (!o.terminalType.empty()) Set(rec, kTerminalType, o.terminalType);
-    if (o.hostNamed) {
+    if (o.localProgramNamed) {
+        Set(rec, comm::kLocalCommand, o.localCommand);
+    } else if (o.hostNamed) {
         if (Get(rec, kConnectionType) == kKindModem) Set(rec, kDialNumber, o.host);
         else Set(rec, kHostName, o.host);
     }
@@ -63,11 +66,14 @@ void RecordSettings::ApplyOverrides(const StartupOptions& o) {
         // A password from the command line serves this run; it is never saved.
         if (o.credentials.find(':') != std::string::npos) SetPassword(state_, o.Password(), false);
     }
+    if (afterOverrides) afterOverrides();
 }
 
 bool RecordSettings::ExitCheck(bool canCancel) {
     settings::ExitCheckOptions opts;
-    opts.canCancel = canCancel;
+    // Without a person to answer, an unanswered question must not keep the
+    // program from ending.
+    opts.canCancel = canCancel && interactive_;
     return settings::ExitCheck(state_, dialogs_, opts);
 }
 

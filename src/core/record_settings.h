@@ -1,5 +1,7 @@
 #pragma once
 // The spine's view of the Settings record and its file.
+#include <functional>
+
 #include "core/services.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -24,6 +26,8 @@ public:
     settings::SettingsState& State() { return state_; }
     // The keys file the loaded settings name (read with replace); empty for none.
     const std::string& KeysFile() const { return keysFile_; }
+    // Runs once the command line has been applied over the loaded file.
+    std::function<void()> afterOverrides;
     // False when the user chose Abort at the first-run questions.
     bool Continue() const { return continue_; }
 

@@ -98,10 +98,11 @@ public:
     // returns its key code, or -1 when none was waiting.
     virtual int PumpKeyEvent() = 0;
     virtual bool HasKey() const = 0;
-    // Takes one key from the type-ahead ring and returns the bytes it sends
-    // (key map, default sequences, compose, code pages); empty when the key
-    // sends nothing or ran a local action.
-    virtual std::string TakeKey() = 0;
+    // One keyboard turn: a step of the running key definition or one key
+    // from the type-ahead ring (key map, default sequences, compose, code
+    // pages). `bytes` gets what goes to the host; false when nothing was
+    // done at all (the loop may then rest until the next tick).
+    virtual bool TakeKey(std::string& bytes) = 0;
     virtual void DefineKey(char key, const std::string& bytes) = 0;
     virtual bool HasDefinition(char key) const = 0;
     virtual void StartKeyRun(char key) = 0;

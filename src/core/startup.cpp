@@ -65,7 +65,8 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
     if (!s_.keyboard->KeyRunActive() || v.autoConnect) {
         uint8_t kind = v.connectionKind;
         bool target = kind != kKindNone &&
-                      (kind == kKindSerial || kind == kKindModem || !v.hostName.empty()) &&
+                      (kind == kKindSerial || kind == kKindModem || kind == kKindLocalProgram ||
+                       !v.hostName.empty()) &&
                       (kind != kKindModem || !v.phoneNumber.empty());
         if (v.autoConnect && target) {
             int result = s_.connection->Open(true);

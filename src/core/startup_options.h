@@ -19,6 +19,7 @@ enum SettingsOrigin : uint8_t {
 enum ConnectionKind : uint8_t {
     kKindNone = 0, kKindSerial = 1, kKindTelnet = 2, kKindPicLan = 4,
     kKindRlogin = 5, kKindModem = 6, kKindSsh = 7,
+    kKindLocalProgram = 8,  // a local command on a pseudo-terminal
 };
 
 inline constexpr int kNormalMenus = -1;
@@ -32,6 +33,8 @@ struct StartupOptions {
     bool settingsNamed = false;
     bool hostNamed = false;
     std::string host;                  // host[:port], or the phone number for a modem
+    std::string localCommand;          // LOCAL://command: the program to run (empty: the login shell)
+    bool localProgramNamed = false;
     uint8_t connectionKind = kKindNone;  // 0: no override
     std::string terminalType;          // upper-cased, at most 20 characters
     std::string credentials;           // user ":" password

@@ -18,18 +18,18 @@ bool KeyboardSubsystem::HasKey() const {
     return !keyboard::RingEmpty(kb_.ring) || keyboard::AnyRunActive(kb_.runs);
 }
 
-std::string KeyboardSubsystem::TakeKey() {
+bool KeyboardSubsystem::TakeKey(std::string& bytes) {
     // The keyboard sends through its own service; collect what it sends so
     // the spine applies its rules for a single byte (TAB, CR).
     auto send = kb_.services.send;
-    captured_.clear();
-    kb_.services.send = [this](std::span<const uint8_t> bytes) {
-        captured_.append(bytes.begin(), bytes.end());
+    bytes.clear();
+    kb_.services.send = [&bytes](std::span<const uint8_t> b) {
+        bytes.append(b.begin(), b.end());
         return true;
     };
-    keyboard::TransmitKeys(kb_);
+    bool done = keyboard::TransmitKeys(kb_);
     kb_.services.send = send;
-    return captured_;
+    return done;
 }
 
 void KeyboardSubsystem::DefineKey(char key, const std::string& bytes) {

@@ -21,7 +21,7 @@ public:
 
     int PumpKeyEvent() override;
     bool HasKey() const override;
-    std::string TakeKey() override;
+    bool TakeKey(std::string& bytes) override;
     void DefineKey(char key, const std::string& bytes) override;
     bool HasDefinition(char key) const override;
     void StartKeyRun(char key) override;
@@ -34,8 +34,6 @@ public:
 private:
     keyboard::KeyboardState& kb_;
     std::deque<uint16_t> events_;
-    std::string captured_;  // what the keyboard sent during TakeKey
-    bool capturing_ = false;
 };
 
 // The interpreter's view of the key map: the error key, RECORD, key prompts.

@@ -20,4 +20,13 @@ elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 
 "$bin" --headless --exit-after=0.2 /Z NONE 2>"$dir/err" || fail "an illegal switch stopped the start"
 grep -q 'Illegal parameter: /Z' "$dir/err" || fail "no message for /Z"
+# NEW, then DEFAULTS from a startup macro: a 7737-byte settings file is
+# written to the configuration folder, and E ends the run at once.
+mkdir -p "$dir/cfg"
+start=$(date +%s%N)
+(cd "$dir" && XDG_CONFIG_HOME="$dir/cfg" "$bin" --headless --exit-after=20 NEW '/Dq<F6>DEFAULTS|<F6>E|' q) \
+    || fail "NEW with DEFAULTS: exit status $?"
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$elapsed" -lt 15000 ] || fail "E did not end the run"
+[ "$(stat -c %s "$dir/cfg/quillwin/QUILLWIN.DEF" 2>/dev/null)" = 7737 ] || fail "DEFAULTS wrote no 7737-byte file"
 echo "quillwin runs"

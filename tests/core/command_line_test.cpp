@@ -36,6 +36,7 @@ TEST(CommandLine, UrlAndHostForms) {
         {{"/H:other.example", "8023"}, kKindNone, "other.example:8023", ""},
         {{"/H:", "sep.example"}, kKindNone, "sep.example", ""},
         {{"(COMMTYPE=ssh)"}, kKindSsh, "", ""},
+        {{"/TL"}, kKindLocalProgram, "", ""},
         {{"x", "(HOST=kv.example)", "(USER=u)", "(PASSWORD=p)"}, kKindNone, "kv.example", "u"},
     };
     for (const auto& c : cases) {
@@ -47,6 +48,10 @@ TEST(CommandLine, UrlAndHostForms) {
         EXPECT_EQ(o.hostNamed, !c.host.empty());
     }
     EXPECT_EQ(Parse({"SSH://me:pw@srv"}).Password(), "pw");
+    StartupOptions local = Parse({"LOCAL://sh -c 'stty size'"});
+    EXPECT_EQ(local.connectionKind, kKindLocalProgram);
+    EXPECT_EQ(local.localCommand, "sh -c 'stty size'");
+    EXPECT_TRUE(local.localProgramNamed);
     EXPECT_EQ(Parse({"(USER=u)", "(PASSWORD=p)"}).credentials, "u:p");
 }
 
