@@ -336,7 +336,14 @@ bool SystemKey(KeyboardState& kb, KeyCode code, bool fromDefinition) {
 
 bool PumpKey(KeyboardState& kb, KeyCode code, bool fromMainLoop) {
     if (code == 0) return false;
-    if (kb.services.record && !kb.secretEntry) kb.services.record(code);
+    if (kb.secretUntilReturn) {
+        if (code == key::kReturn) {
+            kb.secretUntilReturn = false;
+            if (kb.services.recordPause) kb.services.recordPause();
+        }
+    } else if (kb.services.record && !kb.secretEntry) {
+        kb.services.record(code);
+    }
     if (code == 19 || code == 17) {
         if (code == 17) kb.hold = false;
         if (kb.services.flowControl && kb.services.flowControl(code)) return true;

@@ -65,6 +65,9 @@ struct KeyboardServices {
     std::function<void(std::string_view)> status;
     // Appends a key read from the keyboard to the macro being recorded.
     std::function<void(KeyCode)> record;
+    // Puts a pause (#| : the user types, then Return) in the macro where a
+    // password was typed that the recording left out.
+    std::function<void()> recordPause;
     // Host character set: one Unicode character to host bytes. Default: UTF-8.
     std::function<std::vector<uint8_t>(char32_t)> encodeForHost;
 };
@@ -87,7 +90,13 @@ struct KeyboardState {
     bool scrollLock = false;   // lock-key state reported by the window
     bool numLock = false;
     bool capsLock = false;
-    bool secretEntry = false;  // a password is being typed: nothing is recorded
+    // A password is being typed: keys are not recorded into a macro (so the
+    // password never reaches a macro or a saved keys file). secretEntry is
+    // set by the program's own password prompts for as long as they read;
+    // secretUntilReturn by whoever sees the host ask for a password, and it
+    // ends with the Return that sends it.
+    bool secretEntry = false;
+    bool secretUntilReturn = false;
 
     // Transmit-side state.
     bool awaitingTransmitKey = false;        // F1 asked "Transmit Key: "

@@ -362,6 +362,14 @@ TEST_F(Keyboard, RecordingSkipsSecretEntry) {
     kb.secretEntry = false;
     TypeText("\r");
     EXPECT_EQ(recorded, (std::vector<KeyCode>{'u', 13}));
+    // The host asked for a password: left out up to its Return, a pause instead.
+    int pauses = 0;
+    kb.services.recordPause = [&] { ++pauses; };
+    kb.secretUntilReturn = true;
+    TypeText("secret\rls");
+    EXPECT_EQ(pauses, 1);
+    EXPECT_FALSE(kb.secretUntilReturn);
+    EXPECT_EQ(recorded, (std::vector<KeyCode>{'u', 13, 'l', 's'}));
 }
 
 }  // namespace
