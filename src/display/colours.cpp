@@ -1,6 +1,7 @@
 #include "display/colours.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qw::display {
 
@@ -88,6 +89,25 @@ RunColours ResolveRunColours(uint16_t attr, DisplayMode mode, bool phaseOn) {
             break;
     }
     return rc;
+}
+
+std::optional<CurrentColour> ParseSetColour(std::string_view arg, bool characterAttributes) {
+    while (!arg.empty() && arg.front() == ' ') arg.remove_prefix(1);
+    while (!arg.empty() && arg.back() == ' ') arg.remove_suffix(1);
+    auto upper = [](char c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); };
+    std::string word;
+    for (char c : arg) word += upper(c);
+    if (word.empty() || word == "NORMAL") return CurrentColour{characterAttributes ? 0 : 254, 0};
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    if (word.size() == 3 && word[2] == 'H' && hex(word[0]) && hex(word[1])) {
+        auto v = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+        return CurrentColour{255, uint16_t(v(word[0]) * 16 + v(word[1]))};
+    }
+    if (word.size() <= 5 && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const long n = std::stol(word);
+        if (n <= 0xFFFF) return CurrentColour{255, uint16_t(n)};
+    }
+    return std::nullopt;
 }
 
 uint16_t SwapCursorColours(uint16_t attr) {

@@ -56,4 +56,14 @@ bool AttributeBlinks(uint16_t attr, DisplayMode mode);
 // the intensity bit dropped, bit 7 and above kept.
 uint16_t SwapCursorColours(uint16_t attr);
 
+// SETCOLOR: "NORMAL" or nothing returns to the type's own attribute mode
+// (index 0 when the descriptor has character attributes, else 254); two
+// hexadecimal digits and "H", or a decimal number up to 65535, give an
+// explicit colour (index 255). Anything else fails.
+struct CurrentColour {
+    int attributeIndex = 0;
+    uint16_t explicitColour = 0;
+};
+std::optional<CurrentColour> ParseSetColour(std::string_view argument, bool characterAttributes);
+
 }  // namespace qw::display

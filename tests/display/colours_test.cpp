@@ -58,5 +58,29 @@ TEST(Colours, DefaultsModeNamesAndCursorSwap) {
     EXPECT_EQ(SwapCursorColours(0x03A9), 0x039A & ~0x08);
 }
 
+TEST(Colours, SetColourArguments) {
+    struct Case {
+        const char* arg;
+        bool characterAttributes;
+        std::optional<CurrentColour> result;
+    };
+    const Case cases[] = {
+        {"", true, CurrentColour{0, 0}},         {"normal", false, CurrentColour{254, 0}},
+        {"1Fh", true, CurrentColour{255, 0x1F}}, {"31", true, CurrentColour{255, 31}},
+        {"65535", true, CurrentColour{255, 0xFFFF}},
+        {"65536", true, std::nullopt},           {"1F", true, std::nullopt},
+        {"GGH", true, std::nullopt},             {"BLUE", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        auto r = ParseSetColour(c.arg, c.characterAttributes);
+        ASSERT_EQ(r.has_value(), c.result.has_value());
+        if (r) {
+            EXPECT_EQ(r->attributeIndex, c.result->attributeIndex);
+            EXPECT_EQ(r->explicitColour, c.result->explicitColour);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qw::display

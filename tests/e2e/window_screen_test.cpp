@@ -206,6 +206,36 @@ TEST_F(WindowScreen, KeysReachTheKeyboardWithTheirKeysyms) {
     EXPECT_GT(keys[3].scanCode, 8u);
 }
 
+TEST_F(WindowScreen, MaximisedWindowFitsTheFontToTheScreenAndRestores) {
+    display::DisplaySettings s;
+    s.face = "DejaVu Sans Mono";
+    s.narrow = {16, 8};
+    s.narrow.maximized = true;
+    std::string error;
+    int argc = 1;
+    char name[] = "quillwin";
+    char* argv[] = {name, nullptr};
+    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
+    ASSERT_TRUE(win) << error;
+    auto& m = win->Model();
+    for (int i = 0; i < 100 && !(m.maximized && m.clientWidth >= 1200); ++i) PumpFor(win->Pump(), 10);
+    ASSERT_TRUE(m.maximized);
+    // The largest cells that fit 80 x 25 on 1280 x 1024, centred.
+    const auto& g = m.geometry;
+    EXPECT_LE(80 * g.cellWidth, m.clientWidth);
+    EXPECT_GE(80 * (g.cellWidth + 1), m.clientWidth - 2 * 41);
+    EXPECT_LE(25 * g.cellHeight, m.clientHeight);
+    EXPECT_EQ(g.cellHeight, 40);  // 1024 / 25, and 15-pixel columns leave a 40-pixel margin
+    EXPECT_EQ(g.cellWidth, 15);
+    EXPECT_EQ(g.leftMargin, (m.clientWidth - 80 * g.cellWidth) / 2);
+    // Restoring returns to the configured size.
+    win->Model().settings.narrow.maximized = false;
+    ASSERT_TRUE(win->SetScreenFont({"16x8"}));
+    for (int i = 0; i < 100 && m.geometry.cellHeight != 16; ++i) PumpFor(win->Pump(), 10);
+    EXPECT_EQ(m.geometry.cellHeight, 16);
+    EXPECT_EQ(m.geometry.cellWidth, 8);
+}
+
 TEST(WindowSystem, UnreachableDisplayIsReportedNotFatal) {
     setenv("DISPLAY", ":987", 1);
     unsetenv("QT_QPA_PLATFORM");

@@ -290,7 +290,12 @@ void TerminalWindowApp::Impl::ClientSize(int& w, int& h) {
 
 bool TerminalWindowApp::Impl::IsMaximized() { return top->isMaximized(); }
 bool TerminalWindowApp::Impl::IsMinimized() { return top->isMinimized(); }
-void TerminalWindowApp::Impl::Maximize() { top->showMaximized(); }
+void TerminalWindowApp::Impl::Maximize() {
+    // Without a window manager nobody acts on the maximised state: take the
+    // work area first (a window manager puts its own in place).
+    if (QScreen* s = top->screen(); s && !top->isMaximized()) top->setGeometry(s->availableGeometry());
+    top->showMaximized();
+}
 void TerminalWindowApp::Impl::Restore() { top->showNormal(); }
 
 Rect TerminalWindowApp::Impl::WorkArea() {
@@ -535,10 +540,14 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     const int half = std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2);
     m.cursorTimer.setInterval(half);
     m.blinkTimer.setInterval(half);
-    QObject::connect(&m.cursorTimer, &QTimer::timeout, [&m] { display::OnCursorBlink(m.model, m); });
+    QObject::connect(&m.cursorTimer, &QTimer::timeout, [&m] {
+        display::OnCursorBlink(m.model, m);
+        // Lock keys change in other windows too; the indicators follow.
+        m.RefreshLockKeys();
+    });
     QObject::connect(&m.blinkTimer, &QTimer::timeout, [&m] { display::OnAttributeBlink(m.model, m); });
 
-    if (settings.narrow.maximized) m.top->showMaximized();
+    if (settings.narrow.maximized) m.Maximize();
     else m.top->show();
     m.view->setFocus();
     if (!settings.picture.file.empty()) {
