@@ -50,6 +50,10 @@ public:
     // paperTransparent.
     virtual void DrawMonoBitmap(const Rect& dst, const MonoBitmap& bitmap, Rgb ink, Rgb paper,
                                 bool paperTransparent) = 0;
+    // A whole row of right-to-left text laid out by the system's bidirectional
+    // placement within `width` pixels (right-aligned for right-to-left lines).
+    virtual void DrawBidiRow(int x, int top, int width, const std::u16string& text, Rgb colour,
+                             bool rightToLeft) = 0;
     // The src part of the picture stretched to dst.
     virtual void DrawPicture(const Rect& dst, const Rect& src, const Picture& picture) = 0;
 };

@@ -23,6 +23,12 @@ bool NeedsFallback(GlyphSource* fonts, uint16_t ch) {
 
 }  // namespace
 
+bool RowHasRightToLeft(const Cell* cells, int count) {
+    for (int c = 0; c < count; ++c)
+        if (cells[c].ch >= 0x0590 && cells[c].ch <= 0x06FF) return true;
+    return false;
+}
+
 void CellAdvances(const PaintContext& ctx, int row, std::vector<int>& adv) {
     const DisplayImage& img = *ctx.image;
     const int cw = ctx.geometry.cellWidth;
@@ -117,6 +123,17 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
             x += adv[c];
         }
         xs[img.Columns()] = x;
+        if (ctx.bidiReorder && RowHasRightToLeft(cells, img.Columns())) {
+            // One run from column 0, in the colours of its first cell.
+            const RunColours rc = ResolveRunColours(cells[0].attr, ctx.mode, ctx.blinkPhaseOn);
+            const Rect rowRect{g.leftMargin, y, xs[img.Columns()] - g.leftMargin, g.cellHeight};
+            canvas.FillRect(rowRect, pal[rc.background]);
+            std::u16string line;
+            for (int c = 0; c < img.Columns(); ++c) line += char16_t(cells[c].ch);
+            while (!line.empty() && line.back() == u' ') line.pop_back();
+            canvas.DrawBidiRow(rowRect.x, y, rowRect.w, line, pal[rc.foreground], ctx.rightToLeftLines);
+            continue;
+        }
         auto attrAt = [&](int c) {
             if (steadyCursor && row == img.CursorRow() && c == img.CursorColumn())
                 return SwapCursorColours(cells[c].attr);

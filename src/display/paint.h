@@ -37,6 +37,10 @@ struct PaintContext {
     DisplayMode mode = kDefaultDisplayMode;
     bool blinkPhaseOn = false;
     bool scoFamily = false;  // the SCO and LINUX colour families
+    // Rows holding Hebrew or Arabic are laid out as one bidirectional run
+    // (the reorder option), in right-to-left reading order when set.
+    bool bidiReorder = false;
+    bool rightToLeftLines = false;
     GlyphSource* fonts = nullptr;
     const LineGlyphTable* lineGlyphs = &LineGlyphs();
     const SoftCharacters* softChars = nullptr;
@@ -59,5 +63,8 @@ Rect CursorRect(const PaintContext& ctx);
 void CellAdvances(const PaintContext& ctx, int row, std::vector<int>& advances);
 
 void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& update);
+
+// The row holds a character of the Hebrew or Arabic blocks (U+0590-U+06FF).
+bool RowHasRightToLeft(const Cell* cells, int count);
 
 }  // namespace qw::display

@@ -98,6 +98,11 @@ void SoftwareCanvas::DrawPicture(const Rect& dst, const Rect& src, const Picture
         }
 }
 
+void SoftwareCanvas::DrawBidiRow(int x, int top, int width, const std::u16string& text, Rgb,
+                                 bool rightToLeft) {
+    bidiCalls.push_back({x, top, width, text, rightToLeft});
+}
+
 std::vector<Rgb> SoftwareCanvas::Pixels(const Rect& r) const {
     std::vector<Rgb> out;
     for (int y = r.y; y < r.Bottom(); ++y)

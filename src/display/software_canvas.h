@@ -46,6 +46,8 @@ public:
     void DrawMonoBitmap(const Rect& dst, const MonoBitmap& bitmap, Rgb ink, Rgb paper,
                         bool paperTransparent) override;
     void DrawPicture(const Rect& dst, const Rect& src, const Picture& picture) override;
+    void DrawBidiRow(int x, int top, int width, const std::u16string& text, Rgb colour,
+                     bool rightToLeft) override;
 
     Rgb Pixel(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
     int Width() const { return width_; }
@@ -60,6 +62,12 @@ public:
         int font;
     };
     std::vector<TextCall> textCalls;
+    struct BidiCall {
+        int x, top, width;
+        std::u16string text;
+        bool rightToLeft;
+    };
+    std::vector<BidiCall> bidiCalls;
 
 private:
     void Plot(int x, int y, Rgb c);

@@ -249,8 +249,10 @@ void FlushDamage(TerminalWindow& w, WindowHost& host) {
     for (int row = 0; row < int(d.rows.size()) && row < w.image.Rows(); ++row) {
         auto [first, last] = d.rows[row];
         if (first > last) continue;
-        // Wider glyphs move the cells after them: repaint to the row's end.
+        // Wider glyphs move the cells after them: repaint to the row's end;
+        // a bidirectional row is laid out as a whole.
         const Cell* cells = w.image.RowCells(row);
+        if (w.bidiReorder && RowHasRightToLeft(cells, lastCol + 1)) first = 0;
         for (int c = 0; c <= lastCol; ++c)
             if (cells[c].ch > 126 && (cells[c].ch < 0xE600 || cells[c].ch > 0xE7FF)) {
                 last = lastCol;
@@ -370,6 +372,8 @@ PaintContext MakePaintContext(TerminalWindow& w, GlyphSource* fonts) {
     ctx.mode = w.settings.mode;
     ctx.blinkPhaseOn = w.blinkPhaseOn;
     ctx.scoFamily = w.scoFamily;
+    ctx.bidiReorder = w.bidiReorder;
+    ctx.rightToLeftLines = w.rightToLeftLines;
     ctx.fonts = fonts;
     ctx.softChars = &w.softChars;
     ctx.fallback = &w.fallback;

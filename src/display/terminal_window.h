@@ -94,6 +94,8 @@ struct TerminalWindow {
     bool blinkPhaseOn = false;
     uint16_t normalAttribute = 0x0F;  // colour-table entry 0
     bool scoFamily = false;
+    bool bidiReorder = false;       // bit value 2 of the Arabic and Hebrew options
+    bool rightToLeftLines = false;
     SoftCharacters softChars;
     GlyphFallback fallback;
     std::optional<Picture> picture;  // as loaded

@@ -187,6 +187,23 @@ TEST_F(PaintFixture, PictureShowsThroughTheNormalBackgroundOnly) {
     EXPECT_EQ(c.Pixel(40, 40), 0x336699u);
 }
 
+TEST_F(PaintFixture, HebrewRowsAreLaidOutAsOneRunWhenReordering) {
+    Put(0, 0, 0x05D0, 0x07);
+    Put(0, 1, 'x', 0x07);
+    Put(1, 0, 'y', 0x07);
+    font.extra = {0x05D0};
+    EXPECT_TRUE(PaintAll().bidiCalls.empty());  // without the option: cell by cell
+    ctx.bidiReorder = true;
+    ctx.rightToLeftLines = true;
+    SoftwareCanvas c = PaintAll();
+    ASSERT_EQ(c.bidiCalls.size(), 1u);
+    EXPECT_EQ(c.bidiCalls[0].text, u"\u05D0x");
+    EXPECT_EQ(c.bidiCalls[0].width, 80);
+    EXPECT_TRUE(c.bidiCalls[0].rightToLeft);
+    ASSERT_EQ(c.textCalls.size(), 1u);  // the other row as usual
+    EXPECT_EQ(c.textCalls[0].text, u"y");
+}
+
 TEST_F(PaintFixture, UpdateRectangleLimitsWhatIsDrawn) {
     for (int c = 0; c < 10; ++c) Put(1, c, 'z', 0x1F);
     SoftwareCanvas canvas(80, 48, &font);

@@ -1,7 +1,9 @@
 #include "platform/qt/qt_canvas.h"
 
 #include <QGlyphRun>
+#include <QFontMetrics>
 #include <QImage>
+#include <QTextOption>
 
 #include "display/line_glyphs.h"
 
@@ -9,8 +11,20 @@ namespace qw::platform::qt {
 
 QColor ToQColor(display::Rgb c) { return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255); }
 
-QtCanvas::QtCanvas(QPainter& painter, const std::vector<QRawFont>& fonts, int ascent)
-    : painter_(painter), fonts_(fonts), ascent_(ascent) {}
+QtCanvas::QtCanvas(QPainter& painter, const std::vector<QRawFont>& fonts, int ascent,
+                   const QFont& screenFont)
+    : painter_(painter), fonts_(fonts), ascent_(ascent), screenFont_(screenFont) {}
+
+void QtCanvas::DrawBidiRow(int x, int top, int width, const std::u16string& text,
+                           display::Rgb colour, bool rightToLeft) {
+    QTextOption opt(rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
+    opt.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setWrapMode(QTextOption::NoWrap);
+    painter_.setFont(screenFont_);
+    painter_.setPen(ToQColor(colour));
+    const QFontMetrics fm(screenFont_);
+    painter_.drawText(QRectF(x, top, width, fm.height()), QString::fromStdU16String(text), opt);
+}
 
 void QtCanvas::SetClip(const display::Rect& clip) {
     painter_.setClipRect(QRect(clip.x, clip.y, clip.w, clip.h));

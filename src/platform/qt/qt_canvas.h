@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QPainter>
 #include <QRawFont>
 #include <vector>
@@ -12,7 +13,8 @@ namespace qw::platform::qt {
 class QtCanvas final : public display::Canvas {
 public:
     // fonts[0] is the screen font, fonts[k] the k-th alternative.
-    QtCanvas(QPainter& painter, const std::vector<QRawFont>& fonts, int ascent);
+    QtCanvas(QPainter& painter, const std::vector<QRawFont>& fonts, int ascent,
+             const QFont& screenFont = QFont());
 
     void SetClip(const display::Rect& clip) override;
     void FillRect(const display::Rect& r, display::Rgb colour) override;
@@ -22,11 +24,14 @@ public:
                         display::Rgb ink, display::Rgb paper, bool paperTransparent) override;
     void DrawPicture(const display::Rect& dst, const display::Rect& src,
                      const display::Picture& picture) override;
+    void DrawBidiRow(int x, int top, int width, const std::u16string& text, display::Rgb colour,
+                     bool rightToLeft) override;
 
 private:
     QPainter& painter_;
     const std::vector<QRawFont>& fonts_;
     int ascent_;
+    QFont screenFont_;
     QVector<quint32> glyphs_;
     QVector<QPointF> positions_;
 };

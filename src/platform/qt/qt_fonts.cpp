@@ -92,6 +92,7 @@ void QtFonts::SetScreenFont(const display::FontRequest& request, const std::stri
     raw_.clear();
     names_.clear();
     QFont f = MakeFont(request);
+    font_ = f;
     raw_.push_back(QRawFont::fromFont(f));
     actual_ = QFontInfo(f).family();
     names_.push_back(actual_.toStdString());

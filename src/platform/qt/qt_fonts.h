@@ -26,6 +26,7 @@ public:
     const std::vector<QRawFont>& RawFonts() const { return raw_; }
     int Ascent() const { return ascent_; }
     QString ActualFamily() const { return actual_; }
+    const QFont& Font() const { return font_; }
 
     // GlyphSource
     bool Covers(uint16_t ch) override;
@@ -42,6 +43,7 @@ private:
     std::vector<int16_t> widths_;   // per code unit: -1 unknown
     int ascent_ = 12, height_ = 16;
     QString actual_;
+    QFont font_;
 };
 
 }  // namespace qw::platform::qt

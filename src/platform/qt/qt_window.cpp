@@ -146,7 +146,7 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing, false);
-        QtCanvas canvas(p, impl_.fonts.RawFonts(), impl_.fonts.Ascent());
+        QtCanvas canvas(p, impl_.fonts.RawFonts(), impl_.fonts.Ascent(), impl_.fonts.Font());
         impl_.model.clientWidth = width();
         impl_.model.clientHeight = height();
         for (const QRect& r : e->region())

@@ -68,7 +68,7 @@ struct QtPaint {
         QImage out(80, 32, QImage::Format_RGB32);
         out.fill(Qt::magenta);
         QPainter p(&out);
-        QtCanvas canvas(p, fonts.RawFonts(), fonts.Ascent());
+        QtCanvas canvas(p, fonts.RawFonts(), fonts.Ascent(), fonts.Font());
         display::Paint(ctx, canvas, display::Rect{0, 0, 80, 32});
         return out;
     }
@@ -110,6 +110,17 @@ TEST(QtCanvas, LineGlyphsAreTheSameWithTwoFaces) {
     EXPECT_EQ(ia.copy(0, 0, 32, 16), ib.copy(0, 0, 32, 16));
     EXPECT_NE(ia.copy(32, 0, 8, 16), ib.copy(32, 0, 8, 16));
     EXPECT_EQ(Count(ia, QRect(24, 0, 8, 16), DefaultPalette()[14]), 8 * 16);
+}
+
+TEST(QtCanvas, HebrewRowIsPlacedRightToLeft) {
+    QtPaint t("DejaVu Sans");  // the monospaced face has no Hebrew
+    t.Put(0, 0x05D0, 0x0F);
+    t.Put(1, 0x05D1, 0x0F);
+    t.ctx.bidiReorder = true;
+    t.ctx.rightToLeftLines = true;
+    QImage img = t.Paint();
+    EXPECT_EQ(Count(img, QRect(0, 0, 40, 16), DefaultPalette()[15]), 0);
+    EXPECT_GT(Count(img, QRect(56, 0, 24, 16), DefaultPalette()[15]), 4);
 }
 
 TEST(QtCanvas, CursorShapes) {
