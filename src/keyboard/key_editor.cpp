@@ -271,6 +271,11 @@ std::string KeyEditorButtonText(std::string_view button, bool ctrl, bool shift) 
 
 namespace qw::keyboard {
 
+std::string DefineQuestionText(const KeyMap& map, KeyCode code) {
+    const KeyDefinition* d = Fetch(map, code);
+    return " " + (d ? std::string(d->data.begin(), d->data.end()) : std::string());
+}
+
 DefineResult DefineFromCommand(KeyMap& map, std::string_view line, KeyCode extendedKey) {
     constexpr size_t kKeyAt = 7;  // after "DEFINE "
     if (line.size() < kKeyAt + (extendedKey ? 0 : 1)) return DefineResult::kInvalid;

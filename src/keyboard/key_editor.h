@@ -59,4 +59,8 @@ enum class DefineResult { kDefined, kInvalid, kNoMemory };
 inline constexpr char kInsufficientMemory[] = "INSUFFICIENT MEMORY";
 DefineResult DefineFromCommand(KeyMap& map, std::string_view line, KeyCode extendedKey = 0);
 
+// "?" typed right after the key: what the prompt appends to the line so the
+// current definition can be edited (a blank, then the key's text if any).
+std::string DefineQuestionText(const KeyMap& map, KeyCode code);
+
 }  // namespace qw::keyboard

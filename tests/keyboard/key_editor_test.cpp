@@ -88,6 +88,8 @@ TEST(KeyEditor, DefineCommand) {
     EXPECT_FALSE(IsDefined(map, 'a'));
     EXPECT_EQ(DefineFromCommand(map, "DEFINE date|", 315), DefineResult::kDefined);
     EXPECT_EQ(Fetch(map, 315)->data, B("date|"));
+    EXPECT_EQ(DefineQuestionText(map, 315), " date|");
+    EXPECT_EQ(DefineQuestionText(map, 'z'), " ");
 }
 
 }  // namespace
