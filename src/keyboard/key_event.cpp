@@ -114,13 +114,7 @@ void QueueCharacter(KeyTranslator& tr, char32_t c) {
             continue;
         }
         // The keyboard's code page: one byte, or a lead and a trail byte.
-        std::u16string wide;
-        if (ch > 0xFFFF) {
-            wide = {char16_t(0xD800 + ((ch - 0x10000) >> 10)), char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF))};
-        } else {
-            wide = {char16_t(ch)};
-        }
-        const auto bytes = platform::WideToMultiByte(tr.codePage, wide);
+        const auto bytes = platform::WideToMultiByte(tr.codePage, Utf16(ch));
         if (!bytes) continue;
         for (char b : bytes->bytes)
             if (b) Queue(tr, static_cast<uint8_t>(b));

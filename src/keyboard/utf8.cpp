@@ -34,6 +34,12 @@ std::vector<uint8_t> Utf8Bytes(char32_t c) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+std::u16string Utf16(char32_t c) {
+    if (c <= 0xFFFF) return std::u16string(1, static_cast<char16_t>(c));
+    return {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+            static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+}
+
 std::u32string DecodeUtf8Text(std::string_view text, bool keepInvalid) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     std::u32string out;

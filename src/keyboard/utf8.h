@@ -18,6 +18,8 @@ size_t Utf8SequenceLength(uint8_t lead);
 size_t DecodeUtf8At(std::span<const uint8_t> bytes, size_t at, char32_t& c);
 
 std::vector<uint8_t> Utf8Bytes(char32_t c);
+// One character as UTF-16 (a surrogate pair above U+FFFF).
+std::u16string Utf16(char32_t c);
 
 
 // Text to characters; a byte that starts no valid sequence stands for
