@@ -99,6 +99,25 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             ++i;
             continue;
         }
+        if (b == ESC && in.seqLen == 0 && in.continuation == Continuation::None && i + 1 < n &&
+            !in.monitor && in.waitFor.empty() &&
+            in.tables.introducer[data[i + 1] & (strip ? 0x7F : 0xFF)]) {
+            // The start of a control sequence: ESC and its introducer go to
+            // the buffer at once, the parameters below.
+            if (in.input) in.input->ResumeOutput();
+            in.seq[0] = ESC;
+            in.seq[1] = uint8_t(data[i + 1] & (strip ? 0x7F : 0xFF));
+            in.seqLen = 2;
+            i += 2;
+            while (i < n && in.seqLen < kSequenceBufferSize) {
+                uint8_t c = data[i];
+                if (strip) c &= 0x7F;
+                if (c < 32 || c > 63) break;
+                in.seq[in.seqLen++] = c;
+                ++i;
+            }
+            continue;
+        }
         if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
             (vt && IsEightBitControl(b))) {
             s.bytesWaiting = int(std::min<std::size_t>(n - i, 1 << 20));
@@ -149,7 +168,11 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
                 const std::size_t count = j - i;
                 s.bytesWaiting = int(std::min<std::size_t>(n - j, 1 << 20));
                 if (t.insertMode) InsertChars(s, int(count));
-                WriteRun(s, std::span<const uint8_t>(run, count), kWindowsLatin1CodePage);
+                // Printable ASCII is the same in code page 1252 and in UTF-16,
+                // and none of it is a line glyph: no decoding needed.
+                char16_t units[sizeof stripped];
+                for (std::size_t k = 0; k < count; ++k) units[k] = run[k];
+                WriteUnits(s, std::u16string_view(units, count));
                 in.lastChar = run[count - 1];
                 in.haveLastChar = true;
                 i = j;
@@ -276,6 +299,12 @@ void InterpretByte(Interpreter& in, uint8_t b) {
             return;
         }
     }
+    if (in.continuation == Continuation::None && in.seqLen < 2 &&
+        ((in.seqLen == 0 && b == ESC) || (in.seqLen == 1 && in.seq[0] == ESC && in.tables.introducer[b]))) {
+        // A lone ESC, or ESC and an introducer: always a sequence to go on with.
+        in.seq[in.seqLen++] = b;
+        return;
+    }
     if (in.seqLen == 0 && in.continuation == Continuation::None &&
         in.emulationFamily == kEmulationVt && IsEightBitControl(b)) {
         in.seq[0] = ESC;
@@ -311,11 +340,13 @@ void InterpretByte(Interpreter& in, uint8_t b) {
         in.seqLen = 0;
         return;
     }
-    uint8_t copy[kSequenceBufferSize];
     const int len = in.seqLen;
-    std::memcpy(copy, in.seq, len);
     if (m.row >= 0 && m.consumed < len)
-        in.giveBack.append(reinterpret_cast<const char*>(copy + m.consumed), len - m.consumed);
+        in.giveBack.append(reinterpret_cast<const char*>(in.seq + m.consumed), len - m.consumed);
+    // The text must outlive the buffer, which the action may reuse.
+    uint8_t copy[kSequenceBufferSize];
+    if (m.textLength > 0 && m.textStart + m.textLength <= len)
+        std::memcpy(copy + m.textStart, in.seq + m.textStart, size_t(m.textLength));
     const Continuation was = in.continuation;
     in.seqLen = 0;
     in.continuation = Continuation::None;

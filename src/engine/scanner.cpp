@@ -99,13 +99,25 @@ ScanStatus MatchControlString(const ScannerTables& t, const uint8_t* buf, int le
     } else {
         head = t.escHead[buf[1]];
     }
-    uint8_t mid[kSequenceBufferSize];
-    const int midLen = NormalizeMiddle(buf + 2, len - 3, mid);
+    // Leading zeros are rare: compare the bytes as they are unless one is there.
+    uint8_t midCopy[kSequenceBufferSize];
+    const uint8_t* mid = buf + 2;
+    int midLen = len - 3;
+    for (int k = 0; k < midLen; ++k) {
+        if (buf[2 + k] == '0' && (k == 0 || !IsDigit(buf[1 + k])) && k + 1 < midLen && IsDigit(buf[3 + k])) {
+            midLen = NormalizeMiddle(buf + 2, len - 3, midCopy);
+            mid = midCopy;
+            break;
+        }
+    }
     for (uint8_t i = head; i != ScannerTables::kEnd; i = t.next[i]) {
         const SequenceEntry& e = d.sequences[i];
         if (e.pattern[e.length - 1] != fin || e.pattern[1] != buf[1]) continue;
         const int pm = e.length - 3;
-        if (midLen < pm || std::memcmp(mid, e.pattern + 2, pm) != 0) continue;
+        if (midLen < pm) continue;
+        int k = 0;
+        while (k < pm && mid[k] == e.pattern[2 + k]) ++k;
+        if (k < pm) continue;
         ScanMatch m;
         m.token = e.token;
         m.row = i;
