@@ -9,6 +9,7 @@
 #include "core/version.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/headless/headless_display.h"
 #include "platform/posix/poll_pump.h"
 
 using namespace qw;
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
         }
     } dialogs;
 
-    core::Application app(core::Platform{&clock, &pump, &dialogs, false}, dirs, popts);
+    platform::HeadlessDisplay display;
+    core::Application app(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs, popts);
     int code = app.Run(options);
     if (!popts.dumpScreen.empty() && !core::DumpScreen(app.Screen(), popts.dumpScreen)) {
         std::fprintf(stderr, "quillwin: cannot write %s\n", popts.dumpScreen.c_str());

@@ -13,9 +13,9 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
       secrets_(platform::OpenDesktopSecretStore()),
       settings_(settingsState_, *p.dialogs, dirs_, p.interactive),
       keyboardPort_(keyboard_),
-      screen_(std::make_unique<PlainScreen>()),
       link_(platform::SystemNetwork(), *p.pump, *p.clock, p.dialogs),
       connectionPort_(link_),
+      screen_(std::make_unique<EngineScreen>(link_, settingsState_.record, TickClock(*p.clock), *p.display)),
       window_(*p.pump, *p.dialogs),
       keyMapPort_(keyboard_, [this] {
           window_.Pump(false);
@@ -32,6 +32,8 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     WireKeyboard();
     WireInterpreter();
     WireConnection();
+    screen_->printablesWanted = [this] { return program_.State().autoLogin.state != AutoLogin::kIdle; };
+    screen_->onPrintable = [this](char c) { program_.OnReceivedPrintable(c); };
 }
 
 void Application::WireConnection() {

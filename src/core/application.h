@@ -7,6 +7,7 @@
 #include "command/interpreter.h"
 #include "comm/connection.h"
 #include "core/default_ports.h"
+#include "core/engine_screen.h"
 #include "core/program.h"
 #include "core/record_settings.h"
 #include "core/startup_options.h"
@@ -27,6 +28,7 @@ struct Platform {
     platform::Clock* clock = nullptr;
     platform::EventPump* pump = nullptr;
     platform::Dialogs* dialogs = nullptr;
+    platform::DisplaySink* display = nullptr;  // the window's display image
     bool interactive = false;  // a person answers the dialogs
 };
 
@@ -41,7 +43,7 @@ public:
     command::Interpreter& Interpreter() { return interp_; }
     keyboard::KeyboardState& Keyboard() { return keyboard_; }
     settings::SettingsState& Settings() { return settingsState_; }
-    ScreenPort& Screen() { return *screen_; }
+    EngineScreen& Screen() { return *screen_; }
     comm::Connection& Link() { return link_; }
 
 private:
@@ -61,10 +63,10 @@ private:
     keyboard::KeyboardState keyboard_;
     KeyboardSubsystem keyboardPort_;
 
-    std::unique_ptr<ScreenPort> screen_;
     comm::Connection link_;
     ConnectionSubsystem connectionPort_;
     ConnectionPort* connection_ = &connectionPort_;
+    std::unique_ptr<EngineScreen> screen_;
     WindowlessPort window_;
     AuxiliaryPort aux_;
 

@@ -84,6 +84,8 @@ bool Program::SendByte(char c) {
 
 void Program::TransmitStep() {
     SpineSettings v = s_.settings->Values();
+    // Replies answer the host whatever else waits.
+    if (std::string r = s_.screen->TakeReplies() + s_.commands->TakeReplies(); !r.empty()) SendText(r);
     bool blocked = !st_.hostReady || st_.waitFor.armed || st_.sendDelay.armed;
     bool sent = false;
     if (blocked) {

@@ -88,6 +88,8 @@ public:
     // Changes whenever the screen's text may have changed.
     virtual uint64_t ChangeCount() const = 0;
     virtual void ResetWriter() {}
+    // Replies the emulation made for the host (identification, reports).
+    virtual std::string TakeReplies() { return {}; }
     virtual void ReleaseSavedRects() {}
 };
 
@@ -124,6 +126,9 @@ public:
     // The table number of the command word of `line` (for the status refresh
     // rule), or -1.
     virtual int CommandNumber(const std::string& line) const { (void)line; return -1; }
+    // What commands left for the host: the line reply with its Return, the
+    // raw reply and the Unicode reply.
+    virtual std::string TakeReplies() { return {}; }
 };
 
 class WindowPort {

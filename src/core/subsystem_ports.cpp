@@ -78,6 +78,23 @@ std::optional<uint16_t> KeyMapOfKeyboard::PromptKey(std::string_view prompt) {
     return key;
 }
 
+std::string CommandSubsystem::TakeReplies() {
+    command::CommandState& st = interp_.State();
+    std::string out;
+    if (!st.lineReply.empty()) out += st.lineReply + "\r";
+    out += st.rawReply;
+    for (char16_t c : st.wideReply) {
+        // UTF-8 until the host encoding is wired here.
+        if (c < 0x80) out += char(c);
+        else if (c < 0x800) out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        else out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    }
+    st.lineReply.clear();
+    st.rawReply.clear();
+    st.wideReply.clear();
+    return out;
+}
+
 uint32_t CommandSubsystem::Run(const std::string& line) {
     // A pending command from a menu or dialog: on any failure the main loop
     // shows only "INVALID FUNCTION".

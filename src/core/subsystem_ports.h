@@ -72,6 +72,7 @@ class CommandSubsystem final : public CommandPort {
 public:
     explicit CommandSubsystem(command::Interpreter& interp) : interp_(interp) {}
     uint32_t Run(const std::string& line) override;
+    std::string TakeReplies() override;
 
 private:
     command::Interpreter& interp_;

@@ -29,4 +29,12 @@ start=$(date +%s%N)
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$elapsed" -lt 15000 ] || fail "E did not end the run"
 [ "$(stat -c %s "$dir/cfg/quillwin/QUILLWIN.DEF" 2>/dev/null)" = 7737 ] || fail "DEFAULTS wrote no 7737-byte file"
+# A local program's output through the connection layer and the engine.
+printf '#!/bin/sh\nprintf "\\033[2J\\033[HHello \\033[1mworld\\033[0m\\r\\n"; stty size; echo "TERM=$TERM."; sleep 10\n' > "$dir/host.sh"
+chmod +x "$dir/host.sh"
+"$bin" --headless --exit-on=TERM= --exit-after=20 --dump-screen="$dir/local.txt" "LOCAL://$dir/host.sh" \
+    || fail "local program run: exit status $?"
+[ "$(sed -n 1p "$dir/local.txt")" = "Hello world" ] || fail "local program screen: $(head -3 "$dir/local.txt")"
+[ "$(sed -n 2p "$dir/local.txt")" = "24 80" ] || fail "local program size: $(sed -n 2p "$dir/local.txt")"
+[ "$(sed -n 3p "$dir/local.txt")" = "TERM=vt220." ] || fail "local program TERM: $(sed -n 3p "$dir/local.txt")"
 echo "quillwin runs"

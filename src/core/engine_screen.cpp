@@ -1,0 +1,106 @@
+#include "core/engine_screen.h"
+
+#include "engine/screen_text.h"
+
+namespace qw::core {
+
+std::span<const uint8_t> RingInput::Peek() {
+    comm::HasInput(c_, 0);
+    return std::span<const uint8_t>(c_.ring.data + c_.ring.read, c_.ring.ReadableRun());
+}
+
+EngineScreen::EngineScreen(comm::Connection& link, const settings::Record& record, TickClock clock,
+                           platform::DisplaySink& sink)
+    : link_(link), record_(record), clock_(clock), input_(link) {
+    screen_.sink = &sink;
+}
+
+void EngineScreen::ApplyConfig() {
+    using namespace settings;
+    engine::ScreenConfig& sc = screen_.config;
+    sc.reviewLines = int(Get(record_, kReviewLines));
+    sc.jumpScroll = Get(record_, kJumpScroll);
+    uint8_t bs = Get(record_, kBackspaceChar);
+    sc.backspaceKey = bs == 127 ? 127 : 8;
+    engine::EngineConfig& ec = engine_.config;
+    ec.ignoreNul = Get(record_, kIgnoreNul);
+    ec.autoLineFeed = false;  // a received CR is a CR; auto line feed is for what is sent
+    ec.bell = Get(record_, kBell) == 0 ? 0 : Get(record_, kBell) == 2 ? 2 : 1;
+    ec.answerback = Get(record_, kAnswerbackEnabled) ? Get(record_, kAnswerback) : std::string();
+}
+
+bool EngineScreen::InitMemory(long bytes, uint32_t) {
+    ApplyConfig();
+    if (!engine::InitScreenMemory(screen_, bytes > 0 ? std::size_t(bytes) : 0, 24)) return false;
+    engine::InitInterpreter(engine_, screen_, &input_, &replies_, this);
+    ++changes_;
+    return true;
+}
+
+bool EngineScreen::SelectTerminalType(const std::string& name) {
+    bool ok = engine::SelectTerminalType(engine_, name, true);
+    ++changes_;
+    return ok;
+}
+
+void EngineScreen::ClearAndHome() {
+    engine::ClearScreen(screen_);
+    engine::UpdateCursor(screen_);
+    ++changes_;
+}
+
+void EngineScreen::ReceiveLoop() {
+    // Host bytes until the tick clock moves on, so the window stays live.
+    uint32_t tick = clock_.Now();
+    engine_.feedPrintables = printablesWanted && printablesWanted();
+    if (engine_.feedPrintables && !engine_.onPrintable) engine_.onPrintable = [this](char c) {
+        if (onPrintable) onPrintable(c);
+    };
+    screen_.bytesWaiting = int(link_.ring.Unread());
+    std::size_t taken = engine::ReceiveStep(engine_, [&] { return clock_.Now() != tick; });
+    screen_.bytesWaiting = int(link_.ring.Unread());
+    if (taken) {
+        ++changes_;
+        engine::UpdateCursor(screen_);
+    }
+}
+
+void EngineScreen::Bell() {
+    if (screen_.sink) screen_.sink->Beep();
+}
+
+void EngineScreen::Bell(engine::Interpreter&, int when) {
+    if (when == 1) Bell();
+    else if (when == 2) bellPending_ = true;
+}
+
+void EngineScreen::StatusMessage(std::string_view text) {
+    engine::MessageState saved = engine::SaveMessageState(screen_);
+    std::u16string line;
+    for (unsigned char c : text) line += char16_t(c);
+    if (int(line.size()) < screen_.buf.columns) line.append(size_t(screen_.buf.columns) - line.size(), u' ');
+    engine::GotoStatusLine(screen_, 1);
+    engine::WriteWide(screen_, line.substr(0, size_t(screen_.buf.columns)), screen_.config.reverseColour);
+    engine::RestoreMessageState(screen_, saved);
+    engine::UpdateCursor(screen_);
+}
+
+void EngineScreen::RefreshStatus(bool) {
+    if (bellPending_) {
+        bellPending_ = false;
+        Bell();
+    }
+}
+
+std::string EngineScreen::RowText(int row) const { return engine::ScreenRowText(screen_, row); }
+
+void EngineScreen::ResetWriter() { engine::UpdateCursor(screen_); }
+
+std::string EngineScreen::TakeReplies() {
+    std::string out;
+    out.swap(replies_.pending);
+    replies_.count = 0;
+    return out;
+}
+
+}  // namespace qw::core

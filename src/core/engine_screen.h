@@ -1,0 +1,77 @@
+#pragma once
+// The spine's port onto the terminal engine: the screen buffer, the host
+// stream interpreter and the receive loop that feeds it from the link.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "comm/connection.h"
+#include "core/services.h"
+#include "core/tick_clock.h"
+#include "engine/host_io.h"
+#include "engine/interpreter.h"
+#include "engine/screen_buffer.h"
+#include "settings/settings_record.h"
+
+namespace qw::core {
+
+// Host bytes straight from the connection's receive ring.
+class RingInput final : public engine::HostInput {
+public:
+    explicit RingInput(comm::Connection& c) : c_(c) {}
+    std::span<const uint8_t> Peek() override;
+    void Consume(std::size_t n) override { c_.ring.Consume(n); }
+    void ResumeOutput() override { comm::ResumeOutput(c_); }
+
+private:
+    comm::Connection& c_;
+};
+
+class EngineScreen final : public ScreenPort, public engine::HostFunctions {
+public:
+    EngineScreen(comm::Connection& link, const settings::Record& record, TickClock clock,
+                 platform::DisplaySink& sink);
+
+    bool InitMemory(long bytes, uint32_t reviewLines) override;
+    bool SelectTerminalType(const std::string& name) override;
+    void ClearAndHome() override;
+    void ReceiveLoop() override;
+    size_t BytesWaiting() const override { return link_.ring.Unread(); }
+    void Bell() override;
+    void StatusMessage(std::string_view text) override;
+    void RefreshStatus(bool full) override;
+    int Rows() const override { return screen_.buf.rows; }
+    std::string RowText(int row) const override;
+    int CursorRow() const override { return screen_.term.cursorRow; }
+    int CursorCol() const override { return screen_.term.cursorCol; }
+    uint64_t ChangeCount() const override { return changes_; }
+    void ResetWriter() override;
+    void ReleaseSavedRects() override { screen_.savedRects.clear(); }
+
+    // Replies the engine made for the host since the last call.
+    std::string TakeReplies() override;
+    // Every received printable byte while the automatic login listens.
+    std::function<void(char)> onPrintable;
+    std::function<bool()> printablesWanted;
+
+    engine::Screen& Screen() { return screen_; }
+    engine::Interpreter& Engine() { return engine_; }
+
+    // engine::HostFunctions
+    void Bell(engine::Interpreter& in, int when) override;
+
+private:
+    void ApplyConfig();
+
+    comm::Connection& link_;
+    const settings::Record& record_;
+    TickClock clock_;
+    engine::Screen screen_;
+    engine::Interpreter engine_;
+    RingInput input_;
+    engine::PendingReplies replies_;
+    uint64_t changes_ = 0;
+    bool bellPending_ = false;
+};
+
+}  // namespace qw::core
