@@ -27,7 +27,7 @@ std::vector<uint8_t> HostSequence(const TerminalKeys& terminal, KeyCode code) {
         if (!s) return HostSequence(terminal, generic);
     }
     if (s) {
-        std::vector<uint8_t> out(s->bytes, s->bytes + std::min<size_t>(s->length, 5));
+        std::vector<uint8_t> out(s->bytes, s->bytes + std::min<size_t>(s->length, sizeof s->bytes));
         if (out.size() == 3 && out[0] == ESC && out[1] == 'O' && out[2] < 'P' &&
             !terminal.applicationCursorKeys)
             out[1] = '[';

@@ -6,7 +6,8 @@
 // table (from its descriptor: up to 5 bytes per key, keyed by key code), the
 // cursor-keys mode set by the host, and the Backspace character (the
 // BACKSPACE setting, which the host may change). The emulation keeps one
-// TerminalKeys up to date and the keyboard reads it.
+// TerminalKeys up to date and the keyboard reads it; DescriptorKeys
+// (descriptor_keys.h) gives a descriptor's table.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,10 +17,11 @@
 
 namespace qw::keyboard {
 
+// Up to 8 bytes, as long as the longest descriptor pattern.
 struct KeySequence {
     KeyCode code = 0;
     uint8_t length = 0;
-    uint8_t bytes[5] = {};
+    uint8_t bytes[8] = {};
 };
 
 struct TerminalKeys {

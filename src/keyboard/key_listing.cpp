@@ -73,7 +73,7 @@ std::vector<ListingLine> ListKeys(const TerminalKeys& terminal, const KeyMap& ma
     out.push_back({{kSystemKeysHeading, false}});
     for (const auto& s : terminal.table) {
         ListingLine body;
-        for (size_t i = 0; i < s.length && i < 5; ++i) AppendByte(body, s.bytes[i], layout);
+        for (size_t i = 0; i < s.length && i < sizeof s.bytes; ++i) AppendByte(body, s.bytes[i], layout);
         out.push_back(Labelled(s.code, layout, body));
     }
     out.push_back({{kUserKeysHeading, false}});
