@@ -6,16 +6,25 @@
 
 namespace qw::display {
 
+namespace {
+
+// The settings' face in the given size, kept within what a font can be.
+FontRequest RequestFor(const DisplaySettings& s, int height, int width, bool bold) {
+    FontRequest r;
+    r.face = s.face;
+    r.height = std::clamp(height, kMinFontHeight, kMaxFontHeight);
+    r.width = std::clamp(width, 0, kMaxFontHeight);
+    r.bold = bold;
+    r.charset = s.fontCharset;
+    r.allowVariablePitch = s.allowVariablePitch;
+    return r;
+}
+
+}  // namespace
+
 FontRequest ConfiguredFont(const TerminalWindow& w) {
     const auto& cls = w.image.Columns() > 80 ? w.settings.wide : w.settings.narrow;
-    FontRequest r;
-    r.face = w.settings.face;
-    r.height = std::clamp(cls.fontHeight, kMinFontHeight, kMaxFontHeight);
-    r.width = std::clamp(cls.fontWidth, 0, kMaxFontHeight);
-    r.bold = cls.bold;
-    r.charset = w.settings.fontCharset;
-    r.allowVariablePitch = w.settings.allowVariablePitch;
-    return r;
+    return RequestFor(w.settings, cls.fontHeight, cls.fontWidth, cls.bold);
 }
 
 namespace {
@@ -123,14 +132,7 @@ bool SetScreenFont(TerminalWindow& w, WindowHost& host, FontSystem& fonts,
         w.settings.face = r.face.substr(0, 31);
         w.settings.fontCharset = 1;
     }
-    FontRequest req;
-    req.face = w.settings.face;
-    req.height = std::clamp(r.height, kMinFontHeight, kMaxFontHeight);
-    req.width = std::clamp(r.width, 0, kMaxFontHeight);
-    req.bold = r.bold;
-    req.charset = w.settings.fontCharset;
-    req.allowVariablePitch = w.settings.allowVariablePitch;
-    UseFont(w, host, fonts, req);
+    UseFont(w, host, fonts, RequestFor(w.settings, r.height, r.width, r.bold));
     if (w.SizeClass().maximized) {
         if (host.IsMaximized()) {
             int cw, ch;

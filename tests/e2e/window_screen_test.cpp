@@ -46,28 +46,6 @@ bool ReadPpm(const std::string& path, Ppm& out) {
     return bool(in);
 }
 
-// A private X server; it picks a free display number itself and writes it
-// out once it accepts connections.
-struct XServer {
-    Peer peer;
-    std::string display;
-    bool Start(const std::string& log) {
-        if (!peer.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log))
-            return false;
-        for (int i = 0; i < 200 && peer.Running(); ++i) {
-            std::ifstream in(log);
-            std::string line;
-            while (std::getline(in, line))
-                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-                    display = ":" + line;
-                    return true;
-                }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-};
-
 void PumpFor(platform::EventPump& pump, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
@@ -82,25 +60,35 @@ protected:
         for (const char* p : {"Xvfb", "import", "convert"})
             if (FindProgram(p).empty())
                 GTEST_SKIP() << p << " is not installed (packages xvfb and imagemagick)";
-        ASSERT_TRUE(x.Start(dir.File("xvfb.log"))) << "Xvfb did not start";
-        setenv("DISPLAY", x.display.c_str(), 1);
+        ASSERT_TRUE(StartXServer(xvfb, dir.File("xvfb.log"), display)) << "Xvfb did not start";
+        setenv("DISPLAY", display.c_str(), 1);
         unsetenv("QT_QPA_PLATFORM");
         unsetenv("WAYLAND_DISPLAY");
     }
+    // A window on the private server.
+    std::unique_ptr<platform::qt::TerminalWindowApp> Open(const display::DisplaySettings& s) {
+        std::string error;
+        int argc = 1;
+        char* argv[] = {name_, nullptr};
+        auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
+        EXPECT_TRUE(win) << error;
+        return win;
+    }
+    static display::DisplaySettings Dejavu16() {
+        display::DisplaySettings s;
+        s.face = "DejaVu Sans Mono";
+        s.narrow = {16, 8};
+        return s;
+    }
     TempDir dir;
-    XServer x;
+    Peer xvfb;
+    std::string display;
+    char name_[9] = "quillwin";
 };
 
 TEST_F(WindowScreen, ColouredTextAndLineGlyphsReachTheScreen) {
-    display::DisplaySettings s;
-    s.face = "DejaVu Sans Mono";
-    s.narrow = {16, 8};
-    std::string error;
-    int argc = 1;
-    char name[] = "quillwin";
-    char* argv[] = {name, nullptr};
-    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
-    ASSERT_TRUE(win) << error;
+    auto win = Open(Dejavu16());
+    ASSERT_TRUE(win);
     EXPECT_EQ(win->Model().title.notConnectedText, "-  NOT CONNECTED");
 
     // What a host's coloured listing and a box would leave on the screen,
@@ -161,13 +149,8 @@ TEST_F(WindowScreen, ColouredTextAndLineGlyphsReachTheScreen) {
 
 TEST_F(WindowScreen, LockKeysComeFromTheKeyboardExtension) {
     if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
-    display::DisplaySettings s;
-    std::string error;
-    int argc = 1;
-    char name[] = "quillwin";
-    char* argv[] = {name, nullptr};
-    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
-    ASSERT_TRUE(win) << error;
+    auto win = Open(display::DisplaySettings{});
+    ASSERT_TRUE(win);
     const bool before = platform::qt::ReadLockKeys().caps;
     ASSERT_EQ(Shell("xdotool key Caps_Lock"), 0);
     PumpFor(win->Pump(), 100);
@@ -179,13 +162,8 @@ TEST_F(WindowScreen, LockKeysComeFromTheKeyboardExtension) {
 
 TEST_F(WindowScreen, KeysReachTheKeyboardWithTheirKeysyms) {
     if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
-    display::DisplaySettings s;
-    std::string error;
-    int argc = 1;
-    char name[] = "quillwin";
-    char* argv[] = {name, nullptr};
-    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
-    ASSERT_TRUE(win) << error;
+    auto win = Open(display::DisplaySettings{});
+    ASSERT_TRUE(win);
     std::vector<keyboard::KeyEvent> keys;
     win->onKey = [&](const keyboard::KeyEvent& k, bool press) {
         // Modifier keys alone arrive too; the keyboard ignores them.
@@ -207,16 +185,10 @@ TEST_F(WindowScreen, KeysReachTheKeyboardWithTheirKeysyms) {
 }
 
 TEST_F(WindowScreen, MaximisedWindowFitsTheFontToTheScreenAndRestores) {
-    display::DisplaySettings s;
-    s.face = "DejaVu Sans Mono";
-    s.narrow = {16, 8};
+    display::DisplaySettings s = Dejavu16();
     s.narrow.maximized = true;
-    std::string error;
-    int argc = 1;
-    char name[] = "quillwin";
-    char* argv[] = {name, nullptr};
-    auto win = platform::qt::TerminalWindowApp::Create(argc, argv, s, error);
-    ASSERT_TRUE(win) << error;
+    auto win = Open(s);
+    ASSERT_TRUE(win);
     auto& m = win->Model();
     for (int i = 0; i < 100 && !(m.maximized && m.clientWidth >= 1200); ++i) PumpFor(win->Pump(), 10);
     ASSERT_TRUE(m.maximized);

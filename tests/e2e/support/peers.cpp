@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace qw::e2e {
@@ -127,6 +128,24 @@ bool IsRoot() { return geteuid() == 0; }
 int Shell(const std::string& command) {
     int status = system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool StartXServer(Peer& peer, const std::string& logFile, std::string& display,
+               const std::string& screen) {
+    if (!peer.Start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, logFile))
+        return false;
+    // The server writes its display number once it accepts connections.
+    for (int i = 0; i < 200 && peer.Running(); ++i) {
+        std::ifstream in(logFile);
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                display = ":" + line;
+                return true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 }  // namespace qw::e2e

@@ -36,6 +36,10 @@ bool WaitForPort(int port, int timeoutMs = 10000);
 // The full path of a program, or empty when it is not installed.
 std::string FindProgram(const std::string& name);
 bool IsRoot();
+// Starts a private X server (Xvfb) that picks its own display number; on
+// success `display` is ":N" and the server accepts connections.
+bool StartXServer(Peer& peer, const std::string& logFile, std::string& display,
+               const std::string& screen = "1280x1024x24");
 // Runs a shell command and returns its exit status.
 int Shell(const std::string& command);
 
