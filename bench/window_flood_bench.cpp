@@ -75,7 +75,7 @@ struct Flood {
         if (xvfb == 0) {
             FILE* f = freopen(log.c_str(), "w", stdout);
             (void)f;
-            execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                    (char*)nullptr);
             _exit(127);
         }

@@ -37,7 +37,13 @@ namespace qw::platform::qt {
 
 using display::Rect;
 
-bool WindowSystemAvailable(std::string& why) {
+namespace {
+
+// Whether the toolkit will find a display. For X11 a connection is opened to
+// ask (Qt ends the process when it cannot reach the server); *x11 receives it
+// when wanted, so a server that resets after its last client leaves stays up
+// until the toolkit has connected.
+bool ProbeDisplay(std::string& why, ::Display** x11) {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     if (qpa && *qpa && std::string(qpa).rfind("xcb", 0) != 0) return true;
     if (const char* wl = std::getenv("WAYLAND_DISPLAY"); wl && *wl && !qpa) return true;
@@ -46,15 +52,19 @@ bool WindowSystemAvailable(std::string& why) {
         why = "no display: DISPLAY is not set";
         return false;
     }
-    // Qt ends the process when it cannot reach the X server; ask first.
     ::Display* d = XOpenDisplay(dpy);
     if (!d) {
         why = std::string("cannot open the display ") + dpy;
         return false;
     }
-    XCloseDisplay(d);
+    if (x11) *x11 = d;
+    else XCloseDisplay(d);
     return true;
 }
+
+}  // namespace
+
+bool WindowSystemAvailable(std::string& why) { return ProbeDisplay(why, nullptr); }
 
 namespace {
 
@@ -485,7 +495,8 @@ TerminalWindowApp::~TerminalWindowApp() {
 std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** argv,
                                                              const display::DisplaySettings& settings,
                                                              std::string& error) {
-    if (!WindowSystemAvailable(error)) return nullptr;
+    ::Display* probe = nullptr;
+    if (!ProbeDisplay(error, QApplication::instance() ? nullptr : &probe)) return nullptr;
     std::unique_ptr<TerminalWindowApp> self(new TerminalWindowApp());
     Impl& m = *self->impl_;
     if (!QApplication::instance()) {
@@ -494,6 +505,7 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
         m.argc = 1;
         m.app = std::make_unique<QApplication>(m.argc, m.argv);
     }
+    if (probe) XCloseDisplay(probe);
     (void)argc;
     qApp->installEventFilter(&m);
     m.waitTimer.setSingleShot(true);

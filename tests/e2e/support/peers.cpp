@@ -132,7 +132,7 @@ int Shell(const std::string& command) {
 
 bool StartXServer(Peer& peer, const std::string& logFile, std::string& display,
                const std::string& screen) {
-    if (!peer.Start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, logFile))
+    if (!peer.Start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, logFile))
         return false;
     // The server writes its display number once it accepts connections.
     for (int i = 0; i < 200 && peer.Running(); ++i) {
