@@ -1,6 +1,7 @@
 // Keys typed into the real window (xdotool on Xvfb) reach a local program
 // on a pseudo-terminal as the terminal type's sequences: the program (od
-// behind head) records every byte it receives.
+// behind head) records every byte it receives. Halfway it puts the cursor
+// keys in application mode (ESC [ ? 1 h), which the engine reads.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,7 +11,10 @@
 
 #include "../keyboard/vt220_keys.h"
 #include "comm_session.h"
+#include "engine/interpreter.h"
+#include "engine/screen_buffer.h"
 #include "keyboard/key_dispatch.h"
+#include "platform/headless/headless_display.h"
 #include "platform/qt/qt_window.h"
 #include "support/peers.h"
 
@@ -79,8 +83,11 @@ TEST(KeyboardWindowE2e, TypedKeysReachTheHostAsTerminalSequences) {
     const std::string out = dir.File("received.txt");
     CommSession s;
     s.c.settings.kind = comm::kKindLocalProgram;
-    s.c.settings.localCommand = "stty raw -echo; echo ready; head -c " + std::to_string(expected.size()) +
-                                " | od -An -tx1 -v > '" + out + "'; echo finished";
+    const std::string first = dir.File("first"), rest = dir.File("rest");
+    s.c.settings.localCommand = "stty raw -echo; echo ready; head -c 9 > '" + first +
+                                "'; printf '\\033[?1h'; head -c " + std::to_string(expected.size() - 9) +
+                                " > '" + rest + "'; cat '" + first + "' '" + rest + "' | od -An -tx1 -v > '" +
+                                out + "'; echo finished";
     s.c.settings.lineDropPolicy = comm::kDropStay;
     comm::ApproveLocalProgram(s.c, s.c.settings.localCommand);
     ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
@@ -88,6 +95,18 @@ TEST(KeyboardWindowE2e, TypedKeysReachTheHostAsTerminalSequences) {
 
     keyboard::KeyboardState kb;
     keyboard::KeyTranslator tr;
+    // The host's output goes through the engine, which owns the cursor-keys mode.
+    platform::HeadlessDisplay screenImage;
+    engine::Screen screen;
+    screen.sink = &screenImage;
+    ASSERT_TRUE(engine::InitScreenMemory(screen, 0, 24));
+    engine::Interpreter engine;
+    engine::InitInterpreter(engine, screen, nullptr, nullptr, nullptr);
+    size_t interpreted = 0;
+    auto interpretHostOutput = [&] {
+        for (; interpreted < s.transcript.size(); ++interpreted)
+            engine::InterpretByte(engine, static_cast<uint8_t>(s.transcript[interpreted]));
+    };
     keyboard::TerminalKeys terminal{keyboard::testing::Vt220Keys(), false, 127};
     size_t sent = 0;
     kb.services.terminal = [&] { return terminal; };
@@ -121,7 +140,10 @@ TEST(KeyboardWindowE2e, TypedKeysReachTheHostAsTerminalSequences) {
     }
     ASSERT_EQ(xdotool("l s Return Up Left"), 0);
     ASSERT_EQ(turnsUntilSent(9), 9u);
-    terminal.applicationCursorKeys = true;
+    ASSERT_TRUE(s.WaitFor("\x1b[?1h")) << s.transcript;
+    interpretHostOutput();
+    terminal.applicationCursorKeys = engine.cursorKeysApplication;
+    ASSERT_TRUE(terminal.applicationCursorKeys);
     ASSERT_EQ(xdotool("Up Right F1 F7 KP_Down KP_Enter"), 0);
     ASSERT_EQ(turnsUntilSent(27), 27u);
     ASSERT_EQ(xdotool("Num_Lock"), 0);
