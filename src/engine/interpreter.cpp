@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/charsets.h"
+#include "engine/host_charset.h"
 #include "engine/interpreter_internal.h"
 
 namespace qw::engine {
@@ -97,6 +98,12 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
         if (in.monitor) {
             MonitorByte(in, b);
             ++i;
+            continue;
+        }
+        if (TakesHostCharsetByte(in, b)) {
+            HostCharsetByte(in, b);
+            ++i;
+            if (!in.giveBack.empty() || in.handedOff || in.stopRequested || in.waitMatched) return i;
             continue;
         }
         if (b == ESC && in.seqLen == 0 && in.continuation == Continuation::None && i + 1 < n &&

@@ -12,12 +12,17 @@
 #include <string>
 #include <string_view>
 
+#include "charset/charset_id.h"
 #include "engine/descriptor.h"
 #include "engine/host_functions.h"
 #include "engine/host_io.h"
 #include "engine/scanner.h"
 #include "engine/screen_buffer.h"
 #include "engine/terminal_types.h"
+
+namespace qw::charset {
+struct CharsetState;
+}
 
 namespace qw::engine {
 
@@ -94,6 +99,11 @@ struct Interpreter {
 
     CharsetState charsets;
     std::string softSetDesignator;
+    // Set 14 through the character-set layer (host_charset.h): its state,
+    // the host's set and the bytes of a character not yet complete.
+    charset::CharsetState* hostCharsets = nullptr;
+    charset::CharsetId hostCharset = charset::kIso;
+    std::string hostCharsetPending;
     uint8_t lastChar = 0;
     bool haveLastChar = false;
     std::string reply;                  // built by the current token

@@ -1,9 +1,12 @@
-// quill-replay [--type NAME] [--size COLSxROWS] [--chunk N] [--attrs] FILE
+// quill-replay [--type NAME] [--size COLSxROWS] [--chunk N] [--charset NAME] [--attrs] FILE
 //
 // Feeds FILE (or standard input with "-") to the terminal engine as host
 // bytes, in pieces of N bytes with --chunk, and prints the screen rows as
 // UTF-8 (trailing blanks removed), then "cursor ROW COL", then each reply
-// as "reply HEX"; --attrs adds each row's attributes.
+// as "reply HEX"; --attrs adds each row's attributes. --charset decodes the
+// host's 8-bit text in that character set ("UTF8", "CP-437", "ISO-8859-2",
+// ...), as the CHARSET command would; translation files are read from the
+// current folder.
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -11,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset_settings.h"
+#include "charset/charset_state.h"
+#include "engine/host_charset.h"
 #include "engine/interpreter.h"
 #include "engine/screen_text.h"
 
@@ -31,7 +37,7 @@ public:
 int Usage(const char* why) {
     std::fprintf(stderr, "quill-replay: %s\n", why);
     std::fprintf(stderr,
-                 "usage: quill-replay [--type NAME] [--size COLSxROWS] [--chunk N] [--attrs] FILE\n"
+                 "usage: quill-replay [--type NAME] [--size COLSxROWS] [--chunk N] [--charset NAME] [--attrs] FILE\n"
                  "       FILE \"-\" reads standard input\n");
     return 2;
 }
@@ -68,6 +74,7 @@ int main(int argc, char** argv) {
     size_t chunk = 0;
     bool attrs = false;
     const char* file = nullptr;
+    const char* charsetName = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -88,6 +95,9 @@ int main(int argc, char** argv) {
             const long n = v ? std::strtol(v, &end, 10) : 0;
             if (!v || *end || n < 1) return Usage("--chunk needs a positive number of bytes");
             chunk = size_t(n);
+        } else if (a == "--charset") {
+            charsetName = value("--charset");
+            if (!charsetName) return Usage("--charset needs a character set name");
         } else if (a == "--attrs") {
             attrs = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -105,6 +115,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    qw::charset::CharsetState charsets;
+    charsets.config.tableDirs = {"."};
+    qw::settings::Record record = qw::settings::Defaults();
+    if (charsetName && (qw::charset::CharsetFromName(charsetName) == qw::charset::kUnknownCharset ||
+                        !qw::charset::ApplyCharsetCommand(record, charsets, charsetName,
+                                                          qw::charset::CharsetTarget::Screen)))
+        return Usage((std::string("unknown character set ") + charsetName).c_str());
+
     Screen screen;
     screen.config.jumpScroll = 100;
     if (!InitScreenMemory(screen, 0, rows)) {
@@ -120,6 +138,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quill-replay: unknown terminal type %s\n", type.c_str());
         return 2;
     }
+    if (charsetName)
+        UseHostCharset(in, charsets, qw::settings::Get(record, qw::settings::kHostCharsetKind),
+                       qw::charset::ScreenCharset(record));
     while (!input.Done() || !in.giveBack.empty()) ReceiveStep(in);
 
     std::string out;
