@@ -112,7 +112,8 @@ bool LoadKeysFile(KeyMap& map, std::string& currentName, const std::string& path
 bool SaveKeysFile(KeyMap& map, std::string& currentName, const std::string& name) {
     if (!name.empty()) currentName = name;
     if (currentName.empty()) currentName = kDefaultKeysFileName;
-    const std::string target = platform::FindFile(currentName).value_or(currentName);
+    const std::string target =
+        platform::FindFile(currentName).value_or(platform::NormalizeSeparators(currentName));
     if (!platform::WriteFileAtomic(target, SerializeKeysFile(map))) return false;
     map.keysChanged = false;
     return true;

@@ -173,6 +173,17 @@ TEST_F(KeysFile, SaveWritesOnlyTheUserLayerToTheDefaultName) {
               (Bytes{0x00, 0x02, 0x3B, 0x01, 0x05, 0x00, 0x01, 'u', 's', 'e', 'r', '|'}));
 }
 
+TEST_F(KeysFile, BackslashesSeparateFolders) {
+    KeyMap map;
+    Define(map, 'a', B("x"), false, KeyLayer::kUser);
+    std::string current;
+    ASSERT_TRUE(SaveKeysFile(map, current, dir.string() + "\\saved.kys"));
+    EXPECT_TRUE(fs::exists(dir / "saved.kys"));
+    KeyMap again;
+    EXPECT_TRUE(LoadKeysFile(again, current, dir.string() + "\\SAVED.KYS", true));
+    EXPECT_TRUE(IsDefined(again, 'a'));
+}
+
 TEST_F(KeysFile, FailedSaveKeepsTheChangedFlag) {
     KeyMap map;
     Define(map, 'a', B("x"), false, KeyLayer::kUser);
