@@ -147,6 +147,22 @@ TEST_F(OpenSsh, PublicKeyLoginsWithModernCiphersAndCompression) {
     }
 }
 
+TEST_F(OpenSsh, EcdsaAndRsaHostKeys) {
+    struct Case {
+        std::string type, algorithm;
+    } cases[] = {{"ecdsa", "ecdsa-sha2-nistp256"}, {"rsa", "rsa-sha2-512"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Sshd d;
+        ASSERT_TRUE(d.Start(c.type));
+        QueuePrompts prompts;
+        prompts.passwords = {kSshPassword};
+        auto s = Login(Options(d), &prompts, nullptr);
+        ASSERT_TRUE(s->client->Running()) << s->client->Error() << "\n" << s->trace;
+        EXPECT_NE(s->client->Algorithms().find(" " + c.algorithm + " "), std::string::npos) << s->client->Algorithms();
+    }
+}
+
 TEST_F(OpenSsh, ClassicAlgorithmsAgainstLegacyConfiguration) {
     Sshd d;
     ASSERT_TRUE(d.Start("dsa",

@@ -496,3 +496,73 @@ TEST(SshHostKeys, ValueNamesAndStore) {
                                       HostKeyFingerprint(h.server->hostKey.pub));
     EXPECT_NE(h.trace.find("Host key fingerprint is:"), std::string::npos);
 }
+
+namespace {
+
+// An SSH-1 packet in the clear, as before encryption starts.
+Bytes Ssh1Packet(uint8_t type, const Bytes& data, bool breakCrc = false) {
+    Bytes payload{type};
+    payload.insert(payload.end(), data.begin(), data.end());
+    uint32_t len = uint32_t(payload.size() + 4);
+    Bytes body(8 - len % 8, 0);
+    body.insert(body.end(), payload.begin(), payload.end());
+    uint32_t crc = Crc32(body.data(), body.size()) ^ (breakCrc ? 1u : 0u);
+    return Writer().U32(len).Raw(body).U32(crc).buf;
+}
+
+}  // namespace
+
+TEST(Ssh1Protocol, DamagedOrUnexpectedPackets) {
+    struct Case {
+        Bytes wire;
+        std::string error;
+    } cases[] = {
+        {Ssh1Packet(14, {}), "Public key packet not received"},
+        {Ssh1Packet(2, Bytes(8, 1), true), "Incorrect CRC received on packet"},
+        {Ssh1Packet(2, Bytes(12, 1)), "Received data packet with bogus string length"},
+        {Writer().U32(0x7fffffff).buf, "Received a packet with a bad length"},
+        {Ssh1Packet(36, Writer().U32(1000).buf), "Received data packet with bogus string length"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.opt.preferredVersion = 1;
+        SshClient& client = h.Make();
+        std::string hello = "SSH-1.5-Old\n";
+        client.ReceiveWire(reinterpret_cast<const uint8_t*>(hello.data()), hello.size());
+        EXPECT_EQ(client.ProtocolVersion(), 1);
+        client.ReceiveWire(c.wire.data(), c.wire.size());
+        EXPECT_TRUE(client.Closed());
+        EXPECT_EQ(client.Error(), c.error);
+    }
+}
+
+TEST(SshTransport, ShortSha1KeyOption) {
+    EXPECT_EQ(FindMac("hmac-sha1", false)->keyLen, 20u);
+    EXPECT_EQ(FindMac("hmac-sha1", true)->keyLen, 16u);
+    EXPECT_EQ(FindMac("hmac-sha1", true)->macLen, 20u);
+    EXPECT_EQ(FindMac("hmac-md5", true)->keyLen, 16u);
+}
+
+TEST(SshTransport, ClientStartsARekeyAndHoldsDataMeanwhile) {
+    Harness h;
+    h.opt.rekeyBytes = 4096;
+    h.UpToShell();
+    FakeServer& s = *h.server;
+    std::string data(5000, 'd');
+    h.client->Send(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    s.Expect(94);
+    h.client->Send(reinterpret_cast<const uint8_t*>("after"), 5);  // waits for the new keys
+    Bytes sessionBefore = s.sessionId;
+    s.Kex();  // the client's KEXINIT comes first
+    EXPECT_EQ(s.sessionId, sessionBefore);
+    Bytes held = s.Expect(94);
+    Reader r(held);
+    r.U8();
+    r.U32();
+    EXPECT_EQ(r.StringView(), "after");
+    EXPECT_NE(h.trace.find("Initiating key re-exchange"), std::string::npos);
+    s.Send(Writer().U8(94).U32(100).String("still here").buf);
+    s.Expect(93);
+    EXPECT_EQ(h.Screen(), "still here");
+    EXPECT_TRUE(h.client->Running());
+}
