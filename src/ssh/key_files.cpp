@@ -230,6 +230,16 @@ bool Argon2Derive(const PuttyText& t, std::string_view passphrase, Bytes& out) {
     return rc == ARGON2_OK;
 }
 
+// The AES-256 key of a version 2 file: SHA-1 of a counter and the
+// passphrase, twice, cut to 32 bytes.
+Bytes PuttyV2CipherKey(std::string_view passphrase) {
+    Bytes k1 = Hasher(HashAlg::Sha1).Update(Bytes{0, 0, 0, 0}).Update(passphrase).Final();
+    Bytes k2 = Hasher(HashAlg::Sha1).Update(Bytes{0, 0, 0, 1}).Update(passphrase).Final();
+    k1.insert(k1.end(), k2.begin(), k2.begin() + 12);
+    Wipe(k2);
+    return k1;
+}
+
 LoadedKey Fail(KeyLoadStatus s, std::string why) {
     LoadedKey k;
     k.status = s;
@@ -324,14 +334,10 @@ LoadedKey LoadPuttyKeyText(std::string_view text, std::string_view passphrase) {
     } else {
         if (encrypted) {
             if (priv.size() % 16) return Fail(KeyLoadStatus::Unreadable, "bad private key length");
-            Bytes k1 = Hasher(HashAlg::Sha1).Update(Bytes{0, 0, 0, 0}).Update(passphrase).Final();
-            Bytes k2 = Hasher(HashAlg::Sha1).Update(Bytes{0, 0, 0, 1}).Update(passphrase).Final();
-            k1.insert(k1.end(), k2.begin(), k2.end());
+            Bytes key = PuttyV2CipherKey(passphrase);
             uint8_t iv[16] = {0};
-            auto c = MakeCipher(CipherKind::Aes256Cbc, k1.data(), iv, false);
-            c->Process(priv.data(), priv.size());
-            Wipe(k1);
-            Wipe(k2);
+            MakeCipher(CipherKind::Aes256Cbc, key.data(), iv, false)->Process(priv.data(), priv.size());
+            Wipe(key);
         }
         std::string_view text = t->format == KeyFileFormat::QuillVariant ? kQuillMacKey : kPuttyMacKey;
         macKey = Hasher(HashAlg::Sha1).Update(text).Update(passphrase).Final();
@@ -543,12 +549,10 @@ std::string WritePuttyKeyV2(const PrivateKey& key, std::string_view passphrase, 
     std::string mac = HexLower(HmacOnce(HashAlg::Sha1, macKey, MacData(t, plain)));
     Bytes blob = plain;
     if (encrypted) {
-        Bytes k1 = Hasher(HashAlg::Sha1).Update(Bytes{0, 0, 0, 0}).Update(passphrase).Final();
-        Bytes k2 = Hasher(HashAlg::Sha1).Update(Bytes{0, 0, 0, 1}).Update(passphrase).Final();
-        k1.insert(k1.end(), k2.begin(), k2.end());
+        Bytes key = PuttyV2CipherKey(passphrase);
         uint8_t iv[16] = {0};
-        MakeCipher(CipherKind::Aes256Cbc, k1.data(), iv, true)->Process(blob.data(), blob.size());
-        Wipe(k1);
+        MakeCipher(CipherKind::Aes256Cbc, key.data(), iv, true)->Process(blob.data(), blob.size());
+        Wipe(key);
     }
     auto lines = [](const Bytes& b) {
         std::string s = Base64Encode(b), out;

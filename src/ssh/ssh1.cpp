@@ -38,13 +38,7 @@ public:
             if (r <= 0) break;
             Handle(payload);
         }
-        if (inPos_ == in_.size()) {
-            in_.clear();
-            inPos_ = 0;
-        } else if (inPos_ > 65536) {
-            in_.erase(in_.begin(), in_.begin() + long(inPos_));
-            inPos_ = 0;
-        }
+        CompactInput(in_, inPos_);
         feeding_ = false;
     }
 

@@ -89,13 +89,7 @@ public:
             bytesIn_ += payload.size();
             Handle(payload, seq);
         }
-        if (inPos_ == in_.size()) {
-            in_.clear();
-            inPos_ = 0;
-        } else if (inPos_ > 65536) {
-            in_.erase(in_.begin(), in_.begin() + long(inPos_));
-            inPos_ = 0;
-        }
+        CompactInput(in_, inPos_);
         feeding_ = false;
     }
 

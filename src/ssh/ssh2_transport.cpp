@@ -75,6 +75,19 @@ void PacketDirection::SetKeys(const CipherSpec* c, const MacSpec* m, const Bytes
     macName = m ? m->name : "none";
 }
 
+namespace {
+
+// The MAC over the sequence number and `n` bytes of packet.
+void PacketMac(PacketDirection& d, const uint8_t* p, size_t n, uint8_t* out) {
+    uint8_t seq[4] = {uint8_t(d.seq >> 24), uint8_t(d.seq >> 16), uint8_t(d.seq >> 8), uint8_t(d.seq)};
+    d.mac->Begin();
+    d.mac->Update(seq, 4);
+    d.mac->Update(p, n);
+    d.mac->Final(out);
+}
+
+}  // namespace
+
 bool SealPacket(PacketDirection& d, const Bytes& payloadIn, Bytes& wire) {
     const Bytes* payload = &payloadIn;
     Bytes packed;
@@ -100,7 +113,6 @@ bool SealPacket(PacketDirection& d, const Bytes& payloadIn, Bytes& wire) {
     if (!payload->empty()) std::memcpy(p + 5, payload->data(), payload->size());
     if (!RandomBytes(p + 5 + payload->size(), pad)) return false;
     uint8_t* tag = p + total;
-    uint8_t seqBytes[4] = {uint8_t(d.seq >> 24), uint8_t(d.seq >> 16), uint8_t(d.seq >> 8), uint8_t(d.seq)};
     if (d.chacha) {
         d.chacha->CryptLength(d.seq, p, p);
         d.chacha->Seal(d.seq, p, total, tag);
@@ -108,17 +120,9 @@ bool SealPacket(PacketDirection& d, const Bytes& payloadIn, Bytes& wire) {
         d.gcm->Seal(p, 4, p + 4, total - 4, tag);
     } else if (d.etm) {
         d.cipher->Process(p + 4, total - 4);
-        d.mac->Begin();
-        d.mac->Update(seqBytes, 4);
-        d.mac->Update(p, total);
-        d.mac->Final(tag);
+        PacketMac(d, p, total, tag);
     } else {
-        if (d.mac) {
-            d.mac->Begin();
-            d.mac->Update(seqBytes, 4);
-            d.mac->Update(p, total);
-            d.mac->Final(tag);
-        }
+        if (d.mac) PacketMac(d, p, total, tag);
         if (d.cipher) d.cipher->Process(p, total);
     }
     ++d.seq;
@@ -152,28 +156,20 @@ int PacketReader::Next(PacketDirection& d, Bytes& buf, size_t& pos, Bytes& paylo
     size_t total = 4 + size_t(length);
     if (avail < total + d.macLen) return 0;
     uint8_t* tag = p + total;
-    uint8_t seqBytes[4] = {uint8_t(d.seq >> 24), uint8_t(d.seq >> 16), uint8_t(d.seq >> 8), uint8_t(d.seq)};
+    uint8_t expect[64];
     bool good = true;
     if (d.chacha) {
         good = d.chacha->Open(d.seq, p, total, tag);
     } else if (d.gcm) {
         good = d.gcm->Open(p, 4, p + 4, total - 4, tag);
     } else if (d.etm) {
-        uint8_t expect[64];
-        d.mac->Begin();
-        d.mac->Update(seqBytes, 4);
-        d.mac->Update(p, total);
-        d.mac->Final(expect);
+        PacketMac(d, p, total, expect);  // checked before anything is decrypted
         good = SameBytes(expect, tag, d.macLen);
         if (good) d.cipher->Process(p + 4, total - 4);
     } else {
         if (d.cipher) d.cipher->Process(p + block, total - block);
         if (d.mac) {
-            uint8_t expect[64];
-            d.mac->Begin();
-            d.mac->Update(seqBytes, 4);
-            d.mac->Update(p, total);
-            d.mac->Final(expect);
+            PacketMac(d, p, total, expect);
             good = SameBytes(expect, tag, d.macLen);
         }
     }

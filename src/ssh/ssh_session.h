@@ -26,6 +26,17 @@ public:
     virtual std::string Algorithms() const = 0;
 };
 
+// Drops the bytes of `buf` before `pos` once they are many (or all).
+inline void CompactInput(Bytes& buf, size_t& pos) {
+    if (pos == buf.size()) {
+        buf.clear();
+        pos = 0;
+    } else if (pos > 65536) {
+        buf.erase(buf.begin(), buf.begin() + long(pos));
+        pos = 0;
+    }
+}
+
 std::unique_ptr<Protocol> MakeSsh2(SshClient::Impl& s);
 std::unique_ptr<Protocol> MakeSsh1(SshClient::Impl& s);
 

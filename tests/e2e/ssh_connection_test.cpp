@@ -9,17 +9,32 @@
 using namespace qw;
 using namespace qw::e2e;
 
-TEST(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
-    if (!IsRoot()) GTEST_SKIP() << "needs root (a throwaway login for sshd)";
-    if (access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "needs openssh-server";
-    ASSERT_TRUE(EnsureSshUser());
+namespace {
+
+class SshConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!IsRoot()) GTEST_SKIP() << "needs root (a throwaway login for sshd)";
+        if (access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "needs openssh-server";
+        ASSERT_TRUE(EnsureSshUser());
+        ASSERT_TRUE(d.Start());
+        s.c.settings.kind = comm::kKindSsh;
+        s.c.settings.hostName = "127.0.0.1:" + std::to_string(d.port);
+        s.c.settings.lineDropPolicy = comm::kDropStay;
+        services.prompts = &prompts;
+        services.hostKeyFile = ssh::HostKeyFileIn(config.path);
+        services.acceptNewHostKey = true;
+    }
     Sshd d;
-    ASSERT_TRUE(d.Start());
     TempDir config;
     CommSession s;
-    s.c.settings.kind = comm::kKindSsh;
-    s.c.settings.hostName = "127.0.0.1:" + std::to_string(d.port);
-    s.c.settings.lineDropPolicy = comm::kDropStay;
+    QueuePrompts prompts;
+    ssh::SshServices services;
+};
+
+}  // namespace
+
+TEST_F(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
     s.c.settings.terminalType = "VT320";
     s.c.settings.termName = "";
     s.c.settings.loginUser = "${WHO}";
@@ -31,12 +46,7 @@ TEST(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
     };
     s.c.columns = 91;
     s.c.rows = 29;
-    QueuePrompts prompts;
     prompts.passwords = {kSshPassword};
-    ssh::SshServices services;
-    services.prompts = &prompts;
-    services.hostKeyFile = ssh::HostKeyFileIn(config.path);
-    services.acceptNewHostKey = true;
     ssh::RegisterSshProtocol(s.c, services);
 
     ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText << d.Log();
@@ -60,22 +70,8 @@ TEST(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
     EXPECT_TRUE(s.WaitClosed(10000));
 }
 
-TEST(SshConnection, RefusedLoginIsOpenResult31) {
-    if (!IsRoot()) GTEST_SKIP() << "needs root (a throwaway login for sshd)";
-    if (access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "needs openssh-server";
-    ASSERT_TRUE(EnsureSshUser());
-    Sshd d;
-    ASSERT_TRUE(d.Start());
-    TempDir config;
-    CommSession s;
-    s.c.settings.kind = comm::kKindSsh;
-    s.c.settings.hostName = "127.0.0.1:" + std::to_string(d.port);
-    s.c.settings.loginUser = kSshUser;
-    QueuePrompts prompts;  // no password to give: the login is cancelled
-    ssh::SshServices services;
-    services.prompts = &prompts;
-    services.hostKeyFile = ssh::HostKeyFileIn(config.path);
-    services.acceptNewHostKey = true;
+TEST_F(SshConnection, RefusedLoginIsOpenResult31) {
+    s.c.settings.loginUser = kSshUser;  // and no password to give: the login is cancelled
     ssh::RegisterSshProtocol(s.c, services);
     EXPECT_EQ(comm::OpenConnection(s.c, true), 31);
     EXPECT_FALSE(comm::IsConnected(s.c));

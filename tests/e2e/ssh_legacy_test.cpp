@@ -16,26 +16,9 @@ bool PythonHas(const char* module) {
     return Shell(std::string("/usr/bin/python3 -c 'import ") + module + "' >/dev/null 2>&1") == 0;
 }
 
-struct Run {
-    std::unique_ptr<ssh::SshClient> client;
-    SshLink link;
-    std::string trace;
-};
+std::unique_ptr<SshSession> Connect(const ssh::SshOptions& o, ssh::SshPrompts* prompts) { return SshLogin(o, prompts); }
 
-std::unique_ptr<Run> Connect(const ssh::SshOptions& o, ssh::SshPrompts* prompts) {
-    auto r = std::make_unique<Run>();
-    r->client = std::make_unique<ssh::SshClient>(o, prompts, nullptr, platform::SystemClock(),
-                                                 [p = r.get()](std::string_view t) { p->trace += std::string(t) + "\n"; });
-    r->link.fd = ConnectLoopback(o.port);
-    r->link.client = r->client.get();
-    r->client->Start();
-    r->link.RunUntil([&] { return r->client->Running(); }, 20000);
-    return r;
-}
-
-bool Await(Run& r, const std::string& text, int ms = 15000) {
-    return r.link.RunUntil([&] { return r.link.screen.find(text) != std::string::npos; }, ms);
-}
+bool Await(SshSession& r, const std::string& text) { return r.Await(text); }
 
 ssh::SshOptions Base(int port, const TempDir& dir) {
     ssh::SshOptions o;

@@ -34,26 +34,10 @@ protected:
         return o;
     }
 
-    // Logs in; returns the link (client inside) or nothing.
-    struct Session {
-        std::unique_ptr<ssh::SshClient> client;
-        SshLink link;
-        std::string trace;
-    };
-    std::unique_ptr<Session> Login(const ssh::SshOptions& o, ssh::SshPrompts* prompts, platform::Dialogs* dialogs) {
-        auto s = std::make_unique<Session>();
-        s->client = std::make_unique<ssh::SshClient>(o, prompts, dialogs, platform::SystemClock(),
-                                                     [p = s.get()](std::string_view t) { p->trace += std::string(t) + "\n"; });
-        s->link.fd = ConnectLoopback(o.port);
-        s->link.client = s->client.get();
-        s->client->Start();
-        s->link.RunUntil([&] { return s->client->Running(); }, 20000);
-        return s;
+    std::unique_ptr<SshSession> Login(const ssh::SshOptions& o, ssh::SshPrompts* prompts, platform::Dialogs* dialogs) {
+        return SshLogin(o, prompts, dialogs);
     }
-
-    static bool Await(Session& s, const std::string& text, int ms = 10000) {
-        return s.link.RunUntil([&] { return s.link.screen.find(text) != std::string::npos; }, ms);
-    }
+    static bool Await(SshSession& s, const std::string& text, int ms = 10000) { return s.Await(text, ms); }
 
     TempDir keys;
 };

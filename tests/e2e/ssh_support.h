@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
@@ -155,5 +156,29 @@ struct SshLink {
     }
     void Type(const std::string& text) { client->Send(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 };
+
+// A client logged in over a loopback socket, with its trace collected.
+struct SshSession {
+    std::unique_ptr<ssh::SshClient> client;
+    SshLink link;
+    std::string trace;
+
+    bool Await(const std::string& text, int ms = 15000) {
+        return link.RunUntil([&] { return link.screen.find(text) != std::string::npos; }, ms);
+    }
+};
+
+// Connects and runs the login until the shell runs or the login ends.
+inline std::unique_ptr<SshSession> SshLogin(const ssh::SshOptions& o, ssh::SshPrompts* prompts,
+                                            platform::Dialogs* dialogs = nullptr) {
+    auto s = std::make_unique<SshSession>();
+    s->client = std::make_unique<ssh::SshClient>(o, prompts, dialogs, platform::SystemClock(),
+                                                 [p = s.get()](std::string_view t) { p->trace += std::string(t) + "\n"; });
+    s->link.fd = ConnectLoopback(o.port);
+    s->link.client = s->client.get();
+    s->client->Start();
+    s->link.RunUntil([&] { return s->client->Running(); }, 20000);
+    return s;
+}
 
 }  // namespace qw::e2e
