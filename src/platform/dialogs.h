@@ -35,6 +35,12 @@ public:
         (void)caption, (void)prompt, (void)proposed;
         return std::nullopt;
     }
+    // Asks for a secret (a password or passphrase) with `prompt`; what is
+    // typed is not shown. nullopt on Cancel.
+    virtual std::optional<std::string> AskSecret(std::string_view caption, std::string_view prompt) {
+        (void)caption, (void)prompt;
+        return std::nullopt;
+    }
 };
 
 }  // namespace qw::platform

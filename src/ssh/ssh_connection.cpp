@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/files.h"
+#include "ssh/dialog_prompts.h"
 #include "ssh/host_key_store.h"
 
 namespace qw::ssh {
@@ -51,7 +52,12 @@ public:
         o.hostKeyFile = services_.hostKeyFile;
         o.acceptNewHostKey = services_.acceptNewHostKey;
         o.loginTimeoutMs = services_.loginTimeoutMs;
-        client_ = std::make_unique<SshClient>(o, services_.prompts, services_.dialogs, c_.clock,
+        SshPrompts* prompts = services_.prompts;
+        if (!prompts && services_.dialogs) {
+            dialogPrompts_ = std::make_unique<DialogPrompts>(*services_.dialogs);
+            prompts = dialogPrompts_.get();
+        }
+        client_ = std::make_unique<SshClient>(o, prompts, services_.dialogs, c_.clock,
                                               [&io](std::string_view t) { io.TraceNote(t); });
         client_->Start();
         uint8_t buf[16384];
@@ -119,6 +125,7 @@ public:
 private:
     comm::Connection& c_;
     SshServices services_;
+    std::unique_ptr<DialogPrompts> dialogPrompts_;
     std::unique_ptr<SshClient> client_;
 
     SshOptions Options() const {

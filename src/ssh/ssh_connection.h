@@ -12,7 +12,7 @@ namespace qw::ssh {
 
 // What the SSH protocol layer needs from the program.
 struct SshServices {
-    SshPrompts* prompts = nullptr;         // user name, password, passphrase
+    SshPrompts* prompts = nullptr;         // user name, password, passphrase; null: asked through `dialogs`
     platform::Dialogs* dialogs = nullptr;  // host-key questions; null: nobody to ask
     std::string hostKeyFile;               // usually HostKeyFileIn(configDir)
     // Store the key of a host never seen before without asking (the

@@ -1,3 +1,4 @@
+#include "ssh/dialog_prompts.h"
 #include "ssh/ssh_connection.h"
 
 #include <gtest/gtest.h>
@@ -46,4 +47,44 @@ TEST(SshSettings, OptionsFromTheRecord) {
     EXPECT_EQ(o.environment[1], (std::pair<std::string, std::string>("B", "2")));
     EXPECT_EQ(o.backspace, 127);
     EXPECT_EQ(HostKeyFileIn("/home/u/.config/quillwin"), "/home/u/.config/quillwin/SshHostKeys");
+}
+
+namespace {
+
+struct AnsweringDialogs final : platform::Dialogs {
+    std::vector<std::string> asked;
+    std::optional<std::string> text, secret;
+    void Message(std::string_view, std::string_view) override {}
+    int Ask(std::string_view, std::string_view, const std::vector<std::string>&) override { return -1; }
+    int ChooseFromList(std::string_view, const std::vector<std::string>&) override { return -1; }
+    std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                       std::string_view proposed) override {
+        asked.push_back(std::string(caption) + "|" + std::string(prompt) + "|" + std::string(proposed));
+        return text;
+    }
+    std::optional<std::string> AskSecret(std::string_view caption, std::string_view prompt) override {
+        asked.push_back(std::string(caption) + "|" + std::string(prompt));
+        return secret;
+    }
+};
+
+}  // namespace
+
+TEST(SshSettings, PromptsThroughTheDialogs) {
+    AnsweringDialogs d;
+    DialogPrompts p(d);
+    d.text = "alice";
+    d.secret = "s3cret";
+    std::string user = "bob", password;
+    ASSERT_TRUE(p.LoginAndPassword(user, password));
+    EXPECT_EQ(user, "alice");
+    EXPECT_EQ(password, "s3cret");
+    EXPECT_EQ(d.asked[0], "Login and Password|Username:|bob");  // pre-filled with the stored name
+    EXPECT_EQ(p.Passphrase("work key"), "s3cret");
+    EXPECT_EQ(d.asked.back(), "Private Key Passphrase|Passphrase for key \"work key\":");
+    d.secret.reset();
+    EXPECT_FALSE(p.Password("alice"));
+    user = "x";
+    EXPECT_FALSE(p.LoginAndPassword(user, password));
+    EXPECT_EQ(user, "x");
 }
