@@ -74,7 +74,9 @@ TEST(SshLegacy, Ssh1SessionsWithEachCipherKeyAndCompression) {
         ASSERT_TRUE(Await(*r, c.expect)) << r->link.screen;
         EXPECT_NE(r->link.screen.find("TERM=vt320 SIZE=90x33 VERASE=8"), std::string::npos) << r->link.screen;
         EXPECT_NE(r->trace.find("Remote: debug text from the test server"), std::string::npos);
-        if (c.key.empty()) EXPECT_NE(r->link.screen.find("Access denied"), std::string::npos);
+        if (c.key.empty()) {
+            EXPECT_NE(r->link.screen.find("Access denied"), std::string::npos);
+        }
         r->client->WindowSize(100, 40);
         ASSERT_TRUE(Await(*r, "RESIZE=100x40"));
         r->link.Type("big 40");
