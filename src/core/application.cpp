@@ -1,5 +1,6 @@
 #include "core/application.h"
 
+#include "charset/charset_choices.h"
 #include "comm/connection_settings.h"
 #include "keyboard/keys_file.h"
 #include "platform/socket.h"
@@ -28,6 +29,8 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
                         &window_, &aux_},
                TickClock(*p.clock)) {
     settingsState_.secrets = secrets_.get();
+    charsets_.config.tableDirs = charset::TableFolders(dirs_);
+    screen_->charsets = &charsets_;
     keyMapPort_.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     WireKeyboard();
     WireInterpreter();

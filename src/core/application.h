@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset_state.h"
 #include "command/interpreter.h"
 #include "comm/connection.h"
 #include "core/default_ports.h"
@@ -59,6 +60,7 @@ private:
     settings::SettingsState settingsState_;
     std::unique_ptr<platform::SecretStore> secrets_;
     RecordSettings settings_;
+    charset::CharsetState charsets_;
 
     keyboard::KeyboardState keyboard_;
     KeyboardSubsystem keyboardPort_;

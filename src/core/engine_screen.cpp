@@ -1,5 +1,7 @@
 #include "core/engine_screen.h"
 
+#include "charset/charset_settings.h"
+#include "engine/host_charset.h"
 #include "engine/screen_text.h"
 
 namespace qw::core {
@@ -33,6 +35,11 @@ bool EngineScreen::InitMemory(long bytes, uint32_t) {
     ApplyConfig();
     if (!engine::InitScreenMemory(screen_, bytes > 0 ? std::size_t(bytes) : 0, 24)) return false;
     engine::InitInterpreter(engine_, screen_, &input_, &replies_, this);
+    if (charsets) {
+        charset::ReadCharsetSettings(charsets->config, record_);
+        engine::UseHostCharset(engine_, *charsets, settings::Get(record_, settings::kHostCharsetKind),
+                               charset::ScreenCharset(record_));
+    }
     ++changes_;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "charset/charset_state.h"
 #include "comm/connection.h"
 #include "core/services.h"
 #include "core/tick_clock.h"
@@ -53,6 +54,10 @@ public:
     // Every received printable byte while the automatic login listens.
     std::function<void(char)> onPrintable;
     std::function<bool()> printablesWanted;
+
+    // The program's character-set layer: the host's 8-bit set is decoded
+    // through it as the settings say (set when the screen is made).
+    charset::CharsetState* charsets = nullptr;
 
     engine::Screen& Screen() { return screen_; }
     engine::Interpreter& Engine() { return engine_; }
