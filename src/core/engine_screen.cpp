@@ -35,13 +35,16 @@ bool EngineScreen::InitMemory(long bytes, uint32_t) {
     ApplyConfig();
     if (!engine::InitScreenMemory(screen_, bytes > 0 ? std::size_t(bytes) : 0, 24)) return false;
     engine::InitInterpreter(engine_, screen_, &input_, &replies_, this);
-    if (charsets) {
-        charset::ReadCharsetSettings(charsets->config, record_);
-        engine::UseHostCharset(engine_, *charsets, settings::Get(record_, settings::kHostCharsetKind),
-                               charset::ScreenCharset(record_));
-    }
+    ApplyCharsets();
     ++changes_;
     return true;
+}
+
+void EngineScreen::ApplyCharsets() {
+    if (!charsets) return;
+    charset::ReadCharsetSettings(charsets->config, record_);
+    engine::UseHostCharset(engine_, *charsets, settings::Get(record_, settings::kHostCharsetKind),
+                           charset::ScreenCharset(record_));
 }
 
 bool EngineScreen::SelectTerminalType(const std::string& name) {

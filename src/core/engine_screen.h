@@ -58,6 +58,8 @@ public:
     // The program's character-set layer: the host's 8-bit set is decoded
     // through it as the settings say (set when the screen is made).
     charset::CharsetState* charsets = nullptr;
+    // Takes the character-set settings again (after CHARSET changed them).
+    void ApplyCharsets();
 
     engine::Screen& Screen() { return screen_; }
     engine::Interpreter& Engine() { return engine_; }
