@@ -2,11 +2,11 @@
 // Xvfb: the time for `cat` of a 50 MB file until the window shows its last
 // line, side by side with xterm doing the same in the same run.
 //
-// The bytes take the local-program path (a pseudo-terminal), the screen
-// buffer and the window with its painting; the receive step hands printable
-// runs to the screen writer and CR and LF to their screen operations, and
-// pumps the window at least every 55 ms, as the main loop does. The longest
-// gap between two pumps is reported too: the window must keep answering.
+// The bytes take the program's own road: the local-program connection (a
+// pseudo-terminal), the receive ring, the interpreter, the screen buffer and
+// the window with its painting. The receive step stops when the tick moves on
+// (55 ms) and the window is pumped, as the main loop does. The longest gap
+// between two pumps is reported too: the window must keep answering.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,8 +19,10 @@
 #include <string>
 #include <thread>
 
+#include "comm/connection.h"
+#include "engine/interpreter.h"
 #include "engine/screen_buffer.h"
-#include "platform/pty_process.h"
+#include "platform/clock.h"
 #include "platform/socket.h"
 #include "platform/qt/qt_window.h"
 
@@ -107,6 +109,28 @@ Flood& TheFlood() {
 
 double g_quillwinSeconds = 0, g_xtermSeconds = 0;
 
+// The connection's received bytes as the interpreter's input.
+class LinkInput final : public qw::engine::HostInput {
+public:
+    explicit LinkInput(qw::comm::Connection& c) : c_(c) {}
+    std::span<const uint8_t> Peek() override {
+        if (pos_ == len_ && qw::comm::HasInput(c_, 0)) {
+            len_ = qw::comm::ReadInputBlock(c_, buf_, sizeof buf_);
+            pos_ = 0;
+            total += len_;
+        }
+        return {buf_ + pos_, len_ - pos_};
+    }
+    void Consume(size_t n) override { pos_ += std::min(n, len_ - pos_); }
+    bool Empty() const { return pos_ == len_; }
+    size_t total = 0;
+
+private:
+    qw::comm::Connection& c_;
+    uint8_t buf_[8192];
+    size_t pos_ = 0, len_ = 0;
+};
+
 void BM_QuillWinCat(benchmark::State& state) {
     Flood& f = TheFlood();
     if (!f.ok) { state.SkipWithError(f.why.c_str()); return; }
@@ -125,51 +149,32 @@ void BM_QuillWinCat(benchmark::State& state) {
         qw::engine::InitScreenMemory(screen, 0, 24);
         for (int i = 0; i < 20; ++i) win->Pump().PumpPending();
 
-        qw::platform::PtyRequest req;
-        req.commandLine = "cat " + f.file;
-        auto pty = qw::platform::StartPtyProcess(req, &error);
-        if (!pty) { state.SkipWithError(error.c_str()); return; }
-        std::vector<uint8_t> buf(8192);
-        size_t total = 0;
+        qw::comm::Connection link{qw::platform::SystemNetwork(), win->Pump(), qw::platform::SystemClock()};
+        link.settings.kind = qw::comm::kKindLocalProgram;
+        link.settings.localCommand = "cat " + f.file;
+        link.settings.lineDropPolicy = qw::comm::kDropStay;
+        qw::comm::ApproveLocalProgram(link, link.settings.localCommand);
+        LinkInput input(link);
+        qw::engine::PendingReplies replies;
+        qw::engine::Interpreter in;
+        qw::engine::InitInterpreter(in, screen, &input, &replies, nullptr);
         double maxGap = 0;
-        auto lastPump = Clock::now();
         const auto start = Clock::now();
-        bool eof = false;
-        while (!eof) {
+        if (qw::comm::OpenConnection(link, true) != 0) { state.SkipWithError("the local program did not start"); return; }
+        auto lastPump = Clock::now();
+        while (qw::comm::IsConnected(link) || qw::comm::HasInput(link, 0) || !input.Empty()) {
             // The receive step: bytes until the tick moves on.
             const auto tickEnd = Clock::now() + std::chrono::milliseconds(55);
-            while (Clock::now() < tickEnd) {
-                int err = 0;
-                long n = pty->Read(buf.data(), buf.size(), &err);
-                if (n == 0 || (n < 0 && err != qw::platform::net_error::kWouldBlock &&
-                                err != qw::platform::net_error::kInterrupted)) {
-                    eof = true;
-                    break;
-                }
-                if (n < 0) break;
-                total += size_t(n);
-                screen.bytesWaiting = n > 40 ? 41 : 0;
-                size_t i = 0;
-                while (i < size_t(n)) {
-                    size_t j = i;
-                    while (j < size_t(n) && buf[j] >= 32 && buf[j] != 127) ++j;
-                    if (j > i) qw::engine::WriteRun(screen, std::span<const uint8_t>(&buf[i], j - i), 1252);
-                    if (j < size_t(n)) {
-                        if (buf[j] == '\r') qw::engine::CarriageReturn(screen);
-                        else if (buf[j] == '\n') qw::engine::LineFeed(screen);
-                        ++j;
-                    }
-                    i = j;
-                }
-            }
-            screen.bytesWaiting = 0;
+            qw::engine::ReceiveStep(in, [&] { return Clock::now() >= tickEnd; });
             qw::engine::UpdateCursor(screen);
             const auto now = Clock::now();
             maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - lastPump).count());
             win->Pump().PumpPending();
             lastPump = Clock::now();
-            if (!eof) win->Pump().WaitForEvents(0);
+            qw::comm::PollConnection(link);
+            if (!qw::comm::HasInput(link, 0) && input.Empty()) win->Pump().WaitForEvents(5);
         }
+        const size_t total = input.total;
         // Until the window shows the last line.
         for (int i = 0; i < 20; ++i) win->Pump().PumpPending();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -177,7 +182,7 @@ void BM_QuillWinCat(benchmark::State& state) {
         const auto& img = win->Model().image;
         for (int c = 0; c < img.Columns(); ++c) last += char(img.At(22, c).ch);
         if (last.rfind(kLastLine, 0) != 0) state.SkipWithError("the last line did not reach the window");
-        pty->Close();
+        qw::comm::CloseConnection(link);
         state.SetIterationTime(seconds);
         state.counters["MB_per_s"] = double(total) / (1 << 20) / seconds;
         state.counters["max_pump_gap_ms"] = maxGap;

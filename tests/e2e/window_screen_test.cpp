@@ -12,7 +12,11 @@
 #include <thread>
 
 #include "display/colours.h"
+#include "comm/connection.h"
+#include "engine/interpreter.h"
 #include "engine/screen_buffer.h"
+#include "platform/clock.h"
+#include "platform/socket.h"
 #include "platform/qt/qt_lock_keys.h"
 #include "platform/qt/qt_window.h"
 #include "support/peers.h"
@@ -145,6 +149,100 @@ TEST_F(WindowScreen, ColouredTextAndLineGlyphsReachTheScreen) {
     for (int dy = 0; dy < g.cellHeight; ++dy) ink += cellPixel(1, 1, g.cellWidth / 2, dy) == pal[10];
     EXPECT_GE(ink, 2);
     EXPECT_EQ(cellPixel(1, 1, g.cellWidth / 2, (8 * g.cellHeight + 16) / 17), pal[0]);
+}
+
+// The connection's received bytes as the interpreter's input.
+class LinkInput final : public engine::HostInput {
+public:
+    explicit LinkInput(comm::Connection& c) : c_(c) {}
+    std::span<const uint8_t> Peek() override {
+        if (pos_ == len_ && comm::HasInput(c_, 0)) {
+            len_ = comm::ReadInputBlock(c_, buf_, sizeof buf_);
+            pos_ = 0;
+        }
+        return {buf_ + pos_, len_ - pos_};
+    }
+    void Consume(size_t n) override { pos_ += std::min(n, len_ - pos_); }
+
+private:
+    comm::Connection& c_;
+    uint8_t buf_[4096];
+    size_t pos_ = 0, len_ = 0;
+};
+
+TEST_F(WindowScreen, LocalProgramPrintsColoursAndLineDrawing) {
+    auto win = Open(Dejavu16());
+    ASSERT_TRUE(win);
+    // The whole road of a host byte: a local program on a pseudo-terminal,
+    // the connection, the interpreter, the screen buffer, the window.
+    comm::Connection link{platform::SystemNetwork(), win->Pump(), platform::SystemClock()};
+    link.settings.kind = comm::kKindLocalProgram;
+    link.settings.localCommand =
+        "printf '\\033[H\\033[2J\\033[37;41mRED ALERT\\033[0m\\r\\n"
+        "\\033(0lqqk\\033(B\\r\\n\\033[1;32;44mgreen\\033[0m\\r\\n'; echo all-printed; sleep 30";
+    link.settings.lineDropPolicy = comm::kDropStay;
+    comm::ApproveLocalProgram(link, link.settings.localCommand);
+    ASSERT_EQ(comm::OpenConnection(link, true), 0) << link.traceText;
+    engine::Screen screen;
+    screen.sink = &win->Display();
+    ASSERT_TRUE(engine::InitScreenMemory(screen, 0, 24));
+    LinkInput input(link);
+    engine::PendingReplies replies;
+    engine::Interpreter in;
+    engine::InitInterpreter(in, screen, &input, &replies, nullptr);
+    win->Model().settings.mode = display::DisplayMode(in.displayMode);
+    auto rowText = [&](int r) {
+        std::string t;
+        for (int c = 0; c < 20; ++c) t += char(win->Model().image.At(r, c).ch & 0x7F);
+        return t;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rowText(3).rfind("all-printed", 0) != 0 && std::chrono::steady_clock::now() < end) {
+        win->Pump().WaitForEvents(20);
+        win->Pump().PumpPending();
+        comm::PollConnection(link);
+        engine::ReceiveStep(in);
+        engine::UpdateCursor(screen);
+    }
+    ASSERT_EQ(rowText(3).substr(0, 11), "all-printed");
+    PumpFor(win->Pump(), 300);
+
+    const std::string png = dir.File("local.png"), ppm = dir.File("local.ppm");
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", win->NativeWindowId());
+    ASSERT_EQ(Shell("import -window " + std::string(id) + " " + png + " 2>/dev/null"), 0);
+    ASSERT_EQ(Shell("convert " + png + " " + ppm), 0);
+    const std::string artifacts = std::string(QW_BINARY_DIR) + "/artifacts";
+    mkdir(artifacts.c_str(), 0755);
+    Shell("cp " + png + " " + artifacts + "/window_local_program.png");
+    Ppm shot;
+    ASSERT_TRUE(ReadPpm(ppm, shot));
+
+    const auto& m = win->Model();
+    const auto& g = m.geometry;
+    const auto& pal = DefaultPalette();
+    auto cellPixel = [&](int r, int c, int dx, int dy) {
+        return shot.At(g.leftMargin + c * g.cellWidth + dx, g.topMargin + r * g.cellHeight + dy);
+    };
+    // Red paper behind "RED ALERT" (the blank between the words), blue behind "green".
+    const uint16_t red = m.image.At(0, 3).attr, blue = m.image.At(2, 0).attr;
+    EXPECT_EQ(display::BackgroundIndex(red, m.settings.mode) & 7, 4) << std::hex << red;
+    EXPECT_EQ(display::BackgroundIndex(blue, m.settings.mode) & 7, 1) << std::hex << blue;
+    EXPECT_EQ(cellPixel(0, 3, 1, 1), pal[display::BackgroundIndex(red, m.settings.mode)]);
+    EXPECT_EQ(cellPixel(2, 0, 0, 1), pal[display::BackgroundIndex(blue, m.settings.mode)]);
+    // The DEC line-drawing "lqqk" arrived as built-in glyphs: a corner and lines.
+    EXPECT_EQ(m.image.At(1, 0).ch, 0xE60C);
+    EXPECT_EQ(m.image.At(1, 1).ch, 0xE600);
+    const display::Rgb ink = pal[m.image.At(1, 0).attr & 15];
+    auto at = [&](int c, int sx, int sy) {  // the pixel of bitmap point (sx, sy) in a cell
+        return cellPixel(1, c, (sx * g.cellWidth + 6) / 7, (sy * g.cellHeight + 16) / 17);
+    };
+    EXPECT_EQ(at(0, 3, 12), ink);  // the corner's downward stroke
+    EXPECT_EQ(at(0, 5, 8), ink);   // and its rightward stroke
+    EXPECT_NE(at(0, 1, 12), ink);
+    EXPECT_EQ(at(1, 1, 8), ink);   // the horizontal line
+    EXPECT_NE(at(1, 1, 3), ink);
+    comm::CloseConnection(link);
 }
 
 TEST_F(WindowScreen, LockKeysComeFromTheKeyboardExtension) {

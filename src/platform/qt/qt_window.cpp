@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <cstdlib>
 
 #include <poll.h>
@@ -131,6 +132,10 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     uint64_t notifierGeneration = ~uint64_t(0);
     void SyncNotifiers();
     bool PollWatches();
+
+    static constexpr int kRepaintIntervalMs = 15;
+    std::chrono::steady_clock::time_point lastFlush{};
+    void FlushThrottled();
 
     bool eventFilter(QObject*, QEvent*) override {
         ++delivered;
@@ -454,22 +459,33 @@ bool TerminalWindowApp::Impl::PollWatches() {
     return any;
 }
 
-bool TerminalWindowApp::Impl::PumpPending() {
+void TerminalWindowApp::Impl::FlushThrottled() {
+    // Under a flood of output the screen changes far faster than anyone can
+    // see: repaint at most at the display's pace; the damage meanwhile
+    // merges (many scrolls become one repaint).
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush < std::chrono::milliseconds(kRepaintIntervalMs)) return;
     owner->Flush();
+}
+
+bool TerminalWindowApp::Impl::PumpPending() {
+    FlushThrottled();
     const uint64_t before = delivered;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     PollWatches();
     const bool dispatched = watches.DispatchReady();
     SyncNotifiers();
-    owner->Flush();
+    FlushThrottled();
     return dispatched || delivered != before;
 }
 
 void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
-    owner->Flush();
     SyncNotifiers();
-    if (watches.AnyReady() || PollWatches()) return;
-    if (timeoutMs <= 0) return;
+    if (watches.AnyReady() || PollWatches() || timeoutMs <= 0) {
+        FlushThrottled();
+        return;
+    }
+    owner->Flush();  // about to sleep: the window shows everything first
     // Waiting runs the events that end the wait; the next PumpPending finds
     // whatever else arrived.
     waitTimer.start(timeoutMs);
@@ -621,6 +637,7 @@ void TerminalWindowApp::AddMenu(const std::string& title,
 bool TerminalWindowApp::Closed() const { return impl_->closed; }
 
 void TerminalWindowApp::Flush() {
+    impl_->lastFlush = std::chrono::steady_clock::now();
     if (impl_->view) display::FlushDamage(impl_->model, *impl_);
 }
 
