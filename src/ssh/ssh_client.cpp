@@ -261,6 +261,8 @@ void SshClient::Cancel() {
     if (!s.loginDone) s.Fail("SSH connection cancelled");
 }
 
+void SshClient::Abort(std::string_view reason) { impl_->Fail(reason); }
+
 SshState SshClient::State() const { return impl_->state; }
 const std::string& SshClient::Error() const { return impl_->error; }
 int SshClient::ProtocolVersion() const { return impl_->version; }

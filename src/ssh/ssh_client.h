@@ -95,6 +95,9 @@ public:
     void Poll();
     // The user gave up waiting.
     void Cancel();
+    // The transport failed under the session (a send cut short, for one):
+    // the session ends with this reason.
+    void Abort(std::string_view reason);
 
     SshState State() const;
     bool Running() const { return State() == SshState::Running; }

@@ -149,7 +149,7 @@ private:
         size_t n = out.size();
         if (!io.SendWire(out.data(), n)) {
             client_->ConsumeWire(n);
-            client_->WireClosed();
+            client_->Abort("Timeout on Send: SSH packet cut short, link closed");
             return false;
         }
         client_->ConsumeWire(n);
