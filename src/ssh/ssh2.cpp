@@ -2,7 +2,6 @@
 // session channel (RFC 4254).
 #include <cstring>
 
-#include "platform/files.h"
 #include "ssh/crypto.h"
 #include "ssh/key_files.h"
 #include "ssh/keys.h"
@@ -16,7 +15,7 @@ enum : uint8_t {
     kDisconnect = 1, kIgnore = 2, kUnimplemented = 3, kDebug = 4, kServiceRequest = 5, kServiceAccept = 6,
     kExtInfo = 7, kKexinit = 20, kNewkeys = 21, kKexdhInit = 30, kKexdhReply = 31,
     kUserauthRequest = 50, kUserauthFailure = 51, kUserauthSuccess = 52, kUserauthBanner = 53,
-    kUserauthPkOk = 60,
+    kUserauthPkOk = 60, kUserauthInfoResponse = 61,
     kGlobalRequest = 80, kRequestSuccess = 81, kRequestFailure = 82,
     kChannelOpen = 90, kChannelOpenConfirmation = 91, kChannelOpenFailure = 92, kChannelWindowAdjust = 93,
     kChannelData = 94, kChannelExtendedData = 95, kChannelEof = 96, kChannelClose = 97, kChannelRequest = 98,
@@ -116,7 +115,7 @@ public:
 
 private:
     enum class Phase { Kex, Service, Auth, ChannelOpen, Pty, Shell, Running, Done };
-    enum class Auth { None, Pubkey, Password };
+    enum class Auth { None, Pubkey, Password, Keyboard };
 
     SshClient::Impl& s_;
     Phase phase_ = Phase::Kex;
@@ -143,7 +142,6 @@ private:
     Bytes sharedK_, exchangeHash_, sessionId_, hostKeyBlob_;
     PublicKey hostKey_;
     std::string serverSigAlgs_;
-    bool haveExtInfo_ = false;
 
     // authentication
     Auth auth_ = Auth::None;
@@ -532,6 +530,7 @@ private:
             s_.Trace("Host allows authentications: " + methods);
             break;
         case Auth::Password:
+        case Auth::Keyboard:
             if (partial) {
                 s_.Trace("Password authentication accepted; more needed");
                 s_.Trace("Host allows authentications: " + methods);
@@ -545,8 +544,48 @@ private:
         if (auth_ == Auth::None && !pubkeyTried_ && NameListHas(methods, "publickey") && !s_.opt.keyFile.empty()) {
             if (TryPublicKey()) return;
         }
-        if (!NameListHas(methods, "password")) return Fail("No supported authentication methods left (server offers " + methods + ")");
-        TryPassword();
+        if (NameListHas(methods, "password")) return TryPassword();
+        if (NameListHas(methods, "keyboard-interactive")) return TryKeyboard();
+        Fail("No supported authentication methods left (server offers " + methods + ")");
+    }
+
+    // Servers that take passwords only through keyboard-interactive
+    // (RFC 4256) are common; the prompts they send are answered like the
+    // password question.
+    void TryKeyboard() {
+        s_.Trace("Attempting keyboard-interactive authentication");
+        auth_ = Auth::Keyboard;
+        Send(Writer().U8(kUserauthRequest).String(user_).String("ssh-connection").String("keyboard-interactive")
+                 .String("").String("").buf);
+    }
+
+    void OnInfoRequest(const Bytes& payload) {
+        Reader r(payload);
+        r.U8();
+        std::string_view name = r.StringView(), instruction = r.StringView();
+        r.StringView();
+        uint32_t n = r.U32();
+        if (!r.ok() || n > 16) return Fail("Received a malformed keyboard-interactive request");
+        for (std::string_view t : {name, instruction})
+            if (!t.empty()) ShowText(std::string(t) + "\n");
+        Writer w;
+        w.U8(kUserauthInfoResponse).U32(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            std::string_view prompt = r.StringView();
+            bool echo = r.Bool();
+            if (!r.ok()) return Fail("Received a malformed keyboard-interactive request");
+            if (!s_.prompts) return Fail("No password can be asked for");
+            std::optional<std::string> answer = s_.Asking([&] {
+                return echo ? s_.prompts->UserName() : s_.prompts->Password(user_);
+            });
+            if (s_.state == SshState::Closed) return;
+            if (!answer) return Fail("Authentication cancelled");
+            (void)prompt;
+            w.String(*answer);
+            Wipe(*answer);
+        }
+        Send(w.buf);
+        Wipe(w.buf);
     }
 
     void OnAuthSuccess() {
@@ -563,7 +602,12 @@ private:
         Reader r(payload);
         r.U8();
         std::string_view text = r.StringView();
-        if (!r.ok()) return;
+        if (r.ok()) ShowText(text);
+    }
+
+    // Text from the server before the login ends: line ends made CR LF, and
+    // no control sequences reach the terminal.
+    void ShowText(std::string_view text) {
         std::string out;
         for (char c : text) {
             if (c == '\n') out += "\r\n";
@@ -747,7 +791,6 @@ private:
                 std::string_view name = r.StringView(), value = r.StringView();
                 if (r.ok() && name == "server-sig-algs") serverSigAlgs_ = std::string(value);
             }
-            haveExtInfo_ = true;
             return;
         }
         case kKexinit: return OnKexinit(payload);
@@ -795,6 +838,7 @@ private:
             case kUserauthFailure: return OnAuthFailure(payload);
             case kUserauthSuccess: return OnAuthSuccess();
             case kUserauthPkOk:
+                if (auth_ == Auth::Keyboard) return OnInfoRequest(payload);
                 if (auth_ == Auth::Password) {
                     s_.ToScreen("Server asks for a new password, which is not supported\r\n");
                     return SendNone();

@@ -131,6 +131,18 @@ TEST_F(OpenSsh, PublicKeyLoginsWithModernCiphersAndCompression) {
     }
 }
 
+TEST_F(OpenSsh, KeyboardInteractiveOnlyServer) {
+    Sshd d;
+    ASSERT_TRUE(d.Start("ed25519", "PasswordAuthentication no\nKbdInteractiveAuthentication yes\n"));
+    QueuePrompts prompts;
+    prompts.passwords = {"wrong password", kSshPassword};
+    auto s = Login(Options(d), &prompts, nullptr);
+    ASSERT_TRUE(s->client->Running()) << s->client->Error() << "\n" << s->trace << d.Log();
+    EXPECT_NE(s->trace.find("Attempting keyboard-interactive authentication"), std::string::npos);
+    EXPECT_NE(s->link.screen.find("Access denied"), std::string::npos);
+    EXPECT_EQ(prompts.asked, 2);
+}
+
 TEST_F(OpenSsh, EcdsaAndRsaHostKeys) {
     struct Case {
         std::string type, algorithm;

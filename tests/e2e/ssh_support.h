@@ -42,7 +42,7 @@ struct Sshd {
     int port = 0;
     std::string authorizedKeys;
     // `hostKeyType` is an ssh-keygen type ("ed25519", "dsa" ...); `extra`
-    // is appended to the configuration.
+    // adds to (or overrides) the configuration.
     bool Start(const std::string& hostKeyType = "ed25519", const std::string& extra = "") {
         port = FreePort();
         std::string key = dir.File("host_" + hostKeyType);
@@ -51,10 +51,11 @@ struct Sshd {
         authorizedKeys = dir.File("authorized_keys");
         WriteText(authorizedKeys, "");
         Shell("chmod 644 " + authorizedKeys);
-        std::string conf = "ListenAddress 127.0.0.1\nPort " + std::to_string(port) + "\nHostKey " + key +
+        // sshd takes the first value it reads for an option, so `extra` comes first.
+        std::string conf = extra + "ListenAddress 127.0.0.1\nPort " + std::to_string(port) + "\nHostKey " + key +
                            "\nPidFile " + dir.File("sshd.pid") + "\nAuthorizedKeysFile " + authorizedKeys +
                            "\nStrictModes no\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
-                           "UsePAM yes\nPermitRootLogin no\nAllowUsers " + kSshUser + "\n" + extra;
+                           "UsePAM yes\nPermitRootLogin no\nAllowUsers " + kSshUser + "\n";
         WriteText(dir.File("sshd_config"), conf);
         Shell("mkdir -p /run/sshd");
         if (!peer.Start({"/usr/sbin/sshd", "-D", "-e", "-f", dir.File("sshd_config")}, dir.File("sshd.log")))
