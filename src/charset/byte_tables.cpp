@@ -40,9 +40,11 @@ const ByteTable* CodePageTable(CharsetState& state, uint32_t codePage, bool glyp
     return &state.byteTables.emplace(key, table).first->second;
 }
 
-bool DecodeScreenByte(CharsetState& state, int codePage, uint8_t byte, uint16_t& out) {
-    if (codePage < 0) return false;
-    const ByteTable* table = CodePageTable(state, uint32_t(codePage), true);
+bool ScreenByteDecoder::operator()(int cp, uint8_t byte, uint16_t& out) {
+    if (cp != codePage) {
+        codePage = cp;
+        table = cp < 0 ? nullptr : CodePageTable(*state, uint32_t(cp), true);
+    }
     if (!table) return false;
     out = (*table)[byte] == 0xFFFF ? 0xFFFD : (*table)[byte];
     return true;

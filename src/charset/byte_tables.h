@@ -20,13 +20,17 @@ using ByteTable = std::array<char16_t, 256>;
 const ByteTable* CodePageTable(CharsetState& state, uint32_t codePage, bool glyphChars = false);
 
 // The screen writer's conversion of one byte (glyph characters preferred),
-// in the shape of the engine's byte-decoder hook:
-//     screen.decoder = [&state](int cp, uint8_t b, uint16_t& out) {
-//         return charset::DecodeScreenByte(state, cp, b, out);
-//     };
-// False when the code page is not valid (the writer then falls back to the
-// ANSI code page); a byte the code page lacks gives U+FFFD.
-bool DecodeScreenByte(CharsetState& state, int codePage, uint8_t byte, uint16_t& out);
+// in the shape of the engine's byte-decoder hook
+// (screen.decoder = charset::ScreenByteDecoder{&state}). It keeps the last
+// table, so a run costs one lookup per byte. False when the code page is
+// not valid (the writer then falls back to the ANSI code page); a byte the
+// code page lacks gives U+FFFD.
+struct ScreenByteDecoder {
+    CharsetState* state;
+    int codePage = -1;
+    const ByteTable* table = nullptr;
+    bool operator()(int cp, uint8_t byte, uint16_t& out);
+};
 
 // Keyboard text in a code page: a lead byte of a double-byte code page waits
 // for its trail byte.

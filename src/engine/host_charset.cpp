@@ -44,17 +44,7 @@ void UseHostCharset(Interpreter& in, charset::CharsetState& state, uint8_t kind,
     in.hostCharsetPending.clear();
     in.charsets.g[2] = kind;
     if (in.charsets.grIndex == 2) in.charsets.gr = kind;
-    // The last table is kept, so a run in one code page costs a lookup per byte.
-    in.screen->decoder = [&state, cp = -1, table = (const charset::ByteTable*)nullptr](
-                             int codePage, uint8_t b, uint16_t& out) mutable {
-        if (codePage != cp) {
-            table = codePage == kPrivateGlyphCodePage ? nullptr : charset::CodePageTable(state, uint32_t(codePage), true);
-            cp = codePage;
-        }
-        if (!table) return false;
-        out = (*table)[b] == 0xFFFF ? 0xFFFD : (*table)[b];
-        return true;
-    };
+    in.screen->decoder = charset::ScreenByteDecoder{&state};
 }
 
 bool TakesHostCharsetByte(const Interpreter& in, uint8_t b) {

@@ -65,15 +65,20 @@ TEST(ByteTables, CodePages) {
 
 TEST(ByteTables, ScreenWriterHook) {
     CharsetState state;
+    ScreenByteDecoder decode{&state};
     uint16_t out = 0;
-    ASSERT_TRUE(DecodeScreenByte(state, 437, 0x03, out));
+    ASSERT_TRUE(decode(437, 0x03, out));
     EXPECT_EQ(out, 0x2665);   // the heart glyph
-    ASSERT_TRUE(DecodeScreenByte(state, 1251, 0xE9, out));
+    ASSERT_TRUE(decode(1251, 0xE9, out));
     EXPECT_EQ(out, 0x0439);
-    ASSERT_TRUE(DecodeScreenByte(state, 28596, 0xA1, out));
+    ASSERT_TRUE(decode(1251, 0xEA, out));
+    EXPECT_EQ(out, 0x043A);
+    ASSERT_TRUE(decode(28596, 0xA1, out));
     EXPECT_EQ(out, 0xFFFD);   // not in ISO 8859-6
-    EXPECT_FALSE(DecodeScreenByte(state, 12345, 0x41, out));
-    EXPECT_FALSE(DecodeScreenByte(state, -1, 0x41, out));
+    EXPECT_FALSE(decode(12345, 0x41, out));
+    EXPECT_FALSE(decode(-1, 0x41, out));
+    ASSERT_TRUE(decode(1252, 0x80, out));
+    EXPECT_EQ(out, 0x20AC);
 }
 
 TEST(ByteTables, KeyboardCodePage) {
