@@ -74,6 +74,7 @@ TEST(SshLegacy, Ssh1SessionsWithEachCipherKeyAndCompression) {
         ASSERT_TRUE(Await(*r, c.expect)) << r->link.screen;
         EXPECT_NE(r->link.screen.find("TERM=vt320 SIZE=90x33 VERASE=8"), std::string::npos) << r->link.screen;
         EXPECT_NE(r->trace.find("Remote: debug text from the test server"), std::string::npos);
+        EXPECT_EQ(r->trace.find("pw1"), std::string::npos);  // the password never reaches the trace
         if (c.key.empty()) {
             EXPECT_NE(r->link.screen.find("Access denied"), std::string::npos);
         }
