@@ -26,6 +26,7 @@
 
 #include "platform/fd_watch.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_colour_dialog.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_lock_keys.h"
@@ -617,6 +618,16 @@ bool TerminalWindowApp::LoadPicture(const std::string& path, std::string& error)
 }
 void TerminalWindowApp::LoadSoftCharacters() { impl_->view->update(); }
 void TerminalWindowApp::Bell(int kind) { impl_->Bell(kind); }
+
+bool TerminalWindowApp::EditColours(display::ColourSettings& colours,
+                                    const display::ColourTableConverter& convert) {
+    if (!qt::EditColours(impl_->top, colours, convert)) return false;
+    impl_->model.settings.mode = colours.mode;
+    impl_->model.normalAttribute = colours.table[0];
+    impl_->model.image.SetNormalAttribute(colours.table[0]);
+    display::SetPalette(impl_->model, *impl_, colours.palette);
+    return true;
+}
 
 void TerminalWindowApp::AddMenu(const std::string& title,
                                 const std::vector<std::pair<int, std::string>>& items) {

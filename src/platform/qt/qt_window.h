@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/colour_dialog.h"
 #include "display/terminal_window.h"
 #include "keyboard/key_event.h"
 #include "platform/dialogs.h"
@@ -69,6 +70,9 @@ public:
     bool LoadPicture(const std::string& path, std::string& error);
     void LoadSoftCharacters();  // repaint after the soft characters changed
     void Bell(int kind);
+    // "Edit Colors": on OK the colours are changed, the window repaints and
+    // true is returned. `convert` re-encodes a colour table between modes.
+    bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert);
 
     // Menus: each item's id goes to onMenuCommand.
     void AddMenu(const std::string& title, const std::vector<std::pair<int, std::string>>& items);

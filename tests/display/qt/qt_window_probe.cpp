@@ -271,3 +271,54 @@ TEST(QtPump, ServesDescriptorWatches) {
 
 }  // namespace
 }  // namespace qw::platform::qt
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
+
+#include "platform/qt/qt_colour_dialog.h"
+
+namespace qw::platform::qt {
+namespace {
+
+TEST(QtColourDialog, ModesEntriesAndDefaults) {
+    App();
+    display::ColourSettings start;
+    std::vector<std::pair<int, int>> conversions;
+    display::ColourTableConverter convert = [&](const display::ColourTable& t, display::DisplayMode from,
+                                                display::DisplayMode to) {
+        conversions.push_back({int(from), int(to)});
+        return t;
+    };
+    ColourDialog d(nullptr, start, convert);
+    // "8 bit attributes" with "Blink" and bright backgrounds: display mode 2.
+    d.findChild<QAbstractButton*>("eightBit")->click();
+    d.findChild<QAbstractButton*>("bit7Blink")->click();
+    d.findChild<QAbstractButton*>("bright")->click();
+    EXPECT_EQ(d.Result().mode, display::DisplayMode::BlBright);
+    ASSERT_FALSE(conversions.empty());
+    EXPECT_EQ(conversions.front(), std::make_pair(5, 4));  // 8 bit with bit 7 off first
+    EXPECT_EQ(conversions.back().second, 2);
+    // "Select Colors" for entry 1: yellow on blue, blinking.
+    QTimer::singleShot(0, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), "Select Colors");
+        w->findChild<QComboBox*>("foreground")->setCurrentIndex(14);
+        w->findChild<QComboBox*>("background")->setCurrentIndex(1);
+        EXPECT_FALSE(w->findChild<QCheckBox*>("underline")->isEnabled());
+        w->findChild<QCheckBox*>("blink")->setChecked(true);
+        static_cast<QDialog*>(w)->accept();
+    });
+    d.findChild<QAbstractButton*>("edit1")->click();
+    EXPECT_EQ(d.Result().table[1], 0x009E);
+    // Full attributes again, then the colour defaults as they are.
+    d.findChild<QAbstractButton*>("full")->click();
+    EXPECT_EQ(d.Result().mode, display::DisplayMode::Full);
+    d.findChild<QAbstractButton*>("colourDefaults")->click();
+    EXPECT_EQ(d.Result().table, display::ColourDefaultsMode5());
+}
+
+}  // namespace
+}  // namespace qw::platform::qt
