@@ -135,6 +135,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     bool PollWatches();
 
     static constexpr int kRepaintIntervalMs = 15;
+    int laidOutColumns = 80, laidOutRows = 25;
     std::chrono::steady_clock::time_point lastFlush{};
     void FlushThrottled();
 
@@ -648,8 +649,17 @@ void TerminalWindowApp::AddMenu(const std::string& title,
 bool TerminalWindowApp::Closed() const { return impl_->closed; }
 
 void TerminalWindowApp::Flush() {
-    impl_->lastFlush = std::chrono::steady_clock::now();
-    if (impl_->view) display::FlushDamage(impl_->model, *impl_);
+    Impl& m = *impl_;
+    m.lastFlush = std::chrono::steady_clock::now();
+    if (!m.view) return;
+    // The screen buffer changed the image's size: the size class's font and
+    // a new layout, as for every screen-size change.
+    if (m.model.image.Columns() != m.laidOutColumns || m.model.image.Rows() != m.laidOutRows) {
+        m.laidOutColumns = m.model.image.Columns();
+        m.laidOutRows = m.model.image.Rows();
+        if (!display::ApplySizeClassFont(m.model, m, m.fonts)) display::LayoutWindow(m.model, m);
+    }
+    display::FlushDamage(m.model, m);
 }
 
 display::Picture TerminalWindowApp::Grab() {

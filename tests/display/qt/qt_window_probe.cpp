@@ -225,6 +225,20 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     ASSERT_TRUE(win->SetScreenFont({"LARGER"}));
     EXPECT_GT(m.geometry.cellHeight, 16);
     EXPECT_FALSE(win->SetScreenFont({"12xZ"}));
+
+    // The screen buffer going to 132 columns brings the wide class's font and
+    // a new layout; an absurd size from a host is cut to what the image holds.
+    m.settings.wide = {12, 6};
+    win->Display().Resize(132, 25);
+    win->Flush();
+    EXPECT_EQ(m.geometry.cellWidth, 6);
+    EXPECT_EQ(m.geometry.hRange, 0);
+    EXPECT_GE(m.clientWidth, 132 * 6);
+    win->Display().Resize(100000, 100000);
+    win->Flush();
+    EXPECT_EQ(m.image.Columns(), display::kMaxImageColumns);
+    EXPECT_EQ(m.image.Rows(), display::kMaxImageRows);
+    for (int i = 0; i < 5; ++i) win->Pump().PumpPending();
 }
 
 }  // namespace
