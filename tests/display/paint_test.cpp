@@ -170,6 +170,19 @@ TEST_F(PaintFixture, PrivateGlyphsAndFallback) {
     EXPECT_EQ(c.Pixel(43, 8), DefaultPalette()[0]);   // and its hollow middle
 }
 
+TEST_F(PaintFixture, ComposedCharactersDrawTheBaseAndThenTheMarks) {
+    GlyphFallback fallback;
+    fallback.decompose = [](uint16_t ch) { return ch == 0xE801 ? std::u16string(u"e\u0323") : std::u16string(); };
+    ctx.fallback = &fallback;
+    font.missing = {0x0323};  // the mark comes from the program's bitmap
+    Put(0, 0, 0xE801, 0x07);
+    SoftwareCanvas c = PaintAll();
+    ASSERT_EQ(c.textCalls.size(), 1u);
+    EXPECT_EQ(c.textCalls[0].text, u"e");
+    EXPECT_EQ(c.Pixel(4, 14), DefaultPalette()[7]);  // the dot below, under the base's stroke
+    EXPECT_EQ(c.Pixel(3, 1), DefaultPalette()[0]);
+}
+
 TEST_F(PaintFixture, PictureShowsThroughTheNormalBackgroundOnly) {
     Picture pic;
     pic.width = 1;
