@@ -11,8 +11,14 @@
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
 #include "platform/posix/poll_pump.h"
+#include "platform/qt/qt_window.h"
 
 using namespace qw;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the desktop libraries keep a few buffers until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -53,7 +59,37 @@ int main(int argc, char** argv) {
     } dialogs;
 
     platform::HeadlessDisplay display;
-    core::Application app(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs, popts);
+    core::Platform plat{&clock, &pump, &dialogs, &display, false};
+
+    // The window, unless the run is headless or no display can be reached.
+    std::unique_ptr<platform::qt::TerminalWindowApp> window;
+    if (!popts.headless) {
+        std::string why;
+        window = platform::qt::TerminalWindowApp::Create(argc, argv, display::DisplaySettings{}, why);
+        if (!window) {
+            std::fprintf(stderr, "quillwin: no window (%s); running without one\n", why.c_str());
+        } else if (window->EndThisInstance()) {
+            return 0;
+        } else {
+            plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), true};
+        }
+    }
+
+    core::Application app(plat, dirs, popts);
+    if (window) {
+        window->onKey = [&app](const keyboard::KeyEvent& key, bool press) {
+            if (press) keyboard::TranslateKeyEvent(app.KeyboardPort().Translator(), key);
+        };
+        window->onCloseRequest = [&app] { return app.Spine().RequestEnd(core::kQuit); };
+        app.Screen().statusHook = [&window](std::string_view text) {
+            window->Model().status.text = std::u16string(text.begin(), text.end());
+            if (window->Model().status.text.empty()) window->Model().status.text = display::DefaultStatusText();
+            window->DrawStatusLine();
+        };
+        app.onTurn = [&window, &app] {
+            if (window->Closed()) app.Spine().State().runState = core::kQuit;
+        };
+    }
     int code = app.Run(options);
     if (!popts.dumpScreen.empty() && !core::DumpScreen(app.Screen(), popts.dumpScreen)) {
         std::fprintf(stderr, "quillwin: cannot write %s\n", popts.dumpScreen.c_str());

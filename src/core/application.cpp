@@ -2,6 +2,11 @@
 
 #include "charset/charset_choices.h"
 #include "comm/connection_settings.h"
+#include "command/command_prompt.h"
+#include "keyboard/descriptor_keys.h"
+#include "keyboard/key_dispatch.h"
+#include "ssh/ssh_connection.h"
+#include "keyboard/keyboard_config.h"
 #include "keyboard/keys_file.h"
 #include "platform/socket.h"
 
@@ -41,6 +46,11 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
 
 void Application::WireConnection() {
     link_.record = &settingsState_.record;
+    ssh::SshServices ssh;
+    ssh.dialogs = platform_.interactive ? platform_.dialogs : nullptr;  // null: nobody to ask
+    ssh.hostKeyFile = ssh::HostKeyFileIn(dirs_.configDir);
+    ssh.acceptNewHostKey = options_.acceptNewHostKey;
+    ssh::RegisterSshProtocol(link_, ssh);
     link_.commDebug = false;
     comm::ConnectionHooks& h = link_.hooks;
     h.expandVariables = [this](const std::string& text) { return command::Substitute(text, interp_.Facts()); };
@@ -72,6 +82,66 @@ void Application::WireKeyboard() {
     };
     k.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     k.record = [this](keyboard::KeyCode code) { interp_.Recorder().AppendKey(code); };
+    k.terminal = [this] { return CurrentTerminalKeys(); };
+    k.openCommandPrompt = [this] { RunCommandPrompt(); };
+    k.help = [this] { interp_.Execute("HELP"); };
+    k.sendBreak = [this] { comm::SendBreak(link_); };
+    k.unlock = [this] { comm::ResumeOutput(link_); };
+    k.interrupt = [this] { interp_.State().grandAbort = true; };
+}
+
+namespace {
+
+// The Command prompt drawn on the status line.
+class StatusLinePrompt final : public command::PromptView {
+public:
+    explicit StatusLinePrompt(EngineScreen& screen) : screen_(screen) {}
+    void ShowPromptLine(const std::string& prompt, const std::string& visible, int, bool) override {
+        screen_.StatusMessage(prompt + visible);
+    }
+    void EndPrompt() override { screen_.StatusMessage(""); }
+    int Columns() const override { return screen_.Screen().buf.columns; }
+    int Rows() const override { return screen_.Rows(); }
+    int CursorRow() const override { return screen_.CursorRow(); }
+    int CursorCol() const override { return screen_.CursorCol(); }
+    void HighlightRegion(int, int, int, int) override {}
+
+private:
+    EngineScreen& screen_;
+};
+
+}  // namespace
+
+void Application::RunCommandPrompt() {
+    StatusLinePrompt view(*screen_);
+    command::CommandPrompt prompt(interp_, view, settings::Get(settingsState_.record, settings::kLineEditInsert));
+    prompt.Open();
+    while (prompt.IsOpen()) {
+        std::optional<keyboard::PromptKey> key = keyboard::ReadPromptKey(keyboard_);
+        if (key) {
+            prompt.Key(key->unicode ? (key->value < 256 ? uint16_t(key->value) : uint16_t('?')) : uint16_t(key->value));
+            continue;
+        }
+        // Nobody can type (no window, no key run): the prompt ends empty.
+        if (!platform_.interactive) {
+            prompt.Key(27);
+            continue;
+        }
+        window_.Pump(false);
+        keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+        if (program_.State().runState != kRunning) prompt.Key(27);
+        else window_.WaitForEvents(20);
+    }
+}
+
+keyboard::TerminalKeys Application::CurrentTerminalKeys() {
+    const engine::Interpreter& e = screen_->Engine();
+    if (e.descriptor != keysDescriptor_) {
+        keysDescriptor_ = e.descriptor;
+        keysTable_ = e.descriptor ? keyboard::DescriptorKeys(*e.descriptor) : std::vector<keyboard::KeySequence>{};
+    }
+    return keyboard::TerminalKeys{keysTable_, e.cursorKeysApplication,
+                                  keyboard::BackspaceCharacter(settingsState_.record)};
 }
 
 void Application::WireInterpreter() {
@@ -112,11 +182,14 @@ int Application::Run(const StartupOptions& options) {
     link_.commDebug = options.commDebug;
     if (!program_.Start(options, dirs_) || !settings_.Continue()) return program_.State().exitCode;
     LoadKeysFile();
+    keyboard_.config = keyboard::KeyboardConfigFromSettings(settingsState_.record, options.menuMask != kNormalMenus);
+    keyboard::ConfigureTranslator(keyboardPort_.Translator(), settingsState_.record);
     std::string dl = settings::Get(settingsState_.record, settings::kDownloadDir);
     if (!dl.empty()) interp_.State().downloadDir = dl;
     if (options_.exitAfterSeconds > 0)
         program_.State().exitAfter = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
     program_.State().exitOn = options_.exitOn;
+    program_.onStep = onTurn;
     program_.Run();
     return program_.State().exitCode;
 }

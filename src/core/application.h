@@ -43,8 +43,11 @@ public:
     Program& Spine() { return program_; }
     command::Interpreter& Interpreter() { return interp_; }
     keyboard::KeyboardState& Keyboard() { return keyboard_; }
+    KeyboardSubsystem& KeyboardPort() { return keyboardPort_; }
     settings::SettingsState& Settings() { return settingsState_; }
     EngineScreen& Screen() { return *screen_; }
+    // Runs once per turn of the main loop (the window checks it was closed).
+    std::function<void()> onTurn;
     comm::Connection& Link() { return link_; }
 
 private:
@@ -52,6 +55,10 @@ private:
     void WireInterpreter();
     void LoadKeysFile();
     void WireConnection();
+    keyboard::TerminalKeys CurrentTerminalKeys();
+    // The Command prompt on the status line, fed by the prompt reader until
+    // its line has run.
+    void RunCommandPrompt();
 
     Platform platform_;
     platform::ProgramDirs dirs_;
@@ -64,6 +71,8 @@ private:
 
     keyboard::KeyboardState keyboard_;
     KeyboardSubsystem keyboardPort_;
+    const void* keysDescriptor_ = nullptr;  // the descriptor keysTable_ was made from
+    std::vector<keyboard::KeySequence> keysTable_;
 
     comm::Connection link_;
     ConnectionSubsystem connectionPort_;

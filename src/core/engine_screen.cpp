@@ -85,6 +85,7 @@ void EngineScreen::Bell(engine::Interpreter&, int when) {
 }
 
 void EngineScreen::StatusMessage(std::string_view text) {
+    if (statusHook) return statusHook(text);
     engine::MessageState saved = engine::SaveMessageState(screen_);
     std::u16string line;
     for (unsigned char c : text) line += char16_t(c);

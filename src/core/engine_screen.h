@@ -54,6 +54,8 @@ public:
     // Every received printable byte while the automatic login listens.
     std::function<void(char)> onPrintable;
     std::function<bool()> printablesWanted;
+    // Where status texts go when the window draws its own status line.
+    std::function<void(std::string_view)> statusHook;
 
     // The program's character-set layer: the host's 8-bit set is decoded
     // through it as the settings say (set when the screen is made).

@@ -234,6 +234,7 @@ void Program::Step() {
 void Program::Run() {
     while (st_.runState == kRunning) {
         Step();
+        if (onStep) onStep();
         if (st_.runState == kQuitAfterDrop) s_.settings->ExitCheck(false);
     }
     Shutdown();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
     void ArmAutoLogin();
     // The state change of quit, dropout and stay: only after the check agrees.
     bool RequestEnd(uint8_t state);
+    // Runs after every step of the main loop.
+    std::function<void()> onStep;
 
 private:
     bool SendByte(char c);

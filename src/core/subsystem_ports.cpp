@@ -7,11 +7,10 @@
 namespace qw::core {
 
 int KeyboardSubsystem::PumpKeyEvent() {
-    if (events_.empty()) return -1;
-    uint16_t code = events_.front();
-    events_.pop_front();
-    keyboard::PumpKey(kb_, code, true);
-    return code;
+    std::optional<keyboard::KeyCode> code = keyboard::ReadKey(tr_);
+    if (!code) return -1;
+    keyboard::PumpKey(kb_, *code, true);
+    return *code;
 }
 
 bool KeyboardSubsystem::HasKey() const {

@@ -7,6 +7,7 @@
 
 #include "command/interpreter.h"
 #include "core/services.h"
+#include "keyboard/key_event.h"
 #include "keyboard/keyboard_state.h"
 #include "platform/dialogs.h"
 
@@ -16,8 +17,9 @@ class KeyboardSubsystem final : public KeyboardPort {
 public:
     explicit KeyboardSubsystem(keyboard::KeyboardState& kb) : kb_(kb) {}
 
-    // The window hands every key code it makes here (one per key press).
-    void QueueKeyEvent(uint16_t code) { events_.push_back(code); }
+    // The window's key presses become key words here; the main loop takes
+    // them one at a time.
+    keyboard::KeyTranslator& Translator() { return tr_; }
 
     int PumpKeyEvent() override;
     bool HasKey() const override;
@@ -33,7 +35,7 @@ public:
 
 private:
     keyboard::KeyboardState& kb_;
-    std::deque<uint16_t> events_;
+    keyboard::KeyTranslator tr_;
 };
 
 // The interpreter's view of the key map: the error key, RECORD, key prompts.

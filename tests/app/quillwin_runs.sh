@@ -37,4 +37,13 @@ chmod +x "$dir/host.sh"
 [ "$(sed -n 1p "$dir/local.txt")" = "Hello world" ] || fail "local program screen: $(head -3 "$dir/local.txt")"
 [ "$(sed -n 2p "$dir/local.txt")" = "24 80" ] || fail "local program size: $(sed -n 2p "$dir/local.txt")"
 [ "$(sed -n 3p "$dir/local.txt")" = "TERM=vt220." ] || fail "local program TERM: $(sed -n 3p "$dir/local.txt")"
+# The same in a real window under Xvfb, when it is installed.
+if command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s '-screen 0 1280x1024x24' "$bin" --exit-on=TERM= --exit-after=20 \
+        --dump-screen="$dir/window.txt" NONE "LOCAL://$dir/host.sh" >"$dir/window.log" 2>&1 \
+        || fail "windowed run: exit status $? ($(tail -3 "$dir/window.log"))"
+    [ "$(sed -n 1p "$dir/window.txt")" = "Hello world" ] || fail "windowed screen: $(head -3 "$dir/window.txt")"
+else
+    echo "skipped the windowed run: xvfb-run is not installed (package xvfb)"
+fi
 echo "quillwin runs"
