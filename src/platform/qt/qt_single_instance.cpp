@@ -18,12 +18,10 @@ bool SingleInstance::Listening() const { return server_ && server_->isListening(
 
 SingleInstance::Outcome SingleInstance::Claim(int mode) {
     const QString name = QString::fromStdString(name_);
-    bool othersRunning = false;
     {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(300)) {
-            othersRunning = true;
             const char* request = mode == 1 ? "RAISE\n" : mode == 2 ? "CLOSE\n" : nullptr;
             if (request) {
                 probe.write(request);
@@ -34,10 +32,12 @@ SingleInstance::Outcome SingleInstance::Claim(int mode) {
             if (mode == 1) return Outcome::EndThisInstance;
         }
     }
+    // Only this user may connect. With access options the socket is made
+    // aside and renamed into place, so the newest window takes the name over
+    // (a socket left behind by a crash included).
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!othersRunning) QLocalServer::removeServer(name);  // left behind by a crash
-    if (!server_->listen(name)) return Outcome::Continue;   // the other one keeps the name
+    if (!server_->listen(name)) return Outcome::Continue;
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
         while (QLocalSocket* s = server_->nextPendingConnection()) {
             QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSessionManager>
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -560,6 +561,15 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     m.single.onCloseRequest = [&m] { m.top->close(); };
     if (settings.singleInstance == 0) m.single.Claim(0);
 
+    // The window style of the settings: without a minimise or maximise box
+    // the window manager offers none (and a restore has nothing to undo).
+    constexpr uint32_t kMinimizeBox = 0x00020000, kMaximizeBox = 0x00010000;
+    m.top->setWindowFlag(Qt::WindowMinimizeButtonHint, settings.windowStyle & kMinimizeBox);
+    m.top->setWindowFlag(Qt::WindowMaximizeButtonHint, settings.windowStyle & kMaximizeBox);
+    // Logging out asks the same question as closing the window.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m.top, [self = self.get()](QSessionManager& sm) {
+        if (self->onCloseRequest && !self->onCloseRequest()) sm.cancel();
+    });
     m.model.image.onBeep = [&m] { m.Bell(0); };
     m.model.image.SetNormalAttribute(m.model.normalAttribute);
     if (settings.trackPosition && settings.narrow.left != display::kUnsetPosition)

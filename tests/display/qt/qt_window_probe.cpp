@@ -195,6 +195,24 @@ TEST(QtSingleInstance, SecondStartRaisesTheFirst) {
     EXPECT_EQ(second.Claim(1), SingleInstance::Outcome::EndThisInstance);
     for (int i = 0; i < 50 && raised == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(raised, 1);
+
+    // Mode 2 asks the running window to close and takes the name once it has.
+    auto running = std::make_unique<SingleInstance>(name + "-2");
+    int closeRequests = 0;
+    running->onCloseRequest = [&] { ++closeRequests; };
+    ASSERT_EQ(running->Claim(0), SingleInstance::Outcome::Continue);
+    SingleInstance next(name + "-2");
+    EXPECT_EQ(next.Claim(2), SingleInstance::Outcome::Continue);
+    for (int i = 0; i < 50 && closeRequests == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_TRUE(next.Listening());
+    // A later start now finds the new window.
+    SingleInstance third(name + "-2");
+    int raisedNext = 0;
+    next.onRaise = [&] { ++raisedNext; };
+    EXPECT_EQ(third.Claim(1), SingleInstance::Outcome::EndThisInstance);
+    for (int i = 0; i < 50 && raisedNext == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(raisedNext, 1);
 }
 
 TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
