@@ -601,6 +601,31 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     return self;
 }
 
+void TerminalWindowApp::ApplySettings(const display::DisplaySettings& settings) {
+    Impl& m = *impl_;
+    if (!m.top) return;
+    const bool wasMaximized = m.model.settings.narrow.maximized;
+    const std::string oldPicture = m.model.settings.picture.file;
+    m.model.settings = settings;
+    constexpr uint32_t kMinimizeBox = 0x00020000, kMaximizeBox = 0x00010000;
+    const bool visible = m.top->isVisible();
+    m.top->setWindowFlag(Qt::WindowMinimizeButtonHint, settings.windowStyle & kMinimizeBox);
+    m.top->setWindowFlag(Qt::WindowMaximizeButtonHint, settings.windowStyle & kMaximizeBox);
+    if (visible && !m.top->isVisible()) m.top->show();  // changing flags hides a window
+    display::CreateWindowModel(m.model, m, m.fonts);
+    if (settings.narrow.maximized && !wasMaximized) m.Maximize();
+    if (settings.picture.file != oldPicture) {
+        if (settings.picture.file.empty()) {
+            display::RemovePicture(m.model, m);
+        } else {
+            std::string why;
+            if (!LoadPicture(settings.picture.file, why)) m.dialogs.Message("QuillWin", why);
+        }
+    }
+    display::DrawStatusLine(m.model);
+    Flush();
+}
+
 bool TerminalWindowApp::EndThisInstance() const { return impl_->endThisInstance; }
 platform::DisplaySink& TerminalWindowApp::Display() { return impl_->model.image; }
 platform::EventPump& TerminalWindowApp::Pump() { return *impl_; }

@@ -59,6 +59,10 @@ public:
     display::TerminalWindow& Model();
     display::FontSystem& Fonts();
 
+    // Settings loaded (or changed) after the window was made: font, layout,
+    // cursor, status line, title, buttons and the background picture follow.
+    void ApplySettings(const display::DisplaySettings& settings);
+
     // The FONT command, Larger/Smaller Font and Custom Size.
     bool SetScreenFont(const std::vector<std::string>& words);
     // After the screen buffer changed its size: the size class's font and layout.

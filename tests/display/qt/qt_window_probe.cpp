@@ -244,6 +244,15 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     EXPECT_GT(m.geometry.cellHeight, 16);
     EXPECT_FALSE(win->SetScreenFont({"12xZ"}));
 
+    // Settings loaded later: the new face and size take over.
+    display::DisplaySettings later = s;
+    later.narrow = {20, 10};
+    later.blockCursor = true;
+    later.title = "Later";
+    win->ApplySettings(later);
+    EXPECT_EQ(m.metrics.height, 20);
+    EXPECT_EQ(m.cursor.shape, display::CursorShape::Block);
+
     // The screen buffer going to 132 columns brings the wide class's font and
     // a new layout; an absurd size from a host is cut to what the image holds.
     m.settings.wide = {12, 6};
