@@ -2,7 +2,10 @@
 
 #include "charset/charset_choices.h"
 #include "comm/connection_settings.h"
+#include "charset/charset_settings.h"
+#include "charset/host_encoding.h"
 #include "command/command_prompt.h"
+#include "core/program_commands.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/key_dispatch.h"
 #include "ssh/ssh_connection.h"
@@ -39,6 +42,23 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     keyMapPort_.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     WireKeyboard();
     WireInterpreter();
+    RegisterProgramCommands(interp_, *this);
+    aux_.encode = [this](std::u16string_view text) {
+        return charset::EncodeHostText(charsets_, text, charset::ScreenCharset(settingsState_.record));
+    };
+    commandPort_.encode = aux_.encode;
+    program_.onStep = [this] {
+        engine::Interpreter& e = screen_->Engine();
+        if (e.waitMatched) {  // the host sent what WAITFOR waits for
+            e.waitMatched = false;
+            program_.State().waitFor = {};
+        }
+        if (onTurn) onTurn();
+    };
+    program_.onWaitForExpired = [this] {
+        screen_->Engine().waitFor.clear();
+        return interp_.DivertToErrorKey();
+    };
     WireConnection();
     screen_->printablesWanted = [this] { return program_.State().autoLogin.state != AutoLogin::kIdle; };
     screen_->onPrintable = [this](char c) { program_.OnReceivedPrintable(c); };
@@ -189,7 +209,6 @@ int Application::Run(const StartupOptions& options) {
     if (options_.exitAfterSeconds > 0)
         program_.State().exitAfter = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
     program_.State().exitOn = options_.exitOn;
-    program_.onStep = onTurn;
     program_.Run();
     return program_.State().exitCode;
 }

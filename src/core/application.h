@@ -48,6 +48,9 @@ public:
     EngineScreen& Screen() { return *screen_; }
     // Runs once per turn of the main loop (the window checks it was closed).
     std::function<void()> onTurn;
+    // The TITLE setting changed.
+    std::function<void()> onTitleChanged;
+    charset::CharsetState& Charsets() { return charsets_; }
     comm::Connection& Link() { return link_; }
 
 private:
@@ -79,7 +82,13 @@ private:
     ConnectionPort* connection_ = &connectionPort_;
     std::unique_ptr<EngineScreen> screen_;
     WindowlessPort window_;
-    AuxiliaryPort aux_;
+    // Text for the host leaves in the host character set.
+    struct ProgramAux final : AuxiliaryPort {
+        std::function<std::string(std::u16string_view)> encode;
+        std::string EncodeForHost(std::u16string_view text) override {
+            return encode ? encode(text) : AuxiliaryPort::EncodeForHost(text);
+        }
+    } aux_;
 
     KeyMapOfKeyboard keyMapPort_;
     UserOfProgram userPort_;

@@ -91,8 +91,11 @@ void Program::TransmitStep() {
     if (blocked) {
         if (st_.waitFor.armed && clock_.Passed(st_.waitFor)) {
             st_.waitFor = {};
-            if (v.connectFailureKey && s_.keyboard->HasDefinition(v.connectFailureKey))
+            if (onWaitForExpired && onWaitForExpired()) {
+                // the error key took the failure
+            } else if (v.connectFailureKey && s_.keyboard->HasDefinition(v.connectFailureKey)) {
                 s_.keyboard->StartKeyRun(v.connectFailureKey);
+            }
         }
         if (st_.sendDelay.armed && clock_.Passed(st_.sendDelay)) st_.sendDelay = {};
         if (st_.inputDelay.armed && clock_.Passed(st_.inputDelay)) {

@@ -107,6 +107,9 @@ public:
     bool RequestEnd(uint8_t state);
     // Runs after every step of the main loop.
     std::function<void()> onStep;
+    // A wait for host text ran out; true when something (the error key) took
+    // over, else the connection-failure macro runs.
+    std::function<bool()> onWaitForExpired;
 
 private:
     bool SendByte(char c);

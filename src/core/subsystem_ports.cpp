@@ -82,11 +82,10 @@ std::string CommandSubsystem::TakeReplies() {
     std::string out;
     if (!st.lineReply.empty()) out += st.lineReply + "\r";
     out += st.rawReply;
-    for (char16_t c : st.wideReply) {
-        // UTF-8 until the host encoding is wired here.
-        if (c < 0x80) out += char(c);
-        else if (c < 0x800) out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-        else out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    if (!st.wideReply.empty()) {
+        if (encode) out += encode(st.wideReply);
+        else
+            for (char16_t c : st.wideReply) out += c < 256 ? char(c) : '?';
     }
     st.lineReply.clear();
     st.rawReply.clear();

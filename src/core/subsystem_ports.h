@@ -75,6 +75,8 @@ public:
     explicit CommandSubsystem(command::Interpreter& interp) : interp_(interp) {}
     uint32_t Run(const std::string& line) override;
     std::string TakeReplies() override;
+    // The Unicode reply in the host character set.
+    std::function<std::string(std::u16string_view)> encode;
 
 private:
     command::Interpreter& interp_;

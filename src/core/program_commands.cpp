@@ -1,0 +1,131 @@
+#include "core/program_commands.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "charset/charset_settings.h"
+#include "core/application.h"
+#include "engine/line_glyphs.h"
+
+namespace qw::core {
+namespace {
+
+using command::Interpreter;
+using command::Invocation;
+
+std::u16string FromUtf8(std::string_view s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = c;
+        size_t n = 1;
+        if (c >= 0xF0 && i + 3 < s.size()) cp = ((c & 7u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu), n = 4;
+        else if (c >= 0xE0 && i + 2 < s.size()) cp = ((c & 15u) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu), n = 3;
+        else if (c >= 0xC0 && i + 1 < s.size()) cp = ((c & 31u) << 6) | (s[i + 1] & 0x3Fu), n = 2;
+        out += cp > 0xFFFF ? char16_t(0xFFFD) : char16_t(cp);
+        i += n;
+    }
+    return out;
+}
+
+// SEND and SEND/N: a quoted text, or a screen region.
+void DoSend(Application& app, Interpreter& interp, Invocation& inv, bool addCr) {
+    const std::string& line = inv.args.Line();
+    std::string rest = interp.SubstituteForSend(inv, line.substr(std::min(inv.args.Position(), line.size())));
+    std::u16string text;
+    size_t quote = rest.find('"');
+    if (quote != std::string::npos && rest.find_first_not_of(' ') == quote) {
+        size_t close = rest.find('"', quote + 1);
+        text = FromUtf8(rest.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1));
+    } else {
+        command::ArgReader region(rest);
+        auto r = region.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
+        if (!r) return inv.Invalid();
+        text = RegionText(app.Screen().Screen(), *r);
+    }
+    if (addCr) text += u'\r';
+    app.Spine().QueueWide(std::move(text));
+}
+
+void DoTitle(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string title = interp.Substitute(inv, inv.args.RestOfLine());
+    if (title.size() > 80) title.resize(80);
+    settings::Set(app.Settings().record, settings::kWindowTitle, title);
+    if (app.onTitleChanged) app.onTitleChanged();
+}
+
+void DoCharset(Application& app, Interpreter& interp, Invocation& inv, charset::CharsetTarget target, bool reply) {
+    std::string name = inv.args.NextWord();
+    bool ok = !name.empty() &&
+              charset::ApplyCharsetCommand(app.Settings().record, app.Charsets(), name, target);
+    if (ok) app.Screen().ApplyCharsets();
+    if (reply) {
+        interp.SetLineReply(ok ? "00" : "01");
+        return;
+    }
+    if (!ok) interp.Failed(inv);
+}
+
+// WAITFOR text [seconds]: key runs pause until the host sends the text or
+// the deadline passes (without seconds, a day).
+void DoWaitFor(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string text = inv.args.NextWord();
+    if (text.empty()) return inv.Invalid();
+    uint64_t seconds = 24 * 3600;
+    if (!inv.args.AtEnd()) {
+        auto n = inv.args.Number();
+        if (!n || *n < 0) return inv.Invalid();
+        seconds = uint64_t(*n);
+    }
+    for (auto& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    app.Screen().Engine().waitFor = text;
+    app.Screen().Engine().waitMatched = false;
+    app.Spine().State().waitFor = app.Spine().Clock().AfterSeconds(seconds);
+    (void)interp;
+}
+
+}  // namespace
+
+std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
+    int x1 = r.whole ? 1 : r.x1, x2 = r.whole ? s.buf.columns : r.x2;
+    int y1 = r.whole ? 1 : r.y1, y2 = r.whole ? s.buf.rows : r.y2;
+    x1 = std::clamp(x1, 1, s.buf.columns);
+    x2 = std::clamp(x2, x1, s.buf.columns);
+    y1 = std::clamp(y1, 1, s.buf.rows);
+    y2 = std::clamp(y2, y1, s.buf.rows);
+    std::u16string out;
+    for (int row = y1; row <= y2; ++row) {
+        if (row > y1) out += u'\r';
+        for (int col = x1; col <= x2; ++col) {
+            char16_t ch = engine::CellAt(s, row, col).ch;
+            if (ch == 0x200B) continue;  // zero-width spaces are dropped
+            // Line glyphs are kept as U+E600 + low byte; they leave as U+25xx.
+            if (ch >= 0xE600 && ch <= 0xE693 && engine::HasLineGlyph(uint16_t(0x2500 + (ch - 0xE600))))
+                ch = char16_t(0x2500 + (ch - 0xE600));
+            out += ch;
+        }
+    }
+    return out;
+}
+
+void RegisterProgramCommands(Interpreter& interp, Application& app) {
+    using command::Action;
+    interp.Register(Action::kSend, [&app](Interpreter& i, Invocation& inv) { DoSend(app, i, inv, true); });
+    interp.Register(Action::kSendN, [&app](Interpreter& i, Invocation& inv) { DoSend(app, i, inv, false); });
+    interp.Register(Action::kTitle, [&app](Interpreter& i, Invocation& inv) { DoTitle(app, i, inv); });
+    interp.Register(Action::kCharset, [&app](Interpreter& i, Invocation& inv) {
+        DoCharset(app, i, inv, charset::CharsetTarget::Screen, false);
+    });
+    interp.Register(Action::kCharsetS, [&app](Interpreter& i, Invocation& inv) {
+        DoCharset(app, i, inv, charset::CharsetTarget::Screen, true);
+    });
+    interp.Register(Action::kPassthruCp, [&app](Interpreter& i, Invocation& inv) {
+        DoCharset(app, i, inv, charset::CharsetTarget::Printer, false);
+    });
+    interp.Register(Action::kPassthruCpS, [&app](Interpreter& i, Invocation& inv) {
+        DoCharset(app, i, inv, charset::CharsetTarget::Printer, true);
+    });
+    interp.Register(Action::kWaitfor, [&app](Interpreter& i, Invocation& inv) { DoWaitFor(app, i, inv); });
+}
+
+}  // namespace qw::core

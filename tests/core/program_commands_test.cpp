@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "core/application.h"
+#include "core/program_commands.h"
+#include "engine/interpreter.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_services.h"
+#include "platform/posix/poll_pump.h"
+
+using namespace qw;
+
+namespace {
+
+struct App : ::testing::Test {
+    platform::ManualClock clock{100000};
+    platform::PollPump pump;
+    platform::QueueDialogs dialogs;
+    platform::HeadlessDisplay display;
+    core::ProgramOptions popts;
+    std::unique_ptr<core::Application> app;
+
+    void SetUp() override {
+        platform::ProgramDirs dirs{"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp"};
+        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs,
+                                                  popts);
+        core::StartupOptions o;
+        o.settingsOrigin = core::kOriginNone;
+        o.settingsNamed = true;
+        ASSERT_TRUE(app->Spine().Start(o, dirs));
+    }
+    void Host(const std::string& bytes) {
+        engine::MemoryInput in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        engine::Interpreter& e = app->Screen().Engine();
+        engine::HostInput* old = e.input;
+        e.input = &in;
+        while (!in.Done()) engine::ReceiveStep(e);
+        e.input = old;
+    }
+};
+
+}  // namespace
+
+TEST_F(App, SendQueuesTextOrAScreenRegion) {
+    command::Interpreter& i = app->Interpreter();
+    i.Execute("SET TEMP=x");
+    i.Execute("SEND \"${TEMP}\"");
+    EXPECT_EQ(app->Spine().State().pendingWide, u"x\r");
+    app->Spine().State().pendingWide.clear();
+
+    Host("\x1b[2;3Habc\x1b[3;3Hdef\x1b(0\x1b[4;3Hqk\x1b(B");
+    i.Execute("SEND/N 3 5 2 4");
+    EXPECT_EQ(app->Spine().State().pendingWide, u"abc\rdef\r\u2500\u2510 ");
+    EXPECT_EQ(i.Execute("SEND 3 5 2"), command::kResultOk);
+    EXPECT_FALSE(i.State().ok);  // a region needs four numbers
+}
+
+TEST_F(App, TitleCharsetAndWaitFor) {
+    command::Interpreter& i = app->Interpreter();
+    i.Execute("TITLE My Host");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kWindowTitle), "My Host");
+
+    i.Execute("CHARSET/S UTF8");
+    EXPECT_EQ(i.State().lineReply, "00");
+    i.Execute("CHARSET/S NO-SUCH-SET");
+    EXPECT_EQ(i.State().lineReply, "01");
+
+    i.Execute("WAITFOR login: 2");
+    EXPECT_EQ(app->Screen().Engine().waitFor, "LOGIN:");
+    EXPECT_TRUE(app->Spine().State().waitFor.armed);
+    Host("host Login:");
+    EXPECT_TRUE(app->Screen().Engine().waitMatched);
+    app->Spine().onStep();
+    EXPECT_FALSE(app->Spine().State().waitFor.armed);
+
+    // Without seconds the wait lasts a day, and an expired wait goes to the error key.
+    i.Execute("WF prompt>");
+    EXPECT_EQ(app->Spine().State().waitFor.atMillis, clock.now + 24ull * 3600 * 18 * 55);
+    app->Keyboard().map = {};
+    clock.now = app->Spine().State().waitFor.atMillis + 1;
+    app->Spine().TransmitStep();
+    EXPECT_FALSE(app->Spine().State().waitFor.armed);
+    EXPECT_TRUE(app->Screen().Engine().waitFor.empty());
+}
