@@ -115,9 +115,18 @@ MonoBitmap StretchBitmap(const MonoBitmap& src, int w, int h) {
     out.width = w;
     out.height = h;
     out.bits.resize(size_t(w) * h);
+    // Each target pixel covers a span of source pixels; it is ink when any of
+    // them is, so one-pixel lines survive when a glyph is drawn smaller than
+    // its bitmap (growing, a span is a single source pixel).
     for (int y = 0; y < h; ++y) {
-        int sy = y * src.height / h;
-        for (int x = 0; x < w; ++x) out.bits[size_t(y) * w + x] = src.Ink(x * src.width / w, sy);
+        const int y0 = y * src.height / h, y1 = std::max(y0 + 1, (y + 1) * src.height / h);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = x * src.width / w, x1 = std::max(x0 + 1, (x + 1) * src.width / w);
+            uint8_t ink = 0;
+            for (int sy = y0; sy < y1 && !ink; ++sy)
+                for (int sx = x0; sx < x1 && !ink; ++sx) ink = src.Ink(sx, sy);
+            out.bits[size_t(y) * w + x] = ink;
+        }
     }
     return out;
 }

@@ -48,6 +48,18 @@ TEST(LineGlyphs, DoubleLinesJoinAtCornersAndCrossings) {
     EXPECT_TRUE(big.Ink(7, 0));
     EXPECT_TRUE(big.Ink(7, 39));
     EXPECT_FALSE(big.Ink(0, 20));
+    // Drawn smaller than the bitmap, the one-pixel lines stay.
+    for (int h : {6, 8, 9, 10, 12}) {
+        MonoBitmap small = StretchBitmap(t[0x0C], 5, h);  // a light corner
+        int armRows = 0, stemRows = 0;
+        for (int y = 0; y < h; ++y) {
+            armRows += small.Ink(4, y);   // the arm reaching the right edge
+            stemRows += small.Ink(2, y);  // the stem going down
+        }
+        EXPECT_EQ(armRows, 1) << h;
+        EXPECT_GE(stemRows, h / 2) << h;
+        EXPECT_TRUE(small.Ink(2, h - 1)) << h;
+    }
 }
 
 }  // namespace
