@@ -1,0 +1,157 @@
+#include "platform/headless/recording_printer.h"
+
+#include <algorithm>
+
+namespace qw::platform {
+namespace {
+
+class MemoryDevice final : public PrinterDevice {
+public:
+    MemoryDevice(RecordingDevices& owner, std::string name) : owner_(owner), name_(std::move(name)) {
+        ++owner_.openDevices;
+    }
+    ~MemoryDevice() override { --owner_.openDevices; }
+    DeviceWriteResult Write(std::string_view bytes) override {
+        DeviceWriteResult r;
+        if (owner_.failWrites) {
+            r.ok = false;
+            r.error = 5;
+            r.errorText = "Input/output error";
+            return r;
+        }
+        r.written = std::min(bytes.size(), owner_.accept);
+        owner_.contents[name_].append(bytes.substr(0, r.written));
+        return r;
+    }
+
+private:
+    RecordingDevices& owner_;
+    std::string name_;
+};
+
+class MemoryRawJob final : public RawJob {
+public:
+    MemoryRawJob(RecordingSpooler& owner, size_t index) : owner_(owner), index_(index) {}
+    bool Write(std::string_view bytes) override {
+        auto& job = owner_.jobs[index_];
+        if (job.finished || job.cancelled) return false;
+        job.bytes.append(bytes);
+        return true;
+    }
+    bool Finish(std::string*) override {
+        auto& job = owner_.jobs[index_];
+        if (job.cancelled) return false;
+        job.finished = true;
+        return true;
+    }
+    void Cancel() override {
+        if (!owner_.jobs[index_].finished) owner_.jobs[index_].cancelled = true;
+    }
+
+private:
+    RecordingSpooler& owner_;
+    size_t index_;
+};
+
+class RecordingCanvas final : public PrintCanvas {
+public:
+    RecordingCanvas(RecordingDesktop& owner, size_t index) : owner_(owner), index_(index) {}
+    ~RecordingCanvas() override {
+        auto& doc = owner_.documents[index_];
+        if (!doc.finished) doc.aborted = true;
+    }
+    PageMetrics Metrics() const override {
+        PageMetrics m = owner_.metrics;
+        if (owner_.documents[index_].landscape) {
+            std::swap(m.dpiX, m.dpiY);
+            std::swap(m.paperWidth, m.paperHeight);
+            std::swap(m.printableWidth, m.printableHeight);
+            std::swap(m.offsetLeft, m.offsetTop);
+        }
+        return m;
+    }
+    bool SetLandscape(bool landscape) override {
+        auto& doc = owner_.documents[index_];
+        if (!doc.pages.empty()) return false;
+        doc.landscape = landscape;
+        return true;
+    }
+    bool StartPage() override {
+        owner_.documents[index_].pages.emplace_back();
+        return true;
+    }
+    void SetFont(const PrintFont& font) override { font_ = font; }
+    void DrawText(int x, int y, std::u16string_view text) override {
+        auto& doc = owner_.documents[index_];
+        if (doc.pages.empty()) doc.pages.emplace_back();
+        doc.pages.back().texts.push_back({x, y, std::u16string(text), font_});
+    }
+    bool EndPage() override { return true; }
+    bool Finish(std::string*) override {
+        owner_.documents[index_].finished = true;
+        return true;
+    }
+    void Abort() override { owner_.documents[index_].aborted = true; }
+
+private:
+    RecordingDesktop& owner_;
+    size_t index_;
+    PrintFont font_;
+};
+
+}  // namespace
+
+DeviceOpenResult RecordingDevices::Open(const std::string& name, const PrinterLine& line,
+                                        bool append) {
+    DeviceOpenResult r;
+    r.path = name;
+    ++opens;
+    lastLine = line;
+    if (std::find(missing.begin(), missing.end(), name) != missing.end()) {
+        r.error = 2;
+        r.errorText = "No such file or directory";
+        return r;
+    }
+    if (!append) contents[name].clear();
+    r.serial = serial;
+    r.lineSet = serial;
+    r.device = std::make_unique<MemoryDevice>(*this, name);
+    return r;
+}
+
+std::unique_ptr<RawJob> RecordingSpooler::OpenRaw(const std::string& printer,
+                                                  const std::string& document,
+                                                  std::string* error) {
+    if (refuse) {
+        if (error) *error = "The printer refused the job";
+        return nullptr;
+    }
+    jobs.push_back({printer.empty() ? defaultPrinter : printer, document, {}, false, false});
+    return std::make_unique<MemoryRawJob>(*this, jobs.size() - 1);
+}
+
+std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobSpec& spec, std::string* error) {
+    if (refuse) {
+        if (error) *error = "The printer refused the job";
+        return nullptr;
+    }
+    documents.push_back({spec, spec.landscape, {}, false, false});
+    return std::make_unique<RecordingCanvas>(*this, documents.size() - 1);
+}
+
+std::vector<std::u16string> RecordingDesktop::Lines(const Page& page) {
+    std::vector<Text> texts = page.texts;
+    std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    std::vector<std::u16string> lines;
+    int y = -1;
+    for (const auto& t : texts) {
+        if (lines.empty() || t.y != y) lines.emplace_back();
+        y = t.y;
+        lines.back() += t.text;
+    }
+    return lines;
+}
+
+}  // namespace qw::platform

@@ -1,0 +1,161 @@
+#pragma once
+// Printer output: a device or file written as a byte stream, the spooler's
+// raw path, and the desktop printer drawn on page by page.
+//
+//   PrinterDevices  opens a named device, port or file; writes never wait.
+//   Spooler         raw jobs to a printer queue (bytes go to the printer
+//                   unchanged).
+//   DesktopPrinting a canvas on a printer queue or a PDF file; the program
+//                   places every line of text itself.
+//
+// Each has a system implementation (posix/ and qt/) and a recording double
+// in headless/.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qw::platform {
+
+// ---------------------------------------------------------------------------
+// Devices and files.
+
+// Line settings of a serial printer. The flags keep the layout of the
+// settings file: bit 2 output CTS flow, bits 12-13 RTS control (2 is
+// handshake), bit 8 XON/XOFF on output, bit 9 XON/XOFF on input.
+struct PrinterLine {
+    uint32_t baud = 9600;
+    uint8_t dataBits = 8;
+    uint8_t parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    uint8_t stopBits = 0;  // 0 one, 1 one and a half, 2 two
+    uint32_t flags = 0;
+};
+inline constexpr uint32_t kLineCtsFlow = 1u << 2;
+inline constexpr uint32_t kLineXonOutput = 1u << 8;
+inline constexpr uint32_t kLineXonInput = 1u << 9;
+inline constexpr uint32_t kLineRtsMask = 3u << 12;
+inline constexpr uint32_t kLineRtsHandshake = 2u << 12;
+
+struct DeviceWriteResult {
+    std::size_t written = 0;  // bytes taken; 0 with ok when the device is busy
+    bool ok = true;
+    int error = 0;            // system error code when !ok
+    std::string errorText;
+};
+
+class PrinterDevice {
+public:
+    virtual ~PrinterDevice() = default;
+    // Writes what the device takes now, without waiting.
+    virtual DeviceWriteResult Write(std::string_view bytes) = 0;
+};
+
+struct DeviceOpenResult {
+    std::unique_ptr<PrinterDevice> device;  // null on failure
+    int error = 0;
+    std::string errorText;
+    std::string path;       // what was opened, after mapping port names
+    bool serial = false;    // a terminal line
+    bool lineSet = false;   // its line settings took
+};
+
+class PrinterDevices {
+public:
+    virtual ~PrinterDevices() = default;
+    // Opens the device or file `name`, creating a file that does not exist;
+    // an existing file is emptied unless `append`. Port names "LPTn", "PRN"
+    // and "COMn", with or without ":", map to the system's parallel and
+    // serial devices. A serial line gets `line`.
+    virtual DeviceOpenResult Open(const std::string& name, const PrinterLine& line,
+                                  bool append) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Spooler raw jobs.
+
+class RawJob {
+public:
+    virtual ~RawJob() = default;
+    // True when every byte was taken.
+    virtual bool Write(std::string_view bytes) = 0;
+    // Ends the job and hands it to the printer; false with `error` set when
+    // the queue refused it.
+    virtual bool Finish(std::string* error) = 0;
+    // Drops the job.
+    virtual void Cancel() = 0;
+};
+
+class Spooler {
+public:
+    virtual ~Spooler() = default;
+    // Starts a raw job on `printer` (empty: the default queue).
+    virtual std::unique_ptr<RawJob> OpenRaw(const std::string& printer,
+                                            const std::string& document,
+                                            std::string* error) = 0;
+    virtual std::string DefaultPrinter() = 0;
+    virtual std::vector<std::string> Printers() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The desktop printer.
+
+struct PrintFont {
+    std::string family = "Courier New";
+    int heightDots = 0;  // cell height
+    int widthDots = 0;   // average character width; 0 lets the font choose
+    bool bold = false;
+    bool operator==(const PrintFont&) const = default;
+};
+
+// The page in printer dots.
+struct PageMetrics {
+    int dpiX = 300;
+    int dpiY = 300;
+    int paperWidth = 2550;    // whole sheet
+    int paperHeight = 3300;
+    int printableWidth = 2400;
+    int printableHeight = 3150;
+    int offsetLeft = 75;      // of the printable area from the edge of the paper
+    int offsetTop = 75;
+};
+
+struct DesktopJobSpec {
+    std::string printer;     // queue name; empty: the default printer
+    std::string outputFile;  // when set, a PDF file instead of a queue
+    std::string document;    // job title
+    bool landscape = false;
+};
+
+// Drawing happens in dots from the top left of the printable area; `y` is the
+// top of the character cell.
+class PrintCanvas {
+public:
+    virtual ~PrintCanvas() = default;
+    virtual PageMetrics Metrics() const = 0;
+    // Turns the page before the first page is started; false when the device
+    // cannot.
+    virtual bool SetLandscape(bool landscape) = 0;
+    virtual bool StartPage() = 0;
+    virtual void SetFont(const PrintFont& font) = 0;
+    virtual void DrawText(int x, int y, std::u16string_view text) = 0;
+    virtual bool EndPage() = 0;
+    // Ends the document and sends it; false with `error` set on failure.
+    virtual bool Finish(std::string* error) = 0;
+    virtual void Abort() = 0;
+};
+
+class DesktopPrinting {
+public:
+    virtual ~DesktopPrinting() = default;
+    virtual std::unique_ptr<PrintCanvas> Open(const DesktopJobSpec& spec, std::string* error) = 0;
+    virtual std::string DefaultPrinter() = 0;
+    virtual std::vector<std::string> Printers() = 0;
+};
+
+// The system's devices and spooler (posix/).
+PrinterDevices& SystemPrinterDevices();
+Spooler& SystemSpooler();
+
+}  // namespace qw::platform

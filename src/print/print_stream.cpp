@@ -1,0 +1,613 @@
+#include "print/print_stream.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace qw::print {
+namespace {
+
+namespace st = qw::settings;
+
+// The flush timer counts in ticks of 1/18.2 s, 18 to the second.
+constexpr uint64_t kMillisPerFlushSecond = 18 * 55;
+
+std::string Upper(std::string_view s) {
+    std::string u;
+    for (char c : s) u += char(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+uint64_t Now(PrintState& s) { return s.services.clock ? s.services.clock->MonotonicMillis() : 0; }
+
+void Say(PrintState& s, std::string_view line, bool always = false) { s.debug.Add(line, always); }
+
+void Status(PrintState& s, std::string_view text) {
+    if (s.services.status) s.services.status(text);
+}
+
+bool IsDesktop(const PrintState& s) {
+    std::string name = Upper(st::Get(*s.record, st::kPrinterName));
+    return name.empty() || name == kDesktopPrinter;
+}
+
+std::string Hex(uint32_t code) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", code);
+    return buf;
+}
+
+// A failure to open or write: a message box, the status line and the debug text.
+void ReportError(PrintState& s, uint32_t code, const std::string& detail) {
+    std::string text = code == kErrorCantOpenDevice ? "Can't open device" : detail;
+    if (code == kErrorCantOpenDevice && !detail.empty()) text += " (" + detail + ")";
+    std::string message = "Windows Printer Error " + ((code & 0x20000000) ? Hex(code) : std::to_string(code)) +
+                          ": " + text;
+    s.lastError = message;
+    Say(s, message, true);
+    Status(s, "PRINTER ERROR: " + text);
+    if (s.services.dialogs) s.services.dialogs->Message(kMessageCaption, message);
+}
+
+void WriteFailed(PrintState& s, const std::string& what) {
+    s.lastError = what;
+    Say(s, "Print write failed: " + what, true);
+    Status(s, "PRINTER ERROR: " + what);
+}
+
+// The printer chosen in Printer Setup ("WINSPOOL," and its name), or empty
+// for the default printer.
+std::string HighPrinter(const PrintState& s) {
+    if (st::Get(*s.record, st::kDefaultPrinter)) return {};
+    std::string chosen = st::Get(*s.record, st::kChosenPrinter);
+    const std::string prefix = "WINSPOOL,";
+    if (Upper(chosen.substr(0, prefix.size())) == prefix) chosen.erase(0, prefix.size());
+    return chosen;
+}
+
+platform::PrinterLine RawLine(const PrintState& s) {
+    platform::PrinterLine line;
+    line.baud = st::Get(*s.record, st::kRawPortSpeed);
+    line.dataBits = st::Get(*s.record, st::kRawPortDataBits);
+    line.parity = st::Get(*s.record, st::kRawPortParity);
+    line.stopBits = st::Get(*s.record, st::kRawPortStopBits);
+    line.flags = st::Get(*s.record, st::kRawPortFlags);
+    return line;
+}
+
+unsigned BusySeconds(const PrintState& s) { return st::Get(*s.record, st::kPrinterTimeouts, 0); }
+
+PrintLevel SettingLevel(const PrintState& s) {
+    return PrintLevel(std::min<uint8_t>(st::Get(*s.record, st::kPrintLevel), 3));
+}
+
+PrintLevel LanguageLevel(const PrintState& s) {
+    return PrintLevel(std::min<uint8_t>(st::Get(*s.record, st::kPrinterLanguageLevel), 3));
+}
+
+// ---------------------------------------------------------------------------
+// Devices that may be slow.
+
+// Writes what the device takes now. False when the output must be given up.
+bool Drain(PrintState& s, DeviceOutput& o) {
+    while (o.device && !o.pending.empty()) {
+        platform::DeviceWriteResult r = o.device->Write(o.pending);
+        if (r.written > 0) {
+            o.pending.erase(0, r.written);
+            o.lastProgress = Now(s);
+        }
+        if (!r.ok) {
+            if (s.services.beep) s.services.beep();
+            Say(s, "Output error on " + o.name + ": " + r.errorText, true);
+            int answer = s.services.dialogs
+                             ? s.services.dialogs->Ask(kMessageCaption, "Output error; Ignore, Retry, Abort  ",
+                                                       {"Ignore", "Retry", "Abort"})
+                             : -1;
+            if (answer == 1) return true;  // tried again from the idle work
+            o.pending.clear();
+            if (answer == 0) return true;
+            WriteFailed(s, o.name + ": " + r.errorText);
+            return false;
+        }
+        if (r.written == 0) break;
+    }
+    return true;
+}
+
+// A device that took nothing for the busy timeout: ask whether to wait on.
+bool CheckBusy(PrintState& s, DeviceOutput& o, bool overflow) {
+    if (o.pending.empty()) return true;
+    unsigned seconds = BusySeconds(s);
+    bool late = seconds > 0 && Now(s) - o.lastProgress >= uint64_t(seconds) * 1000;
+    if (!late && !overflow) return true;
+    Say(s, "Printer is busy: " + o.name, true);
+    int answer = s.services.dialogs ? s.services.dialogs->Ask(kMessageCaption, "Printer is busy", {"Retry", "Cancel"})
+                                    : -1;
+    if (answer == 0) {
+        o.lastProgress = Now(s);
+        return true;
+    }
+    o.pending.clear();
+    WriteFailed(s, o.name + " is busy");
+    return false;
+}
+
+bool QueueOutput(PrintState& s, DeviceOutput& o, std::string_view bytes) {
+    if (o.pending.empty()) o.lastProgress = Now(s);
+    if (o.pending.size() + bytes.size() > kMaxPendingOutput) {
+        if (!Drain(s, o)) return false;
+        if (o.pending.size() + bytes.size() > kMaxPendingOutput && !CheckBusy(s, o, true)) return false;
+    }
+    o.pending.append(bytes);
+    return Drain(s, o);
+}
+
+// Hands an output to the draining list so that closing never waits.
+void Retire(PrintState& s, DeviceOutput& o) {
+    if (o.device && !o.pending.empty()) s.draining.push_back(std::move(o));
+    o = DeviceOutput{};
+}
+
+bool OpenDevice(PrintState& s, DeviceOutput& o, const std::string& name, bool reportAsRaw) {
+    bool append = std::find(s.openedBefore.begin(), s.openedBefore.end(), name) != s.openedBefore.end();
+    platform::DeviceOpenResult r =
+        s.services.devices ? s.services.devices->Open(name, RawLine(s), append) : platform::DeviceOpenResult{};
+    if (!r.device) {
+        if (reportAsRaw) {
+            Say(s, "Error on rawprint_open of " + name + ": " + std::to_string(r.error), true);
+            ReportError(s, kErrorCantOpenDevice, r.errorText);
+        }
+        return false;
+    }
+    if (!append) s.openedBefore.push_back(name);
+    o = DeviceOutput{};
+    o.device = std::move(r.device);
+    o.name = name;
+    o.lastProgress = Now(s);
+    if (reportAsRaw) {
+        Say(s, "Opened raw print file: " + name);
+        if (r.serial) {
+            if (r.lineSet)
+                Say(s, "Baud rate set to " + std::to_string(st::Get(*s.record, st::kRawPortSpeed)) +
+                           " (if applicable)");
+            else
+                Say(s, "Could NOT set baud rate");
+        }
+    }
+    return true;
+}
+
+bool OpenDevicePrinter(PrintState& s) {
+    if (s.devicePrinter.device) return true;
+    std::string name = st::Get(*s.record, st::kPrinterName);
+    if (OpenDevice(s, s.devicePrinter, name, false)) return true;
+    Status(s, "CAN'T OPEN PRINTER NAMED: " + name);
+    Say(s, "CAN'T OPEN PRINTER NAMED: " + name, true);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Opening a job on the desktop printer.
+
+std::optional<std::string> PrintToFileName(PrintState& s, bool pdf) {
+    std::string name = st::Get(*s.record, st::kPrintFileName);
+    if (name.empty()) name = st::Get(*s.record, st::kRawPortName);
+    if (!name.empty()) return name;
+    if (!s.services.dialogs) return std::nullopt;
+    return pdf ? s.services.dialogs->AskSaveFileName("Print to File", "PDF Files", "*.pdf", "")
+               : s.services.dialogs->AskSaveFileName("Print to File", "Printer Files", "*.prn", "");
+}
+
+bool OpenRawQueue(PrintState& s, const std::string& printer, const char* mode) {
+    std::string error;
+    s.job.raw = s.services.spooler ? s.services.spooler->OpenRaw(printer, "QuillWin", &error) : nullptr;
+    std::string shown = printer.empty() ? "(default)" : printer;
+    if (!s.job.raw) {
+        Say(s, "OpenPrinter failed on " + shown, true);
+        ReportError(s, kErrorCantOpenDevice, error.empty() ? "no spooler" : error);
+        return false;
+    }
+    Say(s, std::string("Printer opened in ") + mode + " mode: " + shown);
+    return true;
+}
+
+void SetUpLayout(PrintState& s) {
+    auto& rec = *s.record;
+    GeometryInput in;
+    in.page = s.job.canvas->Metrics();
+    in.setup = s.setup;
+    in.niceMargins = st::Get(rec, st::kNiceMargins);
+    in.leftMarginPoints = st::Get(rec, st::kPrintLeftMargin);
+    in.topMarginPoints = st::Get(rec, st::kPrintTopMargin);
+    double size = st::Get(rec, st::kPrintFontSize);
+    if (!(size >= 4 && size <= 72)) size = 12;
+    if (s.format.known) {
+        in.longestLine = s.format.longestLine;
+        in.pageLength = s.format.pageLength;
+    } else {
+        // Without the wizard the printer font decides: a fixed-pitch face is
+        // 0.6 of its size wide, lines its size apart.
+        if (!in.setup.pitchPoints) in.setup.pitchPoints = size * 0.6;
+        if (!in.setup.lineSpacingPoints) in.setup.lineSpacingPoints = size;
+    }
+    std::vector<std::string> lines;
+    Geometry g = ComputeGeometry(in, &lines);
+    if (g.switchToLandscape && s.job.canvas->SetLandscape(true)) {
+        in.page = s.job.canvas->Metrics();
+        in.setup.orientation = Orientation::kLandscape;
+        g = ComputeGeometry(in, &lines);
+    }
+    for (const auto& l : lines) Say(s, l);
+    s.job.layout = TextLayout{};
+    s.job.layout.geometry = g;
+    s.job.layout.gutterDots = s.setup.gutterDots;
+    s.job.layout.font.family = st::Get(rec, st::kPrintFontName);
+    if (s.job.layout.font.family.empty()) s.job.layout.font.family = "Courier New";
+    s.job.layout.font.heightDots = g.lineHeight;
+    s.job.layout.font.widthDots = g.charWidth;
+    s.job.layout.font.bold = st::Get(rec, st::kBoldPrintFont);
+}
+
+bool OpenHigh(PrintState& s) {
+    if (!s.services.desktop) {
+        ReportError(s, kErrorCantOpenDevice, "desktop printing is not available");
+        return false;
+    }
+    platform::DesktopJobSpec spec;
+    spec.document = "QuillWin";
+    spec.printer = HighPrinter(s);
+    spec.landscape = s.format.landscape || s.setup.orientation == Orientation::kLandscape;
+    if (st::Get(*s.record, st::kPrintToFile)) {
+        auto file = PrintToFileName(s, true);
+        if (!file) return false;
+        spec.outputFile = *file;
+    }
+    std::string error;
+    s.job.canvas = s.services.desktop->Open(spec, &error);
+    if (!s.job.canvas && !spec.printer.empty() && spec.outputFile.empty()) {
+        Say(s, "Failed to open printer; reverting to default print setup", true);
+        st::Set(*s.record, st::kDefaultPrinter, true);
+        st::Set(*s.record, st::kChosenPrinter, "");
+        spec.printer.clear();
+        s.job.canvas = s.services.desktop->Open(spec, &error);
+    }
+    if (!s.job.canvas) {
+        ReportError(s, kErrorCantOpenDevice, error);
+        return false;
+    }
+    SetUpLayout(s);
+    return true;
+}
+
+bool OpenRawDestination(PrintState& s) {
+    std::string name = st::Get(*s.record, st::kRawPortName);
+    if (st::Get(*s.record, st::kPrintToFile)) {
+        auto file = PrintToFileName(s, false);
+        if (!file) return false;
+        name = *file;
+    } else if (name.empty()) {
+        name = st::Get(*s.record, st::kPrinterPort);  // the default printer's port
+    }
+    if (name.empty()) return OpenRawQueue(s, "", "raw");
+    return OpenDevice(s, s.job.out, name, true);
+}
+
+bool OpenJob(PrintState& s) {
+    if (s.job.stage != JobStage::kNone) return !s.job.failed;
+    PrintLevel level = s.job.levelOverride ? *s.job.levelOverride : SettingLevel(s);
+    s.job.level = level;
+    bool ok = false;
+    switch (level) {
+        case PrintLevel::kHigh: ok = OpenHigh(s); break;
+        // Low hands the bytes to the printer's driver unchanged: here, a raw
+        // job on the same printer as High.
+        case PrintLevel::kLow: ok = OpenRawQueue(s, HighPrinter(s), "low"); break;
+        case PrintLevel::kSpooler: {
+            if (st::Get(*s.record, st::kPrintToFile)) {
+                ok = OpenRawDestination(s);
+                break;
+            }
+            std::string printer = st::Get(*s.record, st::kSpooler);
+            if (printer.empty() || printer == "(same)") printer = HighPrinter(s);
+            ok = OpenRawQueue(s, printer, "spooler");
+            break;
+        }
+        case PrintLevel::kRaw: ok = OpenRawDestination(s); break;
+    }
+    if (!ok) {
+        s.job.raw.reset();
+        s.job.canvas.reset();
+        s.job.out = DeviceOutput{};
+        return false;
+    }
+    s.job.stage = JobStage::kOpen;
+    return true;
+}
+
+std::u16string DecodeForCanvas(PrintState& s, std::string_view text, bool utf8) {
+    if (!utf8) {
+        return s.services.decodePrinterText ? s.services.decodePrinterText(text) : DecodeLatin1(text);
+    }
+    // A sequence cut between two texts waits for the rest.
+    std::string bytes = s.job.utf8Tail + std::string(text);
+    s.job.utf8Tail.clear();
+    std::size_t cut = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (need > int(back)) cut = bytes.size() - back;
+        break;
+    }
+    s.job.utf8Tail = bytes.substr(cut);
+    return DecodeUtf8(std::string_view(bytes).substr(0, cut));
+}
+
+bool WriteToJob(PrintState& s, std::string_view text, bool utf8) {
+    bool ok = true;
+    if (s.job.canvas) {
+        ok = LayoutText(*s.job.canvas, s.job.layout, DecodeForCanvas(s, text, utf8));
+        if (s.job.layout.pageStarted) s.job.stage = JobStage::kPageStarted;
+        if (!ok) WriteFailed(s, "the desktop printer stopped");
+    } else if (s.job.raw) {
+        ok = s.job.raw->Write(text);
+        if (!ok) WriteFailed(s, "the spooler refused the data");
+        else s.job.stage = JobStage::kPageStarted;
+    } else if (s.job.out.device) {
+        ok = QueueOutput(s, s.job.out, text);
+        if (ok) s.job.stage = JobStage::kPageStarted;
+    }
+    if (!ok) s.job.failed = true;
+    return ok;
+}
+
+// Ends whatever job is open; false when it could not be finished.
+bool FinishJob(PrintState& s) {
+    PrintJob& j = s.job;
+    if (j.stage == JobStage::kNone) return true;
+    bool ok = !j.failed;
+    std::string error;
+    if (j.canvas) {
+        if (ok) {
+            if (!j.utf8Tail.empty()) j.layout.pending += u'\xFFFD';
+            ok = FlushLayout(*j.canvas, j.layout) && EndLayoutPage(*j.canvas, j.layout) && j.canvas->Finish(&error);
+        } else {
+            j.canvas->Abort();
+        }
+        if (ok) Say(s, "Closed print job");
+    } else if (j.raw) {
+        if (ok) ok = j.raw->Finish(&error);
+        else j.raw->Cancel();
+        if (ok) Say(s, j.level == PrintLevel::kLow ? "Closed print job"
+                       : j.level == PrintLevel::kSpooler ? "Closed spooler print job"
+                                                          : "Closed raw print job");
+    } else if (j.out.device) {
+        if (ok) ok = Drain(s, j.out);
+        Retire(s, j.out);
+        if (ok) Say(s, "Closed raw print job");
+    }
+    if (!ok && !error.empty()) ReportError(s, kErrorCantOpenDevice, error);
+    s.job = PrintJob{};
+    return ok;
+}
+
+bool AnalyseAndPrint(PrintState& s, bool utf8) {
+    auto& rec = *s.record;
+    WizardOptions opt;
+    opt.guessLinage = st::Get(rec, st::kGuessLinage);
+    opt.miniPages = st::Get(rec, st::kMiniPages);
+    opt.utf8 = utf8;
+    opt.setup = s.setup;
+    if (st::Get(rec, st::kAutoOrientation) && opt.setup.orientation == Orientation::kUnset)
+        opt.setup.orientation = Orientation::kAuto;
+    opt.languageLevelName = PrintLevelTitle(LanguageLevel(s));
+    WizardAnalysis a = AnalyseCollection(s.wizard, opt);
+    for (const auto& line : a.debug) Say(s, line);
+
+    std::vector<std::string> entries = std::move(s.wizard.entries);
+    s.wizard.Clear();
+    s.wizard.stage = WizardStage::kAnalysed;
+    std::size_t skip = 0;
+    if (a.kind == StreamKind::kText) {
+        s.format = {true, a.longestLine, a.pageLength, a.landscape};
+        s.setup.orientation = opt.setup.orientation;
+        WizardBuffer view;
+        view.entries = entries;
+        if (s.setup.overlayCount == 0) skip = WastedFirstPage(view);
+        if (skip) Say(s, "Wasted page at beginning eliminated");
+    } else {
+        if (s.job.stage != JobStage::kNone &&
+            (s.job.level == PrintLevel::kHigh || s.job.level == PrintLevel::kLow))
+            FinishJob(s);
+        s.job.levelOverride = LanguageLevel(s);
+    }
+    // The print preview is offered here, before anything reaches the printer.
+    PrintOptions direct{utf8, false};
+    for (std::size_t i = skip; i < entries.size(); ++i) {
+        if (!PrintText(s, entries[i], direct)) {
+            Say(s, "Canceled print job", true);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadableInitFile(PrintState& s, std::string* path) {
+    std::string name = st::Get(*s.record, st::kPrintInitFile);
+    if (name.empty()) return false;
+    if (auto found = platform::FindFile(platform::NormalizeSeparators(name))) {
+        *path = *found;
+        return true;
+    }
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
+    for (const auto& dir : s.services.initFileDirs) {
+        if (auto found = platform::FindFile(platform::JoinPath(dir, name))) {
+            *path = *found;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* PrintLevelName(PrintLevel level) {
+    switch (level) {
+        case PrintLevel::kHigh: return "HI";
+        case PrintLevel::kLow: return "LOW";
+        case PrintLevel::kSpooler: return "SPOOLER";
+        case PrintLevel::kRaw: return "RAW";
+    }
+    return "HI";
+}
+
+const char* PrintLevelTitle(PrintLevel level) {
+    switch (level) {
+        case PrintLevel::kHigh: return "High";
+        case PrintLevel::kLow: return "Low";
+        case PrintLevel::kSpooler: return "Spooler";
+        case PrintLevel::kRaw: return "Raw";
+    }
+    return "High";
+}
+
+void InitPrintState(PrintState& state, settings::Record& record, const PrintServices& services) {
+    state = PrintState{};
+    state.record = &record;
+    state.services = services;
+    state.debug.enabled = st::Get(record, st::kDebugPrinting);
+}
+
+bool JobOpen(const PrintState& s) { return s.job.stage != JobStage::kNone; }
+
+bool PrintText(PrintState& s, std::string_view text, const PrintOptions& options) {
+    if (int seconds = st::Get(*s.record, st::kFlushTimer); seconds > 0) {
+        s.flushArmed = true;
+        s.flushDeadline = Now(s) + uint64_t(seconds) * kMillisPerFlushSecond;
+    }
+    if (!IsDesktop(s)) return OpenDevicePrinter(s) && QueueOutput(s, s.devicePrinter, text);
+
+    if (options.wizardMayCollect && st::Get(*s.record, st::kPrintWizard) &&
+        s.wizard.stage != WizardStage::kAnalysed) {
+        if (s.wizard.stage == WizardStage::kIdle) s.wizardUtf8 = options.utf8;
+        std::size_t taken = CollectText(s.wizard, text);
+        if (s.wizard.Complete() < kWizardLines) return true;
+        bool ok = AnalyseAndPrint(s, s.wizardUtf8);
+        if (ok && taken < text.size()) ok = PrintText(s, text.substr(taken), {options.utf8, false});
+        return ok;
+    }
+    if (!OpenJob(s)) return false;
+    return WriteToJob(s, text, options.utf8);
+}
+
+bool CloseJob(PrintState& s, bool formFeed) {
+    if (!IsDesktop(s)) {
+        bool ok = true;
+        if (formFeed) ok = OpenDevicePrinter(s) && QueueOutput(s, s.devicePrinter, "\f");
+        Retire(s, s.devicePrinter);  // opened again, appending, by the next text
+        s.flushArmed = false;
+        return ok;
+    }
+    bool ok = true;
+    bool active = s.job.stage != JobStage::kNone || s.wizard.stage == WizardStage::kCollecting;
+    if (formFeed && active) ok = PrintText(s, "\f", {false, true});
+    if (s.wizard.stage == WizardStage::kCollecting) ok = AnalyseAndPrint(s, s.wizardUtf8) && ok;
+    ok = FinishJob(s) && ok;
+    s.wizard.Clear();
+    s.format = JobFormat{};
+    s.setup = PageSetup{};
+    s.flushArmed = false;
+    return ok;
+}
+
+void PrintIdle(PrintState& s, uint64_t nowMillis, bool captureRunning) {
+    auto drain = [&](DeviceOutput& o) { return Drain(s, o) && CheckBusy(s, o, false); };
+    if (s.job.out.device && !drain(s.job.out)) s.job.failed = true;
+    if (s.devicePrinter.device && !drain(s.devicePrinter)) s.devicePrinter = DeviceOutput{};
+    for (auto& o : s.draining)
+        if (!drain(o)) o.pending.clear();
+    std::erase_if(s.draining, [](const DeviceOutput& o) { return o.pending.empty(); });
+
+    if (s.flushArmed && nowMillis >= s.flushDeadline && !captureRunning) {
+        s.flushArmed = false;
+        if (!IsDesktop(s) || s.job.stage != JobStage::kNone || s.wizard.stage != WizardStage::kIdle)
+            CloseJob(s, false);
+    }
+}
+
+void ClosePrinting(PrintState& s) {
+    CloseJob(s, false);
+    Retire(s, s.devicePrinter);
+    // Give slow devices their busy timeout to take the rest; never longer.
+    unsigned seconds = std::max(1u, BusySeconds(s));
+    if (s.services.clock) {
+        uint64_t end = Now(s) + uint64_t(seconds) * 1000;
+        while (!s.draining.empty() && Now(s) < end) {
+            for (auto& o : s.draining) {
+                platform::DeviceWriteResult r = o.device->Write(o.pending);
+                if (!r.ok) o.pending.clear();
+                else o.pending.erase(0, r.written);
+            }
+            std::erase_if(s.draining, [](const DeviceOutput& o) { return o.pending.empty(); });
+            if (!s.draining.empty()) s.services.clock->SleepMillis(20);
+        }
+    }
+    for (auto& o : s.draining) Say(s, "Output to " + o.name + " not finished: " + std::to_string(o.pending.size()) + " bytes dropped", true);
+    s.draining.clear();
+}
+
+bool SetPrinterName(PrintState& s, const std::string& name) {
+    CloseJob(s, false);
+    Retire(s, s.devicePrinter);
+    if (!st::Set(*s.record, st::kPrinterName, name)) {
+        Status(s, "CAN'T OPEN PRINTER NAMED: " + name);
+        return false;
+    }
+    if (IsDesktop(s)) return true;
+    return OpenDevicePrinter(s);
+}
+
+bool SetPrintLevel(PrintState& s, std::string_view name) {
+    std::string n = Upper(name);
+    std::optional<PrintLevel> level;
+    if (n == "HIGH" || n == "HI") level = PrintLevel::kHigh;
+    else if (n == "LOW") level = PrintLevel::kLow;
+    else if (n == "SPOOLER") level = PrintLevel::kSpooler;
+    else if (n == "RAW") level = PrintLevel::kRaw;
+    else if (n != "WIZARD") return false;
+    CloseJob(s, false);
+    if (level) {
+        st::Set(*s.record, st::kPrintLevel, uint8_t(*level));
+        st::Set(*s.record, st::kPrintWizard, false);
+    } else {
+        st::Set(*s.record, st::kPrintWizard, true);
+    }
+    return true;
+}
+
+void SetFlushTimer(PrintState& s, int seconds) {
+    st::Set(*s.record, st::kFlushTimer, int16_t(std::clamp(seconds, 0, 32767)));
+    if (seconds <= 0) s.flushArmed = false;
+}
+
+bool SendPrintInitFile(PrintState& s) {
+    std::string path;
+    if (!ReadableInitFile(s, &path)) return false;
+    auto data = platform::ReadFile(path);
+    if (!data) return false;
+    Say(s, "Print init file being used: " + path);
+    std::string text(data->begin(), data->end());
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    // Pieces of 250 bytes, 248 when exactly 249 remain.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t left = text.size() - at;
+        std::size_t n = left == 249 ? 248 : std::min<std::size_t>(250, left);
+        if (!PrintText(s, std::string_view(text).substr(at, n))) return false;
+        at += n;
+    }
+    return true;
+}
+
+}  // namespace qw::print
