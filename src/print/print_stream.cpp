@@ -480,7 +480,7 @@ void InitPrintState(PrintState& state, settings::Record& record, const PrintServ
     state.debug.enabled = st::Get(record, st::kDebugPrinting);
 }
 
-bool JobOpen(const PrintState& s) { return s.job.stage != JobStage::kNone; }
+bool JobOpen(const PrintState& s) { return s.job.stage != JobStage::kNone || s.devicePrinter.device; }
 
 bool PrintText(PrintState& s, std::string_view text, const PrintOptions& options) {
     if (int seconds = st::Get(*s.record, st::kFlushTimer); seconds > 0) {
