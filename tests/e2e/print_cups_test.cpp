@@ -1,0 +1,228 @@
+// Printing against a real CUPS: a private scheduler on a loopback port whose
+// queues are network printers emulated by socat listeners writing to files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cups/cups.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/headless/headless_services.h"
+#include "platform/printing.h"
+#include "platform/qt/print/qt_printing.h"
+#include "print/passthrough_print.h"
+#include "print/print_stream.h"
+#include "settings/settings_record.h"
+#include "support/peers.h"
+
+namespace qw {
+namespace {
+
+namespace st = settings;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct PrivateCups {
+    bool Start(std::string* why) {
+        for (const char* program : {"cupsd", "lpadmin", "socat"}) {
+            if (e2e::FindProgram(program).empty() && !std::filesystem::exists(std::string("/usr/sbin/") + program)) {
+                *why = std::string(program) + " missing (packages cups, cups-client, socat)";
+                return false;
+            }
+        }
+        if (!e2e::IsRoot()) {
+            *why = "a private cupsd runs its backends as lp, which needs root";
+            return false;
+        }
+        for (const char* d : {"conf", "spool", "cache", "state", "log", "run"})
+            std::filesystem::create_directories(dir.File(d));
+        port = e2e::FreePort();
+        std::string p = std::to_string(port);
+        WriteText(dir.File("conf/cupsd.conf"),
+                  "Listen 127.0.0.1:" + p + "\nListen " + dir.File("run/cups.sock") + "\nServerName 127.0.0.1:" + p +
+                      "\nLogLevel info\nWebInterface No\nDefaultAuthType None\n"
+                      "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                      "<Location /admin>\nOrder allow,deny\nAllow all\n</Location>\n"
+                      "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
+        WriteText(dir.File("conf/cups-files.conf"),
+                  "ServerRoot " + dir.File("conf") + "\nRequestRoot " + dir.File("spool") + "\nTempDir " +
+                      dir.File("spool") + "\nCacheDir " + dir.File("cache") + "\nStateDir " + dir.File("state") +
+                      "\nErrorLog " + dir.File("log/error_log") + "\nAccessLog " + dir.File("log/access_log") +
+                      "\nPageLog " + dir.File("log/page_log") + "\nUser lp\nGroup lp\n");
+        e2e::Shell("chown -R lp:lp " + dir.path + " && chmod -R a+rwX " + dir.path);
+        if (!cupsd.Start({"/usr/sbin/cupsd", "-f", "-c", dir.File("conf/cupsd.conf"), "-s",
+                          dir.File("conf/cups-files.conf")},
+                         dir.File("cupsd.out")) ||
+            !e2e::WaitForPort(port)) {
+            *why = "cupsd did not start: " + ReadAll(dir.File("log/error_log"));
+            return false;
+        }
+        setenv("CUPS_SERVER", ("127.0.0.1:" + p).c_str(), 1);
+        cupsSetServer(nullptr);  // forget a scheduler of an earlier test in this process
+        return true;
+    }
+
+    // A queue whose device is a socket printer that writes what it gets to `file`.
+    bool AddQueue(const std::string& name, const std::string& file) {
+        int port2 = e2e::FreePort();
+        auto& listener = listeners.emplace_back(std::make_unique<e2e::Peer>());
+        if (!listener->Start({"socat", "-u", "TCP-LISTEN:" + std::to_string(port2) + ",bind=127.0.0.1,reuseaddr,fork",
+                              "OPEN:" + file + ",creat,append"},
+                             dir.File("socat.log")) ||
+            !e2e::WaitForPort(port2))
+            return false;
+        return e2e::Shell("lpadmin -h 127.0.0.1:" + std::to_string(port) + " -p " + name + " -E -v socket://127.0.0.1:" +
+                          std::to_string(port2) + " 2>>" + dir.File("lpadmin.log")) == 0;
+    }
+
+    // Waits until `file` holds at least `size` bytes and stops growing.
+    static std::string WaitForFile(const std::string& file, std::size_t size, int seconds = 30) {
+        std::size_t last = SIZE_MAX;
+        for (int i = 0; i < seconds * 10; ++i) {
+            std::error_code ec;
+            std::size_t now = std::filesystem::exists(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+            if (now >= size && now == last) break;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return ReadAll(file);
+    }
+
+    e2e::TempDir dir;
+    int port = 0;
+    e2e::Peer cupsd;
+    std::vector<std::unique_ptr<e2e::Peer>> listeners;
+};
+
+struct PrintCupsTest : ::testing::Test {
+    void SetUp() override {
+        std::string why;
+        if (!cups.Start(&why)) GTEST_SKIP() << why;
+        record = st::Defaults();
+        st::Set(record, st::kDebugPrinting, true);
+        print::PrintServices services;
+        services.devices = &platform::SystemPrinterDevices();
+        services.spooler = &platform::SystemSpooler();
+        services.desktop = &platform::QtDesktopPrinting();
+        services.dialogs = &dialogs;
+        services.clock = &platform::SystemClock();
+        print::InitPrintState(state, record, services);
+    }
+    void TearDown() override { unsetenv("CUPS_SERVER"); }
+
+    static QGuiApplication& App() {
+        static int argc = 1;
+        static char name[] = "quillwin-print-test";
+        static char* argv[] = {name, nullptr};
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static QGuiApplication app(argc, argv);
+        return app;
+    }
+
+    PrivateCups cups;
+    st::Record record;
+    platform::QueueDialogs dialogs;
+    print::PrintState state;
+};
+
+TEST_F(PrintCupsTest, PassthroughJobArrivesByteForByte) {
+    std::string out = cups.dir.File("net.bin");
+    ASSERT_TRUE(cups.AddQueue("net", out));
+    // The wizard sees the printer language and sends the job to the spooler's
+    // queue as a raw job.
+    st::Set(record, st::kSpooler, "net");
+    std::string job = "\x1b" "E\x1b&l0O\x1b(s0p12h10v0s0b3T";
+    for (int i = 0; i < 40; ++i) job += "Line " + std::to_string(i) + " of the report\r\n";
+    for (int b = 0; b < 256; ++b)
+        if (b != 0x1b) job += char(b);  // every byte value passes unchanged
+    job += "\f\x1b" "E";
+    std::string host = "\x1b[5i" + job + "\x1b[4i" "screen text";
+
+    // The host's bytes arrive in pieces; the print takes them up to its stop.
+    print::PassthroughPrint pass;
+    print::PassthroughHooks hooks;
+    std::size_t start = host.find("\x1b[5i") + 4;
+    print::StartPassthrough(state, pass, print::PassthroughMode::kController, {"\x1b[?4i", "\x1b[4i"});
+    std::size_t at = start;
+    while (pass.active && at < host.size()) {
+        std::string_view piece = std::string_view(host).substr(at, 37);
+        print::FeedResult r = print::FeedPassthrough(state, pass, piece, true, hooks);
+        at += r.consumed;
+    }
+    EXPECT_EQ(host.substr(at), "screen text");
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    EXPECT_NE(state.debug.text.find("Print stream contains escape sequences, switching to Spooler mode"), std::string::npos);
+    EXPECT_NE(state.debug.text.find("Printer opened in spooler mode: net"), std::string::npos);
+
+    std::string got = PrivateCups::WaitForFile(out, job.size());
+    WriteText(cups.dir.File("expected.bin"), job);
+    EXPECT_EQ(e2e::Shell("cmp " + out + " " + cups.dir.File("expected.bin")), 0);
+    EXPECT_EQ(got.size(), job.size());
+}
+
+TEST_F(PrintCupsTest, RawLevelWithoutAPortUsesTheDefaultQueue) {
+    std::string out = cups.dir.File("default.bin");
+    ASSERT_TRUE(cups.AddQueue("lab", out));
+    ASSERT_EQ(e2e::Shell("lpadmin -h 127.0.0.1:" + std::to_string(cups.port) + " -d lab"), 0);
+    st::Set(record, st::kPrintWizard, false);
+    st::Set(record, st::kPrintLevel, uint8_t(print::PrintLevel::kRaw));
+    const std::string bytes = "raw \x01\x02\x03 bytes\r\n";
+    ASSERT_TRUE(print::PrintText(state, bytes));
+    ASSERT_TRUE(print::CloseJob(state, false));
+    EXPECT_EQ(PrivateCups::WaitForFile(out, bytes.size()), bytes);
+    EXPECT_NE(state.debug.text.find("Closed raw print job"), std::string::npos);
+}
+
+std::string PdfText(const std::string& pdf, const std::string& txt) {
+    if (e2e::Shell("pdftotext -layout " + pdf + " " + txt) != 0) return "(pdftotext failed)";
+    return ReadAll(txt);
+}
+
+TEST_F(PrintCupsTest, DesktopPrinterWritesAPdfFile) {
+    if (e2e::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext missing (package poppler-utils)";
+    App();
+    std::string pdf = cups.dir.File("job.pdf");
+    st::Set(record, st::kPrintToFile, true);
+    st::Set(record, st::kPrintFileName, pdf);
+    ASSERT_TRUE(print::PrintText(state, "INVOICE 2041\r\n"));
+    ASSERT_TRUE(print::PrintText(state, "Total due   1250.00\r\n\fSecond page\r\n"));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    std::string text = PdfText(pdf, cups.dir.File("job.txt"));
+    EXPECT_NE(text.find("INVOICE 2041"), std::string::npos) << text;
+    EXPECT_NE(text.find("Total due   1250.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("\fSecond page"), std::string::npos) << text;  // its own page
+}
+
+TEST_F(PrintCupsTest, DesktopPrinterQueueReceivesThePdf) {
+    if (e2e::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext missing (package poppler-utils)";
+    std::string out = cups.dir.File("desk.bin");
+    ASSERT_TRUE(cups.AddQueue("desk", out));
+    App();
+    EXPECT_EQ(platform::QtDesktopPrinting().Printers(), std::vector<std::string>{"desk"});
+    st::Set(record, st::kDefaultPrinter, false);
+    st::Set(record, st::kChosenPrinter, "WINSPOOL,desk");
+    ASSERT_TRUE(print::PrintText(state, "Shipping manifest\r\nCrate 17 of 20\r\n"));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    std::string got = PrivateCups::WaitForFile(out, 100);
+    ASSERT_EQ(got.substr(0, 5), "%PDF-") << got.substr(0, 200);
+    std::string text = PdfText(out, cups.dir.File("desk.txt"));
+    EXPECT_NE(text.find("Shipping manifest"), std::string::npos) << text;
+    EXPECT_NE(text.find("Crate 17 of 20"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace qw
