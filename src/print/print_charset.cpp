@@ -1,6 +1,5 @@
 #include "print/print_charset.h"
 
-#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -16,10 +15,7 @@ namespace st = settings;
 std::function<std::string(std::string_view)> PassthroughDecoder(charset::CharsetState& state,
                                                                  const settings::Record& record) {
     charset::CharsetId id = charset::PrinterCharset(record);
-    std::string printer = st::Get(record, st::kPrinterName);
-    for (auto& c : printer) c = char(std::toupper(static_cast<unsigned char>(c)));
-    bool desktop = printer.empty() || printer == kDesktopPrinter;
-    if (id == charset::kNone || !desktop || !st::Get(record, st::kPrintWizard)) return {};
+    if (id == charset::kNone || !IsDesktopPrinter(record) || !st::Get(record, st::kPrintWizard)) return {};
     auto decoder = std::make_shared<charset::HostDecoder>();
     decoder->id = id;
     return [&state, decoder](std::string_view bytes) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "charset/text_conversion.h"
 #include "platform/files.h"
 
 namespace qw::print {
@@ -28,10 +29,7 @@ void Status(PrintState& s, std::string_view text) {
     if (s.services.status) s.services.status(text);
 }
 
-bool IsDesktop(const PrintState& s) {
-    std::string name = Upper(st::Get(*s.record, st::kPrinterName));
-    return name.empty() || name == kDesktopPrinter;
-}
+bool IsDesktop(const PrintState& s) { return IsDesktopPrinter(*s.record); }
 
 std::string Hex(uint32_t code) {
     char buf[16];
@@ -342,7 +340,7 @@ std::u16string DecodeForCanvas(PrintState& s, std::string_view text, bool utf8) 
         break;
     }
     s.job.utf8Tail = bytes.substr(cut);
-    return DecodeUtf8(std::string_view(bytes).substr(0, cut));
+    return charset::Utf8ToWide(std::string_view(bytes).substr(0, cut));
 }
 
 bool WriteToJob(PrintState& s, std::string_view text, bool utf8) {
@@ -478,6 +476,11 @@ void InitPrintState(PrintState& state, settings::Record& record, const PrintServ
     state.record = &record;
     state.services = services;
     state.debug.enabled = st::Get(record, st::kDebugPrinting);
+}
+
+bool IsDesktopPrinter(const settings::Record& record) {
+    std::string name = Upper(st::Get(record, st::kPrinterName));
+    return name.empty() || name == kDesktopPrinter;
 }
 
 bool JobOpen(const PrintState& s) { return s.job.stage != JobStage::kNone || s.devicePrinter.device; }

@@ -154,4 +154,7 @@ bool SendPrintInitFile(PrintState& state);
 
 bool JobOpen(const PrintState& state);
 
+// The printer name selects the desktop printer ("WPRN", any case, or empty).
+bool IsDesktopPrinter(const settings::Record& record);
+
 }  // namespace qw::print

@@ -30,8 +30,7 @@ bool FlushLayout(platform::PrintCanvas& canvas, TextLayout& layout);
 // Ends the page in progress.
 bool EndLayoutPage(platform::PrintCanvas& canvas, TextLayout& layout);
 
-// Printer text as Unicode: UTF-8, or one byte per character (ISO 8859-1).
-std::u16string DecodeUtf8(std::string_view bytes);
+// Printer text as Unicode, one byte per character (ISO 8859-1).
 std::u16string DecodeLatin1(std::string_view bytes);
 
 }  // namespace qw::print

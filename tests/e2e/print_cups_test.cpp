@@ -20,6 +20,9 @@
 #include "settings/settings_record.h"
 #include "support/peers.h"
 
+// Font lookups keep their caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
 namespace qw {
 namespace {
 
@@ -124,13 +127,13 @@ struct PrintCupsTest : ::testing::Test {
     }
     void TearDown() override { unsetenv("CUPS_SERVER"); }
 
-    static QGuiApplication& App() {
+    // The desktop printer needs the program's Qt application object.
+    static std::unique_ptr<QGuiApplication> App() {
         static int argc = 1;
         static char name[] = "quillwin-print-test";
         static char* argv[] = {name, nullptr};
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QGuiApplication app(argc, argv);
-        return app;
+        return std::make_unique<QGuiApplication>(argc, argv);
     }
 
     PrivateCups cups;
@@ -194,7 +197,7 @@ std::string PdfText(const std::string& pdf, const std::string& txt) {
 
 TEST_F(PrintCupsTest, DesktopPrinterWritesAPdfFile) {
     if (e2e::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext missing (package poppler-utils)";
-    App();
+    auto app = App();
     std::string pdf = cups.dir.File("job.pdf");
     st::Set(record, st::kPrintToFile, true);
     st::Set(record, st::kPrintFileName, pdf);
@@ -211,7 +214,7 @@ TEST_F(PrintCupsTest, DesktopPrinterQueueReceivesThePdf) {
     if (e2e::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext missing (package poppler-utils)";
     std::string out = cups.dir.File("desk.bin");
     ASSERT_TRUE(cups.AddQueue("desk", out));
-    App();
+    auto app = App();
     EXPECT_EQ(platform::QtDesktopPrinting().Printers(), std::vector<std::string>{"desk"});
     st::Set(record, st::kDefaultPrinter, false);
     st::Set(record, st::kChosenPrinter, "WINSPOOL,desk");

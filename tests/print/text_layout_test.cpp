@@ -121,11 +121,6 @@ TEST_F(LayoutTest, OddPagesTakeTheGutter) {
     EXPECT_EQ(Texts(2)[0].x, 140);
 }
 
-TEST(DecodeUtf8, SequencesAndErrors) {
-    EXPECT_EQ(DecodeUtf8("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), u"a\u00e9\u20ac\U0001F600");
-    EXPECT_EQ(DecodeUtf8("\xc3(\xc0\xaf\xed\xa0\x80"), u"\uFFFD(\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
-}
-
 struct Utf8StreamTest : PrintFixture, ::testing::Test {};
 
 TEST_F(Utf8StreamTest, SequenceSplitBetweenTexts) {
