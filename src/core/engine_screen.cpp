@@ -36,7 +36,9 @@ bool EngineScreen::InitMemory(long bytes, uint32_t) {
     if (!engine::InitScreenMemory(screen_, bytes > 0 ? std::size_t(bytes) : 0, 24)) return false;
     engine::InitInterpreter(engine_, screen_, &input_, &replies_, this);
     ApplyCharsets();
+    ready_ = true;
     ++changes_;
+    if (!pendingStatus_.empty()) StatusMessage(pendingStatus_);
     return true;
 }
 
@@ -54,12 +56,14 @@ bool EngineScreen::SelectTerminalType(const std::string& name) {
 }
 
 void EngineScreen::ClearAndHome() {
+    if (!ready_) return;
     engine::ClearScreen(screen_);
     engine::UpdateCursor(screen_);
     ++changes_;
 }
 
 void EngineScreen::ReceiveLoop() {
+    if (!ready_) return;
     // Host bytes until the tick clock moves on, so the window stays live.
     uint32_t tick = clock_.Now();
     engine_.feedPrintables = printablesWanted && printablesWanted();
@@ -86,6 +90,11 @@ void EngineScreen::Bell(engine::Interpreter&, int when) {
 
 void EngineScreen::StatusMessage(std::string_view text) {
     if (statusHook) return statusHook(text);
+    // Connecting runs before the screen memory exists: keep the last text.
+    if (!ready_) {
+        pendingStatus_ = std::string(text);
+        return;
+    }
     engine::MessageState saved = engine::SaveMessageState(screen_);
     std::u16string line;
     for (unsigned char c : text) line += char16_t(c);

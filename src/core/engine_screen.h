@@ -80,6 +80,8 @@ private:
     RingInput input_;
     engine::PendingReplies replies_;
     uint64_t changes_ = 0;
+    bool ready_ = false;  // the screen memory exists
+    std::string pendingStatus_;
     bool bellPending_ = false;
 };
 
