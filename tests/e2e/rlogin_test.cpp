@@ -3,6 +3,8 @@
 // request the server sends as urgent data after the login.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "comm_session.h"
 #include "support/peers.h"
 
@@ -69,7 +71,13 @@ TEST(RloginE2E, LoginShowsUserTerminalAndWindowSize) {
     s.c.settings.terminalType = "VT220";
     s.c.settings.lineDropPolicy = comm::kDropStay;
     ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
-    EXPECT_NE(s.c.traceText.find("[bind succeeded, port 1023]"), std::string::npos) << s.c.traceText;
+    // The search starts at 1023; another connection (a test running beside
+    // this one, or one still closing) may hold the first ports.
+    size_t bound = s.c.traceText.find("[bind succeeded, port ");
+    ASSERT_NE(bound, std::string::npos) << s.c.traceText;
+    int port = std::atoi(s.c.traceText.c_str() + bound + 22);
+    EXPECT_GE(port, 512) << s.c.traceText;
+    EXPECT_LE(port, 1023) << s.c.traceText;
     ASSERT_TRUE(s.WaitFor("assword:")) << s.transcript << s.c.traceText;
     comm::SendString(s.c, std::string(kPassword) + "\r");
     // After the login the server asks for the window size (urgent 0x80).
