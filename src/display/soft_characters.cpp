@@ -1,6 +1,5 @@
 #include "display/soft_characters.h"
 
-#include <cstring>
 
 namespace qw::display {
 
@@ -24,23 +23,7 @@ void SoftCharLoader::Begin(SoftCharacters& target, const std::vector<int>& param
     designatorLength_ = 0;
     target.designator.clear();
     band_ = column_ = 0;
-    hasData_ = false;
-    std::memset(pixels_, 0, sizeof pixels_);
-}
-
-void SoftCharLoader::StoreGlyph() {
-    if (hasData_ && code_ >= 0 && code_ < 128) {
-        MonoBitmap b;
-        b.width = width_;
-        b.height = height_;
-        b.bits.resize(size_t(width_) * height_);
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) b.bits[size_t(y) * width_ + x] = pixels_[y][x];
-        target_->glyphs[code_] = std::move(b);
-    }
-    std::memset(pixels_, 0, sizeof pixels_);
-    hasData_ = false;
-    band_ = column_ = 0;
+    started_ = false;
 }
 
 bool SoftCharLoader::Feed(uint8_t byte) {
@@ -55,27 +38,32 @@ bool SoftCharLoader::Feed(uint8_t byte) {
         return true;
     }
     if (byte >= 63 && byte <= 126) {
-        const int bits = byte - 63;
-        if (column_ < 16 && band_ < 3) {
-            for (int i = 0; i < 6; ++i)
-                if (bits & (1 << i)) pixels_[band_ * 6 + i][column_] = 1;
-            hasData_ = true;
+        // Codes of 128 and above, columns beyond the glyph's width (16 at
+        // most) and bands beyond the third are ignored.
+        if (code_ < 128 && column_ < width_ && band_ < 3) {
+            MonoBitmap& g = target_->glyphs[size_t(code_)];
+            if (!started_) {
+                g.width = width_;
+                g.height = height_;
+                g.bits.assign(size_t(width_) * height_, 0);
+                started_ = true;
+            }
+            const int bits = byte - 63;
+            for (int i = 0; i < 6; ++i) {
+                const int y = band_ * 6 + i;
+                if ((bits & (1 << i)) && y < height_) g.bits[size_t(y) * width_ + column_] = 1;
+            }
         }
         ++column_;
     } else if (byte == '/') {
         ++band_;
         column_ = 0;
     } else if (byte == ';') {
-        StoreGlyph();
         ++code_;
+        band_ = column_ = 0;
+        started_ = false;
     }
     return true;
-}
-
-void SoftCharLoader::End() {
-    if (!target_) return;
-    StoreGlyph();
-    target_ = nullptr;
 }
 
 }  // namespace qw::display

@@ -38,8 +38,7 @@ TEST(SoftCharacters, SixelDataBecomesGlyphs) {
     // glyph 34: one top pixel; then ESC ends the load.
     std::string data = " @~/@;@";
     for (char c : data) ASSERT_TRUE(loader.Feed(uint8_t(c)));
-    EXPECT_FALSE(loader.Feed(0x1B));
-    loader.End();
+    EXPECT_FALSE(loader.Feed(0x1B));  // no End: what arrived is stored already
     EXPECT_EQ(set.designator, " @");
     EXPECT_FALSE(set.glyphs[40].Valid());
     const MonoBitmap& g = set.glyphs[33];
@@ -61,7 +60,7 @@ TEST(SoftCharacters, OutOfRangeDataIsIgnored) {
     loader.Begin(set, {0, 95, 0, 16});  // first code 127
     std::string data = "A" + std::string(40, '~') + "////~;~~";
     for (char c : data) loader.Feed(uint8_t(c));
-    loader.End();  // a lost connection ends the load the same way
+    loader.End();
     ASSERT_TRUE(set.glyphs[127].Valid());
     EXPECT_EQ(set.glyphs[127].width, 16);
     // Code 128 and up do not exist: nothing was stored past the table.
