@@ -316,6 +316,13 @@ TEST(WindowSystem, UnreachableDisplayIsReportedNotFatal) {
     unsetenv("DISPLAY");
     EXPECT_FALSE(platform::qt::WindowSystemAvailable(why));
     EXPECT_NE(why.find("DISPLAY"), std::string::npos);
+    // A Wayland socket alone is no help when Qt cannot speak Wayland here.
+    setenv("WAYLAND_DISPLAY", "wayland-9", 1);
+    const bool wayland = platform::qt::WindowSystemAvailable(why);
+    if (!wayland) {
+        EXPECT_NE(why.find("Wayland"), std::string::npos);
+    }
+    unsetenv("WAYLAND_DISPLAY");
 }
 
 }  // namespace

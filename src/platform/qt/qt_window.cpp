@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -49,9 +51,16 @@ namespace {
 bool ProbeDisplay(std::string& why, ::Display** x11) {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     if (qpa && *qpa && std::string(qpa).rfind("xcb", 0) != 0) return true;
-    if (const char* wl = std::getenv("WAYLAND_DISPLAY"); wl && *wl && !qpa) return true;
     const char* dpy = std::getenv("DISPLAY");
     if (!dpy || !*dpy) {
+        // A Wayland session without X: only when Qt has its Wayland platform.
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        if (wl && *wl && !qpa) {
+            const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+            if (!platforms.entryList({"libqwayland*"}, QDir::Files).isEmpty()) return true;
+            why = "no display: DISPLAY is not set and Qt has no Wayland platform";
+            return false;
+        }
         why = "no display: DISPLAY is not set";
         return false;
     }
