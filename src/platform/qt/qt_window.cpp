@@ -110,6 +110,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     // Layout of the top-level window: menu bar, view, scroll bars.
     int MenuHeight() const;
     void PlaceChildren();
+    void ApplyWindowStyle(uint32_t style);
 
     // WindowHost
     void ClientSize(int& w, int& h) override;
@@ -305,6 +306,16 @@ void TerminalWindowApp::Impl::PlaceChildren() {
     view->setGeometry(0, mh, w, h);
     if (sbw) vbar->setGeometry(w, mh, sbw, h);
     if (sbh) hbar->setGeometry(0, mh + h, w, sbh);
+}
+
+void TerminalWindowApp::Impl::ApplyWindowStyle(uint32_t style) {
+    // Without a minimise or maximise box the window manager offers none (and
+    // a restore has nothing to undo).
+    constexpr uint32_t kMinimizeBox = 0x00020000, kMaximizeBox = 0x00010000;
+    const bool visible = top->isVisible();
+    top->setWindowFlag(Qt::WindowMinimizeButtonHint, style & kMinimizeBox);
+    top->setWindowFlag(Qt::WindowMaximizeButtonHint, style & kMaximizeBox);
+    if (visible && !top->isVisible()) top->show();  // changing flags hides a shown window
 }
 
 void TerminalWindowApp::Impl::ClientSize(int& w, int& h) {
@@ -570,11 +581,7 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     m.single.onCloseRequest = [&m] { m.top->close(); };
     if (settings.singleInstance == 0) m.single.Claim(0);
 
-    // The window style of the settings: without a minimise or maximise box
-    // the window manager offers none (and a restore has nothing to undo).
-    constexpr uint32_t kMinimizeBox = 0x00020000, kMaximizeBox = 0x00010000;
-    m.top->setWindowFlag(Qt::WindowMinimizeButtonHint, settings.windowStyle & kMinimizeBox);
-    m.top->setWindowFlag(Qt::WindowMaximizeButtonHint, settings.windowStyle & kMaximizeBox);
+    m.ApplyWindowStyle(settings.windowStyle);
     // Logging out asks the same question as closing the window.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, m.top, [self = self.get()](QSessionManager& sm) {
         if (self->onCloseRequest && !self->onCloseRequest()) sm.cancel();
@@ -616,11 +623,7 @@ void TerminalWindowApp::ApplySettings(const display::DisplaySettings& settings) 
     const bool wasMaximized = m.model.settings.narrow.maximized;
     const std::string oldPicture = m.model.settings.picture.file;
     m.model.settings = settings;
-    constexpr uint32_t kMinimizeBox = 0x00020000, kMaximizeBox = 0x00010000;
-    const bool visible = m.top->isVisible();
-    m.top->setWindowFlag(Qt::WindowMinimizeButtonHint, settings.windowStyle & kMinimizeBox);
-    m.top->setWindowFlag(Qt::WindowMaximizeButtonHint, settings.windowStyle & kMaximizeBox);
-    if (visible && !m.top->isVisible()) m.top->show();  // changing flags hides a window
+    m.ApplyWindowStyle(settings.windowStyle);
     display::CreateWindowModel(m.model, m, m.fonts);
     if (settings.narrow.maximized && !wasMaximized) m.Maximize();
     if (settings.picture.file != oldPicture) {
