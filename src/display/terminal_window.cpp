@@ -232,6 +232,8 @@ void FlushDamage(TerminalWindow& w, WindowHost& host) {
         host.Invalidate(Rect{0, 0, w.clientWidth, w.clientHeight});
         w.cursor.drawn = w.cursor.hasFocus;
         w.lastCursorRect = CursorArea(w);
+        w.lastCursorCol = std::min(w.image.CursorColumn(), w.image.Columns() - 1);
+        w.lastCursorRow = w.image.CursorRow();
         return;
     }
     PaintContext ctx = MakePaintContext(w, nullptr);
@@ -266,15 +268,16 @@ void FlushDamage(TerminalWindow& w, WindowHost& host) {
     if (d.cursorMoved) {
         // A move shows the cursor at once at its new place.
         w.cursor.drawn = w.cursor.hasFocus;
-        if (!w.cursor.blinking) {
-            // The steady cursor is a colour-swapped cell: repaint old and new cells.
-            if (!w.lastCursorRect.Empty()) host.Invalidate(w.lastCursorRect);
-        }
         InvalidateCursor(w, host);
+        // The steady cursor is a colour-swapped cell: repaint the old and new cells.
+        const int c = std::min(w.image.CursorColumn(), lastCol), r = w.image.CursorRow();
         if (!w.cursor.blinking) {
-            const int c = std::min(w.image.CursorColumn(), lastCol), r = w.image.CursorRow();
+            if (w.lastCursorCol >= 0 && w.lastCursorRow < w.image.Rows())
+                host.Invalidate(CellRect(ctx, w.lastCursorCol, w.lastCursorCol, w.lastCursorRow, w.lastCursorRow));
             host.Invalidate(CellRect(ctx, c, c, r, r));
         }
+        w.lastCursorCol = c;
+        w.lastCursorRow = r;
     }
 }
 

@@ -105,6 +105,7 @@ struct TerminalWindow {
     bool graphicsScreenShown = false;
     TitleInput title;
     Rect lastCursorRect;
+    int lastCursorCol = -1, lastCursorRow = -1;  // the cell the cursor was last shown on
     std::function<void(Canvas&, const Rect&)> graphicsScreen;
     std::function<void(Canvas&, const Rect&)> selection;
 

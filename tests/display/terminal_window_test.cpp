@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/software_canvas.h"
 
 namespace qw::display {
@@ -99,6 +101,20 @@ TEST_F(WindowFixture, DamageBecomesScrollsAndCellRepaints) {
     }
     EXPECT_TRUE(cell);
     EXPECT_TRUE(bottom);
+}
+
+TEST_F(WindowFixture, SteadyCursorRepaintsTheWholeCellsItLeavesAndEnters) {
+    SetCursorBlinking(w, host, false);
+    w.image.SetCursor(3, 5, true);
+    FlushDamage(w, host);
+    host.invalidated.clear();
+    w.image.SetCursor(3, 6, true);
+    FlushDamage(w, host);
+    auto has = [&](const Rect& r) {
+        return std::find(host.invalidated.begin(), host.invalidated.end(), r) != host.invalidated.end();
+    };
+    EXPECT_TRUE(has(Rect{4 + 4 * 8, 4 + 2 * 16, 8, 16}));  // the cell it left
+    EXPECT_TRUE(has(Rect{4 + 5 * 8, 4 + 2 * 16, 8, 16}));  // the cell it entered
 }
 
 TEST_F(WindowFixture, AttributeBlinkRepaintsOnlyBlinkingRuns) {
