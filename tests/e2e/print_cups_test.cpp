@@ -1,7 +1,11 @@
 // Printing against a real CUPS: a private scheduler on a loopback port whose
 // queues are network printers emulated by socat listeners writing to files.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -37,6 +41,31 @@ std::string ReadAll(const std::string& path) {
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Everything a TCP peer on 127.0.0.1:port sends, and the sizes of the reads.
+std::vector<std::size_t> pieces;
+std::string ReceiveAll(int port) {
+    pieces.clear();
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    std::string all;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        timeval tv{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char buf[97];  // small reads: the stop sequence may be cut anywhere
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) {
+            all.append(buf, std::size_t(n));
+            pieces.push_back(std::size_t(n));
+        }
+    }
+    close(fd);
+    pieces.push_back(SIZE_MAX);
+    return all;
 }
 
 struct PrivateCups {
@@ -155,18 +184,30 @@ TEST_F(PrintCupsTest, PassthroughJobArrivesByteForByte) {
     job += "\f\x1b" "E";
     std::string host = "\x1b[5i" + job + "\x1b[4i" "screen text";
 
-    // The host's bytes arrive in pieces; the print takes them up to its stop.
+    // A scripted host sends the stream over TCP; its bytes arrive in whatever
+    // pieces the network makes, and the print takes them up to its stop.
+    WriteText(cups.dir.File("host.bin"), host);
+    int hostPort = e2e::FreePort();
+    e2e::Peer hostPeer;
+    ASSERT_TRUE(hostPeer.Start({"socat", "-u", "FILE:" + cups.dir.File("host.bin"),
+                                "TCP-LISTEN:" + std::to_string(hostPort) + ",bind=127.0.0.1,reuseaddr,fork"},
+                               cups.dir.File("host.log")));
+    ASSERT_TRUE(e2e::WaitForPort(hostPort));
+    std::string received = ReceiveAll(hostPort);
+    ASSERT_EQ(received, host);
+
     print::PassthroughPrint pass;
     print::PassthroughHooks hooks;
-    std::size_t start = host.find("\x1b[5i") + 4;
+    std::size_t at = received.find("\x1b[5i") + 4;  // the start sequence is the engine's
     print::StartPassthrough(state, pass, print::PassthroughMode::kController, {"\x1b[?4i", "\x1b[4i"});
-    std::size_t at = start;
-    while (pass.active && at < host.size()) {
-        std::string_view piece = std::string_view(host).substr(at, 37);
-        print::FeedResult r = print::FeedPassthrough(state, pass, piece, true, hooks);
+    for (std::size_t piece : pieces) {
+        if (!pass.active || at >= received.size()) break;
+        std::string_view part = std::string_view(received).substr(at, piece);
+        print::FeedResult r = print::FeedPassthrough(state, pass, part, at + part.size() < received.size(), hooks);
         at += r.consumed;
     }
-    EXPECT_EQ(host.substr(at), "screen text");
+    EXPECT_FALSE(pass.active);
+    EXPECT_EQ(received.substr(at), "screen text");
     ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
     EXPECT_NE(state.debug.text.find("Print stream contains escape sequences, switching to Spooler mode"), std::string::npos);
     EXPECT_NE(state.debug.text.find("Printer opened in spooler mode: net"), std::string::npos);
