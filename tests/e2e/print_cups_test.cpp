@@ -43,17 +43,26 @@ void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Everything a TCP peer on 127.0.0.1:port sends, and the sizes of the reads.
+// Everything a TCP peer on 127.0.0.1:port sends (the first connection that
+// it accepts), and the sizes of the reads.
 std::vector<std::size_t> pieces;
 std::string ReceiveAll(int port) {
     pieces.clear();
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(uint16_t(port));
+    int fd = -1;
+    for (int i = 0; i < 200 && fd < 0; ++i) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            fd = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     std::string all;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    if (fd >= 0) {
         timeval tv{10, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         char buf[97];  // small reads: the stop sequence may be cut anywhere
@@ -63,7 +72,7 @@ std::string ReceiveAll(int port) {
             pieces.push_back(std::size_t(n));
         }
     }
-    close(fd);
+    if (fd >= 0) close(fd);
     pieces.push_back(SIZE_MAX);
     return all;
 }
@@ -190,9 +199,8 @@ TEST_F(PrintCupsTest, PassthroughJobArrivesByteForByte) {
     int hostPort = e2e::FreePort();
     e2e::Peer hostPeer;
     ASSERT_TRUE(hostPeer.Start({"socat", "-u", "FILE:" + cups.dir.File("host.bin"),
-                                "TCP-LISTEN:" + std::to_string(hostPort) + ",bind=127.0.0.1,reuseaddr,fork"},
+                                "TCP-LISTEN:" + std::to_string(hostPort) + ",bind=127.0.0.1,reuseaddr"},
                                cups.dir.File("host.log")));
-    ASSERT_TRUE(e2e::WaitForPort(hostPort));
     std::string received = ReceiveAll(hostPort);
     ASSERT_EQ(received, host);
 
@@ -229,6 +237,13 @@ TEST_F(PrintCupsTest, RawLevelWithoutAPortUsesTheDefaultQueue) {
     ASSERT_TRUE(print::CloseJob(state, false));
     EXPECT_EQ(PrivateCups::WaitForFile(out, bytes.size()), bytes);
     EXPECT_NE(state.debug.text.find("Closed raw print job"), std::string::npos);
+
+    // A queue the scheduler does not know is refused with the scheduler's reason.
+    st::Set(record, st::kPrintLevel, uint8_t(print::PrintLevel::kSpooler));
+    st::Set(record, st::kSpooler, "nosuch");
+    EXPECT_FALSE(print::PrintText(state, "lost"));
+    EXPECT_NE(state.debug.text.find("OpenPrinter failed on nosuch"), std::string::npos);
+    EXPECT_NE(state.lastError.find("Windows Printer Error 20005002: Can't open device ("), std::string::npos);
 }
 
 std::string PdfText(const std::string& pdf, const std::string& txt) {

@@ -2,6 +2,8 @@
 // stalled printer never holds up the program; serial printers get their line
 // settings through termios.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,12 +102,41 @@ bool SetLine(int fd, const PrinterLine& line) {
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+// A printer on a pipe whose reader went away must give an error, not end the
+// program: SIGPIPE is held back while writing and a pending one is taken.
+struct PipeSignalGuard {
+    PipeSignalGuard() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    }
+    ~PipeSignalGuard() {
+        if (broke && !wasPending) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            timespec zero{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &zero) == -1 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    sigset_t old;
+    bool wasPending = false;
+    bool broke = false;
+};
+
 class FdDevice final : public PrinterDevice {
 public:
     explicit FdDevice(int fd) : fd_(fd) {}
     ~FdDevice() override { ::close(fd_); }
     DeviceWriteResult Write(std::string_view bytes) override {
         DeviceWriteResult r;
+        PipeSignalGuard guard;
         while (r.written < bytes.size()) {
             ssize_t n = ::write(fd_, bytes.data() + r.written, bytes.size() - r.written);
             if (n > 0) {
@@ -116,6 +147,7 @@ public:
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             r.ok = false;
             r.error = n < 0 ? errno : EIO;
+            guard.broke = r.error == EPIPE;
             r.errorText = std::strerror(r.error);
             break;
         }
