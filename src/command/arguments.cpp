@@ -1,3 +1,4 @@
+#include "command/text.h"
 #include "command/arguments.h"
 
 #include <cctype>
@@ -6,15 +7,6 @@ namespace qw::command {
 namespace {
 
 constexpr long kNumberLimit = 0x7FFFFFFFL;
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool IsBeginningOf(const std::string& word, std::string_view whole) {
-    return !word.empty() && word.size() <= whole.size() && whole.substr(0, word.size()) == word;
-}
 
 }  // namespace
 

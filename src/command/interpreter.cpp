@@ -1,3 +1,4 @@
+#include "command/text.h"
 #include "command/interpreter.h"
 
 #include <cctype>
@@ -7,12 +8,6 @@
 
 namespace qw::command {
 namespace {
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The system's own message texts of the 0x2000000x codes.
 const char* SystemResultText(uint32_t code) {

@@ -1,15 +1,11 @@
 // The commands that belong to the interpreter itself.
 #include <cctype>
 
+#include "command/text.h"
 #include "command/interpreter.h"
 
 namespace qw::command {
 namespace {
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void DoSet(Interpreter& interp, Invocation& inv) {
     if (auto shown = interp.Variables().Set(inv.args.Line())) {

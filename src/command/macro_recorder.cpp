@@ -1,3 +1,4 @@
+#include "command/text.h"
 #include "command/macro_recorder.h"
 
 #include <cctype>
@@ -8,12 +9,6 @@ namespace qw::command {
 namespace {
 
 const std::string kFunctionKey("\0@", 2);
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool EndsWithUpper(const std::string& buffer, std::string_view tail) {
     return buffer.size() >= tail.size() && Upper(buffer.substr(buffer.size() - tail.size())) == tail;

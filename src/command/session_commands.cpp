@@ -1,19 +1,11 @@
 // Program control and the small session commands.
 #include <cctype>
 
+#include "command/text.h"
 #include "command/interpreter.h"
 
 namespace qw::command {
 namespace {
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool IsBeginningOf(const std::string& word, std::string_view whole) {
-    return !word.empty() && word.size() <= whole.size() && whole.substr(0, word.size()) == word;
-}
 
 void End(Interpreter& interp, Invocation& inv, uint8_t runState) {
     if (!interp.endProgram || !interp.endProgram(runState)) interp.Failed(inv);

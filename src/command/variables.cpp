@@ -1,3 +1,4 @@
+#include "command/text.h"
 #include "command/variables.h"
 
 #include <cctype>
@@ -5,18 +6,6 @@
 
 namespace qw::command {
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string Cut(std::string s) {
     if (s.size() > kMaxVariableText) s.resize(kMaxVariableText);

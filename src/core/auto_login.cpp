@@ -1,14 +1,13 @@
+#include "command/text.h"
 #include "core/auto_login.h"
 
 #include <cctype>
 
 namespace qw::core {
-namespace {
 
-std::string Lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using command::Lower;
+
+namespace {
 
 constexpr size_t kTailLength = 80;
 

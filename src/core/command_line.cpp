@@ -3,16 +3,14 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "command/text.h"
 #include "core/startup_options.h"
 
 namespace qw::core {
-namespace {
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using command::Upper;
+
+namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
