@@ -9,6 +9,8 @@
 #include <QInputMethodEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +26,7 @@
 #include <QWindow>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 
 #include <poll.h>
 
@@ -103,6 +106,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     QScrollBar* hbar = nullptr;
     QScrollBar* vbar = nullptr;
     QMenuBar* menu = nullptr;
+    std::map<int, QAction*> menuActions;
     QTimer cursorTimer, blinkTimer, waitTimer;
     uint64_t delivered = 0;
     bool wasMaximized = false;
@@ -677,20 +681,52 @@ bool TerminalWindowApp::EditColours(display::ColourSettings& colours,
     return true;
 }
 
-void TerminalWindowApp::AddMenu(const std::string& title,
-                                const std::vector<std::pair<int, std::string>>& items) {
-    QMenu* menu = impl_->menu->addMenu(QString::fromStdString(title));
-    for (const auto& [id, text] : items) {
-        QAction* a = menu->addAction(QString::fromStdString(text));
-        const int itemId = id;
-        QObject::connect(a, &QAction::triggered, impl_->top, [this, itemId] {
-            if (onMenuCommand) onMenuCommand(itemId);
-        });
+namespace {
+
+void AddItems(TerminalWindowApp& app, QMenu* menu, const std::vector<TerminalWindowApp::MenuItem>& items,
+              std::map<int, QAction*>& actions) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&app] {
+        if (app.onMenuOpen) app.onMenuOpen();
+    });
+    for (const auto& item : items) {
+        if (item.text.empty()) {
+            menu->addSeparator();
+        } else if (!item.items.empty()) {
+            AddItems(app, menu->addMenu(QString::fromStdString(item.text)), item.items, actions);
+        } else {
+            QAction* a = menu->addAction(QString::fromStdString(item.text));
+            a->setCheckable(item.checkable);
+            const int id = item.id;
+            QObject::connect(a, &QAction::triggered, menu, [&app, id] {
+                if (app.onMenuCommand) app.onMenuCommand(id);
+            });
+            actions[id] = a;
+        }
     }
-    if (impl_->menu->isHidden()) {
-        impl_->menu->show();
-        display::LayoutWindow(impl_->model, *impl_);
+}
+
+}  // namespace
+
+void TerminalWindowApp::SetMenuBar(const std::vector<MenuItem>& menus) {
+    Impl& m = *impl_;
+    m.menu->clear();
+    m.menuActions.clear();
+    for (const auto& top : menus) {
+        QMenu* menu = m.menu->addMenu(QString::fromStdString(top.text));
+        AddItems(*this, menu, top.items, m.menuActions);
     }
+    const bool show = !menus.empty();
+    if (show != !m.menu->isHidden()) {
+        m.menu->setVisible(show);
+        display::LayoutWindow(m.model, m);
+    }
+}
+
+void TerminalWindowApp::SetMenuItemState(int id, bool enabled, bool checked) {
+    auto it = impl_->menuActions.find(id);
+    if (it == impl_->menuActions.end()) return;
+    it->second->setEnabled(enabled);
+    if (it->second->isCheckable()) it->second->setChecked(checked);
 }
 
 bool TerminalWindowApp::Closed() const { return impl_->closed; }

@@ -78,8 +78,16 @@ public:
     // true is returned. `convert` re-encodes a colour table between modes.
     bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert);
 
-    // Menus: each item's id goes to onMenuCommand.
-    void AddMenu(const std::string& title, const std::vector<std::pair<int, std::string>>& items);
+    // The menu bar: each item's id goes to onMenuCommand; "&" marks the
+    // mnemonic; an item with items is a submenu; an empty text a separator.
+    struct MenuItem {
+        int id = 0;
+        std::string text;
+        std::vector<MenuItem> items;
+        bool checkable = false;
+    };
+    void SetMenuBar(const std::vector<MenuItem>& menus);
+    void SetMenuItemState(int id, bool enabled, bool checked);
 
     bool Closed() const;
     // Repaints what changed now (the pump does this on every turn).
@@ -93,6 +101,8 @@ public:
     std::function<void(const keyboard::KeyEvent& key, bool press)> onKey;
     std::function<void(const WindowMouseEvent&)> onMouse;
     std::function<void(int id)> onMenuCommand;
+    // A menu is about to open: the place to set its check marks.
+    std::function<void()> onMenuOpen;
     // Asked when the user closes the window; false keeps it open.
     std::function<bool()> onCloseRequest;
 

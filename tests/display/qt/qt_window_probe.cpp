@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QBuffer>
+#include <QWidget>
 #include <QImage>
 #include <QPainter>
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <cstdlib>
 
 #include "display/paint.h"
@@ -252,6 +255,23 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     win->ApplySettings(later);
     EXPECT_EQ(m.metrics.height, 20);
     EXPECT_EQ(m.cursor.shape, display::CursorShape::Block);
+
+    // A menu bar takes room above the cells; its items report their ids.
+    const int before = m.clientHeight;
+    std::vector<int> chosen;
+    win->onMenuCommand = [&](int id) { chosen.push_back(id); };
+    win->SetMenuBar({{0, "&File", {{115, "E&xit"}, {0, ""}, {0, "&Options", {{207, "&Gauge", {}, true}}}}}});
+    win->Flush();
+    EXPECT_EQ(m.clientHeight, before);  // the window grew by the menu bar, the cells kept their room
+    win->SetMenuItemState(207, true, true);
+    std::set<QAction*> actions;  // menus are top-level widgets too: each action once
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QAction* a : top->findChildren<QAction*>()) actions.insert(a);
+    for (QAction* a : actions) {
+        if (a->text() == "E&xit") a->trigger();
+        if (a->text() == "&Gauge") EXPECT_TRUE(a->isChecked());
+    }
+    EXPECT_EQ(chosen, std::vector<int>{115});
 
     // The screen buffer going to 132 columns brings the wide class's font and
     // a new layout; an absurd size from a host is cut to what the image holds.
