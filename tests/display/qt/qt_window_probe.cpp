@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QBuffer>
+#include <QFile>
 #include <QWidget>
 #include <QImage>
 #include <QPainter>
@@ -255,6 +256,34 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     win->ApplySettings(later);
     EXPECT_EQ(m.metrics.height, 20);
     EXPECT_EQ(m.cursor.shape, display::CursorShape::Block);
+
+    // A background picture shows through the normal background; a damaged
+    // one is refused with a reason and the shown one stays.
+    char dir[] = "/tmp/qw-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string good = std::string(dir) + "/Sky.JPG", bad = std::string(dir) + "/cut.jpeg";
+    {
+        QImage sky(64, 64, QImage::Format_RGB32);
+        sky.fill(QColor(0, 200, 0));
+        ASSERT_TRUE(sky.save(QString::fromStdString(good), "JPEG", 100));
+        QFile in(QString::fromStdString(good));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        QFile out(QString::fromStdString(bad));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() / 2));
+    }
+    m.settings.picture.mode = 2;  // watermark: the whole client area
+    std::string why;
+    ASSERT_TRUE(win->LoadPicture(good, why)) << why;
+    display::Picture withPicture = win->Grab();
+    const display::Rgb corner = withPicture.pixels[size_t(withPicture.width) * 300 + 600];
+    EXPECT_GT((corner >> 8) & 0xFF, 0xB0u);  // green shows where the screen is blank
+    EXPECT_FALSE(win->LoadPicture(bad, why));
+    EXPECT_NE(why.find("damaged or truncated"), std::string::npos) << why;
+    EXPECT_TRUE(m.picture.has_value());
+    EXPECT_EQ(m.settings.picture.file, good);
+    std::system((std::string("rm -rf ") + dir).c_str());
 
     // A menu bar takes room above the cells; its items report their ids.
     const int before = m.clientHeight;
