@@ -31,6 +31,12 @@ bool IsPrefixOfStop(const PassthroughPrint& p, std::string_view s) {
     return false;
 }
 
+bool StartsAStop(const PassthroughPrint& p, char c) {
+    for (const auto& stop : p.stops)
+        if (stop[0] == c) return true;
+    return false;
+}
+
 bool IsStop(const PassthroughPrint& p, std::string_view s) {
     for (const auto& stop : p.stops)
         if (stop == s) return true;
@@ -42,6 +48,19 @@ void Finish(PrintState& s, PassthroughPrint& p, const PassthroughHooks& h) {
     p.active = false;
     p.held.clear();
     p.suppressed = false;
+}
+
+// A data byte: a print macro key ends the print (false), anything else is
+// buffered for the printer.
+bool TakeData(PrintState& s, PassthroughPrint& p, const PassthroughHooks& h, uint8_t b) {
+    if (h.printMacroKey > 0 && b >= 1 && b <= 6 && h.runKeyDefinition &&
+        h.runKeyDefinition(h.printMacroKey + b - 1)) {
+        Finish(s, p, h);
+        return false;
+    }
+    AddData(p, h, b);
+    if (p.buffer.size() > kPrintAbove) PrintBuffer(s, p, h);
+    return true;
 }
 
 }  // namespace
@@ -75,6 +94,13 @@ FeedResult FeedPassthrough(PrintState& s, PassthroughPrint& p, std::string_view 
     while (r.consumed < bytes.size()) {
         uint8_t b = static_cast<uint8_t>(bytes[r.consumed++]);
         if (h.sevenBit) b &= 0x7F;
+        if (p.held.empty() && !StartsAStop(p, char(b))) {
+            if (!TakeData(s, p, h, b)) {
+                r.finished = true;
+                return r;
+            }
+            continue;
+        }
         std::string cand = p.held + char(b);
         p.held.clear();
         // The longest tail of what is held that can still become (or is) a
@@ -90,15 +116,10 @@ FeedResult FeedPassthrough(PrintState& s, PassthroughPrint& p, std::string_view 
             if (IsPrefixOfStop(p, tail)) break;
         }
         for (std::size_t i = 0; i < k; ++i) {
-            uint8_t d = static_cast<uint8_t>(cand[i]);
-            if (h.printMacroKey > 0 && d >= 1 && d <= 6 && h.runKeyDefinition &&
-                h.runKeyDefinition(h.printMacroKey + d - 1)) {
-                Finish(s, p, h);
+            if (!TakeData(s, p, h, static_cast<uint8_t>(cand[i]))) {
                 r.finished = true;
                 return r;
             }
-            AddData(p, h, d);
-            if (p.buffer.size() > kPrintAbove) PrintBuffer(s, p, h);
         }
         if (stopped) {
             Finish(s, p, h);

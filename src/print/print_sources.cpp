@@ -51,6 +51,17 @@ bool PrintScreenRows(PrintState& state, const std::vector<std::u16string>& rows,
     return true;
 }
 
+bool PrintFileBytes(PrintState& state, std::string_view bytes, FileText kind) {
+    if (!IsDesktopPrinter(*state.record)) return PrintText(state, bytes);
+    std::string text;
+    switch (kind) {
+        case FileText::kUtf8: text = bytes; break;
+        case FileText::kLatin1: text = charset::WideToUtf8(DecodeLatin1(bytes)); break;
+        case FileText::kOem: text = charset::WideToUtf8(charset::OemToWide(bytes)); break;
+    }
+    return PrintText(state, text, {true, true});
+}
+
 bool PrintCaptureLine(PrintState& state, std::string_view line) {
     return PrintText(state, std::string(line) + "\r\n");
 }

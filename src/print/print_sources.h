@@ -10,6 +10,8 @@
 
 namespace qw::print {
 
+inline constexpr const char* kPrinterSetupPrompt = "PRINTER SETUP (TERMINATE WITH F1): ";
+
 // DLE (0x10) followed by two hexadecimal digits stands for the byte of that
 // value; a DLE without two digits after it stays as it is.
 std::string DecodeDleHex(std::string_view text);
@@ -20,6 +22,12 @@ std::string DecodeDleHex(std::string_view text);
 // character set; unset: ISO 8859-1 with "?" for the rest).
 bool PrintScreenRows(PrintState& state, const std::vector<std::u16string>& rows,
                      const std::function<std::string(std::u16string_view)>& encode = {});
+
+// PRINTFILE: the bytes of a text file, with bytes of 128 and up taken as
+// ISO 8859-1, UTF-8 or the OEM code page. The desktop printer gets the text as
+// UTF-8; a device printer gets the file's bytes as they are.
+enum class FileText { kLatin1, kUtf8, kOem };
+bool PrintFileBytes(PrintState& state, std::string_view bytes, FileText kind);
 
 // Capture to printer: one completed screen line (already in printer bytes)
 // and CR LF. On failure the capture must stop with the message of

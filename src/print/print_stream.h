@@ -48,7 +48,6 @@ inline constexpr const char* kMessageCaption = "QuillWin  ";
 inline constexpr std::size_t kMaxPendingOutput = 8 * 1024 * 1024;
 // Program error codes (bit 29 set).
 inline constexpr uint32_t kErrorCantOpenDevice = 0x20005002;
-inline constexpr uint32_t kErrorNoPassthrough = 0x20005003;
 
 // What the print stream needs from the rest of the program.
 struct PrintServices {

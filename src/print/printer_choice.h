@@ -14,6 +14,11 @@ inline constexpr const char* kSpoolerSetupTitle = "Spooler Setup";
 inline constexpr const char* kSpoolerSetupText =
     "Choose printer to use for Spooler-level print, or '(same)' for same as High-level printer";
 inline constexpr const char* kSameAsHigh = "(same)";
+// The menu's questions for the raw printer and the flush timer.
+inline constexpr const char* kRawPrinterTitle = "Raw printer name";
+inline constexpr const char* kRawPrinterPrompt = "Enter port name for raw printer (blank for automatic): ";
+inline constexpr const char* kFlushTimerTitle = "Flush timer";
+inline constexpr const char* kFlushTimerPrompt = "Enter Flush timer in seconds, 0 to disable:";
 inline constexpr int kNoPrintersDefined = 4103;
 inline constexpr int kNoDefaultPrinter = 4104;
 

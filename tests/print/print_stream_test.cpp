@@ -287,7 +287,7 @@ TEST_F(PrintStreamTest, PrintLevelCommand) {
     }
 }
 
-TEST_F(PrintStreamTest, PrintScreenRowsAndSetupText) {
+TEST_F(PrintStreamTest, PrintScreenFilesAndSetupText) {
     UsePrinter("screen.prn");
     std::u16string wide(100, u'w');
     wide[3] = 0;
@@ -295,6 +295,18 @@ TEST_F(PrintStreamTest, PrintScreenRowsAndSetupText) {
     std::string expected = "row one\r\n" + std::string(100, 'w') + "\r\n";
     expected[9 + 3] = ' ';
     EXPECT_EQ(devices.contents["screen.prn"], expected);
+    // A text file: OEM bytes go to a device printer as they are, to the
+    // desktop printer as text.
+    devices.contents.clear();
+    ASSERT_TRUE(PrintFileBytes(state, "caf\x82\r\n", FileText::kOem));
+    EXPECT_EQ(devices.contents["screen.prn"], "caf\x82\r\n");
+    UsePrinter("WPRN");
+    UseWizard(false);
+    ASSERT_TRUE(PrintFileBytes(state, "caf\x82\r\n", FileText::kOem));
+    ASSERT_TRUE(PrintFileBytes(state, "na\xefve\r\n", FileText::kLatin1));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_EQ(RecordingDesktop::Lines(desktop.documents.at(0).pages.at(0)),
+              (std::vector<std::u16string>{u"caf\u00e9", u"na\u00efve"}));
     EXPECT_EQ(DecodeDleHex("a\x10" "1Bb\x10" "zz\x10" "4"), "a\x1b" "b\x10zz\x10" "4");
 }
 
