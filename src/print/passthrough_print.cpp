@@ -48,6 +48,7 @@ void Finish(PrintState& s, PassthroughPrint& p, const PassthroughHooks& h) {
     p.active = false;
     p.held.clear();
     p.suppressed = false;
+    s.passthroughActive = false;
 }
 
 // A data byte: a print macro key ends the print (false), anything else is
@@ -68,6 +69,7 @@ bool TakeData(PrintState& s, PassthroughPrint& p, const PassthroughHooks& h, uin
 void StartPassthrough(PrintState& s, PassthroughPrint& p, PassthroughMode mode, const StopSequences& stops) {
     p = PassthroughPrint{};
     p.active = true;
+    s.passthroughActive = true;
     p.mode = mode;
     auto add = [&](const std::string& seq) {
         if (!seq.empty()) p.stops.push_back(seq.substr(0, kMaxHeldBytes));

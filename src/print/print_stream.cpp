@@ -411,9 +411,7 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
     if (a.kind == StreamKind::kText) {
         s.format = {true, a.longestLine, a.pageLength, a.landscape};
         s.setup.orientation = opt.setup.orientation;
-        WizardBuffer view;
-        view.entries = entries;
-        if (s.setup.overlayCount == 0) skip = WastedFirstPage(view);
+        if (s.setup.overlayCount == 0) skip = WastedFirstPage(entries);
         if (skip) Say(s, "Wasted page at beginning eliminated");
     } else {
         if (s.job.stage != JobStage::kNone &&
@@ -533,7 +531,7 @@ void PrintIdle(PrintState& s, uint64_t nowMillis, bool captureRunning) {
         if (!drain(o)) o.pending.clear();
     std::erase_if(s.draining, [](const DeviceOutput& o) { return o.pending.empty(); });
 
-    if (s.flushArmed && nowMillis >= s.flushDeadline && !captureRunning) {
+    if (s.flushArmed && nowMillis >= s.flushDeadline && !captureRunning && !s.passthroughActive) {
         s.flushArmed = false;
         if (!IsDesktop(s) || s.job.stage != JobStage::kNone || s.wizard.stage != WizardStage::kIdle)
             CloseJob(s, false);

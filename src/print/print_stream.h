@@ -112,6 +112,7 @@ struct PrintState {
     std::vector<DeviceOutput> draining;  // closed outputs still writing
     std::vector<std::string> openedBefore;  // files emptied once; later opens append
     bool wizardUtf8 = false;     // the collected text is UTF-8
+    bool passthroughActive = false;  // the host is printing: the job stays open
     bool flushArmed = false;
     uint64_t flushDeadline = 0;  // milliseconds
     std::string lastError;
@@ -127,8 +128,8 @@ bool PrintText(PrintState& state, std::string_view text, const PrintOptions& opt
 // printer gets just the form feed). Returns false when the job failed.
 bool CloseJob(PrintState& state, bool formFeed);
 
-// Idle work: drains slow devices; after the flush deadline (and unless
-// capture to printer is running) closes the job.
+// Idle work: drains slow devices; after the flush deadline (unless capture to
+// printer or the host's passthrough print is running) closes the job.
 void PrintIdle(PrintState& state, uint64_t nowMillis, bool captureRunning = false);
 
 // At program end: closes the job and the device printer, giving slow

@@ -57,10 +57,10 @@ int LongestLine(const WizardBuffer& b, bool utf8) {
     return longest;
 }
 
-std::size_t WastedFirstPage(const WizardBuffer& b) {
-    for (std::size_t n = 0; n < b.entries.size(); ++n) {
-        if (IsFormFeed(b.entries[n])) return n + 1;
-        if (!Blank(b.entries[n])) return 0;
+std::size_t WastedFirstPage(const std::vector<std::string>& entries) {
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        if (IsFormFeed(entries[n])) return n + 1;
+        if (!Blank(entries[n])) return 0;
     }
     return 0;
 }

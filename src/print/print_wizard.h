@@ -66,6 +66,6 @@ int LongestLine(const WizardBuffer& buffer, bool utf8);
 
 // Leading entries of only CR, LF, FF and blanks up to and including the first
 // form feed: the count of entries to skip, 0 when there is no such page.
-std::size_t WastedFirstPage(const WizardBuffer& buffer);
+std::size_t WastedFirstPage(const std::vector<std::string>& entries);
 
 }  // namespace qw::print

@@ -76,6 +76,23 @@ TEST_F(PassthroughTest, BuffersUntilEnoughOrIdle) {
     EXPECT_EQ(devices.contents["out.prn"].size(), 261u);
 }
 
+TEST_F(PassthroughTest, FlushTimerWaitsForTheStop) {
+    UsePrinter("WPRN");
+    UseWizard(false);
+    settings::Set(record, settings::kFlushTimer, int16_t(1));
+    StartPassthrough(state, pass, PassthroughMode::kController, kAnsi);
+    FeedPassthrough(state, pass, std::string(300, 'a') + "\r\n", false, hooks);
+    clock.now += 60000;  // the host pauses in the middle of its print
+    PrintIdle(state, clock.now);
+    EXPECT_TRUE(JobOpen(state));
+    FeedPassthrough(state, pass, "end\r\n\x1b[4i", false, hooks);
+    clock.now += 60000;
+    PrintIdle(state, clock.now);
+    EXPECT_FALSE(JobOpen(state));
+    ASSERT_EQ(desktop.documents.size(), 1u);  // one job, not two
+    EXPECT_EQ(platform::RecordingDesktop::Lines(desktop.documents[0].pages[0]).back(), u"end");
+}
+
 TEST_F(PassthroughTest, HooksShapeTheData) {
     hooks.sevenBit = true;
     hooks.stands128 = uint8_t('~');
