@@ -1,6 +1,8 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -37,6 +39,34 @@ int QtDialogs::ChooseFromList(std::string_view title, const std::vector<std::str
                                            false, &ok);
     if (!ok) return -1;
     return int(list.indexOf(chosen));
+}
+
+std::optional<std::string> QtDialogs::AskSaveFileName(std::string_view caption, std::string_view fileType,
+                                                      std::string_view pattern, std::string_view proposed) {
+    QString filter = Q(fileType) + " (" + Q(pattern) + ")";
+    QString chosen = QFileDialog::getSaveFileName(static_cast<QWidget*>(parent), Q(caption), Q(proposed), filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+std::optional<std::string> QtDialogs::AskText(std::string_view caption, std::string_view prompt,
+                                              std::string_view proposed) {
+    bool ok = false;
+    QString text = QInputDialog::getText(static_cast<QWidget*>(parent), Q(caption), Q(prompt), QLineEdit::Normal,
+                                         Q(proposed), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+}
+
+std::optional<std::string> QtDialogs::AskSecret(std::string_view caption, std::string_view prompt) {
+    // The typed text is not shown, and nothing of it is kept here.
+    bool ok = false;
+    QString text = QInputDialog::getText(static_cast<QWidget*>(parent), Q(caption), Q(prompt), QLineEdit::Password,
+                                         QString(), &ok);
+    if (!ok) return std::nullopt;
+    std::string out = text.toStdString();
+    text.fill(QChar(' '));
+    return out;
 }
 
 }  // namespace qw::platform::qt

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -12,6 +13,11 @@ public:
     int Ask(std::string_view caption, std::string_view text,
             const std::vector<std::string>& answers) override;
     int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;
+    std::optional<std::string> AskSaveFileName(std::string_view caption, std::string_view fileType,
+                                               std::string_view pattern, std::string_view proposed) override;
+    std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                       std::string_view proposed) override;
+    std::optional<std::string> AskSecret(std::string_view caption, std::string_view prompt) override;
     void* parent = nullptr;  // the window (a QWidget)
 };
 

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QWidget>
 #include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPainter>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 
 #include "display/paint.h"
 #include "platform/fd_watch.h"
+#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_picture.h"
@@ -412,3 +416,26 @@ TEST(QtColourDialog, ModesEntriesAndDefaults) {
 
 }  // namespace
 }  // namespace qw::platform::qt
+
+// The text and secret questions: the dialog that opens is answered by a timer.
+TEST(QtDialogsProbe, TextAndSecretQuestions) {
+    qw::platform::qt::App();
+    qw::platform::qt::QtDialogs dialogs;
+    auto answer = [](const QString& text, bool expectHidden, bool accept) {
+        QTimer::singleShot(50, [=] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QInputDialog*>(w);
+                if (!dialog || !dialog->isVisible()) continue;
+                EXPECT_EQ(dialog->textEchoMode() == QLineEdit::Password, expectHidden);
+                dialog->setTextValue(text);
+                accept ? dialog->accept() : dialog->reject();
+            }
+        });
+    };
+    answer("bob", false, true);
+    EXPECT_EQ(dialogs.AskText("QuillWin", "Username", "guest"), std::optional<std::string>("bob"));
+    answer("s3cret", true, true);
+    EXPECT_EQ(dialogs.AskSecret("QuillWin", "Password:"), std::optional<std::string>("s3cret"));
+    answer("x", true, false);
+    EXPECT_EQ(dialogs.AskSecret("QuillWin", "Password:"), std::nullopt);
+}
