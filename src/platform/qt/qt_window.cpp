@@ -12,7 +12,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPen>
+#include <QPixmap>
+#include <QVariant>
 #include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
@@ -80,6 +84,33 @@ bool ProbeDisplay(std::string& why, ::Display** x11) {
 }  // namespace
 
 bool WindowSystemAvailable(std::string& why) { return ProbeDisplay(why, nullptr); }
+
+namespace {
+
+// The window's icon: a small terminal screen with a prompt, drawn at a few sizes.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const qreal u = size / 16.0;
+        p.setBrush(QColor(0xC0, 0xC0, 0xC0));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0.5 * u, 1.5 * u, 15 * u, 12 * u), 1.5 * u, 1.5 * u);
+        p.setBrush(QColor(0x00, 0x00, 0x80));
+        p.drawRect(QRectF(2 * u, 3 * u, 12 * u, 9 * u));
+        p.setPen(QPen(QColor(0xFF, 0xFF, 0x00), std::max(1.0, 1.2 * u)));
+        p.drawLine(QPointF(3.5 * u, 5 * u), QPointF(6 * u, 7.5 * u));
+        p.drawLine(QPointF(6 * u, 7.5 * u), QPointF(3.5 * u, 10 * u));
+        p.drawLine(QPointF(7.5 * u, 10 * u), QPointF(11 * u, 10 * u));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+}  // namespace
 
 namespace {
 
@@ -185,6 +216,14 @@ protected:
             display::PaintWindow(impl_.model, &impl_.fonts, canvas, Rect{r.x(), r.y(), r.width(), r.height()});
     }
     bool focusNextPrevChild(bool) override { return false; }  // Tab is a key for the host
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        // Input-method windows open at the cursor cell.
+        if (query == Qt::ImCursorRectangle) {
+            const display::Rect r = display::CursorRect(display::MakePaintContext(impl_.model, nullptr));
+            return QRect(r.x, r.y, r.w, r.h);
+        }
+        return QWidget::inputMethodQuery(query);
+    }
     void inputMethodEvent(QInputMethodEvent* e) override {
         // A committed composition arrives as a key with text and no keysym.
         if (e->commitString().isEmpty() || !impl_.owner->onKey) return;
@@ -586,6 +625,7 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     if (settings.singleInstance == 0) m.single.Claim(0);
 
     m.ApplyWindowStyle(settings.windowStyle);
+    m.top->setWindowIcon(ProgramIcon());
     // Logging out asks the same question as closing the window.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, m.top, [self = self.get()](QSessionManager& sm) {
         if (self->onCloseRequest && !self->onCloseRequest()) sm.cancel();
