@@ -390,6 +390,9 @@ bool IsHostFunctionToken(Token t) {
     case Token::ENCODED_CHAR: case Token::SELECT_UTF8: case Token::MARC8_SUBSCRIPT:
     case Token::MARC8_SUPERSCRIPT: case Token::MARC8_GREEK: case Token::MARC8_ASCII:
     case Token::OSC_STRING: case Token::WRITE_CODED_CHAR: case Token::SOFT_CHARS_LOAD:
+    case Token::TRANSFER_STATUS: case Token::RELOAD_KEYS: case Token::KEY_PROGRAM_FIXED:
+    case Token::KEY_LABELS_REPLY: case Token::KEY_DEFS_REPLY: case Token::FILE_LINE_OUTPUT:
+    case Token::FILE_LINE_INPUT: case Token::BLOCK_END: case Token::CAN_DETECT:
         return true;
     default:
         return false;
@@ -425,7 +428,9 @@ void DispatchText(Interpreter& in, ScanMatch m, std::span<const uint8_t> text,
                             in.emulationFamily == kEmulationSco || in.emulationFamily == kEmulationAt386;
         tok = clears ? Token::CLEAR_SCREEN : Token::LINE_FEED;
     }
-    if (tok == Token::KEY_PROGRAM_SCO && finished != Continuation::DelimitedText) {
+    if (in.emulationFamily == kEmulationOther && FamilyDispatch(in, tok, m, text)) {
+        // The family's own action.
+    } else if (tok == Token::KEY_PROGRAM_SCO && finished != Continuation::DelimitedText) {
         // ESC Q k d: the key text follows, up to the delimiter d.
         in.keySelector = uint8_t(m.params[0]);
         in.delimiter = uint8_t(m.params[1]);
@@ -739,10 +744,7 @@ void DispatchText(Interpreter& in, ScanMatch m, std::span<const uint8_t> text,
                 if (HostRect(s, Param(m, 0, 1), Param(m, 1, 1), Param(m, 2, 0), Param(m, 3, 0), r))
                     EraseRect(s, r, 32);
             } else if (!m.intermediate && p1 >= 0 && p1 < kPageCount) {
-                const std::string_view type = in.type->name;
-                const PageResult pr = SelectPage(s, p1);
-                if (pr == PageResult::Restored || pr == PageResult::Created)
-                    SelectTerminalType(in, type, pr == PageResult::Created);
+                SwitchPage(in, p1);
             }
             break;
         case Token::STATUS_TEXT_OR_SHIFT_LEFT:

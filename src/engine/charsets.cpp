@@ -111,7 +111,7 @@ uint16_t MapGraphic(uint8_t code, uint8_t national, uint8_t b) {
         return b >= 33 && b <= 126 ? kDecTechnical[b - 33] : uint16_t(32);
     default:
         // The family glyph sets of the other terminal families.
-        return Cp437(b);
+        return FamilyGlyph(code, b);
     }
 }
 

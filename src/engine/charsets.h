@@ -45,4 +45,11 @@ uint16_t Cp437(uint8_t b);
 // give a blank.
 uint16_t MapGraphic(uint8_t code, uint8_t national, uint8_t b);
 
+// The glyph of byte b in one of the family sets (N7900, Wyse, C332, table,
+// IBM 3161); code page 437 for any other code.
+uint16_t FamilyGlyph(uint8_t code, uint8_t b);
+// Writing byte b in the N7900 graphics set selects this attribute
+// combination; -1 for bytes beyond the set.
+int N7900GraphicsCombination(uint8_t b);
+
 }  // namespace qw::engine

@@ -380,6 +380,10 @@ void WriteGraphic(Interpreter& in, uint8_t b, int count) {
         national = cs.national[cs.grIndex & 3];
     }
     const char16_t unit = char16_t(MapGraphic(code, national, b));
+    if (code == kSetN7900Graphics) {
+        const int combination = N7900GraphicsCombination(b);
+        if (combination >= 0) s.term.attributeIndex = combination;
+    }
     const int limit = s.buf.rows * s.buf.lineLength;
     count = std::clamp(count, 1, limit);
     if (s.term.insertMode) InsertChars(s, std::min(count, s.buf.lineLength));

@@ -14,6 +14,7 @@
 
 #include "charset/charset_id.h"
 #include "engine/descriptor.h"
+#include "engine/family_state.h"
 #include "engine/host_functions.h"
 #include "engine/host_io.h"
 #include "engine/scanner.h"
@@ -39,6 +40,7 @@ struct EngineConfig {
     bool oldScoansi = false;
     std::string answerback;       // "|" stands for Return
     int screenCodePage = kWindowsLatin1CodePage;
+    uint8_t screenCharset = 0;    // the first entry of the translation state
 };
 
 struct CharsetState {
@@ -141,6 +143,10 @@ struct Interpreter {
 
     bool stopRequested = false;
     bool handedOff = false;             // the last token went to HostFunctions
+
+    // Character-translation state: eight set entries, reset with the type.
+    std::array<uint8_t, 8> translationSets{};
+    FamilyState family;
 };
 
 // Connects the interpreter to its screen and links and selects VT220.

@@ -17,4 +17,15 @@ void DispatchText(Interpreter& in, ScanMatch m, std::span<const uint8_t> text,
 // 8-bit replies are on.
 std::string ReplyPiece(const Interpreter& in, std::string_view text);
 
+// The actions of the families with fixed-prefix sequences (N7900,
+// VIEWPOINT, WYSE60, C332, TV965, ibm3161): true when the token was
+// performed, false when the shared action applies.
+bool FamilyDispatch(Interpreter& in, Token tok, const ScanMatch& m, std::span<const uint8_t> text);
+
+// Brings up page n (0-7) with the terminal type it belongs to.
+void SwitchPage(Interpreter& in, int n);
+
+// The family state a terminal type starts with (selection, step by step).
+void SelectFamilyDefaults(Interpreter& in, const TerminalType& type, const TerminalDescriptor& d);
+
 }  // namespace qw::engine::detail

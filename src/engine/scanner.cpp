@@ -369,20 +369,35 @@ ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* bu
         if (s == ScanStatus::Match) ConvertAttributes(d, out);
         return s;
     }
-    const uint8_t head = b0 == ESC ? t.escHead[buf[1]] : t.byteHead[b0];
-    for (uint8_t i = head; i != ScannerTables::kEnd; i = t.next[i]) {
-        const SequenceEntry& e = d.sequences[i];
-        ScanMatch m;
-        RowResult r = MatchRow(d, e, buf, len, m);
-        if (r == RowResult::Fail) continue;
-        if (r == RowResult::NeedMore) return ScanStatus::NeedMore;
-        m.token = e.token;
-        m.row = i;
-        ConvertAttributes(d, m);
-        out = m;
-        return ScanStatus::Match;
-    }
-    return ScanStatus::NoMatch;
+    // A text row whose terminator has not come yet leaves the other text
+    // rows of the same prefix to try (the same text may end in CR or EM).
+    bool textWaiting = false;
+    auto walk = [&](uint8_t head) {
+        for (uint8_t i = head; i != ScannerTables::kEnd; i = t.next[i]) {
+            const SequenceEntry& e = d.sequences[i];
+            if (textWaiting && e.type != ParamType::Text) continue;
+            ScanMatch m;
+            RowResult r = MatchRow(d, e, buf, len, m);
+            if (r == RowResult::Fail) continue;
+            if (r == RowResult::NeedMore) {
+                if (e.type == ParamType::Text && len >= e.length) {
+                    textWaiting = true;
+                    continue;
+                }
+                return ScanStatus::NeedMore;
+            }
+            m.token = e.token;
+            m.row = i;
+            ConvertAttributes(d, m);
+            out = m;
+            return ScanStatus::Match;
+        }
+        return textWaiting ? ScanStatus::NeedMore : ScanStatus::NoMatch;
+    };
+    ScanStatus st = walk(b0 == ESC ? t.escHead[buf[1]] : t.byteHead[b0]);
+    // Rows of a lone ESC (with parameter bytes) come after every ESC x row.
+    if (st == ScanStatus::NoMatch && b0 == ESC) st = walk(t.byteHead[ESC]);
+    return st;
 }
 
 }  // namespace qw::engine

@@ -6,6 +6,7 @@
 
 #include "engine/charsets.h"
 #include "engine/interpreter.h"
+#include "engine/interpreter_internal.h"
 
 namespace qw::engine {
 namespace {
@@ -84,6 +85,12 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     Screen& s = *in.screen;
     TerminalState& t = s.term;
 
+    // The character-translation state starts again from the screen's set;
+    // a designation in progress is dropped.
+    in.translationSets = {};
+    in.translationSets[0] = in.config.screenCharset;
+    in.pendingDesignation = Token::IGNORE;
+
     in.type = type;
     in.descriptor = d;
     in.colourFamily = type->colourFamily;
@@ -135,11 +142,14 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     in.colours = fc;
 
     // The PC console types have no separate status line.
-    in.statusLineShown = !pcConsole;
     if (pcConsole) {
         if (name != "LINUX") t.wrapMode = WrapMode::Wrap;
         if (s.buf.totalRows < 26) SetScreenSize(s, "80x25");
+    } else if (!in.statusLineShown && s.buf.rows > 1) {
+        // The last of the rows becomes the status line again.
+        SetScreenSize(s, std::to_string(s.buf.columns) + "x" + std::to_string(s.buf.rows - 1));
     }
+    in.statusLineShown = !pcConsole;
 
     t.topMargin = 1;
     t.bottomMargin = s.buf.rows;
@@ -155,6 +165,7 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     in.giveBack.clear();
     in.replies8Bit = false;
     in.saved = SavedCursor();
+    detail::SelectFamilyDefaults(in, *type, *d);
     BuildScannerTables(*d, in.tables);
     Repaint(s);
     return true;

@@ -191,7 +191,7 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(MARC8_SUPERSCRIPT, 165, 0)                                             \
     X(MARC8_GREEK, 166, 0)                                                   \
     X(MARC8_ASCII, 167, 0)                                                   \
-    X(AUTO_PRINT_OFF, 168, 0)                                                     \
+    X(AUTO_PRINT_OFF, 168, 0)                                                \
     X(OSC_STRING, 169, 0)                                                    \
     X(PRINT_CONTROLLER_OFF, 170, 0)                                          \
     X(PASSTHROUGH_PRINT_OFF, 171, 0)                                         \
@@ -200,12 +200,116 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(HOST_STATUS_OFF, 217, 0)                                               \
     X(LABEL_LINE, 219, 0)                                                    \
     X(FORM_FEED, 220, 0)                                                     \
+    X(CURSOR_HOME, 221, 0)                                                   \
+    X(CURSOR_LEFT_WRAP, 222, 0)                                              \
+    X(CURSOR_LEFT_ROW_WRAP, 223, 0)                                          \
+    X(CURSOR_RIGHT_WRAP, 224, 0)                                             \
+    X(CURSOR_RIGHT_ROW_WRAP, 225, 0)                                         \
+    X(CURSOR_UP_WRAP, 226, 0)                                                \
+    X(CURSOR_DOWN_WRAP, 227, 0)                                              \
+    X(CURSOR_ADDRESS_COL_ROW, 228, 0)                                        \
+    X(FIELD_TAB, 229, 0)                                                     \
+    X(TAB_OR_FIELD, 230, 0)                                                  \
+    X(CLEAR_SCREEN_ALWAYS, 231, 0)                                           \
+    X(CLEAR_TO_NORMAL, 232, 0)                                               \
+    X(FILL_SCREEN, 233, 0)                                                   \
     X(SWITCH_TO_VT220, 234, 0)                                               \
     X(SWITCH_TO_C332, 235, 0)                                                \
     X(HOST_STATUS_START, 238, 0)                                             \
     X(LOAD_KEYS_C332E, 240, 0)                                               \
+    X(ERASE_LINE_FIELD, 241, 0)                                              \
+    X(ERASE_UNPROTECTED_END, 242, 0)                                         \
+    X(INSERT_LINE_COL1, 243, 0)                                              \
+    X(DELETE_LINE_COL1, 244, 0)                                              \
+    X(INSERT_LINE_PROTECTED, 245, 0)                                         \
+    X(DELETE_LINE_PROTECTED, 246, 0)                                         \
+    X(DELETE_CHAR_PROTECTED, 247, 0)                                         \
+    X(INSERT_WRITE_CP437, 248, 0)                                            \
+    X(SHIFT_SCREEN_LEFT, 249, 0)                                             \
+    X(SHIFT_SCREEN_RIGHT, 250, 0)                                            \
+    X(INSERT_MODE_TOGGLE, 251, 0)                                            \
+    X(PROTECT_MODE_ON, 252, 0)                                               \
+    X(PROTECT_MODE_OFF, 253, 0)                                              \
+    X(BLOCK_MODE_ON, 254, 0)                                                 \
+    X(PROTECT_BITS_NORMAL, 255, 0)                                           \
+    X(PROTECT_BITS_REVERSE, 256, 0)                                          \
+    X(PROTECT_BITS_DIM, 257, 0)                                              \
+    X(PROTECT_BITS_ADD_BLINK, 258, 0)                                        \
+    X(PROTECT_BITS_ADD_UNDERLINE, 259, 0)                                    \
+    X(PROTECT_BITS_ADD_REVERSE, 260, 0)                                      \
+    X(PROTECT_BITS_ADD_DIM, 261, 0)                                          \
     X(CHAR_DEFINITION, 262, 0)                                               \
+    X(CURSOR_BLOCK_BLINK, 263, 0)                                            \
+    X(CURSOR_BLOCK_STEADY, 264, 0)                                           \
+    X(CURSOR_UNDERLINE_BLINK, 265, 0)                                        \
+    X(CURSOR_UNDERLINE_STEADY, 266, 0)                                       \
+    X(SCROLLING_OFF, 267, 0)                                                 \
+    X(SCROLLING_ON, 268, 0)                                                  \
+    X(DUPLEX, 269, 0)                                                        \
+    X(IBM_COMPAT_ON, 270, 0)                                                 \
+    X(IBM_COMPAT_OFF, 271, 0)                                                \
+    X(WIDTH_CLEAR_NEVER, 272, 0)                                             \
+    X(WIDTH_CLEAR_CHANGED, 273, 0)                                           \
+    X(ROWS_24, 274, 0)                                                       \
+    X(ROWS_25, 275, 0)                                                       \
     X(MULTIBYTE_CHAR, 276, 0)                                                \
+    X(ROWS_42, 277, 0)                                                       \
+    X(ROWS_43, 278, 0)                                                       \
+    X(CHAR_SEND_ON, 279, 0)                                                  \
+    X(CHAR_SEND_OFF, 280, 0)                                                 \
+    X(SOFT_RESET_HOME, 281, 0)                                               \
+    X(C332_MODE_SET, 282, 0)                                                 \
+    X(C332_MODE_RESET, 283, 0)                                               \
+    X(GRAPHICS_SHIFT_ON, 284, 0)                                             \
+    X(GRAPHICS_SHIFT_OFF, 285, 0)                                            \
+    X(GRAPHICS_CHAR, 286, 0)                                                 \
+    X(ESC_GRAPHIC, 287, 0)                                                   \
+    X(BANK_LOAD, 288, 0)                                                     \
+    X(G0_FROM_BANK, 289, 0)                                                  \
+    X(G1_FROM_BANK, 290, 0)                                                  \
+    X(GL_TABLE_PROTECTED, 291, 0)                                            \
+    X(GL_G0_UNPROTECTED, 292, 0)                                             \
+    X(IBM_G0_SELECT, 293, 0)                                                 \
+    X(IBM_G1_SELECT, 294, 0)                                                 \
+    X(SELECT_PAGE, 295, 0)                                                   \
+    X(PAGE_NEXT, 296, 0)                                                     \
+    X(PAGE_PREVIOUS, 297, 0)                                                 \
+    X(PAGE_AND_CURSOR, 298, 0)                                               \
+    X(CURSOR_READ, 299, 0)                                                   \
+    X(CURSOR_READ_NO_CR, 300, 0)                                             \
+    X(CURSOR_READ_DECIMAL, 301, 0)                                           \
+    X(CURSOR_READ_PAGE, 302, 0)                                              \
+    X(HOST_READY_REPORT, 303, 0)                                             \
+    X(REPLY_ESC, 304, 0)                                                     \
+    X(SEND_LINE, 305, 0)                                                     \
+    X(SEND_LINE_MARKED, 306, 0)                                              \
+    X(SEND_CHAR, 307, 0)                                                     \
+    X(RECT_FILL_TO, 308, 0)                                                  \
+    X(RECT_FILL_SIZE, 309, 0)                                                \
+    X(RECT_FILL_CHAR, 310, 0)                                                \
+    X(RECT_FILL_TO_PROTECTED, 311, 0)                                        \
+    X(RECT_FILL_SIZE_PROTECTED, 312, 0)                                      \
+    X(HOST_STATUS_ON, 313, 0)                                                \
+    X(HOST_STATUS_TEXT_BLANK, 314, 0)                                        \
+    X(CLEAR_STATUS_RESET, 315, 0)                                            \
+    X(KEY_OR_LABEL, 316, 0)                                                  \
+    X(SET_TITLE, 317, 0)                                                     \
+    X(ANSWERBACK_FLAGS, 318, 0)                                              \
+    X(ANSWERBACK_SET, 319, 0)                                                \
+    X(ANSWERBACK_CONCEAL, 320, 0)                                            \
+    X(ANSWERBACK_REVEAL, 321, 0)                                             \
+    X(ANSWERBACK_ENABLE, 322, 0)                                             \
+    X(ANSWERBACK_DISABLE, 323, 0)                                            \
+    X(CHAR_DEFINITION_START, 324, 0)                                         \
+    X(TRANSFER_STATUS, 325, 0)                                               \
+    X(RELOAD_KEYS, 326, 0)                                                   \
+    X(KEY_PROGRAM_FIXED, 327, 0)                                             \
+    X(KEY_LABELS_REPLY, 328, 0)                                              \
+    X(KEY_DEFS_REPLY, 329, 0)                                                \
+    X(FILE_LINE_OUTPUT, 330, 0)                                              \
+    X(FILE_LINE_INPUT, 331, 0)                                               \
+    X(BLOCK_END, 332, 0)                                                     \
+    X(CAN_DETECT, 333, 0)                                                    \
     X(STATUS_STRING_REQUEST, 336, 0)                                         \
     X(HOST_STATUS_COLLECTED, 339, 0)
 

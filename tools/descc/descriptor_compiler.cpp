@@ -97,6 +97,14 @@ std::string PatternText(const std::vector<uint8_t>& p) {
     return s;
 }
 
+// A pattern in a generated comment: a backslash would continue the comment
+// onto the next line.
+std::string CommentText(const std::vector<uint8_t>& p) {
+    std::string s = PatternText(p), out;
+    for (char c : s) out += c == '\\' ? std::string("0x5C") : std::string(1, c);
+    return out;
+}
+
 bool ParseBytes(const Context& cx, int line, std::span<const std::string_view> words,
                 std::vector<uint8_t>& out) {
     bool ok = true;
@@ -152,13 +160,21 @@ bool Shadows(const Descriptor& d, const Row& a, const Row& b) {
                    IsDigitsAndSeparators(d, bm, aMid, bMid);
         return false;
     }
-    const auto at = static_cast<ParamType>(a.type);
+    const auto at = static_cast<ParamType>(a.type), bt = static_cast<ParamType>(b.type);
     if (at == ParamType::Text) {
-        // a waits for its terminator after its prefix, so nothing sharing
-        // that prefix is ever tried.
-        return StartsWith(b.pattern, a.pattern, a.pattern.size() - 1);
+        // a waits for its terminator after its prefix; while it waits only
+        // text rows that end with another terminator are tried.
+        if (!StartsWith(b.pattern, a.pattern, a.pattern.size() - 1)) return false;
+        return !(bt == ParamType::Text && b.pattern.back() != a.pattern.back());
     }
-    if (at == ParamType::Csi) return a.pattern == b.pattern;
+    if (at == ParamType::Csi) {
+        // a takes its prefix, any parameter bytes, and its final.
+        const size_t q = a.pattern.size() - 1;
+        if (!StartsWith(b.pattern, a.pattern, q) || b.pattern.back() != a.pattern.back()) return false;
+        if (b.pattern.size() == a.pattern.size()) return true;
+        return (bt == ParamType::None || bt == ParamType::Fixed || bt == ParamType::Csi) &&
+               IsDigitsAndSeparators(d, b.pattern, q, b.pattern.size() - 1);
+    }
     return StartsWith(b.pattern, a.pattern, a.pattern.size());
 }
 
@@ -429,7 +445,7 @@ std::string EmitTables(const std::vector<Descriptor>& descriptors) {
             o << "    {" << r.token << ", " << r.pattern.size() << ", ";
             bytes(r.pattern);
             o << ", ParamType(" << int(r.type) << "), " << int(r.count) << ", " << int(r.offset)
-              << "},  // " << r.tokenName << " " << PatternText(r.pattern) << "\n";
+              << "},  // " << r.tokenName << " " << CommentText(r.pattern) << "\n";
         }
         if (d.rows.empty()) o << "    {0, 0, {}, ParamType(0), 0, 0},\n";
         o << "};\nconstexpr KeyDefault kKeys" << n << "[] = {\n";
