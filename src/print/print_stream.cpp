@@ -6,6 +6,7 @@
 
 #include "charset/text_conversion.h"
 #include "platform/files.h"
+#include "print/print_charset.h"
 
 namespace qw::print {
 namespace {
@@ -326,7 +327,7 @@ bool OpenJob(PrintState& s) {
 
 std::u16string DecodeForCanvas(PrintState& s, std::string_view text, bool utf8) {
     if (!utf8) {
-        return s.services.decodePrinterText ? s.services.decodePrinterText(text) : DecodeLatin1(text);
+        return s.services.decodePrinterText ? s.services.decodePrinterText(text) : PrinterTextDecoder(*s.record)(text);
     }
     // A sequence cut between two texts waits for the rest.
     std::string bytes = s.job.utf8Tail + std::string(text);

@@ -58,8 +58,8 @@ struct PrintServices {
     platform::Clock* clock = nullptr;
     std::function<void(std::string_view)> status;  // the status line
     std::function<void()> beep;
-    // Printer text (not UTF-8) as Unicode for the desktop printer: the printer
-    // character set. Unset: ISO 8859-1.
+    // Printer text (not UTF-8) as Unicode for the desktop printer. Unset: the
+    // printer font's character set (PrinterTextDecoder).
     std::function<std::u16string(std::string_view)> decodePrinterText;
     // Folders searched for the printing initialization file after the name itself.
     std::vector<std::string> initFileDirs;

@@ -47,6 +47,12 @@ TEST_F(PrintCharsetTest, PrinterTextDecoderFollowsTheFontCharset) {
     EXPECT_EQ(PrinterTextDecoder(record)("\x80"), u"\u20ac");
     st::Set(record, st::kPrintFontCharset, uint8_t(255));
     EXPECT_EQ(PrinterTextDecoder(record)("\x82"), u"\u00e9");
+    // The desktop printer draws printer text through it.
+    UseWizard(false);
+    ASSERT_TRUE(PrintText(state, "\x82t\x82\r\n"));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_EQ(platform::RecordingDesktop::Lines(desktop.documents.at(0).pages.at(0)),
+              std::vector<std::u16string>{u"\u00e9t\u00e9"});
 }
 
 }  // namespace
