@@ -24,7 +24,11 @@ std::string Upper(std::string_view s) {
 
 uint64_t Now(PrintState& s) { return s.services.clock ? s.services.clock->MonotonicMillis() : 0; }
 
-void Say(PrintState& s, std::string_view line, bool always = false) { s.debug.Add(line, always); }
+// Follows the "Debug printing" setting as it is now.
+void Say(PrintState& s, std::string_view line, bool always = false) {
+    s.debug.enabled = st::Get(*s.record, st::kDebugPrinting);
+    s.debug.Add(line, always);
+}
 
 void Status(PrintState& s, std::string_view text) {
     if (s.services.status) s.services.status(text);
@@ -556,7 +560,8 @@ void ClosePrinting(PrintState& s) {
             if (!s.draining.empty()) s.services.clock->SleepMillis(20);
         }
     }
-    for (auto& o : s.draining) Say(s, "Output to " + o.name + " not finished: " + std::to_string(o.pending.size()) + " bytes dropped", true);
+    for (auto& o : s.draining)
+        Say(s, "Output to " + o.name + " not finished: " + std::to_string(o.pending.size()) + " bytes dropped", true);
     s.draining.clear();
 }
 
