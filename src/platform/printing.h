@@ -121,7 +121,7 @@ struct PageMetrics {
     int offsetTop = 75;
 };
 
-struct DesktopJobSpec {
+struct DesktopJobRequest {
     std::string printer;     // queue name; empty: the default printer
     std::string outputFile;  // when set, a PDF file instead of a queue
     std::string document;    // job title
@@ -149,7 +149,7 @@ public:
 class DesktopPrinting {
 public:
     virtual ~DesktopPrinting() = default;
-    virtual std::unique_ptr<PrintCanvas> Open(const DesktopJobSpec& spec, std::string* error) = 0;
+    virtual std::unique_ptr<PrintCanvas> Open(const DesktopJobRequest& request, std::string* error) = 0;
     virtual std::string DefaultPrinter() = 0;
     virtual std::vector<std::string> Printers() = 0;
 };

@@ -258,23 +258,23 @@ bool OpenHigh(PrintState& s) {
         ReportError(s, kErrorCantOpenDevice, "desktop printing is not available");
         return false;
     }
-    platform::DesktopJobSpec spec;
-    spec.document = "QuillWin";
-    spec.printer = HighPrinter(s);
-    spec.landscape = s.format.landscape || s.setup.orientation == Orientation::kLandscape;
+    platform::DesktopJobRequest request;
+    request.document = "QuillWin";
+    request.printer = HighPrinter(s);
+    request.landscape = s.format.landscape || s.setup.orientation == Orientation::kLandscape;
     if (st::Get(*s.record, st::kPrintToFile)) {
         auto file = PrintToFileName(s, true);
         if (!file) return false;
-        spec.outputFile = *file;
+        request.outputFile = *file;
     }
     std::string error;
-    s.job.canvas = s.services.desktop->Open(spec, &error);
-    if (!s.job.canvas && !spec.printer.empty() && spec.outputFile.empty()) {
+    s.job.canvas = s.services.desktop->Open(request, &error);
+    if (!s.job.canvas && !request.printer.empty() && request.outputFile.empty()) {
         Say(s, "Failed to open printer; reverting to default print setup", true);
         st::Set(*s.record, st::kDefaultPrinter, true);
         st::Set(*s.record, st::kChosenPrinter, "");
-        spec.printer.clear();
-        s.job.canvas = s.services.desktop->Open(spec, &error);
+        request.printer.clear();
+        s.job.canvas = s.services.desktop->Open(request, &error);
     }
     if (!s.job.canvas) {
         ReportError(s, kErrorCantOpenDevice, error);

@@ -213,7 +213,7 @@ TEST_F(PrintStreamTest, OpenFailuresAreReported) {
     EXPECT_TRUE(st::Get(record, st::kDefaultPrinter));
     desktop.refuse = false;
     ASSERT_TRUE(PrintText(state, "y\r\n"));
-    EXPECT_EQ(desktop.documents.at(0).spec.printer, "");
+    EXPECT_EQ(desktop.documents.at(0).request.printer, "");
     ASSERT_TRUE(CloseJob(state, false));
 }
 

@@ -130,12 +130,12 @@ std::unique_ptr<RawJob> RecordingSpooler::OpenRaw(const std::string& printer,
     return std::make_unique<MemoryRawJob>(*this, jobs.size() - 1);
 }
 
-std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobSpec& spec, std::string* error) {
+std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobRequest& request, std::string* error) {
     if (refuse) {
         if (error) *error = "The printer refused the job";
         return nullptr;
     }
-    documents.push_back({spec, spec.landscape, {}, false, false});
+    documents.push_back({request, request.landscape, {}, false, false});
     return std::make_unique<RecordingCanvas>(*this, documents.size() - 1);
 }
 

@@ -62,13 +62,13 @@ public:
         std::vector<Text> texts;
     };
     struct Document {
-        DesktopJobSpec spec;
+        DesktopJobRequest request;
         bool landscape = false;
         std::vector<Page> pages;
         bool finished = false;
         bool aborted = false;
     };
-    std::unique_ptr<PrintCanvas> Open(const DesktopJobSpec& spec, std::string* error) override;
+    std::unique_ptr<PrintCanvas> Open(const DesktopJobRequest& request, std::string* error) override;
     std::string DefaultPrinter() override { return "default"; }
     std::vector<std::string> Printers() override { return {"default"}; }
 

@@ -108,18 +108,18 @@ private:
 
 class QtPrinting final : public DesktopPrinting {
 public:
-    std::unique_ptr<PrintCanvas> Open(const DesktopJobSpec& spec, std::string* error) override {
+    std::unique_ptr<PrintCanvas> Open(const DesktopJobRequest& request, std::string* error) override {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             if (error) *error = "Printing needs the desktop";
             return nullptr;
         }
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!spec.outputFile.empty()) {
+        if (!request.outputFile.empty()) {
             printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(QString::fromStdString(spec.outputFile));
+            printer->setOutputFileName(QString::fromStdString(request.outputFile));
         } else {
-            QString name = spec.printer.empty() ? QPrinterInfo::defaultPrinterName()
-                                                : QString::fromStdString(spec.printer);
+            QString name = request.printer.empty() ? QPrinterInfo::defaultPrinterName()
+                                                : QString::fromStdString(request.printer);
             if (name.isEmpty()) {
                 if (error)
                     *error = QPrinterInfo::availablePrinterNames().isEmpty() ? "No printers are defined on the system"
@@ -133,8 +133,8 @@ public:
             printer->setOutputFormat(QPrinter::NativeFormat);
             printer->setPrinterName(name);
         }
-        printer->setDocName(QString::fromStdString(spec.document));
-        printer->setPageOrientation(spec.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer->setDocName(QString::fromStdString(request.document));
+        printer->setPageOrientation(request.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (!printer->isValid()) {
             if (error) *error = "The printer is not available";
             return nullptr;
