@@ -406,6 +406,14 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
     if (st::Get(rec, st::kAutoOrientation) && opt.setup.orientation == Orientation::kUnset)
         opt.setup.orientation = Orientation::kAuto;
     opt.languageLevelName = PrintLevelTitle(LanguageLevel(s));
+    bool language = false;
+    for (const auto& e : s.wizard.entries) language = language || e.find('\x1b') != std::string::npos;
+    if (!language && s.services.readLeadingMarkup && StartsWithDocumentTag(s.wizard)) {
+        s.services.readLeadingMarkup(s.wizard, s.setup);
+        opt.setup = s.setup;
+        if (st::Get(rec, st::kAutoOrientation) && opt.setup.orientation == Orientation::kUnset)
+            opt.setup.orientation = Orientation::kAuto;
+    }
     WizardAnalysis a = AnalyseCollection(s.wizard, opt);
     for (const auto& line : a.debug) Say(s, line);
 
@@ -424,7 +432,14 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
             FinishJob(s);
         s.job.levelOverride = LanguageLevel(s);
     }
-    // The print preview is offered here, before anything reaches the printer.
+    if (a.kind == StreamKind::kText && s.services.preview && st::Get(rec, st::kPrintPreview) &&
+        SettingLevel(s) == PrintLevel::kHigh &&
+        !s.services.preview(std::vector<std::string>(entries.begin() + std::ptrdiff_t(skip), entries.end()), s.format)) {
+        Say(s, "Canceled print job", true);
+        s.jobCancelled = true;
+        if (s.job.stage != JobStage::kNone) s.job.failed = true;
+        return true;
+    }
     PrintOptions direct{utf8, false};
     for (std::size_t i = skip; i < entries.size(); ++i) {
         if (!PrintText(s, entries[i], direct)) {
@@ -494,6 +509,7 @@ bool PrintText(PrintState& s, std::string_view text, const PrintOptions& options
         s.flushDeadline = Now(s) + uint64_t(seconds) * kMillisPerFlushSecond;
     }
     if (!IsDesktop(s)) return OpenDevicePrinter(s) && QueueOutput(s, s.devicePrinter, text);
+    if (s.jobCancelled) return true;
 
     if (options.wizardMayCollect && st::Get(*s.record, st::kPrintWizard) &&
         s.wizard.stage != WizardStage::kAnalysed) {
@@ -521,6 +537,8 @@ bool CloseJob(PrintState& s, bool formFeed) {
     if (formFeed && active) ok = PrintText(s, "\f", {false, true});
     if (s.wizard.stage == WizardStage::kCollecting) ok = AnalyseAndPrint(s, s.wizardUtf8) && ok;
     ok = FinishJob(s) && ok;
+    if (s.jobCancelled) ok = true;  // nothing of it was meant to print
+    s.jobCancelled = false;
     s.wizard.Clear();
     s.format = JobFormat{};
     s.setup = PageSetup{};

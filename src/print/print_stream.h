@@ -49,6 +49,14 @@ inline constexpr std::size_t kMaxPendingOutput = 8 * 1024 * 1024;
 // Program error codes (bit 29 set).
 inline constexpr uint32_t kErrorCantOpenDevice = 0x20005002;
 
+// What the wizard found for the job being printed.
+struct JobFormat {
+    bool known = false;
+    int longestLine = 0;
+    int pageLength = 0;
+    bool landscape = false;
+};
+
 // What the print stream needs from the rest of the program.
 struct PrintServices {
     platform::PrinterDevices* devices = nullptr;
@@ -63,6 +71,14 @@ struct PrintServices {
     std::function<std::u16string(std::string_view)> decodePrinterText;
     // Folders searched for the printing initialization file after the name itself.
     std::vector<std::string> initFileDirs;
+    // The print markup reader: when a collected job starts with a document tag
+    // ("<!DOCTYPE", "<HTML", "<PWML", any case) it reads the leading markup into
+    // the page setup and moves the buffer's first printable position past it.
+    // Unset: markup is off.
+    std::function<void(WizardBuffer&, PageSetup&)> readLeadingMarkup;
+    // The print preview of a collected job at High level with "Print Preview"
+    // on; false cancels the job. Unset: no preview.
+    std::function<bool(const std::vector<std::string>& lines, const JobFormat& format)> preview;
 };
 
 struct PrintOptions {
@@ -92,14 +108,6 @@ struct PrintJob {
     bool failed = false;         // writes fail until the job is closed
 };
 
-// What the wizard found for the job being printed.
-struct JobFormat {
-    bool known = false;
-    int longestLine = 0;
-    int pageLength = 0;
-    bool landscape = false;
-};
-
 struct PrintState {
     settings::Record* record = nullptr;  // the printer settings
     PrintServices services;
@@ -113,6 +121,7 @@ struct PrintState {
     std::vector<std::string> openedBefore;  // files emptied once; later opens append
     bool wizardUtf8 = false;     // the collected text is UTF-8
     bool passthroughActive = false;  // the host is printing: the job stays open
+    bool jobCancelled = false;   // the preview was cancelled: the rest of the job is dropped
     bool flushArmed = false;
     uint64_t flushDeadline = 0;  // milliseconds
     std::string lastError;

@@ -1,6 +1,7 @@
 #include "print/print_wizard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "print/page_length.h"
@@ -65,6 +66,13 @@ std::size_t WastedFirstPage(const std::vector<std::string>& entries) {
     return 0;
 }
 
+bool StartsWithDocumentTag(const WizardBuffer& b) {
+    if (b.entries.empty()) return false;
+    std::string head = b.entries.front().substr(0, 9);
+    for (auto& c : head) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return head.rfind("<!DOCTYPE", 0) == 0 || head.rfind("<HTML", 0) == 0 || head.rfind("<PWML", 0) == 0;
+}
+
 WizardAnalysis AnalyseCollection(const WizardBuffer& b, const WizardOptions& opt) {
     WizardAnalysis a;
     auto say = [&](std::string s) { a.debug.push_back(std::move(s)); };
@@ -81,8 +89,8 @@ WizardAnalysis AnalyseCollection(const WizardBuffer& b, const WizardOptions& opt
         say("Print stream contains PostScript, switching to " + opt.languageLevelName + " mode");
         return a;
     }
-    // Leading markup (a document tag) moves firstLine/firstOffset past it;
-    // the markup reader sets them before the analysis runs.
+    // Leading markup (a document tag) has moved firstLine/firstOffset past it
+    // by now (the markup reader runs before the analysis).
 
     // Form feeds and the page size they give.
     int lines = 0;

@@ -59,6 +59,9 @@ struct WizardAnalysis {
 
 WizardAnalysis AnalyseCollection(const WizardBuffer& buffer, const WizardOptions& options);
 
+// The first collected line starts with a document tag of the print markup.
+bool StartsWithDocumentTag(const WizardBuffer& buffer);
+
 // The longest line in columns from the first printable position: CR starts
 // the count again, TAB goes to the next tab stop, BS steps back, and with
 // UTF-8 each sequence is one column.

@@ -312,3 +312,48 @@ TEST_F(PrintStreamTest, PrintScreenFilesAndSetupText) {
 
 }  // namespace
 }  // namespace qw::print
+
+namespace qw::print {
+namespace {
+
+struct PlugPointTest : PrintFixture, ::testing::Test {};
+
+TEST_F(PlugPointTest, LeadingMarkupAndPreview) {
+    int markupCalls = 0;
+    state.services.readLeadingMarkup = [&](WizardBuffer& b, PageSetup& setup) {
+        ++markupCalls;
+        b.firstLine = 1;  // the tag line is markup
+        setup.orientation = Orientation::kLandscape;
+    };
+    std::vector<std::string> previewed;
+    bool accept = true;
+    state.services.preview = [&](const std::vector<std::string>& lines, const JobFormat& format) {
+        previewed = lines;
+        EXPECT_TRUE(format.known);
+        return accept;
+    };
+    settings::Set(record, settings::kPrintPreview, true);
+    ASSERT_TRUE(PrintText(state, "<pwml>\r\nbody text\r\n"));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_EQ(markupCalls, 1);
+    EXPECT_EQ(previewed.size(), 2u);
+    EXPECT_TRUE(DebugHas("Longest line is 9 columns"));  // measured after the markup
+    ASSERT_EQ(desktop.documents.size(), 1u);
+    EXPECT_TRUE(desktop.documents[0].landscape);
+
+    // Cancelled: nothing of the job reaches the printer, the next job prints.
+    accept = false;
+    for (int i = 0; i < 705; ++i) ASSERT_TRUE(PrintText(state, "line\r\n"));
+    ASSERT_TRUE(PrintText(state, "after the analysis\r\n"));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_TRUE(DebugHas("Canceled print job"));
+    EXPECT_EQ(desktop.documents.size(), 1u);
+    accept = true;
+    ASSERT_TRUE(PrintText(state, "next job\r\n"));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_EQ(desktop.documents.size(), 2u);
+    EXPECT_EQ(markupCalls, 1);  // plain text has no document tag
+}
+
+}  // namespace
+}  // namespace qw::print
