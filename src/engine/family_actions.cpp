@@ -128,15 +128,18 @@ void FieldAttributeKeepingProtection(Screen& s, int bits) {
     uint8_t& startFlags = RowFlags(s, row)[col - 1];
     startFlags = uint8_t((startFlags & kProtectedFlag) | kFieldStartFlag);
     RowCells(s, row)[col - 1] = Cell{32, (startFlags & kProtectedFlag) ? guarded : plain};
-    for (int r = row, c = col + 1; r <= s.buf.rows; ++r, c = 1) {
+    bool fieldEnds = false;
+    for (int r = row, c = col + 1; r <= s.buf.rows && !fieldEnds; ++r, c = 1) {
         Cell* cells = RowCells(s, r);
         const uint8_t* flags = RowFlags(s, r);
         for (; c <= s.buf.lineLength; ++c) {
-            if (flags[c - 1] & kFieldStartFlag) goto done;
+            if (flags[c - 1] & kFieldStartFlag) {
+                fieldEnds = true;
+                break;
+            }
             cells[c - 1].attr = (flags[c - 1] & kProtectedFlag) ? guarded : plain;
         }
     }
-done:
     Repaint(s);
     t.cursorCol = std::min(col + 1, s.buf.lineLength + 1);
 }
@@ -249,7 +252,8 @@ char HostByte(uint16_t unit) {
     return unit == 0 ? ' ' : '?';
 }
 
-// ESC 4 and ESC 6 of WYSE60: the line from column 1 up to the cursor.
+// ESC 4 and ESC 6 of WYSE60: the line from column 1 up to the cursor (the
+// cells before it: the cursor stands after what was typed).
 void SendLine(Interpreter& in, bool marked) {
     Screen& s = *in.screen;
     const int row = s.term.cursorRow, last = CursorColumn(s) - 1;

@@ -23,7 +23,7 @@ ScanContext Context(const Interpreter& in) {
     cx.continuation = in.continuation;
     cx.keySelector = in.keySelector;
     cx.delimiter = in.delimiter;
-    cx.labelLength = in.screen->buf.columns > 80 ? 7 : 8;
+    cx.labelLength = in.screen->buf.columns > 80 ? 7 : in.family.ibmCompatible ? 9 : 8;
     return cx;
 }
 

@@ -363,6 +363,12 @@ TEST(FamilyStatus, HostStatusLineAndLabels) {
     EXPECT_EQ(f.host.tokens.back(), Token::KEY_PROGRAM);
     EXPECT_EQ(f.host.texts.back(), "abc");
 
+    // A label without CR is 8 characters long, 9 in IBM-compatible mode.
+    EngineFixture l("WYSE60");
+    l.Feed(Esc("z2") + "12345678X" + Esc("e0") + Esc("z3") + "123456789Y");
+    EXPECT_EQ(l.in.family.statusText.substr(20, 20), u"12345678  123456789 ");
+    EXPECT_EQ(l.Row(1), "XY");
+
     EngineFixture t("TV965");
     t.Feed(Esc("fone\r"));
     EXPECT_EQ(t.in.hostStatusText, " one");

@@ -220,8 +220,11 @@ TEST_P(TerminfoCheck, Attributes) {
 }
 
 TEST_P(TerminfoCheck, AlternateCharacterSet) {
-    auto acsc = Cap("acsc"), smacs = Cap("smacs"), rmacs = Cap("rmacs");
-    if (!acsc || !smacs || !rmacs) GTEST_SKIP() << "no alternate character set";
+    auto acsc = Cap("acsc");
+    if (!acsc) GTEST_SKIP() << "no alternate character set";
+    // Without smacs and rmacs (ibm3161) the pairs name bytes of the set
+    // shown all the time.
+    const std::string smacs = Cap("smacs").value_or(""), rmacs = Cap("rmacs").value_or("");
     // The VT100 line-drawing characters of the pairs.
     const std::map<char, char16_t> kLines = {
         {'j', u'┘'}, {'k', u'┐'}, {'l', u'┌'}, {'m', u'└'}, {'n', u'┼'}, {'q', u'─'},
@@ -231,7 +234,7 @@ TEST_P(TerminfoCheck, AlternateCharacterSet) {
         const auto it = kLines.find((*acsc)[i]);
         if (it == kLines.end()) continue;
         auto f = Screen();
-        f->Feed(Cup(0, 0) + *smacs + std::string(1, (*acsc)[i + 1]) + *rmacs + "a");
+        f->Feed(Cup(0, 0) + smacs + std::string(1, (*acsc)[i + 1]) + rmacs + "a");
         // Line glyphs may be kept as the program's own glyphs U+E600 + low byte.
         uint16_t ch = CellAt(f->s, 1, 1).ch;
         if (ch >= 0xE600 && ch <= 0xE6FF) ch = uint16_t(0x2500 + (ch & 0xFF));
