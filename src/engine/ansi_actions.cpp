@@ -120,7 +120,8 @@ void SetColumns(Interpreter& in, int columns) {
     const bool changes = s.buf.columns != columns;
     if (changes) SetScreenSize(s, columns == 132 ? "132" : "80");
     FullMargins(s);
-    const int rule = in.descriptor->widthClearRule;
+    // The descriptor's rule, until a host of the Wyse family sets another.
+    const int rule = in.family.widthClearRule;
     if (rule == 0 || (rule == 2 && changes)) ClearScreen(s);
     else HomeToMargins(s);
 }

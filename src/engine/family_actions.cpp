@@ -90,19 +90,6 @@ void CursorRightWrap(Screen& s, int n) {
     GotoRowCol(s, row, col);
 }
 
-void SetColumns(Interpreter& in, int columns) {
-    Screen& s = *in.screen;
-    const bool changes = s.buf.columns != columns;
-    if (changes) SetScreenSize(s, columns == 132 ? "132" : "80");
-    s.term.topMargin = 1;
-    s.term.bottomMargin = s.buf.rows;
-    s.term.leftMargin = 1;
-    s.term.rightMargin = s.buf.lineLength;
-    const int rule = in.family.widthClearRule;
-    if (rule == 0 || (rule == 2 && changes)) ClearScreen(s);
-    else GotoRowCol(s, 1, 1);
-}
-
 void SetRows(Interpreter& in, int rows) {
     Screen& s = *in.screen;
     if (!SetScreenSize(s, std::to_string(s.buf.columns) + "x" + std::to_string(rows))) return;
@@ -599,8 +586,6 @@ bool FamilyDispatch(Interpreter& in, Token tok, const ScanMatch& m, std::span<co
     case Token::IBM_COMPAT_OFF: f.ibmCompatible = false; break;
     case Token::WIDTH_CLEAR_NEVER: f.widthClearRule = 1; break;
     case Token::WIDTH_CLEAR_CHANGED: f.widthClearRule = 2; break;
-    case Token::COLUMNS_132: SetColumns(in, 132); break;
-    case Token::COLUMNS_80: SetColumns(in, 80); break;
     case Token::ROWS_24: SetRows(in, 24); break;
     case Token::ROWS_25: SetRows(in, 25); break;
     case Token::ROWS_42: SetRows(in, 42); break;
@@ -692,8 +677,7 @@ bool FamilyDispatch(Interpreter& in, Token tok, const ScanMatch& m, std::span<co
         const int page = p1 - 17;
         if (page < 0 || page >= kPageCount) break;
         SwitchPage(in, page);
-        in.screen->term.cursorRow = std::clamp(m.params[1], 1, in.screen->buf.rows);
-        GotoRowCol(*in.screen, in.screen->term.cursorRow, std::max(m.params[2], 1));
+        GotoRowCol(s, std::max(m.params[1], 1), std::max(m.params[2], 1));
         break;
     }
 

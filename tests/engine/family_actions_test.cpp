@@ -130,6 +130,18 @@ TEST(FamilyAttributes, CharacterAndEmbeddedAttributes) {
         EXPECT_EQ(f.s.term.writeProtection, 3);
     }
     {
+        // VIEWPOINT ESC G keeps the cells' protection; protected cells show
+        // the field's attribute with the protect-field bits (here dim).
+        EngineFixture f("VIEWPOINT");
+        f.Feed("ab" + Esc(")") + "PQ" + Esc("(") + Esc("=  ") + Esc("G4"));
+        EXPECT_EQ(f.Row(1), " bPQ");
+        EXPECT_EQ(f.CursorCol(), 2);
+        EXPECT_EQ(f.Attr(1, 2), Combination(f, 4));
+        EXPECT_EQ(f.Attr(1, 3), Combination(f, 5));
+        EXPECT_TRUE(FlagsAt(f.s, 1, 3) & kProtectedFlag);
+        EXPECT_FALSE(FlagsAt(f.s, 1, 2) & kProtectedFlag);
+    }
+    {
         // C332 ESC ! with the protect bit makes the field protected.
         EngineFixture f("C332");
         f.Feed(Esc("!") + "\x02" "AB");

@@ -32,6 +32,11 @@
 // or any single printable character. TYPE is one of none, binary, low5, bcd,
 // decimal, csi, fixed, text; OFFSET is a number from -128 to 126, or
 // "omitted" (csi rows: omitted parameters stay omitted).
+//
+// A row that an earlier row always takes first is an error. A text row
+// waiting for its terminator lets the later text rows of the same prefix
+// that end in another terminator try, so one text may end in either; a row
+// of a lone ESC with parameter bytes is tried after every ESC x row.
 
 namespace qw::descc {
 
