@@ -137,6 +137,9 @@ public:
     // Turns the page before the first page is started; false when the device
     // cannot.
     virtual bool SetLandscape(bool landscape) = 0;
+    // Sets the paper length (continuous paper cut to the job) before the
+    // first page; false when the device cannot.
+    virtual bool SetPaperLength(double inches) = 0;
     virtual bool StartPage() = 0;
     virtual void SetFont(const PrintFont& font) = 0;
     virtual void DrawText(int x, int y, std::u16string_view text) = 0;

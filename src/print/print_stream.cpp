@@ -280,6 +280,8 @@ bool OpenHigh(PrintState& s) {
         ReportError(s, kErrorCantOpenDevice, error);
         return false;
     }
+    if (s.format.paperInches > 0 && !s.job.canvas->SetPaperLength(s.format.paperInches))
+        Say(s, "The printer cannot take a paper length of its own");
     SetUpLayout(s);
     return true;
 }
@@ -406,6 +408,9 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
     if (st::Get(rec, st::kAutoOrientation) && opt.setup.orientation == Orientation::kUnset)
         opt.setup.orientation = Orientation::kAuto;
     opt.languageLevelName = PrintLevelTitle(LanguageLevel(s));
+    // Only the markup's tractor bin says the paper is continuous; the desktop
+    // printers report no paper source.
+    opt.continuousPaper = s.setup.paperBin && *s.setup.paperBin == 8;
     bool language = false;
     for (const auto& e : s.wizard.entries) language = language || e.find('\x1b') != std::string::npos;
     if (!language && s.services.readLeadingMarkup && StartsWithDocumentTag(s.wizard)) {
@@ -413,6 +418,7 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
         opt.setup = s.setup;
         if (st::Get(rec, st::kAutoOrientation) && opt.setup.orientation == Orientation::kUnset)
             opt.setup.orientation = Orientation::kAuto;
+        opt.continuousPaper = s.setup.paperBin && *s.setup.paperBin == 8;
     }
     WizardAnalysis a = AnalyseCollection(s.wizard, opt);
     for (const auto& line : a.debug) Say(s, line);
@@ -422,7 +428,7 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
     s.wizard.stage = WizardStage::kAnalysed;
     std::size_t skip = 0;
     if (a.kind == StreamKind::kText) {
-        s.format = {true, a.longestLine, a.pageLength, a.landscape};
+        s.format = {true, a.longestLine, a.pageLength, a.landscape, a.miniPageInches};
         s.setup.orientation = opt.setup.orientation;
         if (s.setup.overlayCount == 0) skip = WastedFirstPage(entries);
         if (skip) Say(s, "Wasted page at beginning eliminated");

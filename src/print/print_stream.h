@@ -55,6 +55,7 @@ struct JobFormat {
     int longestLine = 0;
     int pageLength = 0;
     bool landscape = false;
+    double paperInches = 0;  // a mini-page: the paper cut to the job's length
 };
 
 // What the print stream needs from the rest of the program.

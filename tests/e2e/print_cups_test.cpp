@@ -266,6 +266,25 @@ TEST_F(PrintCupsTest, DesktopPrinterWritesAPdfFile) {
     EXPECT_NE(text.find("\fSecond page"), std::string::npos) << text;  // its own page
 }
 
+TEST_F(PrintCupsTest, TractorPaperPdfIsAsLongAsTheJob) {
+    if (e2e::FindProgram("pdfinfo").empty()) GTEST_SKIP() << "pdfinfo missing (package poppler-utils)";
+    auto app = App();
+    std::string pdf = cups.dir.File("labels.pdf");
+    st::Set(record, st::kPrintToFile, true);
+    st::Set(record, st::kPrintFileName, pdf);
+    state.services.readLeadingMarkup = [](print::WizardBuffer& b, print::PageSetup& setup) {
+        b.firstLine = 1;
+        setup.paperBin = 8;
+    };
+    std::string job = "<PWML>\r\n";
+    for (int i = 0; i < 12; ++i) job += "label " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(print::PrintText(state, job));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    ASSERT_EQ(e2e::Shell("pdfinfo " + pdf + " > " + cups.dir.File("info.txt")), 0);
+    std::string info = ReadAll(cups.dir.File("info.txt"));
+    EXPECT_NE(info.find("x 144 pts"), std::string::npos) << info;  // 2 inches
+}
+
 TEST_F(PrintCupsTest, DesktopPrinterQueueReceivesThePdf) {
     if (e2e::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext missing (package poppler-utils)";
     std::string out = cups.dir.File("desk.bin");

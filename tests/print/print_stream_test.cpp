@@ -357,3 +357,23 @@ TEST_F(PlugPointTest, LeadingMarkupAndPreview) {
 
 }  // namespace
 }  // namespace qw::print
+
+namespace qw::print {
+namespace {
+
+TEST_F(PlugPointTest, TractorPaperIsCutToTheJob) {
+    state.services.readLeadingMarkup = [](WizardBuffer& b, PageSetup& setup) {
+        b.firstLine = 1;
+        setup.paperBin = 8;  // the tractor feed
+    };
+    std::string job = "<PWML>\r\n";
+    for (int i = 0; i < 12; ++i) job += "label " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(PrintText(state, job));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_TRUE(DebugHas("Mini-page height set to 2.00 inches"));
+    ASSERT_EQ(desktop.documents.size(), 1u);
+    EXPECT_DOUBLE_EQ(desktop.documents[0].paperInches, 2.0);
+}
+
+}  // namespace
+}  // namespace qw::print

@@ -76,6 +76,12 @@ public:
         doc.landscape = landscape;
         return true;
     }
+    bool SetPaperLength(double inches) override {
+        auto& doc = owner_.documents[index_];
+        if (!doc.pages.empty() || inches <= 0) return false;
+        doc.paperInches = inches;
+        return true;
+    }
     bool StartPage() override {
         owner_.documents[index_].pages.emplace_back();
         return true;
@@ -135,7 +141,7 @@ std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobRequest& req
         if (error) *error = "The printer refused the job";
         return nullptr;
     }
-    documents.push_back({request, request.landscape, {}, false, false});
+    documents.push_back({request, request.landscape, 0, {}, false, false});
     return std::make_unique<RecordingCanvas>(*this, documents.size() - 1);
 }
 

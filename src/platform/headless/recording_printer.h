@@ -64,6 +64,7 @@ public:
     struct Document {
         DesktopJobRequest request;
         bool landscape = false;
+        double paperInches = 0;   // a paper length set for the job
         std::vector<Page> pages;
         bool finished = false;
         bool aborted = false;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -40,6 +41,14 @@ public:
     bool SetLandscape(bool landscape) override {
         if (painter_.isActive()) return false;
         return printer_->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+
+    bool SetPaperLength(double inches) override {
+        if (painter_.isActive() || inches <= 0) return false;
+        QSizeF paper = printer_->pageLayout().fullRect(QPageLayout::Inch).size();
+        if (printer_->pageLayout().orientation() == QPageLayout::Landscape) paper.transpose();
+        return printer_->setPageSize(QPageSize(QSizeF(paper.width(), inches), QPageSize::Inch, QString(),
+                                               QPageSize::ExactMatch));
     }
 
     bool StartPage() override {
