@@ -107,27 +107,45 @@ struct PrivateCups {
         e2e::Shell("chown -R lp:lp " + dir.path + " && chmod -R a+rwX " + dir.path);
         if (!cupsd.Start({"/usr/sbin/cupsd", "-f", "-c", dir.File("conf/cupsd.conf"), "-s",
                           dir.File("conf/cups-files.conf")},
-                         dir.File("cupsd.out")) ||
-            !e2e::WaitForPort(port)) {
+                         dir.File("cupsd.out"))) {
+            *why = "cupsd did not start";
+            return false;
+        }
+        // Clients talk to it through its own socket, which no other test can
+        // take from it (a loopback port can be raced for).
+        server = dir.File("run/cups.sock");
+        bool up = false;
+        for (int i = 0; i < 100 && !up && cupsd.Running(); ++i) {
+            up = e2e::Shell("lpstat -h " + server + " -r >/dev/null 2>&1") == 0;
+            if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!up) {
             *why = "cupsd did not start: " + ReadAll(dir.File("log/error_log"));
             return false;
         }
-        setenv("CUPS_SERVER", ("127.0.0.1:" + p).c_str(), 1);
+        setenv("CUPS_SERVER", server.c_str(), 1);
         cupsSetServer(nullptr);  // forget a scheduler of an earlier test in this process
         return true;
     }
 
     // A queue whose device is a socket printer that writes what it gets to `file`.
+    // A listener that lost its port to another test's exits at once: try another.
     bool AddQueue(const std::string& name, const std::string& file) {
-        int port2 = e2e::FreePort();
-        auto& listener = listeners.emplace_back(std::make_unique<e2e::Peer>());
-        if (!listener->Start({"socat", "-u", "TCP-LISTEN:" + std::to_string(port2) + ",bind=127.0.0.1,reuseaddr,fork",
-                              "OPEN:" + file + ",creat,append"},
-                             dir.File("socat.log")) ||
-            !e2e::WaitForPort(port2))
-            return false;
-        return e2e::Shell("lpadmin -h 127.0.0.1:" + std::to_string(port) + " -p " + name + " -E -v socket://127.0.0.1:" +
-                          std::to_string(port2) + " 2>>" + dir.File("lpadmin.log")) == 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            int port2 = e2e::FreePort();
+            auto listener = std::make_unique<e2e::Peer>();
+            if (!listener->Start({"socat", "-u",
+                                  "TCP-LISTEN:" + std::to_string(port2) + ",bind=127.0.0.1,reuseaddr,fork",
+                                  "OPEN:" + file + ",creat,append"},
+                                 dir.File("socat.log")))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!listener->Running() || !e2e::WaitForPort(port2)) continue;
+            listeners.push_back(std::move(listener));
+            return e2e::Shell("lpadmin -h " + server + " -p " + name + " -E -v socket://127.0.0.1:" +
+                              std::to_string(port2) + " 2>>" + dir.File("lpadmin.log")) == 0;
+        }
+        return false;
     }
 
     // Waits until `file` holds at least `size` bytes and stops growing.
@@ -145,6 +163,7 @@ struct PrivateCups {
 
     e2e::TempDir dir;
     int port = 0;
+    std::string server;  // the scheduler's socket
     e2e::Peer cupsd;
     std::vector<std::unique_ptr<e2e::Peer>> listeners;
 };
@@ -196,11 +215,17 @@ TEST_F(PrintCupsTest, PassthroughJobArrivesByteForByte) {
     // A scripted host sends the stream over TCP; its bytes arrive in whatever
     // pieces the network makes, and the print takes them up to its stop.
     WriteText(cups.dir.File("host.bin"), host);
-    int hostPort = e2e::FreePort();
+    int hostPort = 0;
     e2e::Peer hostPeer;
-    ASSERT_TRUE(hostPeer.Start({"socat", "-u", "FILE:" + cups.dir.File("host.bin"),
-                                "TCP-LISTEN:" + std::to_string(hostPort) + ",bind=127.0.0.1,reuseaddr"},
-                               cups.dir.File("host.log")));
+    for (int attempt = 0; attempt < 5 && !hostPeer.Running(); ++attempt) {
+        hostPeer.Stop();
+        hostPort = e2e::FreePort();
+        ASSERT_TRUE(hostPeer.Start({"socat", "-u", "FILE:" + cups.dir.File("host.bin"),
+                                    "TCP-LISTEN:" + std::to_string(hostPort) + ",bind=127.0.0.1,reuseaddr"},
+                                   cups.dir.File("host.log")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a lost port ends it at once
+    }
+    ASSERT_TRUE(hostPeer.Running());
     std::string received = ReceiveAll(hostPort);
     ASSERT_EQ(received, host);
 
@@ -229,7 +254,7 @@ TEST_F(PrintCupsTest, PassthroughJobArrivesByteForByte) {
 TEST_F(PrintCupsTest, RawLevelWithoutAPortUsesTheDefaultQueue) {
     std::string out = cups.dir.File("default.bin");
     ASSERT_TRUE(cups.AddQueue("lab", out));
-    ASSERT_EQ(e2e::Shell("lpadmin -h 127.0.0.1:" + std::to_string(cups.port) + " -d lab"), 0);
+    ASSERT_EQ(e2e::Shell("lpadmin -h " + cups.server + " -d lab"), 0);
     st::Set(record, st::kPrintWizard, false);
     st::Set(record, st::kPrintLevel, uint8_t(print::PrintLevel::kRaw));
     const std::string bytes = "raw \x01\x02\x03 bytes\r\n";
