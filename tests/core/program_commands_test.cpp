@@ -81,3 +81,16 @@ TEST_F(App, TitleCharsetAndWaitFor) {
     EXPECT_FALSE(app->Spine().State().waitFor.armed);
     EXPECT_TRUE(app->Screen().Engine().waitFor.empty());
 }
+
+// What the window shows is what the screen holds, after a burst that clears,
+// colours and draws line glyphs.
+TEST_F(App, DisplayImageFollowsTheScreen) {
+    Host("\x1b[2J\x1b[H\x1b[1;31mRed bold\x1b[0m normal \x1b[44mblue bg\x1b[0m\r\n"
+         "\x1b(0lqqk\r\nx  x\r\nmqqj\x1b(B\r\n24 80\r\n");
+    engine::UpdateCursor(app->Screen().Screen());
+    for (int row = 1; row <= 5; ++row) {
+        for (int col = 1; col <= 20; ++col)
+            EXPECT_EQ(display.At(row, col), engine::CellAt(app->Screen().Screen(), row, col))
+                << "row " << row << " col " << col;
+    }
+}
