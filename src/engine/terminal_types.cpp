@@ -145,8 +145,9 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     if (pcConsole) {
         if (name != "LINUX") t.wrapMode = WrapMode::Wrap;
         if (s.buf.totalRows < 26) SetScreenSize(s, "80x25");
-    } else if (!in.statusLineShown && s.buf.rows > 1) {
-        // The last of the rows becomes the status line again.
+    } else if (applyDefaults && !in.statusLineShown && s.buf.rows > 1) {
+        // The last of the rows becomes the status line again (a page that
+        // is returned to keeps the size it had).
         SetScreenSize(s, std::to_string(s.buf.columns) + "x" + std::to_string(s.buf.rows - 1));
     }
     in.statusLineShown = !pcConsole;
