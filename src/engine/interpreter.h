@@ -173,5 +173,9 @@ void Dispatch(Interpreter& in, const ScanMatch& m);
 // Terminal types (catalogue in terminal_types.h).
 bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaults);
 void ConvertColourTable(Interpreter& in, int fromMode, int toMode);
+// The type at start-up: the settings' name, VT220 when that is unknown; the
+// type's defaults only when no settings file was read; the settings' tab
+// stops survive unless the type has none. Returns the name selected.
+std::string_view SelectStartupType(Interpreter& in, std::string_view name, bool settingsFileRead);
 
 }  // namespace qw::engine

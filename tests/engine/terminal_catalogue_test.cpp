@@ -136,6 +136,19 @@ TEST(TerminalCatalogue, TabRules) {
     EXPECT_EQ(NextTabStop(f.s.term.tabs, 1, 80), 80);
 }
 
+TEST(TerminalCatalogue, StartUp) {
+    EngineFixture f;
+    f.Feed(Esc("[3g") + Esc("[1;5H") + Esc("H"));  // the settings' stops: column 5
+    f.in.displayMode = 2;
+    EXPECT_EQ(SelectStartupType(f.in, "WYSE60", true), "WYSE60");
+    EXPECT_EQ(NextTabStop(f.s.term.tabs, 1, 80), 5);  // survive tab rule 1
+    EXPECT_EQ(f.in.displayMode, 2);                   // no defaults with a settings file
+    EXPECT_EQ(SelectStartupType(f.in, "wyse60", false), "VT220");
+    EXPECT_EQ(f.in.displayMode, 5);
+    EXPECT_EQ(SelectStartupType(f.in, "C332", true), "C332");
+    EXPECT_EQ(NextTabStop(f.s.term.tabs, 1, 80), 80);  // C332 has none
+}
+
 TEST(TerminalCatalogue, SoftResetReselectsTheType) {
     EngineFixture f("WYSE50");
     f.Feed(Esc("=%%") + Esc("`6") + Esc("e.") + Esc("~4"));
