@@ -66,8 +66,8 @@ public:
     virtual ~PrinterDevices() = default;
     // Opens the device or file `name`, creating a file that does not exist;
     // an existing file is emptied unless `append`. Port names "LPTn", "PRN"
-    // and "COMn", with or without ":", map to the system's parallel and
-    // serial devices. A serial line gets `line`.
+    // and "COMn", with or without ":", map to the system's parallel (or USB)
+    // printers and serial devices. A serial line gets `line`.
     virtual DeviceOpenResult Open(const std::string& name, const PrinterLine& line,
                                   bool append) = 0;
 };
@@ -156,6 +156,11 @@ public:
     virtual std::string DefaultPrinter() = 0;
     virtual std::vector<std::string> Printers() = 0;
 };
+
+// Where a printer name leads: "LPT2:" to "/dev/lp1" (or "/dev/usb/lp1" when
+// only that exists), "COM1" to "/dev/ttyS0", "PRN" to "/dev/lp0"; any other
+// name is a path.
+std::string PrinterDevicePath(const std::string& name);
 
 // The system's devices and spooler (posix/).
 PrinterDevices& SystemPrinterDevices();

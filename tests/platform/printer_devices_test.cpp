@@ -114,3 +114,20 @@ TEST(PrinterDevices, SerialLineSettings) {
 
 }  // namespace
 }  // namespace qw::platform
+
+namespace qw::platform {
+namespace {
+
+TEST(PrinterDevices, PortNamesMapToDevices) {
+    struct Case {
+        const char* name;
+        const char* path;
+    } cases[] = {{"COM1", "/dev/ttyS0"}, {"com2:", "/dev/ttyS1"}, {"COM10", "/dev/ttyS9"}, {"PRN", "/dev/lp0"},
+                 {"COM0", "COM0"},       {"LPTX", "LPTX"},       {"out/printer.txt", "out/printer.txt"}};
+    for (const auto& c : cases) EXPECT_EQ(PrinterDevicePath(c.name), c.path) << c.name;
+    std::string lpt = PrinterDevicePath("lpt1:");
+    EXPECT_TRUE(lpt == "/dev/lp0" || lpt == "/dev/usb/lp0") << lpt;
+}
+
+}  // namespace
+}  // namespace qw::platform

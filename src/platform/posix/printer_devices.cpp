@@ -17,8 +17,9 @@
 namespace qw::platform {
 namespace {
 
-// "LPT2:" -> "/dev/lp1", "COM1" -> "/dev/ttyS0", "PRN" -> "/dev/lp0".
-std::string MapPortName(const std::string& name) {
+}  // namespace
+
+std::string PrinterDevicePath(const std::string& name) {
     std::string n = name;
     if (!n.empty() && n.back() == ':') n.pop_back();
     std::string upper;
@@ -36,10 +37,17 @@ std::string MapPortName(const std::string& name) {
         if (number < 1) return {};
         return std::string(device) + std::to_string(number - 1);
     };
-    if (auto p = numbered("LPT", "/dev/lp"); !p.empty()) return p;
+    if (auto p = numbered("LPT", "/dev/lp"); !p.empty()) {
+        // A USB printer has no parallel port: LPTn is its n-th USB printer.
+        std::string usb = "/dev/usb/lp" + p.substr(7);
+        if (::access(p.c_str(), F_OK) != 0 && ::access(usb.c_str(), F_OK) == 0) return usb;
+        return p;
+    }
     if (auto p = numbered("COM", "/dev/ttyS"); !p.empty()) return p;
     return name;
 }
+
+namespace {
 
 speed_t SpeedFor(uint32_t baud) {
     switch (baud) {
@@ -162,7 +170,7 @@ class SystemDevices final : public PrinterDevices {
 public:
     DeviceOpenResult Open(const std::string& name, const PrinterLine& line, bool append) override {
         DeviceOpenResult r;
-        r.path = MapPortName(name);
+        r.path = PrinterDevicePath(name);
         if (r.path.empty()) {
             r.error = ENOENT;
             r.errorText = std::strerror(ENOENT);
