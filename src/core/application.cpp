@@ -60,6 +60,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
         return interp_.DivertToErrorKey();
     };
     WireConnection();
+    screen_->settingsFileRead = [this] { return !settingsState_.readPath.empty(); };
     screen_->printablesWanted = [this] { return program_.State().autoLogin.state != AutoLogin::kIdle; };
     screen_->onPrintable = [this](char c) { program_.OnReceivedPrintable(c); };
 }

@@ -50,9 +50,11 @@ void EngineScreen::ApplyCharsets() {
 }
 
 bool EngineScreen::SelectTerminalType(const std::string& name) {
-    bool ok = engine::SelectTerminalType(engine_, name, true);
+    // At start: the type's defaults only when no settings file was read, and
+    // VT220 for a name the catalogue does not know.
+    std::string_view chosen = engine::SelectStartupType(engine_, name, settingsFileRead && settingsFileRead());
     ++changes_;
-    return ok;
+    return chosen == name;
 }
 
 void EngineScreen::ClearAndHome() {

@@ -54,6 +54,8 @@ public:
     // Every received printable byte while the automatic login listens.
     std::function<void(char)> onPrintable;
     std::function<bool()> printablesWanted;
+    // The settings came from a file (the type then keeps the file's colours and tabs).
+    std::function<bool()> settingsFileRead;
     // Where status texts go when the window draws its own status line.
     std::function<void(std::string_view)> statusHook;
 
