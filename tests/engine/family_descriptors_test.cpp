@@ -132,7 +132,7 @@ TEST(FamilyDescriptors, GeneratedCommentsEndBeforeABackslash) {
     std::string line;
     int rowLines = 0;
     while (std::getline(out, line)) {
-        EXPECT_NE(line.back(), '\\') << line;  // would carry the comment onto the next row
+        EXPECT_TRUE(line.empty() || line.back() != '\\') << line;  // would carry the comment onto the next row
         rowLines += line.find("ParamType(") != std::string::npos;
     }
     EXPECT_EQ(rowLines, 2);
