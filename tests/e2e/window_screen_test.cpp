@@ -78,6 +78,23 @@ protected:
         EXPECT_TRUE(win) << error;
         return win;
     }
+    // A screenshot of the window with ImageMagick's import, kept beside the
+    // test build as artifacts/NAME.png.
+    Ppm Screenshot(platform::qt::TerminalWindowApp& win, const std::string& name) {
+        const std::string png = dir.File(name + ".png"), ppm = dir.File(name + ".ppm");
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", win.NativeWindowId());
+        Ppm shot;
+        if (Shell("import -window " + std::string(id) + " " + png + " 2>/dev/null") != 0 ||
+            Shell("convert " + png + " " + ppm) != 0 || !ReadPpm(ppm, shot)) {
+            ADD_FAILURE() << "no screenshot";
+            return shot;
+        }
+        const std::string artifacts = std::string(QW_BINARY_DIR) + "/artifacts";
+        mkdir(artifacts.c_str(), 0755);
+        Shell("cp " + png + " " + artifacts + "/" + name + ".png");
+        return shot;
+    }
     static display::DisplaySettings Dejavu16() {
         display::DisplaySettings s;
         s.face = "DejaVu Sans Mono";
@@ -122,18 +139,7 @@ TEST_F(WindowScreen, ColouredTextAndLineGlyphsReachTheScreen) {
     // The buffer kept the box characters in their line-glyph form.
     EXPECT_EQ(win->Model().image.At(1, 1).ch, 0xE650);
 
-    const std::string png = dir.File("window.png"), ppm = dir.File("window.ppm");
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", win->NativeWindowId());
-    ASSERT_EQ(Shell("import -window " + std::string(id) + " " + png + " 2>/dev/null"), 0);
-    ASSERT_EQ(Shell("convert " + png + " " + ppm), 0);
-    // Keep the screenshot beside the test build.
-    const std::string artifacts = std::string(QW_BINARY_DIR) + "/artifacts";
-    mkdir(artifacts.c_str(), 0755);
-    Shell("cp " + png + " " + artifacts + "/window_screen.png");
-
-    Ppm shot;
-    ASSERT_TRUE(ReadPpm(ppm, shot));
+    const Ppm shot = Screenshot(*win, "window_screen");
     const auto& g = win->Model().geometry;
     ASSERT_GE(shot.width, 80 * g.cellWidth);
     auto cellPixel = [&](int r, int c, int dx, int dy) {
@@ -207,16 +213,7 @@ TEST_F(WindowScreen, LocalProgramPrintsColoursAndLineDrawing) {
     ASSERT_EQ(rowText(3).substr(0, 11), "all-printed");
     PumpFor(win->Pump(), 300);
 
-    const std::string png = dir.File("local.png"), ppm = dir.File("local.ppm");
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", win->NativeWindowId());
-    ASSERT_EQ(Shell("import -window " + std::string(id) + " " + png + " 2>/dev/null"), 0);
-    ASSERT_EQ(Shell("convert " + png + " " + ppm), 0);
-    const std::string artifacts = std::string(QW_BINARY_DIR) + "/artifacts";
-    mkdir(artifacts.c_str(), 0755);
-    Shell("cp " + png + " " + artifacts + "/window_local_program.png");
-    Ppm shot;
-    ASSERT_TRUE(ReadPpm(ppm, shot));
+    const Ppm shot = Screenshot(*win, "window_local_program");
 
     const auto& m = win->Model();
     const auto& g = m.geometry;

@@ -1,26 +1,30 @@
 // Painting probes through the Qt canvas and the Qt window, offscreen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
-#include <QWidget>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <unistd.h>
 
 #include <chrono>
-#include <set>
 #include <cstdlib>
+#include <set>
 
 #include "display/paint.h"
 #include "platform/fd_watch.h"
-#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_colour_dialog.h"
+#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/qt_single_instance.h"
@@ -43,6 +47,17 @@ QApplication& App() {
     // Never destroyed: Qt's input devices must outlive every window.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+std::unique_ptr<TerminalWindowApp> OpenWindow(const display::DisplaySettings& s) {
+    App();
+    std::string error;
+    int argc = 1;
+    char name[] = "probe";
+    char* argv[] = {name, nullptr};
+    auto win = TerminalWindowApp::Create(argc, argv, s, error);
+    EXPECT_TRUE(win) << error;
+    return win;
 }
 
 // Paints a 10 x 2 image with the given face at 8 x 16 cells into an image.
@@ -224,16 +239,11 @@ TEST(QtSingleInstance, SecondStartRaisesTheFirst) {
 }
 
 TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
-    App();
     display::DisplaySettings s;
     s.face = "DejaVu Sans Mono";
     s.narrow = {16, 8};
-    std::string error;
-    int argc = 1;
-    char name[] = "probe";
-    char* argv[] = {name, nullptr};
-    auto win = TerminalWindowApp::Create(argc, argv, s, error);
-    ASSERT_TRUE(win) << error;
+    auto win = OpenWindow(s);
+    ASSERT_TRUE(win);
     auto& m = win->Model();
     EXPECT_EQ(m.geometry.cellWidth, 8);
     EXPECT_EQ(m.geometry.cellHeight, 16);
@@ -321,21 +331,10 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     for (int i = 0; i < 5; ++i) win->Pump().PumpPending();
 }
 
-}  // namespace
-}  // namespace qw::platform::qt
-
-namespace qw::platform::qt {
-namespace {
 
 TEST(QtPump, ServesDescriptorWatches) {
-    App();
-    display::DisplaySettings s;
-    std::string error;
-    int argc = 1;
-    char name[] = "probe";
-    char* argv[] = {name, nullptr};
-    auto win = TerminalWindowApp::Create(argc, argv, s, error);
-    ASSERT_TRUE(win) << error;
+    auto win = OpenWindow(display::DisplaySettings{});
+    ASSERT_TRUE(win);
     FdWatchRegistry* watches = win->Pump().Watches();
     ASSERT_NE(watches, nullptr);
     int fds[2];
@@ -363,18 +362,6 @@ TEST(QtPump, ServesDescriptorWatches) {
     close(fds[0]);
 }
 
-}  // namespace
-}  // namespace qw::platform::qt
-
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QTimer>
-
-#include "platform/qt/qt_colour_dialog.h"
-
-namespace qw::platform::qt {
-namespace {
 
 TEST(QtColourDialog, ModesEntriesAndDefaults) {
     App();
