@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
 #include "platform/posix/poll_pump.h"
+#include "platform/qt/print/qt_printing.h"
 #include "platform/qt/qt_window.h"
 
 using namespace qw;
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
         } else if (window->EndThisInstance()) {
             return 0;
         } else {
-            plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), true};
+            plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), true,
+                                  &platform::QtDesktopPrinting()};
         }
     }
 

@@ -47,6 +47,18 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
         return charset::EncodeHostText(charsets_, text, charset::ScreenCharset(settingsState_.record));
     };
     commandPort_.encode = aux_.encode;
+    print::PrintServices ps;
+    ps.devices = &platform::SystemPrinterDevices();
+    ps.spooler = &platform::SystemSpooler();
+    ps.desktop = p.desktopPrinting;
+    ps.dialogs = p.dialogs;
+    ps.clock = p.clock;
+    ps.status = [this](std::string_view t) { screen_->StatusMessage(t); };
+    ps.beep = [this] { screen_->Bell(); };
+    ps.initFileDirs = {dirs_.configDir, dirs_.programDir, dirs_.shareDir};
+    print::InitPrintState(print_, settingsState_.record, ps);
+    aux_.print = &print_;
+    aux_.clock = p.clock;
     program_.onStep = [this] {
         engine::Interpreter& e = screen_->Engine();
         if (e.waitMatched) {  // the host sent what WAITFOR waits for

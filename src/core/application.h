@@ -18,7 +18,9 @@
 #include "platform/dialogs.h"
 #include "platform/event_pump.h"
 #include "platform/files.h"
+#include "platform/printing.h"
 #include "platform/secret_store.h"
+#include "print/print_stream.h"
 #include "settings/settings_file.h"
 
 namespace qw::core {
@@ -31,6 +33,7 @@ struct Platform {
     platform::Dialogs* dialogs = nullptr;
     platform::DisplaySink* display = nullptr;  // the window's display image
     bool interactive = false;  // a person answers the dialogs
+    platform::DesktopPrinting* desktopPrinting = nullptr;  // null: no desktop printer
 };
 
 class Application {
@@ -51,6 +54,7 @@ public:
     // The TITLE setting changed.
     std::function<void()> onTitleChanged;
     charset::CharsetState& Charsets() { return charsets_; }
+    print::PrintState& Print() { return print_; }
     comm::Connection& Link() { return link_; }
 
 private:
@@ -82,12 +86,19 @@ private:
     ConnectionPort* connection_ = &connectionPort_;
     std::unique_ptr<EngineScreen> screen_;
     WindowlessPort window_;
-    // Text for the host leaves in the host character set.
+    print::PrintState print_;
+    // Text for the host leaves in the host character set; printing runs
+    // through the print stream.
     struct ProgramAux final : AuxiliaryPort {
         std::function<std::string(std::u16string_view)> encode;
+        print::PrintState* print = nullptr;
+        platform::Clock* clock = nullptr;
         std::string EncodeForHost(std::u16string_view text) override {
             return encode ? encode(text) : AuxiliaryPort::EncodeForHost(text);
         }
+        bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(*print, name); }
+        void PrintFlushTimer() override { print::PrintIdle(*print, clock->MonotonicMillis()); }
+        void ClosePrinting() override { print::ClosePrinting(*print); }
     } aux_;
 
     KeyMapOfKeyboard keyMapPort_;
