@@ -6,7 +6,9 @@
 
 #include "core/application.h"
 #include "core/run_program.h"
+#include "comm/connection_settings.h"
 #include "core/version.h"
+#include "display/display_settings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
@@ -87,6 +89,25 @@ int main(int argc, char** argv) {
             window->Model().status.text = std::u16string(text.begin(), text.end());
             if (window->Model().status.text.empty()) window->Model().status.text = display::DefaultStatusText();
             window->DrawStatusLine();
+        };
+        // The window follows the settings once they are read, and keeps them
+        // in the record for every save.
+        app.onSettingsLoaded = [&window, &app] {
+            window->ApplySettings(display::DisplaySettingsFromRecord(app.Settings().record));
+        };
+        app.Settings().collectLive = [&window](settings::Record& rec) {
+            display::StoreDisplaySettings(rec, window->Model().settings);
+        };
+        app.onTitleChanged = [&window, &app] {
+            display::TitleInput& t = window->Model().title;
+            const settings::Record& rec = app.Settings().record;
+            t.titleSetting = settings::Get(rec, settings::kWindowTitle);
+            t.connected = comm::IsConnected(app.Link());
+            uint8_t kind = settings::Get(rec, settings::kConnectionType);
+            t.serialOrModem = kind == comm::kKindSerial || kind == comm::kKindModem;
+            t.hostName = kind == comm::kKindLocalProgram ? settings::Get(rec, comm::kLocalCommand)
+                                                         : settings::Get(rec, settings::kHostName);
+            window->UpdateTitle();
         };
         app.onTurn = [&window, &app] {
             if (window->Closed()) app.Spine().State().runState = core::kQuit;

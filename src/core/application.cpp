@@ -97,7 +97,11 @@ void Application::WireConnection() {
     h.progress = [this](const std::string& text) { screen_->StatusMessage(text); };
     // A local program runs only when the user chose it: on the command line
     // or in the settings file they started with.
+    h.refreshStatus = [this] {
+        if (onTitleChanged) onTitleChanged();
+    };
     settings_.afterOverrides = [this] {
+        if (onSettingsLoaded) onSettingsLoaded();
         if (settings::Get(settingsState_.record, settings::kConnectionType) == comm::kKindLocalProgram)
             comm::ApproveLocalProgram(link_, settings::Get(settingsState_.record, comm::kLocalCommand));
     };

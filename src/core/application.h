@@ -51,8 +51,10 @@ public:
     EngineScreen& Screen() { return *screen_; }
     // Runs once per turn of the main loop (the window checks it was closed).
     std::function<void()> onTurn;
-    // The TITLE setting changed.
+    // The TITLE setting changed, or the link opened or closed.
     std::function<void()> onTitleChanged;
+    // The settings file has been read and the command line applied.
+    std::function<void()> onSettingsLoaded;
     charset::CharsetState& Charsets() { return charsets_; }
     print::PrintState& Print() { return print_; }
     comm::Connection& Link() { return link_; }
