@@ -356,6 +356,7 @@ void Bell(Interpreter& in) {
 void CarriageReturnToken(Interpreter& in) {
     CarriageReturn(*in.screen);
     if (in.config.autoLineFeed) LineFeed(*in.screen);
+    if (in.config.crHandshake) in.hostReady = true;
 }
 
 void FullReset(Interpreter& in) {
@@ -795,7 +796,7 @@ void DispatchText(Interpreter& in, ScanMatch m, std::span<const uint8_t> text,
     }
     if (tok == Token::SOFT_CHARS_LOAD) in.continuation = Continuation::DiscardString;
     if (!in.reply.empty()) {
-        if (in.replies) in.replies->SendReply(in.reply);
+        SendReplyNow(in, in.reply);
         in.reply.clear();
     }
 }

@@ -397,9 +397,20 @@ void WriteGraphic(Interpreter& in, uint8_t b, int count) {
 }
 
 void Reply(Interpreter& in, std::string_view text) {
-    std::string piece = ReplyPiece(in, text);
-    if (in.replies) in.replies->SendReply(piece);
+    SendReplyNow(in, ReplyPiece(in, text));
 }
+
+namespace detail {
+
+void SendReplyNow(Interpreter& in, std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!in.replies || !in.replies->SendReply(bytes)) ++in.failedReplies;
+    // Monitor mode shows what is sent as well as what is received.
+    if (in.monitor)
+        for (char c : bytes) MonitorByte(in, uint8_t(c));
+}
+
+}  // namespace detail
 
 namespace detail {
 

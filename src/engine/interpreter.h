@@ -36,6 +36,7 @@ struct EngineConfig {
     std::string lineEnd = "\r\n"; // the line-end pair written by next line
     uint8_t bell = 1;             // 0 silent, 1 now, 2 at the next idle moment
     bool unixHost = true;         // DC3 sets an XOFF mark that the next DC1 clears
+    bool crHandshake = false;     // a received CR makes the host ready for input
     bool marc8Escapes = false;
     bool oldScoansi = false;
     std::string answerback;       // "|" stands for Return
@@ -109,6 +110,7 @@ struct Interpreter {
     uint8_t lastChar = 0;
     bool haveLastChar = false;
     std::string reply;                  // built by the current token
+    int failedReplies = 0;              // replies the sink refused ("UNABLE TO TRANSMIT")
 
     FamilyColours colours;
     std::array<uint32_t, 16> palette{};  // LINUX palette changes (0xRRGGBB)

@@ -13,6 +13,9 @@ namespace qw::engine::detail {
 void DispatchText(Interpreter& in, ScanMatch m, std::span<const uint8_t> text,
                   Continuation finished);
 
+// Sends a finished reply through the sink (and shows it in monitor mode).
+void SendReplyNow(Interpreter& in, std::string_view bytes);
+
 // A reply piece with its leading ESC [, ESC P or ESC \ made 8-bit when
 // 8-bit replies are on.
 std::string ReplyPiece(const Interpreter& in, std::string_view text);

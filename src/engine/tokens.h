@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -348,9 +349,14 @@ inline constexpr const TokenInfo* FindToken(uint16_t number) {
         if (t.number == number) return &t;
     return nullptr;
 }
+// Flags by token number, for the dispatcher (one lookup per token).
+inline constexpr auto kTokenFlagsByNumber = [] {
+    std::array<uint8_t, kTokenLimit> flags{};
+    for (const TokenInfo& t : kTokenInfo) flags[t.number] = t.flags;
+    return flags;
+}();
 inline constexpr uint8_t TokenFlags(uint16_t number) {
-    const TokenInfo* t = FindToken(number);
-    return t ? t->flags : 0;
+    return number < kTokenLimit ? kTokenFlagsByNumber[number] : 0;
 }
 inline constexpr std::string_view TokenName(uint16_t number) {
     const TokenInfo* t = FindToken(number);

@@ -128,8 +128,8 @@ TEST(Interpreter, NulSkippingAndBitSeven) {
     // 0x9B stripped is ESC: ESC 2 is no sequence and is dropped.
     EXPECT_EQ(g.Row(1), "abAb;1Hz");
     EngineFixture h;
-    h.Feed("\xe9\xe8");  // 8-bit data through GR (ISO Latin-1)
-    EXPECT_EQ(h.Row(1), "\u00e9\u00e8");
+    h.Feed("\xe9\xe8\xff");  // 8-bit data through GR (ISO Latin-1); 0xFF is a byte like any other
+    EXPECT_EQ(h.Row(1), "\u00e9\u00e8\u00ff");
 }
 
 TEST(Interpreter, MonitorModeShowsBytes) {
@@ -140,6 +140,19 @@ TEST(Interpreter, MonitorModeShowsBytes) {
     EXPECT_EQ(f.Attr(1, 2), f.s.term.colourTable[4]);  // hexadecimal in reverse
     EXPECT_EQ(f.Attr(1, 1), f.s.term.colourTable[0]);
     EXPECT_TRUE(f.host.tokens.empty());
+    Reply(f.in, "\x1b[0n");  // what is sent shows too
+    EXPECT_EQ(f.Row(1), "A1B [1mB0D 1B [0n");
+    ASSERT_EQ(f.replies.list.size(), 1u);
+}
+
+TEST(Interpreter, RefusedRepliesAreCounted) {
+    struct Refusing final : ReplySink {
+        bool SendReply(std::string_view) override { return false; }
+    } refusing;
+    EngineFixture f;
+    f.in.replies = &refusing;
+    f.Feed("\x1b[5n\x1b[c");
+    EXPECT_EQ(f.in.failedReplies, 2);
 }
 
 TEST(Interpreter, WaitForStopsTheStep) {
