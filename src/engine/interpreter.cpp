@@ -64,6 +64,18 @@ void MonitorByte(Interpreter& in, uint8_t b) {
     s.term.attributeIndex = savedIndex;
 }
 
+// Parameter and intermediate bytes (32-63) of a control sequence, taken
+// straight from the input within the sequence bound; returns where they end.
+std::size_t TakeParameterBytes(Interpreter& in, std::span<const uint8_t> data, std::size_t i, bool strip) {
+    while (i < data.size() && in.seqLen < kSequenceBufferSize) {
+        const uint8_t c = strip ? uint8_t(data[i] & 0x7F) : data[i];
+        if (c < 32 || c > 63) break;
+        in.seq[in.seqLen++] = c;
+        ++i;
+    }
+    return i;
+}
+
 // A printable byte that no fast path took.
 void SinglePrintable(Interpreter& in, uint8_t b) {
     if (in.feedPrintables && in.onPrintable) in.onPrintable(char(b));
@@ -116,13 +128,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             in.seq[1] = uint8_t(data[i + 1] & (strip ? 0x7F : 0xFF));
             in.seqLen = 2;
             i += 2;
-            while (i < n && in.seqLen < kSequenceBufferSize) {
-                uint8_t c = data[i];
-                if (strip) c &= 0x7F;
-                if (c < 32 || c > 63) break;
-                in.seq[in.seqLen++] = c;
-                ++i;
-            }
+            i = TakeParameterBytes(in, data, i, strip);
             continue;
         }
         if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
@@ -135,13 +141,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             // taken straight from the input, within the sequence bound.
             if (in.seqLen >= 2 && in.continuation == Continuation::None &&
                 InControlString(in.tables, in.seq, in.seqLen)) {
-                while (i < n && in.seqLen < kSequenceBufferSize) {
-                    uint8_t c = data[i];
-                    if (strip) c &= 0x7F;
-                    if (c < 32 || c > 63) break;
-                    in.seq[in.seqLen++] = c;
-                    ++i;
-                }
+                i = TakeParameterBytes(in, data, i, strip);
             }
             if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty())
                 return i;
