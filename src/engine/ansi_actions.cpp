@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "charset/charset_state.h"
+#include "charset/designations.h"
 #include "engine/ansi_sgr.h"
 #include "engine/charsets.h"
 #include "engine/interpreter.h"
@@ -202,10 +204,29 @@ void Designate(Interpreter& in, int set, bool ninetySix, std::string_view design
     set &= 3;
     uint8_t code = kSetAscii, national = kNrcNone;
     const char fin = designator.empty() ? 'B' : designator.back();
+    charset::DesignatedSet hit;
+    if (in.hostCharsets && !designator.empty() && designator != "%5") {
+        // The designation table: "!" designators as they stand, multi-byte
+        // sets by "$" and the final, 96-character sets by "-" and the final,
+        // 94-character sets by the final alone.
+        std::string key(designator);
+        if (designator[0] != '!' && designator[0] != '$') key = ninetySix ? std::string("-") + fin : std::string(1, fin);
+        hit = charset::LookUpDesignation(*in.hostCharsets, key);
+    }
     if (!in.softSetDesignator.empty() && designator == in.softSetDesignator) {
         code = kSetUserSupplemental;
     } else if (designator == "%5") {
         code = kSetDecSupplemental;
+    } else if (hit.kind != charset::DesignatedSet::Kind::None) {
+        // A set of the character-set layer: shown as set 14.
+        code = kSetMultiByte;
+        if (hit.kind == charset::DesignatedSet::Kind::Table) {
+            in.hostCharsets->config.screenTableName = hit.tableName;
+            in.hostCharset = charset::kOtherCrt;
+        } else {
+            in.hostCharset = charset::CharsetId(hit.codePage);
+        }
+        in.hostCharsetPending.clear();
     } else if (designator.size() == 1) {
         if (ninetySix) {
             // The 96-character sets the program knows without a table.

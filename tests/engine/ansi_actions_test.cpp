@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "charset/charset_state.h"
+#include "engine/charsets.h"
+#include "engine/host_charset.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -263,6 +266,24 @@ TEST(AnsiActions, Modes) {
     f.Feed(Esc("]P1ff8000") + Esc("]Pzzzzzzz"));
     EXPECT_EQ(f.in.palette[1], 0xff8000u);
     EXPECT_EQ(f.in.paletteChanged, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnsiActions, DesignationTable) {
+    qw::charset::CharsetState cs;
+    EngineFixture f;
+    UseHostCharset(f.in, cs, kSetLatin1, qw::charset::kIso);
+    f.Feed(Esc("-B"));  // ISO 8859-2 into G1: a code page of the table
+    EXPECT_EQ(f.in.charsets.g[1], kSetMultiByte);
+    EXPECT_EQ(f.in.hostCharset, 28592);
+    f.Feed(Esc("(Z"));  // no VISCII table here: the Spanish national set
+    EXPECT_EQ(f.in.charsets.g[0], kSetAscii);
+    EXPECT_EQ(f.in.charsets.national[0], kNrcSpanish);
+    f.Feed(Esc("(0") + "q");  // not in the table: DEC Special Graphics
+    EXPECT_EQ(f.Row(1), "\u2500");
 }
 
 }  // namespace
