@@ -98,7 +98,6 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
     const bool vt = in.emulationFamily == kEmulationVt;
     const std::size_t n = data.size();
     std::size_t i = 0;
-    uint8_t stripped[256];
     while (i < n) {
         uint8_t b = data[i];
         if (strip) b &= 0x7F;
@@ -131,6 +130,21 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             i = TakeParameterBytes(in, data, i, strip);
             continue;
         }
+        if ((b == '\r' || b == '\n') && in.seqLen == 0 && in.continuation == Continuation::None &&
+            in.echoSuppression == 0 && in.charsets.gl != kSetControlDisplay &&
+            in.charsets.gl != kSetOemHighScoansi) {
+            // The line ends of plain text, as their tokens would do them.
+            const uint16_t tok = in.descriptor->controlTokens[b];
+            const bool cr = tok == uint16_t(Token::CARRIAGE_RETURN) && !in.config.autoLineFeed &&
+                            !in.config.crHandshake;
+            if (cr || tok == uint16_t(Token::LINE_FEED)) {
+                if (in.input) in.input->ResumeOutput();
+                if (cr) CarriageReturn(s);
+                else LineFeed(s);
+                ++i;
+                continue;
+            }
+        }
         if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
             (vt && IsEightBitControl(b))) {
             s.bytesWaiting = int(std::min<std::size_t>(n - i, 1 << 20));
@@ -157,30 +171,23 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             const std::size_t room = std::size_t(len - t.cursorCol + 1);
             const uint8_t gl = in.charsets.gl;
             if (b < 127 && ((gl == kSetAscii && in.charsets.glNational == 0) || gl == kSetWyseText)) {
-                std::size_t j = i + 1;
-                const std::size_t end = std::min(n, i + std::min<std::size_t>(room, sizeof stripped));
-                const uint8_t* run = data.data() + i;
-                if (strip) {
-                    stripped[0] = b;
-                    while (j < end) {
-                        const uint8_t c = data[j] & 0x7F;
-                        if (c < 32 || c > 126) break;
-                        stripped[j - i] = c;
-                        ++j;
-                    }
-                    run = stripped;
-                } else {
-                    while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
+                // Printable ASCII is the same in code page 1252 and in UTF-16,
+                // and none of it is a line glyph: the bytes are the units.
+                char16_t units[256];
+                const std::size_t end = std::min(n, i + std::min<std::size_t>(room, 256));
+                const uint8_t mask = strip ? 0x7F : 0xFF;
+                std::size_t j = i;
+                while (j < end) {
+                    const uint8_t c = data[j] & mask;
+                    if (c < 32 || c > 126) break;
+                    units[j - i] = c;
+                    ++j;
                 }
                 const std::size_t count = j - i;
                 s.bytesWaiting = int(std::min<std::size_t>(n - j, 1 << 20));
                 if (t.insertMode) InsertChars(s, int(count));
-                // Printable ASCII is the same in code page 1252 and in UTF-16,
-                // and none of it is a line glyph: no decoding needed.
-                char16_t units[sizeof stripped];
-                for (std::size_t k = 0; k < count; ++k) units[k] = run[k];
                 WriteUnits(s, std::u16string_view(units, count));
-                in.lastChar = run[count - 1];
+                in.lastChar = uint8_t(units[count - 1]);
                 in.haveLastChar = true;
                 i = j;
                 continue;
