@@ -235,6 +235,12 @@ void SelectGraphicRendition(Interpreter& in, const ScanMatch& m) {
         return;
     }
     for (int k = 0; k < n; ++k) {
+        // Extended colours (38;5;n, 48;2;r;g;b) have no cell colour here:
+        // their numbers are skipped, so that the 5 of 38;5 is not blink.
+        if ((params[k] == 38 || params[k] == 48) && k + 1 < n && (params[k + 1] == 5 || params[k + 1] == 2)) {
+            k += params[k + 1] == 5 ? 2 : 4;
+            continue;
+        }
         switch (in.colourFamily) {
         case kColourSco: ScoRendition(in, params[k]); break;
         case kColourAt386: At386Rendition(in, params[k]); break;

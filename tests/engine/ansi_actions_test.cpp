@@ -193,6 +193,8 @@ TEST(AnsiActions, VtRendition) {
         {"[0m", 0, 0},
         {"[92;101m", 255, uint16_t((t[0] & 0xFF00) | 0x0A | 0xC0)},
         {"[0;8m", 255, 0},
+        {"[0;38;5;196;1m", 1, 0},         // an extended colour is skipped, bold applies
+        {"[0;48;2;10;20;30;4m", 8, 0},
     };
     for (const Step& s : steps) {
         f.Feed(Esc(s.sgr));
@@ -284,6 +286,23 @@ TEST(AnsiActions, DesignationTable) {
     EXPECT_EQ(f.in.charsets.national[0], kNrcSpanish);
     f.Feed(Esc("(0") + "q");  // not in the table: DEC Special Graphics
     EXPECT_EQ(f.Row(1), "\u2500");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnsiActions, PagesKeepTheirTextAndType) {
+    EngineFixture f;
+    f.Feed("first page" + Esc("[1z"));
+    EXPECT_EQ(f.Row(1), "");
+    ASSERT_TRUE(SelectTerminalType(f.in, "QUILL", true));
+    f.Feed("second" + Esc("[0z"));
+    EXPECT_EQ(f.Row(1), "first page");
+    EXPECT_EQ(f.in.type->name, "VT220");
+    f.Feed(Esc("[1z"));
+    EXPECT_EQ(f.Row(1), "second");
+    EXPECT_EQ(f.in.type->name, "QUILL");
 }
 
 }  // namespace
