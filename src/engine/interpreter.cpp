@@ -253,7 +253,7 @@ std::size_t ReceiveStep(Interpreter& in, const std::function<bool()>& stop) {
                 reinterpret_cast<const uint8_t*>(again.data()), again.size()));
             HostInput* saved = in.input;
             in.input = &replay;
-            while (!replay.Done() && in.giveBack.empty()) {
+            while (!replay.Done() && in.giveBack.empty() && !in.stopRequested) {
                 auto piece = replay.Peek();
                 replay.Consume(ProcessPiece(in, piece));
             }
