@@ -22,6 +22,7 @@ void RunHostCommand(Interpreter& interp, const std::string& text) {
 bool HostCommandReader::Begin() {
     if (interp_.State().suppressHost) return false;
     active_ = true;
+    overlong_ = false;
     text_.clear();
     deadline_ = clock_.MonotonicMillis() + kHostCommandMillis;
     return true;
@@ -38,10 +39,13 @@ bool HostCommandReader::Feed(uint8_t b) {
         std::string text;
         text.swap(text_);
         active_ = false;
-        RunHostCommand(interp_, text);
+        // A cut command is not the one the host sent: it fails unrun.
+        if (overlong_) GiveUp();
+        else RunHostCommand(interp_, text);
         return false;
     }
     if (text_.size() < kMaxHostCommand) text_ += char(b);
+    else overlong_ = true;
     if (echo) echo(b);
     return true;
 }

@@ -40,6 +40,7 @@ private:
     Interpreter& interp_;
     platform::Clock& clock_;
     bool active_ = false;
+    bool overlong_ = false;  // more than kMaxHostCommand bytes came
     uint64_t deadline_ = 0;
     std::string text_;
 };

@@ -59,6 +59,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     print::InitPrintState(print_, settingsState_.record, ps);
     aux_.print = &print_;
     aux_.clock = p.clock;
+    WireHostFunctions();
     program_.onStep = [this] {
         engine::Interpreter& e = screen_->Engine();
         if (e.waitMatched) {  // the host sent what WAITFOR waits for
@@ -75,6 +76,27 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     screen_->settingsFileRead = [this] { return !settingsState_.readPath.empty(); };
     screen_->printablesWanted = [this] { return program_.State().autoLogin.state != AutoLogin::kIdle; };
     screen_->onPrintable = [this](char c) { program_.OnReceivedPrintable(c); };
+}
+
+void Application::WireHostFunctions() {
+    HostFunctionsOfProgram::Parts parts{&settingsState_.record, &interp_, &keyboard_, &print_, &link_,
+                                        platform_.dialogs, platform_.clock,
+                                        {dirs_.configDir, dirs_.programDir, dirs_.shareDir}};
+    hostFunctions_ = std::make_unique<HostFunctionsOfProgram>(
+        parts,
+        [this] {
+            program_.TransmitStep();
+            window_.Pump(false);
+            window_.WaitForEvents(10);
+        },
+        [this] {
+            // A link that is gone sends nothing more once its last bytes are read.
+            engine::HostInput* input = screen_->Engine().input;
+            return program_.State().runState != kRunning ||
+                   (!comm::IsConnected(link_) && (!input || input->Peek().empty()));
+        });
+    hostFunctions_->SetStatus([this](std::string_view t) { screen_->StatusMessage(t); });
+    screen_->hostFunctions = hostFunctions_.get();
 }
 
 void Application::WireConnection() {

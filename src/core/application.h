@@ -9,6 +9,7 @@
 #include "comm/connection.h"
 #include "core/default_ports.h"
 #include "core/engine_screen.h"
+#include "core/host_function_ports.h"
 #include "core/program.h"
 #include "core/record_settings.h"
 #include "core/startup_options.h"
@@ -57,6 +58,7 @@ public:
     std::function<void()> onSettingsLoaded;
     charset::CharsetState& Charsets() { return charsets_; }
     print::PrintState& Print() { return print_; }
+    HostFunctionsOfProgram& HostFunctions() { return *hostFunctions_; }
     comm::Connection& Link() { return link_; }
 
 private:
@@ -64,6 +66,7 @@ private:
     void WireInterpreter();
     void LoadKeysFile();
     void WireConnection();
+    void WireHostFunctions();
     keyboard::TerminalKeys CurrentTerminalKeys();
     // The Command prompt on the status line, fed by the prompt reader until
     // its line has run.
@@ -109,6 +112,7 @@ private:
     CommandSubsystem commandPort_;
 
     Program program_;
+    std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
 };
 
 }  // namespace qw::core

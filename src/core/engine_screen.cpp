@@ -1,6 +1,7 @@
 #include "core/engine_screen.h"
 
 #include "charset/charset_settings.h"
+#include "core/host_function_ports.h"
 #include "engine/host_charset.h"
 #include "engine/screen_text.h"
 
@@ -73,7 +74,8 @@ void EngineScreen::ReceiveLoop() {
         if (onPrintable) onPrintable(c);
     };
     screen_.bytesWaiting = int(link_.ring.Unread());
-    std::size_t taken = engine::ReceiveStep(engine_, [&] { return clock_.Now() != tick; });
+    auto tickMoved = [&] { return clock_.Now() != tick; };
+    std::size_t taken = hostFunctions ? hostFunctions->Receive(engine_, tickMoved) : engine::ReceiveStep(engine_, tickMoved);
     screen_.bytesWaiting = int(link_.ring.Unread());
     if (taken) {
         ++changes_;
@@ -88,6 +90,11 @@ void EngineScreen::Bell() {
 void EngineScreen::Bell(engine::Interpreter&, int when) {
     if (when == 1) Bell();
     else if (when == 2) bellPending_ = true;
+}
+
+void EngineScreen::HostToken(engine::Interpreter& in, engine::Token token, const engine::ScanMatch& m,
+                             std::span<const uint8_t> text) {
+    if (hostFunctions) hostFunctions->Invoked().HostToken(in, token, m, text);
 }
 
 void EngineScreen::StatusMessage(std::string_view text) {

@@ -16,6 +16,8 @@
 
 namespace qw::core {
 
+class HostFunctionsOfProgram;
+
 // Host bytes straight from the connection's receive ring.
 class RingInput final : public engine::HostInput {
 public:
@@ -68,8 +70,14 @@ public:
     engine::Screen& Screen() { return screen_; }
     engine::Interpreter& Engine() { return engine_; }
 
+    // The host-invoked functions: they take the engine's hand-offs and run
+    // the receive step (set by the program).
+    HostFunctionsOfProgram* hostFunctions = nullptr;
+
     // engine::HostFunctions
     void Bell(engine::Interpreter& in, int when) override;
+    void HostToken(engine::Interpreter& in, engine::Token token, const engine::ScanMatch& m,
+                   std::span<const uint8_t> text) override;
 
 private:
     void ApplyConfig();

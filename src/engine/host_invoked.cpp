@@ -123,7 +123,10 @@ void HostInvoked::HostToken(Interpreter& in, Token token, const ScanMatch& m, st
 void HostInvoked::RunPending(Interpreter& in) {
     std::vector<PendingToken> work;
     work.swap(pending_);
-    for (const PendingToken& p : work) Perform(in, p);
+    for (const PendingToken& p : work) {
+        if (waits_.starting) waits_.starting();
+        Perform(in, p);
+    }
 }
 
 std::string HostInvoked::StopPattern(const Interpreter& in, Token off) const {

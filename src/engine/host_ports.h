@@ -22,6 +22,9 @@ struct HostWaits {
     platform::Clock* clock = nullptr;
     std::function<void()> pump;
     std::function<bool()> aborted;
+    // Called as each function starts: an abort asked for before it belongs
+    // to whatever ran then.
+    std::function<void()> starting;
 };
 
 // The command language's host command reader: an introducer arrived, the

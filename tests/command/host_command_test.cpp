@@ -68,6 +68,18 @@ TEST_F(HostReader, UnknownCommandsAndTimeoutsAskToSuppress) {
     EXPECT_EQ(user.status.back(), "HOST COMMAND REFUSED: RUN");
 }
 
+TEST_F(HostReader, OverlongCommandFailsUnrun) {
+    reader.Begin();
+    Send("BEEP " + std::string(kMaxHostCommand - 5, 'x') + "\x1D");
+    EXPECT_EQ(beeps.size(), 1u);  // 255 bytes still run
+    EXPECT_TRUE(user.questions.empty());
+    reader.Begin();
+    Send("BEEP " + std::string(kMaxHostCommand - 4, 'x') + "\x1D");
+    EXPECT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(user.questions.size(), 1u);
+    EXPECT_FALSE(reader.Active());
+}
+
 TEST_F(HostReader, InterruptRunsNothing) {
     reader.Begin();
     Send("BEEP");

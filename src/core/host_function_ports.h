@@ -1,0 +1,144 @@
+#pragma once
+// The program's side of the host-invoked functions: the engine's ports over
+// the command interpreter, the print stream, the key map, the connection's
+// trace and the download folder, and the settings they read.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "command/host_command_reader.h"
+#include "command/interpreter.h"
+#include "comm/connection.h"
+#include "engine/host_invoked.h"
+#include "keyboard/keyboard_state.h"
+#include "platform/dialogs.h"
+#include "print/passthrough_print.h"
+#include "print/print_sources.h"
+#include "print/print_stream.h"
+#include "settings/settings_record.h"
+
+namespace qw::core {
+
+class HostCommandsOfInterpreter final : public engine::HostCommandPort {
+public:
+    HostCommandsOfInterpreter(command::Interpreter& interp, platform::Clock& clock) : reader_(interp, clock) {}
+    bool Begin() override { return reader_.Begin(); }
+    bool Feed(uint8_t b) override { return reader_.Feed(b); }
+    bool Poll() override {
+        reader_.Poll();
+        return reader_.Active();
+    }
+    void Interrupt() override { reader_.Interrupt(); }
+    command::HostCommandReader& Reader() { return reader_; }
+
+private:
+    command::HostCommandReader reader_;
+};
+
+class PassthroughOfPrintStream final : public engine::PassthroughPort {
+public:
+    explicit PassthroughOfPrintStream(print::PrintState& state) : state_(state) {}
+    void Start(std::string_view stop) override;
+    Fed Feed(std::span<const uint8_t> bytes, bool moreWaiting) override;
+    void Abort() override { print::AbortPassthrough(state_, pass_, hooks); }
+    void PrintScreen(const std::vector<std::u16string>& rows) override { print::PrintScreenRows(state_, rows); }
+    print::PassthroughHooks hooks;
+    const print::PassthroughPrint& Pass() const { return pass_; }
+
+private:
+    print::PrintState& state_;
+    print::PassthroughPrint pass_;
+};
+
+class HostKeysOfKeyboard final : public engine::HostKeyPort {
+public:
+    // `keysFileDirs`: where a keys file the host names is looked for.
+    HostKeysOfKeyboard(keyboard::KeyboardState& k, std::vector<std::string> keysFileDirs)
+        : k_(k), dirs_(std::move(keysFileDirs)) {}
+    bool Define(uint16_t code, std::span<const uint8_t> bytes) override;
+    std::vector<std::pair<uint16_t, std::string>> HostDefinitions() const override;
+    void ReloadTypeKeys() override { keyboard::ClearHostLayer(k_.map); }
+    void LoadKeysFile(const std::string& name) override;
+    std::function<void(std::string_view)> status;
+
+private:
+    keyboard::KeyboardState& k_;
+    std::vector<std::string> dirs_;
+};
+
+// The C332 exchange's input and output files, inside the download folder.
+class HostFilesInDownloadDir final : public engine::HostFilePort {
+public:
+    explicit HostFilesInDownloadDir(command::Interpreter& interp) : interp_(interp) {}
+    bool OpenOutput(const std::string& name) override;
+    bool OpenInput(const std::string& name) override;
+    bool OutputOpen() const override { return !outputPath_.empty(); }
+    bool WriteOutput(std::string_view bytes, std::string* error) override;
+    void CloseOutput() override;
+    void ShowTransferStatus() override;
+    std::function<void(std::string_view)> status;
+    // A file the host writes stays below this size.
+    static constexpr std::size_t kMaxOutput = 64u << 20;
+
+private:
+    command::Interpreter& interp_;
+    std::string outputPath_, inputPath_;
+    std::vector<uint8_t> output_;
+};
+
+class HostMessagesOfProgram final : public engine::HostMessages {
+public:
+    HostMessagesOfProgram(const settings::Record& record, platform::Dialogs& dialogs) : record_(record), dialogs_(dialogs) {}
+    void Status(std::string_view t) override {
+        if (status) status(t);
+    }
+    void Message(std::string_view t) override { dialogs_.Message("QuillWin", t); }
+    void AuxDebug(std::string_view line) override;
+    std::function<void(std::string_view)> status;
+    // The "AUX Debug" text while AUX debugging is on.
+    std::string auxDebugText;
+
+private:
+    const settings::Record& record_;
+    platform::Dialogs& dialogs_;
+};
+
+// Everything together, owned by the program.
+class HostFunctionsOfProgram {
+public:
+    struct Parts {
+        settings::Record* record = nullptr;
+        command::Interpreter* interp = nullptr;
+        keyboard::KeyboardState* keyboard = nullptr;
+        print::PrintState* print = nullptr;
+        comm::Connection* link = nullptr;
+        platform::Dialogs* dialogs = nullptr;
+        platform::Clock* clock = nullptr;
+        std::vector<std::string> keysFileDirs;
+    };
+    // `pump` keeps the program live while a function waits for host bytes;
+    // `ending` says the waits must end (the program ends, the link is gone).
+    HostFunctionsOfProgram(const Parts& parts, std::function<void()> pump, std::function<bool()> ending);
+
+    // The settings again, then the receive step with the host functions.
+    std::size_t Receive(engine::Interpreter& in, const std::function<bool()>& stop);
+    engine::HostInvoked& Invoked() { return *invoked_; }
+    // ZRECEIVE AUTO-ON / AUTO-OFF.
+    bool zmodemAutoReceive = false;
+    // Where status texts go.
+    void SetStatus(std::function<void(std::string_view)> status);
+
+    HostCommandsOfInterpreter commands;
+    PassthroughOfPrintStream printing;
+    HostKeysOfKeyboard keys;
+    HostFilesInDownloadDir files;
+    HostMessagesOfProgram messages;
+
+private:
+    Parts parts_;
+    engine::UnavailableTransfers transfers_;
+    engine::UnavailableAux aux_;
+    std::unique_ptr<engine::HostInvoked> invoked_;
+};
+
+}  // namespace qw::core

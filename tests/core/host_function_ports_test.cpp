@@ -1,0 +1,103 @@
+// The host-invoked functions on the program: the command interpreter, the
+// print stream, the key map and the trace behind the engine's ports.
+#include <gtest/gtest.h>
+
+#include "core/application.h"
+#include "engine/interpreter.h"
+#include "keyboard/key_map.h"
+#include "keyboard/keys_file.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_services.h"
+#include "platform/headless/recording_printer.h"
+#include "platform/posix/poll_pump.h"
+#include "print/print_stream.h"
+
+using namespace qw;
+
+namespace {
+
+struct HostApp : ::testing::Test {
+    platform::ManualClock clock{100000};
+    platform::PollPump pump;
+    platform::QueueDialogs dialogs;
+    platform::HeadlessDisplay display;
+    platform::RecordingDevices printers;
+    core::ProgramOptions popts;
+    std::unique_ptr<core::Application> app;
+
+    void SetUp() override {
+        platform::ProgramDirs dirs{"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp", "/tmp"};
+        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs,
+                                                  popts);
+        core::StartupOptions o;
+        o.settingsOrigin = core::kOriginNone;
+        o.settingsNamed = true;
+        ASSERT_TRUE(app->Spine().Start(o, dirs));
+        app->Print().services.devices = &printers;
+    }
+    engine::Interpreter& Engine() { return app->Screen().Engine(); }
+    // Host bytes through the receive step with the host functions.
+    void Host(const std::string& bytes) {
+        engine::MemoryInput in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        engine::Interpreter& e = Engine();
+        engine::HostInput* old = e.input;
+        e.input = &in;
+        for (int guard = 0; guard < 100 && (!in.Done() || !e.giveBack.empty()); ++guard)
+            app->HostFunctions().Receive(e, {});
+        e.input = old;
+    }
+    std::string Row(int r) { return app->Screen().RowText(r); }
+};
+
+TEST_F(HostApp, HostCommandsRunWithTheHostAsSource) {
+    Host("\x1e" "TITLE From The Host" "\x1d");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kWindowTitle), "From The Host");
+    EXPECT_EQ(Row(1), "TITLE From The Host");
+
+    // A word the host may not use does not run.
+    const std::string before = app->Interpreter().State().downloadDir;
+    Host("\x1e" "DOWNLOAD-DIR /etc" "\x1d");
+    EXPECT_EQ(app->Interpreter().State().downloadDir, before);
+}
+
+TEST_F(HostApp, PassthroughStopsAfterAnEscapeThatFailedToMatch) {
+    ASSERT_TRUE(print::SetPrinterName(app->Print(), "LPT1"));
+    Host("\x1b[5i" "report\x1b" "\x1b[4i" "after");
+    print::ClosePrinting(app->Print());
+    ASSERT_EQ(printers.contents.size(), 1u);
+    EXPECT_EQ(printers.contents.begin()->second, "report\x1b");
+    EXPECT_EQ(Row(1), "after");  // the host's output after the stop is the screen's again
+}
+
+TEST_F(HostApp, HostKeysGoToTheHostLayerAndAreNeverSaved) {
+    Host("\x1bQ0'abc'");
+    const keyboard::KeyDefinition* d = keyboard::Fetch(app->Keyboard().map, 315);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->layer, keyboard::KeyLayer::kHost);
+    EXPECT_EQ(std::string(d->data.begin(), d->data.end()), "abc");
+    EXPECT_FALSE(app->Keyboard().map.keysChanged);
+    const std::vector<uint8_t> saved = keyboard::SerializeKeysFile(app->Keyboard().map);
+    EXPECT_EQ(std::string(saved.begin(), saved.end()).find("abc"), std::string::npos);
+}
+
+TEST_F(HostApp, HostSetAnswerbackIsForTheSessionOnly) {
+    ASSERT_TRUE(app->Screen().SelectTerminalType("VIEWPOINT"));
+    const std::string before = settings::Get(app->Settings().record, settings::kAnswerback);
+    app->Screen().TakeReplies();
+    Host("\x1b" "c;abc\x19" "\x1b" "e7" "\x1b" "e!" "\x05");
+    EXPECT_EQ(app->Screen().TakeReplies(), "abc\x06");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kAnswerback), before);
+}
+
+TEST_F(HostApp, TransferStartsAreTracedWhileNotAvailable) {
+    app->HostFunctions().zmodemAutoReceive = true;
+    Host("\x18" "B00");
+    EXPECT_NE(app->Link().traceText.find("ZMODEM receive not available"), std::string::npos) << app->Link().traceText;
+    settings::Set(app->Settings().record, settings::kKermitAutoReceive, uint8_t(1));
+    Host("\x01" "# S");
+    EXPECT_NE(app->Link().traceText.find("Kermit receive not available"), std::string::npos);
+    Host("\x1b[1{");
+    EXPECT_NE(app->Link().traceText.find("AUX port not available"), std::string::npos);
+}
+
+}  // namespace
