@@ -428,7 +428,7 @@ void Dispatch(Interpreter& in, const ScanMatch& m) {
 
 namespace detail {
 
-void DispatchText(Interpreter& in, ScanMatch m, std::span<const uint8_t> text,
+void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                   Continuation finished) {
     Screen& s = *in.screen;
     TerminalState& t = s.term;

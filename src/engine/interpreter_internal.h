@@ -10,7 +10,7 @@ namespace qw::engine::detail {
 
 // Performs a matched token; `text` is what a text row or a continuation
 // collected; `finished` the continuation that produced it (or None).
-void DispatchText(Interpreter& in, ScanMatch m, std::span<const uint8_t> text,
+void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                   Continuation finished);
 
 // Sends a finished reply through the sink (and shows it in monitor mode).

@@ -118,23 +118,18 @@ ScanStatus MatchControlString(const ScannerTables& t, const uint8_t* buf, int le
         int k = 0;
         while (k < pm && mid[k] == e.pattern[2 + k]) ++k;
         if (k < pm) continue;
-        ScanMatch m;
-        m.token = e.token;
-        m.row = i;
-        m.consumed = static_cast<uint8_t>(len);
-        switch (e.type) {
-        case ParamType::Fixed:
-            if (midLen != pm) continue;
-            break;
-        case ParamType::None:
-            break;
-        case ParamType::Csi:
-            if (!ParseSeparated(e, d.separator, mid + pm, midLen - pm, m)) continue;
-            break;
-        default:
-            continue;
+        // The match is built in place: `out` was cleared by Scan, and a row
+        // that fails below leaves only fields the next row overwrites.
+        if (e.type == ParamType::Fixed && midLen != pm) continue;
+        if (e.type != ParamType::Fixed && e.type != ParamType::None && e.type != ParamType::Csi) continue;
+        if (e.type == ParamType::Csi) {
+            if (!ParseSeparated(e, d.separator, mid + pm, midLen - pm, out)) continue;
+        } else {
+            out = ScanMatch();  // an earlier row may have read parameters
         }
-        out = m;
+        out.token = e.token;
+        out.row = i;
+        out.consumed = static_cast<uint8_t>(len);
         return ScanStatus::Match;
     }
     return ScanStatus::NoMatch;
