@@ -96,6 +96,7 @@ void Application::WireHostFunctions() {
                    (!comm::IsConnected(link_) && (!input || input->Peek().empty()));
         });
     hostFunctions_->SetStatus([this](std::string_view t) { screen_->StatusMessage(t); });
+    hostFunctions_->encode = [this](std::u16string_view text) { return aux_.encode(text); };
     screen_->hostFunctions = hostFunctions_.get();
 }
 
@@ -146,7 +147,10 @@ void Application::WireKeyboard() {
     k.help = [this] { interp_.Execute("HELP"); };
     k.sendBreak = [this] { comm::SendBreak(link_); };
     k.unlock = [this] { comm::ResumeOutput(link_); };
-    k.interrupt = [this] { interp_.State().grandAbort = true; };
+    k.interrupt = [this] {
+        interp_.State().grandAbort = true;
+        hostFunctions_->StopCapture(screen_->Engine());  // F9 also ends capture
+    };
 }
 
 namespace {

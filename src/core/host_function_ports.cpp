@@ -45,14 +45,42 @@ void HostKeysOfKeyboard::LoadKeysFile(const std::string& name) {
 
 // ---- files -----------------------------------------------------------------------
 
-bool HostFilesInDownloadDir::OpenOutput(const std::string& name) {
-    CloseOutput();
-    std::optional<std::string> path = interp_.ResolveHostPath(name);
-    if (!path || platform::DirectoryExists(*path)) return false;
-    // A new file: what the host sends replaces what was there.
-    if (!platform::WriteFileAtomic(*path, {})) return false;
-    outputPath_ = *path;
+bool GrowingFile::Open(const std::string& path) {
+    Close();
+    if (platform::DirectoryExists(path) || !platform::WriteFileAtomic(path, {})) return false;
+    path_ = path;
     return true;
+}
+
+bool GrowingFile::Append(std::string_view bytes, std::string* error) {
+    if (path_.empty()) {
+        *error = "NO OUTPUT FILE OPEN";
+        return false;
+    }
+    if (data_.size() + bytes.size() > kMaxSize) {
+        *error = "OUTPUT FILE TOO LARGE: " + path_;
+        return false;
+    }
+    std::vector<uint8_t> next = data_;
+    next.insert(next.end(), bytes.begin(), bytes.end());
+    if (!platform::WriteFileAtomic(path_, next)) {
+        *error = "UNABLE TO WRITE FILE: " + path_;
+        return false;
+    }
+    data_ = std::move(next);
+    return true;
+}
+
+void GrowingFile::Close() {
+    path_.clear();
+    data_.clear();
+}
+
+bool HostFilesInDownloadDir::OpenOutput(const std::string& name) {
+    output_.Close();
+    std::optional<std::string> path = interp_.ResolveHostPath(name);
+    // A new file: what the host sends replaces what was there.
+    return path && output_.Open(*path);
 }
 
 bool HostFilesInDownloadDir::OpenInput(const std::string& name) {
@@ -63,33 +91,15 @@ bool HostFilesInDownloadDir::OpenInput(const std::string& name) {
 }
 
 bool HostFilesInDownloadDir::WriteOutput(std::string_view bytes, std::string* error) {
-    if (outputPath_.empty()) {
-        *error = "NO OUTPUT FILE OPEN";
-        return false;
-    }
-    if (output_.size() + bytes.size() > kMaxOutput) {
-        *error = "OUTPUT FILE TOO LARGE: " + outputPath_;
-        return false;
-    }
-    std::vector<uint8_t> next = output_;
-    next.insert(next.end(), bytes.begin(), bytes.end());
-    if (!platform::WriteFileAtomic(outputPath_, next)) {
-        *error = "UNABLE TO WRITE FILE: " + outputPath_;
-        return false;
-    }
-    output_ = std::move(next);
-    return true;
+    return output_.Append(bytes, error);
 }
 
-void HostFilesInDownloadDir::CloseOutput() {
-    outputPath_.clear();
-    output_.clear();
-}
+void HostFilesInDownloadDir::CloseOutput() { output_.Close(); }
 
 void HostFilesInDownloadDir::ShowTransferStatus() {
     if (!status) return;
-    if (!outputPath_.empty())
-        status("OUTPUT FILE: " + outputPath_ + "  " + std::to_string(output_.size()) + " BYTES");
+    if (output_.IsOpen())
+        status("OUTPUT FILE: " + output_.Path() + "  " + std::to_string(output_.Size()) + " BYTES");
     else if (!inputPath_.empty())
         status("INPUT FILE: " + inputPath_);
     else
@@ -131,6 +141,7 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
 }
 
 void HostFunctionsOfProgram::SetStatus(std::function<void(std::string_view)> status) {
+    status_ = status;
     keys.status = status;
     files.status = status;
     messages.status = status;
@@ -149,6 +160,54 @@ std::size_t HostFunctionsOfProgram::Receive(engine::Interpreter& in, const std::
     c.kermitAutoReceive = Get(r, kKermitAutoReceive) != 0;
     c.zmodemAutoReceive = zmodemAutoReceive;
     return invoked_->Receive(in, stop);
+}
+
+}  // namespace qw::core
+
+namespace qw::core {
+
+bool HostFunctionsOfProgram::StartCapture(engine::Interpreter& in, uint8_t destination, const std::string& path) {
+    StopCapture(in);
+    const uint8_t setting = settings::Get(*parts_.record, settings::kCaptureControls);
+    const engine::CaptureMode mode = setting <= 2 ? engine::CaptureMode(setting) : engine::CaptureMode::kFormatted;
+    auto text = [this](std::u16string_view line) {
+        if (encode) return encode(line);
+        std::string out;
+        for (char16_t u : line) out += u < 256 ? char(u) : '?';
+        return out;
+    };
+    if (destination == 2) {
+        print::PrintState* ps = parts_.print;
+        capture.passText = [ps, text](std::u16string_view line) { return print::PrintCaptureLine(*ps, text(line)); };
+        capture.passBytes = [ps](std::string_view bytes) { return print::PrintText(*ps, bytes); };
+    } else if (destination == 3) {
+        if (!captureFile_.Open(path)) {
+            if (status_) status_("UNABLE TO OPEN CAPTURE FILE: " + path);
+            return false;
+        }
+        capture.passText = [this, text](std::u16string_view line) {
+            std::string error;
+            return captureFile_.Append(text(line) + "\r\n", &error);
+        };
+        capture.passBytes = [this](std::string_view bytes) {
+            std::string error;
+            return captureFile_.Append(bytes, &error);
+        };
+    } else {
+        return false;
+    }
+    capture.failed = [this] {
+        captureFile_.Close();
+        parts_.dialogs->Message("QuillWin", print::kCaptureFailed);
+    };
+    in.capture = &capture;
+    engine::SetCapture(in, destination, mode);
+    return true;
+}
+
+void HostFunctionsOfProgram::StopCapture(engine::Interpreter& in) {
+    if (in.capture == &capture) engine::SetCapture(in, 0, capture.mode);
+    captureFile_.Close();
 }
 
 }  // namespace qw::core

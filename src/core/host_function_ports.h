@@ -9,6 +9,7 @@
 #include "command/host_command_reader.h"
 #include "command/interpreter.h"
 #include "comm/connection.h"
+#include "engine/host_capture.h"
 #include "engine/host_invoked.h"
 #include "keyboard/keyboard_state.h"
 #include "platform/dialogs.h"
@@ -66,24 +67,40 @@ private:
     std::vector<std::string> dirs_;
 };
 
+// A file written as it grows (each write replaces it whole, atomically, so a
+// failed write leaves what was there), up to a size limit.
+class GrowingFile {
+public:
+    // Starts the file empty; false when it cannot be written.
+    bool Open(const std::string& path);
+    bool Append(std::string_view bytes, std::string* error);
+    void Close();
+    bool IsOpen() const { return !path_.empty(); }
+    const std::string& Path() const { return path_; }
+    std::size_t Size() const { return data_.size(); }
+    static constexpr std::size_t kMaxSize = 64u << 20;
+
+private:
+    std::string path_;
+    std::vector<uint8_t> data_;
+};
+
 // The C332 exchange's input and output files, inside the download folder.
 class HostFilesInDownloadDir final : public engine::HostFilePort {
 public:
     explicit HostFilesInDownloadDir(command::Interpreter& interp) : interp_(interp) {}
     bool OpenOutput(const std::string& name) override;
     bool OpenInput(const std::string& name) override;
-    bool OutputOpen() const override { return !outputPath_.empty(); }
+    bool OutputOpen() const override { return output_.IsOpen(); }
     bool WriteOutput(std::string_view bytes, std::string* error) override;
     void CloseOutput() override;
     void ShowTransferStatus() override;
     std::function<void(std::string_view)> status;
-    // A file the host writes stays below this size.
-    static constexpr std::size_t kMaxOutput = 64u << 20;
 
 private:
     command::Interpreter& interp_;
-    std::string outputPath_, inputPath_;
-    std::vector<uint8_t> output_;
+    GrowingFile output_;
+    std::string inputPath_;
 };
 
 class HostMessagesOfProgram final : public engine::HostMessages {
@@ -125,6 +142,15 @@ public:
     engine::HostInvoked& Invoked() { return *invoked_; }
     // ZRECEIVE AUTO-ON / AUTO-OFF.
     bool zmodemAutoReceive = false;
+
+    // Capture of host data to the printer (destination 2) or the file
+    // `path` (3), in the capture mode of the settings; false with the
+    // reason on the status line when it cannot start.
+    bool StartCapture(engine::Interpreter& in, uint8_t destination, const std::string& path = {});
+    void StopCapture(engine::Interpreter& in);
+    engine::CaptureState capture;
+    // Captured text leaves in the host character set.
+    std::function<std::string(std::u16string_view)> encode;
     // Where status texts go.
     void SetStatus(std::function<void(std::string_view)> status);
 
@@ -136,6 +162,8 @@ public:
 
 private:
     Parts parts_;
+    GrowingFile captureFile_;
+    std::function<void(std::string_view)> status_;
     engine::UnavailableTransfers transfers_;
     engine::UnavailableAux aux_;
     std::unique_ptr<engine::HostInvoked> invoked_;

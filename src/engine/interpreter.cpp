@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/charsets.h"
+#include "engine/host_capture.h"
 #include "engine/host_charset.h"
 #include "engine/interpreter_internal.h"
 
@@ -111,6 +112,10 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             ++i;
             continue;
         }
+        if (in.capture && CaptureTakesByte(in, b)) {
+            ++i;
+            continue;
+        }
         if (TakesHostCharsetByte(in, b)) {
             HostCharsetByte(in, b);
             ++i;
@@ -164,7 +169,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
         // Printable.
         const TerminalState& t = s.term;
         const int len = s.buf.lineLength;
-        const bool fast = in.waitFor.empty() && !in.feedPrintables && t.protectMode == 0 &&
+        const bool fast = in.waitFor.empty() && !in.feedPrintables && t.protectMode == 0 && !CaptureRunning(in) &&
                           in.echoSuppression == 0 && in.charsets.singleShift < 0 &&
                           t.cursorCol <= len;
         if (fast) {
@@ -393,6 +398,7 @@ void WriteGraphic(Interpreter& in, uint8_t b, int count) {
     }
     const int limit = s.buf.rows * s.buf.lineLength;
     count = std::clamp(count, 1, limit);
+    if (CaptureRunning(in)) CaptureGraphic(in, b, unit, count);
     if (s.term.insertMode) InsertChars(s, std::min(count, s.buf.lineLength));
     char16_t units[256];
     std::fill_n(units, std::min(count, 256), unit);

@@ -27,6 +27,8 @@ struct CharsetState;
 
 namespace qw::engine {
 
+struct CaptureState;
+
 // Settings fields the interpreter reads, filled by the program from the
 // Settings record.
 struct EngineConfig {
@@ -142,6 +144,9 @@ struct Interpreter {
     bool waitMatched = false;
     std::array<uint8_t, 256> history{};
     uint8_t historyPos = 0;
+
+    // Capture of host data (host_capture.h); null: never captured.
+    CaptureState* capture = nullptr;
 
     bool stopRequested = false;
     bool handedOff = false;             // the last token went to HostFunctions

@@ -1,11 +1,15 @@
 // The host-invoked functions on the program: the command interpreter, the
 // print stream, the key map and the trace behind the engine's ports.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "core/application.h"
 #include "engine/interpreter.h"
 #include "keyboard/key_map.h"
 #include "keyboard/keys_file.h"
+#include "platform/files.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_services.h"
 #include "platform/headless/recording_printer.h"
@@ -98,6 +102,33 @@ TEST_F(HostApp, TransferStartsAreTracedWhileNotAvailable) {
     EXPECT_NE(app->Link().traceText.find("Kermit receive not available"), std::string::npos);
     Host("\x1b[1{");
     EXPECT_NE(app->Link().traceText.find("AUX port not available"), std::string::npos);
+}
+
+TEST_F(HostApp, CaptureToAFileAndToThePrinter) {
+    char dir[] = "/tmp/qw-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/cap.txt";
+    settings::Set(app->Settings().record, settings::kCaptureControls, uint8_t(0));  // formatted
+    ASSERT_TRUE(app->HostFunctions().StartCapture(Engine(), 3, file));
+    Host("hello\r\n\x1b[1mworld\r\n");
+    app->HostFunctions().StopCapture(Engine());
+    Host("not captured\r\n");
+    std::optional<std::vector<uint8_t>> got = platform::ReadFile(file);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::string(got->begin(), got->end()), "hello\r\nworld\r\n");
+    std::remove(file.c_str());
+    rmdir(dir);
+
+    EXPECT_FALSE(app->HostFunctions().StartCapture(Engine(), 3, "/nonexistent/dir/cap.txt"));
+
+    ASSERT_TRUE(print::SetPrinterName(app->Print(), "LPT1"));
+    settings::Set(app->Settings().record, settings::kCaptureControls, uint8_t(1));  // raw, everything
+    ASSERT_TRUE(app->HostFunctions().StartCapture(Engine(), 2));
+    Host("a\x1b[7mb\r\n");
+    app->HostFunctions().StopCapture(Engine());
+    print::ClosePrinting(app->Print());
+    ASSERT_EQ(printers.contents.size(), 1u);
+    EXPECT_EQ(printers.contents.begin()->second, "a\x1b[7mb\r\n");
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ struct HostFixture {
                                    ++pumps;
                                    if (onPump) onPump();
                                },
-                               [this] { return pumps > 100000; }},
+                               [this] { return pumps > 100000; },
+                               {}},
                      HostInvoked::Ports{&commands, &print, &keys, &transfers, &aux, &files, &messages}};
 
     explicit HostFixture(std::string_view type = "VT220") {
