@@ -26,23 +26,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A private X server that picks its own display number.
-bool StartXvfb(Peer& peer, const std::string& log, std::string& display) {
-    if (!peer.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, log))
-        return false;
-    for (int i = 0; i < 200 && peer.Running(); ++i) {
-        std::ifstream in(log);
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-                display = ":" + line;
-                return true;
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 Bytes ReadOd(const std::string& path) {
     std::ifstream in(path);
     Bytes out;
@@ -57,7 +40,7 @@ TEST(KeyboardWindowE2e, TypedKeysReachTheHostAsTerminalSequences) {
     TempDir dir;
     Peer xvfb;
     std::string display;
-    ASSERT_TRUE(StartXvfb(xvfb, dir.File("xvfb.log"), display)) << "Xvfb did not start";
+    ASSERT_TRUE(StartXServer(xvfb, dir.File("xvfb.log"), display, "1024x768x24")) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("WAYLAND_DISPLAY");

@@ -15,21 +15,45 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace qw::e2e {
 
-int FreePort() {
+namespace {
+
+bool CanListen(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    int port = ntohs(a.sin_port);
+    a.sin_port = htons(uint16_t(port));
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
-    return port;
+    return ok;
+}
+
+}  // namespace
+
+// Ports come from below the kernel's ephemeral range, so neither another
+// test's bind to port 0 nor the source port of an outgoing connection can
+// take one between this call and the peer's own bind. Each test program
+// starts at its own pseudo-random place and never hands out a port twice.
+int FreePort() {
+    constexpr int kFirst = 20000, kCount = 12000;
+    static unsigned next = [] {
+        auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return unsigned(getpid()) * 2654435761u ^ unsigned(now);
+    }();
+    for (int tries = 0; tries < kCount; ++tries) {
+        next = next * 1103515245u + 12345u;
+        int port = kFirst + int((next >> 8) % kCount);
+        static std::vector<bool> given(kCount);
+        if (given[size_t(port - kFirst)]) continue;
+        given[size_t(port - kFirst)] = true;
+        if (CanListen(port)) return port;
+    }
+    return 0;
 }
 
 TempDir::TempDir() {

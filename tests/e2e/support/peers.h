@@ -5,7 +5,7 @@
 
 namespace qw::e2e {
 
-// A free TCP port on 127.0.0.1 (bound to port 0 and read back).
+// A free TCP port on 127.0.0.1, below the ephemeral range (0 when none is free).
 int FreePort();
 
 // A temporary folder, removed with everything in it when destroyed.
