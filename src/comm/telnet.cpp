@@ -126,12 +126,14 @@ void SendEnvironment(Connection& c, ProtocolIo& io, uint8_t option) {
         size_t eq = entry.find('=');
         if (eq == std::string::npos) continue;
         std::string name = entry.substr(0, eq);
-        std::string value = Expand(c, entry.substr(eq + 1));
+        std::string written = entry.substr(eq + 1);
         out.push_back(newFormat ? 0 : 1);
         AppendEnvText(out, name);
         out.push_back(newFormat ? 1 : 0);
-        AppendEnvText(out, value);
-        io.TraceSent(newFormat ? " 0 " + name + " 1 " + value : " 1 " + name + " 0 " + value);
+        AppendEnvText(out, Expand(c, written));
+        // The trace shows the value as written: a variable in it may stand
+        // for the password.
+        io.TraceSent(newFormat ? " 0 " + name + " 1 " + written : " 1 " + name + " 0 " + written);
     }
     out.push_back(kIac);
     out.push_back(kSe);

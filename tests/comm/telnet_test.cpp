@@ -161,6 +161,18 @@ TEST(TelnetNegotiation, EnvironmentNewAndOldFormats) {
                             S("bob") + B({255, 240}));
 }
 
+TEST(TelnetNegotiation, EnvironmentTraceKeepsVariablesUnexpanded) {
+    CommFixture f;
+    f.c.settings.environment = "PW=${QUL_PASSWORD}";
+    f.c.hooks.expandVariables = [](const std::string& s) { return s == "${QUL_PASSWORD}" ? std::string("s3cret") : s; };
+    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    f.sock->Feed(B({255, 250, 39, 1, 255, 240}));
+    f.Drain();
+    EXPECT_EQ(f.Sent(), B({255, 250, 39, 0, 0}) + S("PW") + B({1}) + S("s3cret") + B({255, 240}));
+    EXPECT_TRUE(f.TraceHas("PW 1 ${QUL_PASSWORD}")) << f.c.traceText;
+    EXPECT_FALSE(f.TraceHas("s3cret")) << f.c.traceText;
+}
+
 TEST(TelnetNegotiation, EnvironmentValuesAreEscaped) {
     CommFixture f;
     f.c.settings.environment = std::string("V=a\xff") + "\x01";
