@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <string>
@@ -28,7 +29,11 @@ std::string ReadAll(PtyProcess& p) {
 
 TEST(PtyProcess, RunsTheCommandWithSizeAndTerm) {
     PtyRequest req;
-    req.commandLine = "stty size; echo \"$TERM\"";
+    // The program's own TERM gives way to the terminal type; the rest of
+    // its environment reaches the child.
+    setenv("TERM", "dumb", 1);
+    setenv("QW_PTY_MARK", "kept", 1);
+    req.commandLine = "stty size; echo \"term=$TERM\"; echo \"terms=$(env | grep -c '^TERM=')\"; echo \"mark=$QW_PTY_MARK\"";
     req.rows = 30;
     req.columns = 100;
     req.term = "vt100";
@@ -37,7 +42,9 @@ TEST(PtyProcess, RunsTheCommandWithSizeAndTerm) {
     ASSERT_NE(p, nullptr) << error;
     std::string out = ReadAll(*p);
     EXPECT_NE(out.find("30 100"), std::string::npos) << out;
-    EXPECT_NE(out.find("vt100"), std::string::npos) << out;
+    EXPECT_NE(out.find("term=vt100"), std::string::npos) << out;
+    EXPECT_NE(out.find("terms=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("mark=kept"), std::string::npos) << out;
     int pid = p->Pid();
     p->Close();
     EXPECT_NE(kill(pid, 0), 0) << "the child was reaped";

@@ -117,7 +117,14 @@ std::unique_ptr<PtyProcess> StartPtyProcess(const PtyRequest& request, std::stri
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The child's environment is built here too: setenv after fork may take
+    // a lock another thread (the name resolver) held when the fork came.
     std::string termEnv = "TERM=" + request.term;
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e)
+        if (request.term.empty() || std::strncmp(*e, "TERM=", 5) != 0) envp.push_back(*e);
+    if (!request.term.empty()) envp.push_back(termEnv.data());
+    envp.push_back(nullptr);
 
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -147,8 +154,7 @@ std::unique_ptr<PtyProcess> StartPtyProcess(const PtyRequest& request, std::stri
         signal(SIGHUP, SIG_DFL);
         signal(SIGINT, SIG_DFL);
         signal(SIGCHLD, SIG_DFL);
-        if (!request.term.empty()) putenv(termEnv.data());
-        execv(shell.c_str(), argv.data());
+        execve(shell.c_str(), argv.data(), envp.data());
         int e = errno;
         ssize_t w = write(errPipe[1], &e, sizeof e);
         (void)w;
