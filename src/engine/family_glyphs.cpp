@@ -56,8 +56,8 @@ uint16_t FamilyGlyph(uint8_t code, uint8_t b) {
     b &= 0x7F;
     switch (code) {
     case kSetN7900Graphics: {
-        if (b > 111) return kBlank;
         const int v = b < 64 ? b + 64 : b;
+        if (v > 111) return kBlank;  // beyond the twelve glyph groups
         return Cp437(kN7900[v / 4 - 16]);
     }
     case kSetWyseGraphics: {
