@@ -2,22 +2,16 @@
 
 #include <cstdio>
 
+#include "charset/host_encoding.h"
+
 namespace qw::engine {
 namespace {
 
-void AppendUtf8(std::string& out, uint16_t u) {
+// Line glyphs are kept in the private block U+E600-E6FF; outside the
+// screen they read as the box-drawing characters they stand for.
+void AppendUnit(std::string& out, uint16_t u) {
     if (u >= 0xE600 && u <= 0xE6FF) u = uint16_t(0x2500 + (u - 0xE600));
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
+    charset::AppendUtf8(out, u);
 }
 
 }  // namespace
@@ -26,7 +20,7 @@ std::string ScreenRowText(const Screen& s, int row) {
     std::string out;
     int last = s.buf.lineLength;
     while (last >= 1 && CellAt(s, row, last).ch == 32) --last;
-    for (int c = 1; c <= last; ++c) AppendUtf8(out, CellAt(s, row, c).ch);
+    for (int c = 1; c <= last; ++c) AppendUnit(out, CellAt(s, row, c).ch);
     return out;
 }
 

@@ -21,18 +21,7 @@ std::unique_ptr<SshSession> Connect(const ssh::SshOptions& o, ssh::SshPrompts* p
 bool Await(SshSession& r, const std::string& text) { return r.Await(text); }
 
 ssh::SshOptions Base(int port, const TempDir& dir) {
-    ssh::SshOptions o;
-    o.host = "127.0.0.1";
-    o.port = port;
-    o.userName = "tester";
-    o.autoLogin = true;
-    o.termName = "vt320";
-    o.columns = 90;
-    o.rows = 33;
-    o.acceptNewHostKey = true;
-    o.hostKeyFile = dir.File("SshHostKeys");
-    o.loginTimeoutMs = 20000;
-    return o;
+    return LoopbackOptions(port, "tester", "vt320", 90, 33, dir.File("SshHostKeys"));
 }
 
 }  // namespace

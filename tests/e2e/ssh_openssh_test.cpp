@@ -20,18 +20,7 @@ protected:
     }
 
     ssh::SshOptions Options(const Sshd& d) {
-        ssh::SshOptions o;
-        o.host = "127.0.0.1";
-        o.port = d.port;
-        o.userName = kSshUser;
-        o.autoLogin = true;
-        o.termName = "vt220";
-        o.columns = 100;
-        o.rows = 30;
-        o.acceptNewHostKey = true;
-        o.hostKeyFile = keys.File("SshHostKeys");
-        o.loginTimeoutMs = 20000;
-        return o;
+        return LoopbackOptions(d.port, kSshUser, "vt220", 100, 30, keys.File("SshHostKeys"));
     }
 
     std::unique_ptr<SshSession> Login(const ssh::SshOptions& o, ssh::SshPrompts* prompts, platform::Dialogs* dialogs) {

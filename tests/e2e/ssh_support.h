@@ -169,6 +169,24 @@ struct SshSession {
     }
 };
 
+// Options for a login on 127.0.0.1 with automatic login and a private
+// host-key store that takes the server's key on first sight.
+inline ssh::SshOptions LoopbackOptions(int port, const std::string& user, const std::string& term, int columns,
+                                       int rows, const std::string& hostKeyFile) {
+    ssh::SshOptions o;
+    o.host = "127.0.0.1";
+    o.port = port;
+    o.userName = user;
+    o.autoLogin = true;
+    o.termName = term;
+    o.columns = columns;
+    o.rows = rows;
+    o.acceptNewHostKey = true;
+    o.hostKeyFile = hostKeyFile;
+    o.loginTimeoutMs = 20000;
+    return o;
+}
+
 // Connects and runs the login until the shell runs or the login ends.
 inline std::unique_ptr<SshSession> SshLogin(const ssh::SshOptions& o, ssh::SshPrompts* prompts,
                                             platform::Dialogs* dialogs = nullptr) {
