@@ -116,6 +116,18 @@ void HostMessagesOfProgram::AuxDebug(std::string_view line) {
     if (auxDebugText.size() > kKeep) auxDebugText.erase(0, auxDebugText.size() - kKeep);
 }
 
+// ---- the auxiliary port ------------------------------------------------------
+
+bool AuxOfSettings::Open() {
+    if (note_) note_("AUX port not available: " + settings::Get(record_, settings::kAuxPortName));
+    return false;
+}
+
+void AuxOfSettings::Configure(const std::string& name, long speed) {
+    settings::Set(record_, settings::kAuxPortName, name);
+    if (speed > 0) settings::Set(record_, settings::kAuxPortSpeed, uint32_t(speed));
+}
+
 // ---- the whole -----------------------------------------------------------------
 
 HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<void()> pump,
@@ -127,7 +139,7 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
       messages(*p.record, *p.dialogs),
       parts_(p),
       transfers_([link = p.link](std::string_view t) { comm::TraceNote(*link, t); }),
-      aux_([link = p.link](std::string_view t) { comm::TraceNote(*link, t); }) {
+      aux_(*p.record, [link = p.link](std::string_view t) { comm::TraceNote(*link, t); }) {
     engine::HostWaits waits;
     waits.clock = p.clock;
     waits.pump = std::move(pump);

@@ -120,6 +120,25 @@ private:
     platform::Dialogs& dialogs_;
 };
 
+// The auxiliary port as the program has it so far: opening it is not
+// available (noted in the trace); the host's port and speed go to the
+// settings, which the port will use.
+class AuxOfSettings final : public engine::AuxPort {
+public:
+    AuxOfSettings(settings::Record& record, std::function<void(std::string_view)> note)
+        : record_(record), note_(std::move(note)) {}
+    bool Open() override;
+    void Close() override {}
+    std::string Read() override { return {}; }
+    bool Write(std::string_view) override { return false; }
+    void SetInputMode(bool) override {}
+    void Configure(const std::string& name, long speed) override;
+
+private:
+    settings::Record& record_;
+    std::function<void(std::string_view)> note_;
+};
+
 // Everything together, owned by the program.
 class HostFunctionsOfProgram {
 public:
@@ -165,7 +184,7 @@ private:
     GrowingFile captureFile_;
     std::function<void(std::string_view)> status_;
     engine::UnavailableTransfers transfers_;
-    engine::UnavailableAux aux_;
+    AuxOfSettings aux_;
     std::unique_ptr<engine::HostInvoked> invoked_;
 };
 

@@ -304,7 +304,9 @@ void HostInvoked::Passthrough(Interpreter& in, std::string_view stop, std::strin
             Pump();
             continue;
         }
-        const bool more = fromGiveBack || data.size() > 1;
+        // Given-back bytes may have the input behind them; a piece of the
+        // input is all that is known to wait.
+        const bool more = fromGiveBack && in.input && !in.input->Peek().empty();
         const PassthroughPort::Fed r = ports_.print->Feed(data, more);
         const std::size_t used = std::min(r.consumed, data.size());
         if (fromGiveBack) in.giveBack.erase(0, used);
@@ -750,15 +752,6 @@ bool UnavailableTransfers::Start(HostTransfer kind) {
         note_(kind == HostTransfer::kZmodemReceive ? "Host started a ZMODEM send: ZMODEM receive not available"
                                                    : "Host started a Kermit send: Kermit receive not available");
     return false;
-}
-
-bool UnavailableAux::Open() {
-    if (note_) note_("AUX port not available");
-    return false;
-}
-
-void UnavailableAux::Configure(const std::string& name, long speed) {
-    if (note_) note_("AUX port " + name + (speed ? " at " + std::to_string(speed) : std::string()) + ": not available");
 }
 
 }  // namespace qw::engine

@@ -128,26 +128,12 @@ public:
     virtual void AuxDebug(std::string_view line) = 0;
 };
 
-// Stand-ins for collaborators the program does not have yet: each reports
-// that the function is not available and leaves a note for the trace.
+// The stand-in for a transfer engine the program does not have yet: it
+// reports that the receive is not available and leaves a note for the trace.
 class UnavailableTransfers final : public TransferStarter {
 public:
     explicit UnavailableTransfers(std::function<void(std::string_view)> note) : note_(std::move(note)) {}
     bool Start(HostTransfer kind) override;
-
-private:
-    std::function<void(std::string_view)> note_;
-};
-
-class UnavailableAux final : public AuxPort {
-public:
-    explicit UnavailableAux(std::function<void(std::string_view)> note) : note_(std::move(note)) {}
-    bool Open() override;
-    void Close() override {}
-    std::string Read() override { return {}; }
-    bool Write(std::string_view) override { return false; }
-    void SetInputMode(bool) override {}
-    void Configure(const std::string& name, long speed) override;
 
 private:
     std::function<void(std::string_view)> note_;

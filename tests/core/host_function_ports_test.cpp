@@ -102,6 +102,10 @@ TEST_F(HostApp, TransferStartsAreTracedWhileNotAvailable) {
     EXPECT_NE(app->Link().traceText.find("Kermit receive not available"), std::string::npos);
     Host("\x1b[1{");
     EXPECT_NE(app->Link().traceText.find("AUX port not available"), std::string::npos);
+    // The host's port and speed are kept for the port.
+    Host("\x1b[4;2;19200{");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kAuxPortName), "COM2");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kAuxPortSpeed), 19200u);
 }
 
 TEST_F(HostApp, CaptureToAFileAndToThePrinter) {
