@@ -57,7 +57,6 @@ public:
         if (stopped) held_.clear();
         return data;
     }
-    const std::string& Held() const { return held_; }
 
 private:
     std::string stop_;
@@ -256,6 +255,9 @@ void HostInvoked::HostCommand(Interpreter& in, uint8_t introducer) {
             continue;
         }
         if (*b == 255) continue;  // stands for "nothing read"
+        // Command text is read as the interpreter reads text: without bit 7
+        // on a 7-bit line.
+        if (in.config.sevenBit || (in.descriptor && !in.descriptor->eightBitData)) *b &= 0x7F;
         if (*b == DC3 || *b == GS || *b == US) {
             // The command runs with the screen's cursor, attribute and cursor
             // visibility as they were.
@@ -495,14 +497,12 @@ void HostInvoked::C332KeyReply(Interpreter& in) {
 
 std::string AuxDebugText(std::string_view line) {
     std::string out;
-    static constexpr char kHex[] = "0123456789ABCDEF";
     const bool ended = line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
     if (ended) line.remove_suffix(2);
     for (unsigned char c : line) {
         if (c < 32 || c > 126) {
             out += '[';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            AppendHex(out, c);
             out += ']';
         } else {
             out += char(c);

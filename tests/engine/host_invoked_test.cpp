@@ -64,6 +64,11 @@ TEST(HostCommands, QuietReceiveSuppressionAndXoffMark) {
     EXPECT_EQ(quiet.commands.ran.size(), 1u);
     EXPECT_EQ(quiet.Row(1), "");
 
+    // A 7-bit type reads the text without bit 7.
+    HostFixture sevenBit("C332");
+    sevenBit.Feed("\x1c" "B\xc5" "EP" "\x1d");
+    EXPECT_EQ(sevenBit.commands.ran, std::vector<std::string>{"BEEP"});
+
     HostFixture suppressed;
     suppressed.commands.suppressed = true;
     suppressed.Feed("\x1e" "BEEP" "\x1d");
