@@ -13,7 +13,22 @@ cleanup() { [ -n "${server:-}" ] && kill "$server" 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$dir/screen.txt" ] && cat "$dir/screen.txt"; exit 1; }
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+# A port below the ephemeral range, which neither another test's bind to
+# port 0 nor an outgoing connection can take before the server binds it.
+port=$(python3 -c '
+import random, socket
+for p in random.sample(range(20000, 32000), 200):
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", p))
+    except OSError:
+        continue
+    finally:
+        s.close()
+    print(p)
+    break
+')
+[ -n "$port" ] || fail "no free port"
 cat > "$dir/login.sh" <<'SCRIPT'
 #!/bin/sh
 printf 'Welcome\r\nhost login: '
