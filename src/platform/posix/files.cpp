@@ -212,7 +212,10 @@ bool WriteFileAtomic(const std::string& given, const std::vector<uint8_t>& data,
         done += size_t(n);
     }
     fchmod(fd, mode_t(mode & 07777));
-    if (fsync(fd) != 0 || close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
+    // The descriptor is closed whether or not the data reached the disk.
+    bool synced = fsync(fd) == 0;
+    bool closed = close(fd) == 0;
+    if (!synced || !closed || rename(tmp.c_str(), path.c_str()) != 0) {
         unlink(tmp.c_str());
         return false;
     }
