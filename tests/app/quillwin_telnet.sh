@@ -37,7 +37,8 @@ stty -echo
 printf 'Password: '
 read pass
 stty echo
-sleep 0.5
+# telnetd sets the window size once this program runs: wait for it (5 s at most).
+i=0; while [ "$(stty size)" = '0 0' ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done
 printf '\r\nuser=%s pass=%s size=%s term=%s\r\n' "$user" "$pass" "$(stty size)" "$TERM"
 sleep 20
 SCRIPT

@@ -36,10 +36,13 @@ void UseTelnet(CommSession& s, const std::string& host) {
     s.c.settings.lineDropPolicy = comm::kDropStay;
 }
 
+// telnetd applies the size of NAWS only once the login program runs: a
+// script that reads the size first waits (up to 5 s) until it is there.
+const char* kAwaitSize =
+    "i=0; while [ \"$(stty size)\" = '0 0' ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n";
+
 TEST(TelnetE2E, ScriptSeesTheWindowSizeAndTerminalType) {
-    // telnetd applies the size of NAWS only once the login program runs, so
-    // the script gives it a moment.
-    TelnetServer server("sleep 0.5; echo \"size=$(stty size) term=$TERM\"\nsleep 1\n");
+    TelnetServer server(std::string(kAwaitSize) + "echo \"size=$(stty size) term=$TERM\"\nsleep 1\n");
     if (!server.skip.empty()) GTEST_SKIP() << server.skip;
     CommSession s;
     UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
@@ -57,8 +60,9 @@ TEST(TelnetE2E, ScriptSeesTheWindowSizeAndTerminalType) {
 }
 
 TEST(TelnetE2E, ResizeReachesTheHost) {
-    TelnetServer server(
-        "trap 'echo \"resized=$(stty size)\"; exit 0' WINCH\necho ready\nwhile :; do sleep 0.1; done\n");
+    // The trap is set once the first size is in, so only the resize fires it.
+    TelnetServer server(std::string(kAwaitSize) +
+                        "trap 'echo \"resized=$(stty size)\"; exit 0' WINCH\necho ready\nwhile :; do sleep 0.1; done\n");
     if (!server.skip.empty()) GTEST_SKIP() << server.skip;
     CommSession s;
     UseTelnet(s, "localhost:" + std::to_string(server.port));
