@@ -43,8 +43,6 @@ bool Blank(Interpreter& in, CaptureState& c, uint8_t b) {
 
 }  // namespace
 
-bool CaptureRunning(const Interpreter& in) { return in.capture && in.capture->destination != 0; }
-
 bool CaptureTakesByte(Interpreter& in, uint8_t b) {
     CaptureState& c = *in.capture;
     if (c.destination == 0) return false;

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace qw::engine {
+#include "engine/interpreter.h"
 
-struct Interpreter;
+namespace qw::engine {
 
 enum class CaptureMode : uint8_t { kFormatted = 0, kRawAll = 1, kRawExceptEscapes = 2 };
 
@@ -37,7 +37,7 @@ struct CaptureState {
 inline constexpr std::size_t kMaxCaptureLine = 4096;
 
 // True while capture runs (the interpreter then takes its slow paths).
-bool CaptureRunning(const Interpreter& in);
+inline bool CaptureRunning(const Interpreter& in) { return in.capture && in.capture->destination != 0; }
 
 // The receive step offers every byte before interpreting it: true when
 // capture took the byte (a raw-mode control shown as a blank).
