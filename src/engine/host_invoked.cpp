@@ -314,6 +314,11 @@ void HostInvoked::Passthrough(Interpreter& in, std::string_view stop, std::strin
         if (fromGiveBack) in.giveBack.erase(0, used);
         else in.input->Consume(used);
         if (r.finished) return;
+        if (used == 0) {
+            // A print that takes nothing would hold the screen for ever.
+            ports_.print->Abort();
+            return;
+        }
     }
 }
 
