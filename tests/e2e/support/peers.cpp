@@ -21,14 +21,17 @@ namespace qw::e2e {
 
 namespace {
 
-bool CanListen(int port) {
+// Binds (listen) or connects a fresh socket to 127.0.0.1:port; true when
+// that worked. The socket is closed again.
+bool TryLoopback(int port, bool listen) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(uint16_t(port));
-    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    auto* sa = reinterpret_cast<sockaddr*>(&a);
+    bool ok = (listen ? bind(fd, sa, sizeof a) : connect(fd, sa, sizeof a)) == 0;
     close(fd);
     return ok;
 }
@@ -51,7 +54,7 @@ int FreePort() {
         static std::vector<bool> given(kCount);
         if (given[size_t(port - kFirst)]) continue;
         given[size_t(port - kFirst)] = true;
-        if (CanListen(port)) return port;
+        if (TryLoopback(port, true)) return port;
     }
     return 0;
 }
@@ -119,14 +122,7 @@ void Peer::Stop() {
 bool WaitForPort(int port, int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(port));
-        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (ok) return true;
+        if (TryLoopback(port, false)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
