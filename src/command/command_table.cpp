@@ -202,7 +202,7 @@ constexpr CommandEntry kTable[] = {
     {"REC", true, Action::kRec, HostRule::kDownloadDir},
     {"RECEIVE", true, Action::kRec, HostRule::kDownloadDir},
     {"RECONNECT", true, Action::kReconnect, HostRule::kAllowed},
-    {"RECORD", false, Action::kRecord, HostRule::kAllowed},
+    {"RECORD", false, Action::kRecord, HostRule::kRefused},
     {"REGTELNET", true, Action::kRegtelnet, HostRule::kRefused},
     {"RENAME", true, Action::kRename, HostRule::kDownloadDir},
     {"RESET", true, Action::kReset, HostRule::kAllowed},

@@ -9,7 +9,11 @@ for p in tcpserver /usr/sbin/telnetd python3; do
 done
 dir=$(mktemp -d)
 chmod 755 "$dir"
-cleanup() { [ -n "${server:-}" ] && kill "$server" 2>/dev/null; rm -rf "$dir"; }
+cleanup() {
+    [ -n "${server:-}" ] && kill "$server" 2>/dev/null
+    pkill -f "$dir/login.sh" 2>/dev/null  # the session telnetd started
+    rm -rf "$dir"
+}
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$dir/screen.txt" ] && cat "$dir/screen.txt"; exit 1; }
 

@@ -90,6 +90,9 @@ TEST_F(Interp, HostRules) {
     EXPECT_EQ(interp.Execute("RUN xterm", 0, Source::kHost), kResultFailed);
     EXPECT_EQ(user.status.back(), "HOST COMMAND REFUSED: RUN");
     EXPECT_EQ(interp.Execute("PASSWORD/S", 0, Source::kHost), kResultFailed);
+    // Recording makes a key definition that is saved with the keys file.
+    EXPECT_EQ(interp.Execute("RECORD ON", 0, Source::kHost), kResultFailed);
+    EXPECT_FALSE(interp.Recorder().Recording());
     EXPECT_EQ(interp.Execute("OPENO capture.txt", 0, Source::kHost), kResultOk);
     EXPECT_EQ(interp.Execute("OPENO ../../etc/passwd", 0, Source::kHost), kResultFailed);
     EXPECT_EQ(interp.Execute("OPENO /tmp/x", 0, Source::kHost), kResultFailed);
