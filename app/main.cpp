@@ -9,6 +9,7 @@
 #include "comm/connection_settings.h"
 #include "core/version.h"
 #include "display/display_settings.h"
+#include "display/soft_characters.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
@@ -108,6 +109,18 @@ int main(int argc, char** argv) {
             t.hostName = kind == comm::kKindLocalProgram ? settings::Get(rec, comm::kLocalCommand)
                                                          : settings::Get(rec, settings::kHostName);
             window->UpdateTitle();
+        };
+        // Soft characters the host loads are drawn by the window.
+        auto softChars = std::make_shared<display::SoftCharLoader>();
+        app.Screen().softCharsBegin = [&window, softChars](const std::vector<int>& params) {
+            softChars->Begin(window->Model().softChars, params);
+        };
+        app.Screen().softCharsData = [softChars](uint8_t b) {
+            if (softChars->Active() && !softChars->Feed(b)) softChars->End();
+        };
+        app.Screen().softCharsEnd = [&window, softChars] {
+            softChars->End();
+            window->LoadSoftCharacters();
         };
         app.onTurn = [&window, &app] {
             if (window->Closed()) app.Spine().State().runState = core::kQuit;

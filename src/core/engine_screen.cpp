@@ -1,5 +1,7 @@
 #include "core/engine_screen.h"
 
+#include <algorithm>
+
 #include "charset/charset_settings.h"
 #include "core/host_function_ports.h"
 #include "engine/host_charset.h"
@@ -77,6 +79,10 @@ void EngineScreen::ReceiveLoop() {
     auto tickMoved = [&] { return clock_.Now() != tick; };
     std::size_t taken = hostFunctions ? hostFunctions->Receive(engine_, tickMoved) : engine::ReceiveStep(engine_, tickMoved);
     screen_.bytesWaiting = int(link_.ring.Unread());
+    if (loadingSoftChars_ && engine_.continuation != engine::Continuation::DiscardString) {
+        loadingSoftChars_ = false;  // the string has ended
+        if (softCharsEnd) softCharsEnd();
+    }
     if (taken) {
         ++changes_;
         engine::UpdateCursor(screen_);
@@ -94,7 +100,21 @@ void EngineScreen::Bell(engine::Interpreter&, int when) {
 
 void EngineScreen::HostToken(engine::Interpreter& in, engine::Token token, const engine::ScanMatch& m,
                              std::span<const uint8_t> text) {
+    if (token == engine::Token::SOFT_CHARS_LOAD) {
+        // The character definitions follow as the control string's data.
+        if (softCharsBegin) {
+            std::vector<int> params(m.params, m.params + std::min<int>(m.given, engine::kMaxParams));
+            softCharsBegin(params);
+            loadingSoftChars_ = true;
+        }
+        return;
+    }
     if (hostFunctions) hostFunctions->Invoked().HostToken(in, token, m, text);
+}
+
+void EngineScreen::ControlStringData(engine::Interpreter&, std::span<const uint8_t> data) {
+    if (loadingSoftChars_ && softCharsData)
+        for (uint8_t b : data) softCharsData(b);
 }
 
 void EngineScreen::StatusMessage(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "charset/charset_state.h"
 #include "comm/connection.h"
@@ -60,6 +61,11 @@ public:
     std::function<bool()> settingsFileRead;
     // Where status texts go when the window draws its own status line.
     std::function<void(std::string_view)> statusHook;
+    // Soft characters the host loads (a device control string): its
+    // parameters, then each data byte, then its end.
+    std::function<void(const std::vector<int>& params)> softCharsBegin;
+    std::function<void(uint8_t)> softCharsData;
+    std::function<void()> softCharsEnd;
 
     // The program's character-set layer: the host's 8-bit set is decoded
     // through it as the settings say (set when the screen is made).
@@ -78,6 +84,7 @@ public:
     void Bell(engine::Interpreter& in, int when) override;
     void HostToken(engine::Interpreter& in, engine::Token token, const engine::ScanMatch& m,
                    std::span<const uint8_t> text) override;
+    void ControlStringData(engine::Interpreter& in, std::span<const uint8_t> data) override;
 
 private:
     void ApplyConfig();
@@ -91,6 +98,7 @@ private:
     engine::PendingReplies replies_;
     uint64_t changes_ = 0;
     bool ready_ = false;  // the screen memory exists
+    bool loadingSoftChars_ = false;
     std::string pendingStatus_;
     bool bellPending_ = false;
 };

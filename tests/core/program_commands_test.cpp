@@ -94,3 +94,21 @@ TEST_F(App, DisplayImageFollowsTheScreen) {
                 << "row " << row << " col " << col;
     }
 }
+
+// A soft-character load reaches the window's loader: its parameters, its
+// data and its end.
+TEST_F(App, SoftCharacterLoadIsHandedOn) {
+    std::vector<int> params;
+    std::string data;
+    int ends = 0;
+    app->Screen().softCharsBegin = [&](const std::vector<int>& p) { params = p; };
+    app->Screen().softCharsData = [&](uint8_t b) { data += char(b); };
+    app->Screen().softCharsEnd = [&] { ++ends; };
+    Host("\x1bP1;1;1{ @~~/??\x1b\\after");
+    app->Screen().ReceiveLoop();
+    ASSERT_GE(params.size(), 3u);
+    EXPECT_EQ(params[0], 1);
+    EXPECT_NE(data.find("~~/??"), std::string::npos) << data;
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(app->Screen().RowText(1), "after");
+}
