@@ -133,6 +133,18 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             in.seqLen = 2;
             i += 2;
             i = TakeParameterBytes(in, data, i, strip);
+            // ESC [ <numbers> final, whole in this piece: the match without
+            // trying the rows.
+            ScanMatch m;
+            if (i < n && in.seq[1] == '[' && !in.capture &&
+                ScanNumericCsi(in.tables, in.seq, in.seqLen, uint8_t(data[i] & (strip ? 0x7F : 0xFF)), m)) {
+                ++i;
+                in.seqLen = 0;
+                s.bytesWaiting = int(std::min<std::size_t>(n - i + 1, 1 << 20));
+                in.handedOff = false;
+                DispatchText(in, m, {}, Continuation::None);
+                if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty()) return i;
+            }
             continue;
         }
         if ((b == '\r' || b == '\n') && in.seqLen == 0 && in.continuation == Continuation::None &&
@@ -178,21 +190,26 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             if (b < 127 && ((gl == kSetAscii && in.charsets.glNational == 0) || gl == kSetWyseText)) {
                 // Printable ASCII is the same in code page 1252 and in UTF-16,
                 // and none of it is a line glyph: the bytes are the units.
-                char16_t units[256];
-                const std::size_t end = std::min(n, i + std::min<std::size_t>(room, 256));
-                const uint8_t mask = strip ? 0x7F : 0xFF;
-                std::size_t j = i;
-                while (j < end) {
-                    const uint8_t c = data[j] & mask;
-                    if (c < 32 || c > 126) break;
-                    units[j - i] = c;
-                    ++j;
+                const std::size_t end = std::min(n, i + room);
+                std::size_t j = i + 1;
+                std::span<const uint8_t> run;
+                uint8_t stripped[256];
+                if (!strip) {
+                    while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
+                    run = data.subspan(i, j - i);
+                } else {
+                    stripped[0] = b;
+                    for (; j < end && j - i < sizeof stripped; ++j) {
+                        const uint8_t c = data[j] & 0x7F;
+                        if (c < 32 || c > 126) break;
+                        stripped[j - i] = c;
+                    }
+                    run = std::span<const uint8_t>(stripped, j - i);
                 }
-                const std::size_t count = j - i;
                 s.bytesWaiting = int(std::min<std::size_t>(n - j, 1 << 20));
-                if (t.insertMode) InsertChars(s, int(count));
-                WriteUnits(s, std::u16string_view(units, count));
-                in.lastChar = uint8_t(units[count - 1]);
+                if (t.insertMode) InsertChars(s, int(run.size()));
+                WriteAscii(s, run);
+                in.lastChar = run.back();
                 in.haveLastChar = true;
                 i = j;
                 continue;

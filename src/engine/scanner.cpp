@@ -291,6 +291,28 @@ ScanStatus ScanContinuation(const ScanContext& cx, const uint8_t* buf, int len, 
     return ScanStatus::NoMatch;
 }
 
+bool IsNumberByte(const TerminalDescriptor& d, uint8_t b) {
+    return IsDigit(b) || b == static_cast<uint8_t>(d.separator) || b == ':';
+}
+
+// The first row of the final's chain that a middle of numbers can match,
+// as MatchControlString walks it; kEnd where a row's own middle holds
+// numbers, or where a row without parameters takes any middle.
+uint8_t NumericRow(const ScannerTables& t, uint8_t fin) {
+    const TerminalDescriptor& d = *t.descriptor;
+    for (uint8_t i = t.csiHead[fin]; i != ScannerTables::kEnd; i = t.next[i]) {
+        const SequenceEntry& e = d.sequences[i];
+        if (e.pattern[e.length - 1] != fin || e.pattern[1] != '[') continue;
+        const int pm = e.length - 3;
+        for (int k = 0; k < pm; ++k)
+            if (IsNumberByte(d, e.pattern[2 + k])) return ScannerTables::kEnd;
+        if (pm > 0) continue;  // its middle starts with a byte numbers never have
+        if (e.type == ParamType::Csi) return i;
+        if (e.type == ParamType::Fixed || e.type == ParamType::None) return ScannerTables::kEnd;
+    }
+    return ScannerTables::kEnd;
+}
+
 void Append(uint8_t* head, uint8_t* tail, uint8_t* next, uint8_t key, uint8_t row) {
     if (head[key] == ScannerTables::kEnd) head[key] = row;
     else next[tail[key]] = row;
@@ -327,6 +349,28 @@ void BuildScannerTables(const TerminalDescriptor& d, ScannerTables& t) {
             Append(t.byteHead, byteTail, t.next, e.pattern[0], row);
         }
     }
+    for (int fin = 0; fin < 256; ++fin) t.numericCsiRow[fin] = NumericRow(t, uint8_t(fin));
+}
+
+bool ScanNumericCsi(const ScannerTables& t, const uint8_t* buf, int len, uint8_t final,
+                    ScanMatch& out) {
+    const uint8_t row = t.numericCsiRow[final];
+    if (row == ScannerTables::kEnd || final < 64 || final > 126 || len < 2 || len + 1 > kSequenceBufferSize)
+        return false;
+    const TerminalDescriptor& d = *t.descriptor;
+    for (int k = 2; k < len; ++k) {
+        if (!IsNumberByte(d, buf[k])) return false;
+        // Leading zeros are left to the full scan.
+        if (buf[k] == '0' && !IsDigit(buf[k - 1]) && k + 1 < len && IsDigit(buf[k + 1])) return false;
+    }
+    out = ScanMatch();
+    const SequenceEntry& e = d.sequences[row];
+    if (!ParseSeparated(e, d.separator, buf + 2, len - 2, out)) return false;
+    out.token = e.token;
+    out.row = row;
+    out.consumed = static_cast<uint8_t>(len + 1);
+    ConvertAttributes(d, out);
+    return true;
 }
 
 bool InControlString(const ScannerTables& t, const uint8_t* buf, int len) {

@@ -46,6 +46,9 @@ struct ScannerTables {
     uint8_t next[256];      // next row in the same chain
     uint64_t csiFinals[4];  // bit set of the final bytes of ESC [ rows
     bool introducer[256];   // bytes that make ESC x a control sequence
+    // The row that ESC [ <numbers> F matches for each final byte F, when
+    // the numbers alone decide it (kEnd: the rows must be tried).
+    uint8_t numericCsiRow[256];
 };
 
 void BuildScannerTables(const TerminalDescriptor& d, ScannerTables& t);
@@ -78,6 +81,12 @@ struct ScanContext {
 // Scans buf[0..len). On Match fills `out`.
 ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* buf, int len,
                 ScanMatch& out);
+
+// The match of ESC [ <numbers> final, where buf[0..len) holds ESC [ and the
+// numbers (digits and separators): what Scan gives for the whole sequence.
+// False when the rows must be tried.
+bool ScanNumericCsi(const ScannerTables& t, const uint8_t* buf, int len, uint8_t final,
+                    ScanMatch& out);
 
 // True when buf[0..len) is a control sequence (ESC introducer ...) still
 // collecting parameter and intermediate bytes.

@@ -36,10 +36,9 @@ void ClipCursor(Screen& s) {
 }
 
 void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch) {
-    for (int i = 0; i < n; ++i) {
-        cells[i] = Cell{ch, attr};
-        if (flags) flags[i] = 0;
-    }
+    if (n <= 0) return;
+    std::fill_n(cells, n, Cell{ch, attr});
+    if (flags) std::fill_n(flags, n, uint8_t(0));
 }
 
 void DrawSpan(Screen& s, int row, int c1, int c2) {
@@ -83,7 +82,16 @@ void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
     int height = bottom - top + 1;
     int len = s.buf.lineLength;
     int count = std::min(std::abs(n), height);
-    if (n > 0) {
+    const int first = RingLine(s.buf, top);
+    if (n > 0 && count < height && first + height <= s.buf.totalLines) {
+        // The lines lie in one piece of the ring: one move for all.
+        const std::size_t from = std::size_t(first) * std::size_t(len);
+        const std::size_t moved = std::size_t(height - count) * std::size_t(len);
+        const std::size_t shift = std::size_t(count) * std::size_t(len);
+        std::copy_n(s.buf.cells.data() + from + shift, moved, s.buf.cells.data() + from);
+        std::copy_n(s.buf.flags.data() + from + shift, moved, s.buf.flags.data() + from);
+        Blank(s.buf.cells.data() + from + moved, s.buf.flags.data() + from + moved, int(shift), attr);
+    } else if (n > 0) {
         for (int r = top; r + count <= bottom; ++r) {
             std::copy_n(RowCells(s, r + count), len, RowCells(s, r));
             std::copy_n(RowFlags(s, r + count), len, RowFlags(s, r));

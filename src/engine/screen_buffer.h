@@ -184,6 +184,8 @@ void UpdateCursor(Screen& s);
 void WriteRun(Screen& s, std::span<const uint8_t> bytes, int codePage);
 // The same for UTF-16 text that is already decoded (line glyphs are mapped).
 void WriteUnits(Screen& s, std::u16string_view text);
+// The same for printable ASCII (32-126), which is its own screen form.
+void WriteAscii(Screen& s, std::span<const uint8_t> bytes);
 // UTF-16 text with a fixed attribute; after the last column it goes on at
 // column 1 of the same row.
 void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute);

@@ -54,28 +54,38 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
     }
 }
 
-// Stores units at the cursor, all on the cursor row.
-void Store(Screen& s, const uint16_t* units, int n, const ResolvedAttribute& r) {
+// Stores n units at the cursor, all on the cursor row; the last cell takes
+// `last`.
+template <typename Unit>
+void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute& r) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
-    Cell* cells = RowCells(s, row);
+    Cell* cells = RowCells(s, row) + (col - 1);
     uint8_t* flags = RowFlags(s, row);
-    for (int k = 0; k < n; ++k) {
-        cells[col - 1 + k] = Cell{units[k], r.attr};
-        if (flags) flags[col - 1 + k] = WrittenFlags(s, r, flags[col - 1 + k]);
+    for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr};
+    cells[n - 1] = Cell{uint16_t(last), r.attr};
+    if (flags) {
+        flags += col - 1;
+        // The written flags depend on the old ones only when protection
+        // is kept as it was.
+        if (s.term.writeProtection <= 2) {
+            std::fill_n(flags, n, WrittenFlags(s, r, 0));
+        } else if (r.embedded) {
+            for (int k = 0; k < n; ++k) flags[k] &= kProtectedFlag;
+        }
     }
     DrawSpan(s, row, col, col + n - 1);
     if (r.embedded && flags) PropagateField(s, row, col + n, r.attr, -1);
 }
 
-}  // namespace
-
-void WriteUnits(Screen& s, std::u16string_view text) {
+// Writes units that are already in their screen form (line glyphs mapped)
+// at the cursor, wrapping as the wrap mode says.
+template <typename Unit>
+void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
     ScreenUpdate u(s);
     auto& t = s.term;
     const int len = s.buf.lineLength;
-    std::array<uint16_t, 256> units;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < size) {
         if (t.cursorCol > len) {
             if (t.wrapMode == WrapMode::NoWrap) {
                 t.cursorCol = len;
@@ -87,19 +97,35 @@ void WriteUnits(Screen& s, std::u16string_view text) {
         ClipCursor(s);
         ResolvedAttribute r = Resolve(s);
         std::size_t room = std::size_t(len - t.cursorCol + 1);
-        std::size_t left = text.size() - i;
-        std::size_t n = std::min({room, left, units.size()});
-        bool overwriteLast = t.wrapMode == WrapMode::NoWrap && left > n && n == room;
-        for (std::size_t k = 0; k < n; ++k) units[k] = ScreenForm(text[i + k]);
+        std::size_t left = size - i;
+        std::size_t n = std::min(room, left);
         // Without wrap the characters beyond the line all land in the last
         // column: only the final one remains.
-        if (overwriteLast) units[n - 1] = ScreenForm(text.back());
-        Store(s, units.data(), int(n), r);
-        i = overwriteLast ? text.size() : i + n;
+        const bool overwriteLast = t.wrapMode == WrapMode::NoWrap && left > n;
+        Store(s, text + i, int(n), overwriteLast ? text[size - 1] : text[i + n - 1], r);
+        i = overwriteLast ? size : i + n;
         t.cursorCol += int(n);
         if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
     }
     ClipCursor(s);
+}
+
+}  // namespace
+
+void WriteUnits(Screen& s, std::u16string_view text) {
+    ScreenUpdate u(s);
+    std::array<uint16_t, 256> units;
+    while (!text.empty()) {
+        const std::size_t n = std::min(text.size(), units.size());
+        for (std::size_t k = 0; k < n; ++k) units[k] = ScreenForm(text[k]);
+        WriteScreenUnits(s, units.data(), n);
+        text.remove_prefix(n);
+    }
+}
+
+void WriteAscii(Screen& s, std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
+    WriteScreenUnits(s, bytes.data(), bytes.size());
 }
 
 void WriteRun(Screen& s, std::span<const uint8_t> bytes, int codePage) {
@@ -108,7 +134,7 @@ void WriteRun(Screen& s, std::span<const uint8_t> bytes, int codePage) {
     while (!bytes.empty()) {
         std::size_t n = std::min(bytes.size(), units.size());
         DecodeRun(s.decoder, codePage, bytes.first(n), units.data());
-        WriteUnits(s, std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), n));
+        WriteScreenUnits(s, units.data(), n);
         bytes = bytes.subspan(n);
     }
 }
