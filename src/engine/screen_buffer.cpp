@@ -185,6 +185,10 @@ bool InitScreenMemory(Screen& s, std::size_t requestedBytes, int rows) {
 
 int RingLine(const ScreenBuffer& b, int row) {
     if (b.totalLines <= 0) return 0;
+    if (b.topLine >= 0 && b.topLine < b.totalLines && row >= 1 && row <= b.totalLines) {
+        const int line = b.topLine + row - 1;
+        return line >= b.totalLines ? line - b.totalLines : line;
+    }
     long long line = (static_cast<long long>(b.topLine) + row - 1) % b.totalLines;
     if (line < 0) line += b.totalLines;
     return int(line);
