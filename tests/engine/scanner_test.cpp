@@ -234,3 +234,40 @@ TEST(Scanner, AttributeMasksConvertTheParameter) {
 }
 
 }  // namespace
+
+// The shortcut for ESC [ <numbers> final gives what the full scan gives, for
+// every descriptor and final byte; it is taken for the common ones.
+TEST(Scanner, NumericShortcutAgreesWithFullScan) {
+    const std::string middles[] = {"", "1", "12;40", ";7", "0", "31;41", "2", "1:2", "0;0", "7;",
+                                   "99999999", "1;2;3;4;5;6;7;8;9;10;11;12"};
+    for (const TerminalDescriptor* d : AllDescriptors()) {
+        ScannerTables t;
+        BuildScannerTables(*d, t);
+        for (int fin = 64; fin <= 126; ++fin) {
+            for (const std::string& mid : middles) {
+                const std::string head = Esc("[") + mid;
+                const std::string whole = head + char(fin);
+                const auto* bytes = reinterpret_cast<const uint8_t*>(whole.data());
+                ScanMatch fast;
+                if (!ScanNumericCsi(t, bytes, int(head.size()), uint8_t(fin), fast)) continue;
+                ScanMatch full;
+                SCOPED_TRACE(std::string(d->name) + " ESC [" + mid + char(fin));
+                ASSERT_EQ(Scan(t, ScanContext{}, bytes, int(whole.size()), full), ScanStatus::Match);
+                EXPECT_EQ(fast.token, full.token);
+                EXPECT_EQ(fast.row, full.row);
+                EXPECT_EQ(fast.given, full.given);
+                EXPECT_EQ(fast.intermediate, full.intermediate);
+                EXPECT_EQ(fast.consumed, full.consumed);
+                for (int k = 0; k < kMaxParams; ++k) EXPECT_EQ(fast.params[k], full.params[k]) << k;
+            }
+        }
+    }
+    ScannerTables t;
+    BuildScannerTables(*FindDescriptor("VT220"), t);
+    ScanMatch m;
+    const std::string sgr = Esc("[31;41");
+    EXPECT_TRUE(ScanNumericCsi(t, reinterpret_cast<const uint8_t*>(sgr.data()), int(sgr.size()), 'm', m));
+    EXPECT_EQ(m.token, uint16_t(Token::SGR));
+    // ESC [ 2 J and ESC [ J are different rows: the numbers do not decide alone.
+    EXPECT_FALSE(ScanNumericCsi(t, reinterpret_cast<const uint8_t*>(sgr.data()), 2, 'J', m));
+}
