@@ -143,6 +143,10 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
                 s.bytesWaiting = int(std::min<std::size_t>(n - i + 1, 1 << 20));
                 in.handedOff = false;
                 DispatchText(in, m, {}, Continuation::None);
+                if (in.seqLen >= 2 && in.continuation == Continuation::None &&
+                    InControlString(in.tables, in.seq, in.seqLen)) {
+                    i = TakeParameterBytes(in, data, i, strip);
+                }
                 if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty()) return i;
             }
             continue;
