@@ -122,7 +122,18 @@ int main(int argc, char** argv) {
             softChars->End();
             window->LoadSoftCharacters();
         };
-        app.onTurn = [&window, &app] {
+        // The window paints with the emulation's display mode and colours.
+        app.onTurn = [&window, &app, lastMode = -1]() mutable {
+            const engine::Interpreter& e = app.Screen().Engine();
+            const engine::Screen& s = app.Screen().Screen();
+            display::TerminalWindow& m = window->Model();
+            m.normalAttribute = s.term.colourTable[0];
+            m.status.statusColour = s.config.reverseColour;
+            m.status.indicatorColour = s.term.colourTable[0];
+            if (e.displayMode != lastMode && e.displayMode <= 5) {
+                lastMode = e.displayMode;
+                window->SetDisplayMode(display::DisplayMode(e.displayMode));
+            }
             if (window->Closed()) app.Spine().State().runState = core::kQuit;
         };
     }

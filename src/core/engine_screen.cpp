@@ -38,6 +38,10 @@ bool EngineScreen::InitMemory(long bytes, uint32_t) {
     ApplyConfig();
     if (!engine::InitScreenMemory(screen_, bytes > 0 ? std::size_t(bytes) : 0, 24)) return false;
     engine::InitInterpreter(engine_, screen_, &input_, &replies_, this);
+    // The settings' display mode; the start-up type changes it only when its
+    // defaults apply.
+    uint8_t mode = settings::Get(record_, settings::kDisplayMode);
+    engine_.displayMode = mode <= 5 ? mode : 5;
     ApplyCharsets();
     ready_ = true;
     ++changes_;
