@@ -8,6 +8,7 @@
 #include "charset/designations.h"
 #include "engine/ansi_sgr.h"
 #include "engine/charsets.h"
+#include "engine/host_charset.h"
 #include "engine/interpreter.h"
 #include "engine/interpreter_internal.h"
 #include "engine/tokens.h"
@@ -410,9 +411,9 @@ bool IsHostFunctionToken(Token t) {
     case Token::MOUSE_REPORT: case Token::ZMODEM_START: case Token::AUX_TWO_WAY:
     case Token::AUX_LEAVE_INPUT: case Token::AUX_INPUT: case Token::AUX_CLOSE:
     case Token::LOAD_KEYS_C332E: case Token::CHAR_DEFINITION: case Token::MULTIBYTE_CHAR:
-    case Token::ENCODED_CHAR: case Token::SELECT_UTF8: case Token::MARC8_SUBSCRIPT:
+    case Token::ENCODED_CHAR: case Token::MARC8_SUBSCRIPT:
     case Token::MARC8_SUPERSCRIPT: case Token::MARC8_GREEK: case Token::MARC8_ASCII:
-    case Token::OSC_STRING: case Token::WRITE_CODED_CHAR: case Token::SOFT_CHARS_LOAD:
+    case Token::OSC_STRING: case Token::SOFT_CHARS_LOAD:
     case Token::TRANSFER_STATUS: case Token::RELOAD_KEYS: case Token::KEY_PROGRAM_FIXED:
     case Token::KEY_LABELS_REPLY: case Token::KEY_DEFS_REPLY: case Token::FILE_LINE_OUTPUT:
     case Token::FILE_LINE_INPUT: case Token::BLOCK_END: case Token::CAN_DETECT:
@@ -467,6 +468,8 @@ void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> 
         case Token::PASSTHROUGH_PRINT_OFF:
             break;
         case Token::CLEAR_SCREEN: ClearScreen(s); break;
+        case Token::SELECT_UTF8: SelectHostUtf8(in); break;
+        case Token::WRITE_CODED_CHAR: WriteCodedChar(in, p1, m.params[1]); break;
         case Token::ANSWERBACK: {
             std::string a = in.config.answerback;
             std::replace(a.begin(), a.end(), '|', '\r');

@@ -3,6 +3,7 @@
 #include "charset/byte_tables.h"
 #include "charset/charset_state.h"
 #include "charset/host_decoding.h"
+#include "charset/translation_table.h"
 #include "engine/charsets.h"
 #include "engine/interpreter.h"
 
@@ -83,6 +84,22 @@ void HostCharsetByte(Interpreter& in, uint8_t b) {
         PlainHighByte(in, first);
     else
         in.giveBack.insert(in.giveBack.begin(), char(first));
+}
+
+void SelectHostUtf8(Interpreter& in) {
+    if (!in.hostCharsets) return;
+    UseHostCharset(in, *in.hostCharsets, kSetMultiByte, charset::kUtf8);
+    in.charsets.grIndex = 2;
+    in.charsets.gr = kSetMultiByte;
+}
+
+void WriteCodedChar(Interpreter& in, int high, int low) {
+    if (!in.hostCharsets || in.hostCharset != charset::kT160e) return;
+    high = high < 0 ? 0 : high;  // omitted parameters count as 0
+    low = low < 0 ? 0 : low;
+    if (high > 255 || low > 255) return;
+    const charset::TranslationTable* table = charset::LoadTable(*in.hostCharsets, "t160e.uni");
+    WriteDecoded(in, table ? charset::TableLookup(*table, uint32_t(high) * 256 + uint32_t(low)) : 0xFFFF);
 }
 
 }  // namespace qw::engine

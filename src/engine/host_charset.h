@@ -29,4 +29,15 @@ bool TakesHostCharsetByte(const Interpreter& in, uint8_t b);
 // handled as a plain byte, the others go back to the input.
 void HostCharsetByte(Interpreter& in, uint8_t b);
 
+// ESC % G / ESC % 8: the host switches to UTF-8. Set 14 becomes UTF-8 and is
+// shown in GR, so every byte from 0x80 starts a UTF-8 character. Nothing
+// changes without a character-set layer.
+void SelectHostUtf8(Interpreter& in);
+
+// ESC [ high ; low _: writes the T160E character with host code
+// high * 256 + low while set 14 is T160E (its table lookup); a code the table
+// lacks shows the replacement glyph. Other sets have no coded characters and
+// ignore it.
+void WriteCodedChar(Interpreter& in, int high, int low);
+
 }  // namespace qw::engine

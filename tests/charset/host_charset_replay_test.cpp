@@ -37,6 +37,7 @@ std::string FirstRow(const std::string& out) { return out.substr(0, out.find('\n
 TEST(HostCharsetThroughTheEngine, SessionsShowTheRightCharacters) {
     TableDir dir;
     dir.Write("usmarc.uni", "3\nE220 0301\nA1 0141\nE820 0308\n");
+    dir.Write("t160e.uni", "2\n0C22 3042\n0101 4E00\n");
     const struct {
         const char* charset;
         std::string bytes;
@@ -52,6 +53,13 @@ TEST(HostCharsetThroughTheEngine, SessionsShowTheRightCharacters) {
         {"CP-932", "\x82\xA0\x82\xA2 \xB1", "あい ｱ"},
         {"USMARC", "\xE2" "e \xA1 \xE8u", "é Ł ü"},
         {"ISO", "caf\xE9", "café"},
+        // The host switches to UTF-8 by itself.
+        {"ISO", "\xC3\xA9\x1B%G\xC3\xA9\xE2\x82\xAC", "Ã©é€"},
+        {"ISO", "\x1B%8\xC3\xA9", "é"},
+        // Coded characters: ESC [ high ; low _ (a code the table lacks shows
+        // the replacement glyph); outside T160E they write nothing.
+        {"T160E", "x\x1B[12;34_\x1B[1;1_\x1B[1;2_y", "xあ一�y"},
+        {"ISO", "x\x1B[12;34_y", "xy"},
     };
     for (const auto& c : cases) {
         for (const char* chunk : {"", "--chunk 1"}) {
