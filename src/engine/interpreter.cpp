@@ -128,18 +128,15 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             // The start of a control sequence: ESC and its introducer go to
             // the buffer at once, the parameters below.
             if (in.input) in.input->ResumeOutput();
-            in.seq[0] = ESC;
-            in.seq[1] = uint8_t(data[i + 1] & (strip ? 0x7F : 0xFF));
-            in.seqLen = 2;
-            i += 2;
-            i = TakeParameterBytes(in, data, i, strip);
+            const uint8_t mask = strip ? 0x7F : 0xFF;
+            const uint8_t introducer = uint8_t(data[i + 1] & mask);
             // ESC [ <numbers> final, whole in this piece: the match without
-            // trying the rows.
+            // collecting the bytes or trying the rows.
             ScanMatch m;
-            if (i < n && in.seq[1] == '[' && !in.capture &&
-                ScanNumericCsi(in.tables, in.seq, in.seqLen, uint8_t(data[i] & (strip ? 0x7F : 0xFF)), m)) {
-                ++i;
-                in.seqLen = 0;
+            std::size_t took = 0;
+            if (introducer == '[' && !in.capture &&
+                (took = ScanNumericCsi(in.tables, data.subspan(i + 2), mask, m)) > 0) {
+                i += 2 + took;
                 s.bytesWaiting = int(std::min<std::size_t>(n - i + 1, 1 << 20));
                 in.handedOff = false;
                 DispatchText(in, m, {}, Continuation::None);
@@ -148,7 +145,13 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
                     i = TakeParameterBytes(in, data, i, strip);
                 }
                 if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty()) return i;
+                continue;
             }
+            in.seq[0] = ESC;
+            in.seq[1] = introducer;
+            in.seqLen = 2;
+            i += 2;
+            i = TakeParameterBytes(in, data, i, strip);
             continue;
         }
         if ((b == '\r' || b == '\n') && in.seqLen == 0 && in.continuation == Continuation::None &&

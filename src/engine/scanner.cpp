@@ -43,10 +43,13 @@ int DefaultOf(const SequenceEntry& e) {
 bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, int n,
                     ScanMatch& out) {
     const int def = DefaultOf(e);
-    for (int k = 0; k < kMaxParams; ++k) out.params[k] = k < e.count ? def : 0;
+    const int count = std::min<int>(e.count, kMaxParams);
+    const uint8_t sep = static_cast<uint8_t>(separator);
+    int* params = out.params;
+    for (int k = 0; k < kMaxParams; ++k) params[k] = k < count ? def : 0;
     int cur = -1, idx = 0, i = 0;
     auto store = [&] {
-        if (idx < e.count && idx < kMaxParams) out.params[idx] = cur < 0 ? def : cur;
+        if (idx < count) params[idx] = cur < 0 ? def : cur;
         ++idx;
         cur = -1;
     };
@@ -54,7 +57,7 @@ bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, in
         uint8_t c = s[i];
         if (IsDigit(c)) {
             cur = SaturatingDigit(cur < 0 ? 0 : cur, c);
-        } else if (c == static_cast<uint8_t>(separator) || c == ':') {
+        } else if (c == sep || c == ':') {
             store();
         } else if (c >= 0x20 && c <= 0x2F) {
             break;
@@ -352,25 +355,38 @@ void BuildScannerTables(const TerminalDescriptor& d, ScannerTables& t) {
     for (int fin = 0; fin < 256; ++fin) t.numericCsiRow[fin] = NumericRow(t, uint8_t(fin));
 }
 
-bool ScanNumericCsi(const ScannerTables& t, const uint8_t* buf, int len, uint8_t final,
-                    ScanMatch& out) {
-    const uint8_t row = t.numericCsiRow[final];
-    if (row == ScannerTables::kEnd || final < 64 || final > 126 || len < 2 || len + 1 > kSequenceBufferSize)
-        return false;
+std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> bytes, uint8_t mask,
+                           ScanMatch& out) {
     const TerminalDescriptor& d = *t.descriptor;
-    for (int k = 2; k < len; ++k) {
-        if (!IsNumberByte(d, buf[k])) return false;
-        // Leading zeros are left to the full scan.
-        if (buf[k] == '0' && !IsDigit(buf[k - 1]) && k + 1 < len && IsDigit(buf[k + 1])) return false;
+    int values[kMaxParams];
+    int cur = -1, idx = 0;
+    // ESC [, the numbers and the final within the sequence bound.
+    const std::size_t limit = std::min<std::size_t>(bytes.size(), kSequenceBufferSize - 2);
+    for (std::size_t k = 0; k < limit; ++k) {
+        const uint8_t c = bytes[k] & mask;
+        if (IsDigit(c)) {
+            cur = SaturatingDigit(cur < 0 ? 0 : cur, c);
+            continue;
+        }
+        if (idx < kMaxParams) values[idx] = cur;
+        ++idx;
+        cur = -1;
+        if (IsNumberByte(d, c)) continue;
+        const uint8_t row = c >= 64 && c <= 126 ? t.numericCsiRow[c] : ScannerTables::kEnd;
+        if (row == ScannerTables::kEnd) return 0;
+        const SequenceEntry& e = d.sequences[row];
+        const int def = DefaultOf(e);
+        const int count = std::min<int>(e.count, kMaxParams);
+        out = ScanMatch();
+        for (int j = 0; j < count; ++j) out.params[j] = j < idx && values[j] >= 0 ? values[j] : def;
+        out.given = static_cast<uint8_t>(idx);
+        out.token = e.token;
+        out.row = row;
+        out.consumed = static_cast<uint8_t>(k + 3);
+        ConvertAttributes(d, out);
+        return k + 1;
     }
-    out = ScanMatch();
-    const SequenceEntry& e = d.sequences[row];
-    if (!ParseSeparated(e, d.separator, buf + 2, len - 2, out)) return false;
-    out.token = e.token;
-    out.row = row;
-    out.consumed = static_cast<uint8_t>(len + 1);
-    ConvertAttributes(d, out);
-    return true;
+    return 0;
 }
 
 bool InControlString(const ScannerTables& t, const uint8_t* buf, int len) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/descriptor.h"
 
@@ -82,11 +84,13 @@ struct ScanContext {
 ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* buf, int len,
                 ScanMatch& out);
 
-// The match of ESC [ <numbers> final, where buf[0..len) holds ESC [ and the
-// numbers (digits and separators): what Scan gives for the whole sequence.
-// False when the rows must be tried.
-bool ScanNumericCsi(const ScannerTables& t, const uint8_t* buf, int len, uint8_t final,
-                    ScanMatch& out);
+// The match of a control sequence made of numbers (digits and separators)
+// and a final byte, read from the bytes after ESC [ (each taken through
+// `mask`): what Scan gives for the whole sequence. Returns the bytes it
+// took, or 0 when the rows must be tried (other bytes, a final whose rows
+// the numbers do not decide, or the sequence not complete).
+std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> bytes, uint8_t mask,
+                           ScanMatch& out);
 
 // True when buf[0..len) is a control sequence (ESC introducer ...) still
 // collecting parameter and intermediate bytes.

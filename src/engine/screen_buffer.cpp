@@ -9,10 +9,7 @@ namespace qw::engine {
 
 using namespace detail;
 
-ScreenUpdate::ScreenUpdate(Screen& s) : s_(s) { ++s_.nesting; }
-
-ScreenUpdate::~ScreenUpdate() {
-    if (--s_.nesting > 0) return;
+void ScreenUpdate::Finish() {
     s_.nesting = 0;
     // The receive loop calls UpdateCursor once the flood is over.
     if (s_.bytesWaiting > 40) {

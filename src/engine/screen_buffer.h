@@ -136,12 +136,15 @@ struct Screen {
 // outermost one ends.
 class ScreenUpdate {
 public:
-    explicit ScreenUpdate(Screen& s);
-    ~ScreenUpdate();
+    explicit ScreenUpdate(Screen& s) : s_(s) { ++s_.nesting; }
+    ~ScreenUpdate() {
+        if (--s_.nesting <= 0) Finish();
+    }
     ScreenUpdate(const ScreenUpdate&) = delete;
     ScreenUpdate& operator=(const ScreenUpdate&) = delete;
 
 private:
+    void Finish();
     Screen& s_;
 };
 

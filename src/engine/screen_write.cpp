@@ -59,8 +59,10 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
 template <typename Unit>
 void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute& r) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
-    Cell* cells = RowCells(s, row) + (col - 1);
-    uint8_t* flags = RowFlags(s, row);
+    Cell* cells = RowCells(s, row);
+    // The flags lie beside the cells of screen rows; the status line has none.
+    uint8_t* flags = row >= 1 && row <= s.buf.rows ? s.buf.flags.data() + (cells - s.buf.cells.data()) : nullptr;
+    cells += col - 1;
     for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr};
     cells[n - 1] = Cell{uint16_t(last), r.attr};
     if (flags) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -238,21 +239,27 @@ TEST(Scanner, AttributeMasksConvertTheParameter) {
 // The shortcut for ESC [ <numbers> final gives what the full scan gives, for
 // every descriptor and final byte; it is taken for the common ones.
 TEST(Scanner, NumericShortcutAgreesWithFullScan) {
-    const std::string middles[] = {"", "1", "12;40", ";7", "0", "31;41", "2", "1:2", "0;0", "7;",
+    const std::string middles[] = {"", "1", "12;40", ";7", "0", "31;41", "2", "1:2", "0;0", "7;", "007;0012",
                                    "99999999", "1;2;3;4;5;6;7;8;9;10;11;12"};
+    auto bytesOf = [](const std::string& s) {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    };
+    int taken = 0;
     for (const TerminalDescriptor* d : AllDescriptors()) {
         ScannerTables t;
         BuildScannerTables(*d, t);
         for (int fin = 64; fin <= 126; ++fin) {
             for (const std::string& mid : middles) {
-                const std::string head = Esc("[") + mid;
-                const std::string whole = head + char(fin);
-                const auto* bytes = reinterpret_cast<const uint8_t*>(whole.data());
+                const std::string rest = mid + char(fin);
                 ScanMatch fast;
-                if (!ScanNumericCsi(t, bytes, int(head.size()), uint8_t(fin), fast)) continue;
+                const std::size_t took = ScanNumericCsi(t, bytesOf(rest), 0xFF, fast);
+                if (took == 0) continue;
+                ++taken;
+                const std::string whole = Esc("[") + rest;
                 ScanMatch full;
-                SCOPED_TRACE(std::string(d->name) + " ESC [" + mid + char(fin));
-                ASSERT_EQ(Scan(t, ScanContext{}, bytes, int(whole.size()), full), ScanStatus::Match);
+                SCOPED_TRACE(std::string(d->name) + " ESC [" + rest);
+                EXPECT_EQ(took, rest.size());
+                ASSERT_EQ(Scan(t, ScanContext{}, bytesOf(whole).data(), int(whole.size()), full), ScanStatus::Match);
                 EXPECT_EQ(fast.token, full.token);
                 EXPECT_EQ(fast.row, full.row);
                 EXPECT_EQ(fast.given, full.given);
@@ -262,12 +269,24 @@ TEST(Scanner, NumericShortcutAgreesWithFullScan) {
             }
         }
     }
+    EXPECT_GT(taken, 0);
     ScannerTables t;
     BuildScannerTables(*FindDescriptor("VT220"), t);
     ScanMatch m;
-    const std::string sgr = Esc("[31;41");
-    EXPECT_TRUE(ScanNumericCsi(t, reinterpret_cast<const uint8_t*>(sgr.data()), int(sgr.size()), 'm', m));
+    // Bit 7 goes when the mask says so.
+    EXPECT_EQ(ScanNumericCsi(t, bytesOf("3\xb1;41m"), 0x7F, m), 6u);
     EXPECT_EQ(m.token, uint16_t(Token::SGR));
-    // ESC [ 2 J and ESC [ J are different rows: the numbers do not decide alone.
-    EXPECT_FALSE(ScanNumericCsi(t, reinterpret_cast<const uint8_t*>(sgr.data()), 2, 'J', m));
+    EXPECT_EQ(m.params[0], 31);
+    EXPECT_EQ(m.params[1], 41);
+    const struct {
+        const char* bytes;
+        const char* why;
+    } declined[] = {
+        {"2J", "ESC [ 2 J and ESC [ J are different rows"},
+        {"31;41", "no final yet"},
+        {"?25h", "a private marker"},
+        {"1 q", "an intermediate"},
+        {"1\x05m", "a control inside"},
+    };
+    for (const auto& c : declined) EXPECT_EQ(ScanNumericCsi(t, bytesOf(c.bytes), 0xFF, m), 0u) << c.why;
 }
