@@ -3,6 +3,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
+# With no ARGS, `make run` opens the user's login shell on a pseudo-terminal.
+ARGS ?= LOCAL://
 
 .PHONY: deps build run test bench clean
 

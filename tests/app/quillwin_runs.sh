@@ -37,6 +37,10 @@ chmod +x "$dir/host.sh"
 [ "$(sed -n 1p "$dir/local.txt")" = "Hello world" ] || fail "local program screen: $(head -3 "$dir/local.txt")"
 [ "$(sed -n 2p "$dir/local.txt")" = "24 80" ] || fail "local program size: $(sed -n 2p "$dir/local.txt")"
 [ "$(sed -n 3p "$dir/local.txt")" = "TERM=vt220." ] || fail "local program TERM: $(sed -n 3p "$dir/local.txt")"
+# LOCAL:// with no command (what `make run` passes) runs the user's shell.
+SHELL="$dir/host.sh" "$bin" --headless --exit-on=TERM= --exit-after=20 --dump-screen="$dir/shell.txt" LOCAL:// \
+    || fail "login shell run: exit status $?"
+[ "$(sed -n 1p "$dir/shell.txt")" = "Hello world" ] || fail "login shell screen: $(head -3 "$dir/shell.txt")"
 # The same in a real window under Xvfb, when it is installed.
 if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s '-screen 0 1280x1024x24' "$bin" --exit-on=TERM= --exit-after=20 \
