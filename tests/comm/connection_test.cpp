@@ -48,6 +48,25 @@ TEST(Open, DefaultPortsPerKind) {
     }
 }
 
+// Out-of-band data inline except for rlogin, which reads its urgent byte
+// apart; TCP keep-alive only when the setting asks for it.
+TEST(Open, SocketOptionsFollowTheKindAndTheSettings) {
+    const struct {
+        uint8_t kind;
+        bool keepAlive;
+    } cases[] = {{kKindTelnet, false}, {kKindTelnet, true}, {kKindRlogin, false}, {kKindRlogin, true}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(std::to_string(tc.kind) + (tc.keepAlive ? " keep-alive" : ""));
+        CommFixture f;
+        f.c.settings.keepAlive = tc.keepAlive;
+        ASSERT_EQ(f.Open(tc.kind), 0);
+        const auto& o = f.sock->options;
+        EXPECT_EQ(o.count(int(platform::SocketOption::OobInline)) == 1, tc.kind != kKindRlogin);
+        EXPECT_EQ(o.count(int(platform::SocketOption::KeepAlive)) == 1, tc.keepAlive);
+        EXPECT_EQ(f.TraceHas("SO_KEEPALIVE is set"), tc.keepAlive) << f.c.traceText;
+    }
+}
+
 TEST(Open, FailuresGiveTheirResults) {
     const struct {
         const char* name;
