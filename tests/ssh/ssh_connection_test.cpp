@@ -1,6 +1,8 @@
 #include "ssh/dialog_prompts.h"
 #include "ssh/ssh_connection.h"
 
+#include "../comm/comm_fixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace qw;
@@ -87,4 +89,17 @@ TEST(SshSettings, PromptsThroughTheDialogs) {
     user = "x";
     EXPECT_FALSE(p.LoginAndPassword(user, password));
     EXPECT_EQ(user, "x");
+}
+
+// A server that takes nothing: the send times out, and since a packet cut
+// short would leave the stream out of step, the link is closed.
+TEST(SshConnectionLink, SendTimeoutClosesTheLink) {
+    comm::testing::CommFixture f;
+    RegisterSshProtocol(f.c, SshServices{});
+    f.sock->Feed("SSH-2.0-OpenSSH_9.2\r\n");
+    f.sock->sendError = platform::net_error::kWouldBlock;
+    EXPECT_EQ(f.Open(comm::kKindSsh), 31) << f.c.traceText;
+    EXPECT_FALSE(comm::IsConnected(f.c));
+    EXPECT_TRUE(f.TraceHas("SSH packet cut short, link closed")) << f.c.traceText;
+    EXPECT_TRUE(f.sock->closed);
 }
