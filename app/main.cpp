@@ -67,11 +67,13 @@ int main(int argc, char** argv) {
 
     // The window, unless the run is headless or no display can be reached.
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
+    bool noDisplay = false;  // a window was wanted but none could be opened
     if (!popts.headless) {
         std::string why;
         window = platform::qt::TerminalWindowApp::Create(argc, argv, display::DisplaySettings{}, why);
         if (!window) {
             std::fprintf(stderr, "quillwin: no window (%s); running without one\n", why.c_str());
+            noDisplay = true;
         } else if (window->EndThisInstance()) {
             return 0;
         } else {
@@ -138,6 +140,15 @@ int main(int argc, char** argv) {
         };
     }
     int code = app.Run(options);
+    if (noDisplay) {
+        // What the window would have shown: the screen's rows up to the last
+        // one with text.
+        const core::ScreenPort& screen = app.Screen();
+        int last = screen.Rows();
+        while (last > 0 && screen.RowText(last).empty()) --last;
+        for (int r = 1; r <= last; ++r) std::printf("%s\n", screen.RowText(r).c_str());
+        std::fflush(stdout);
+    }
     if (!popts.dumpScreen.empty() && !core::DumpScreen(app.Screen(), popts.dumpScreen)) {
         std::fprintf(stderr, "quillwin: cannot write %s\n", popts.dumpScreen.c_str());
         return 1;

@@ -41,6 +41,13 @@ chmod +x "$dir/host.sh"
 SHELL="$dir/host.sh" "$bin" --headless --exit-on=TERM= --exit-after=20 --dump-screen="$dir/shell.txt" LOCAL:// \
     || fail "login shell run: exit status $?"
 [ "$(sed -n 1p "$dir/shell.txt")" = "Hello world" ] || fail "login shell screen: $(head -3 "$dir/shell.txt")"
+# Without a display the same session runs without a window and its screen is
+# printed when it ends.
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --exit-on=TERM= --exit-after=20 "LOCAL://$dir/host.sh" \
+    >"$dir/nodisplay.txt" 2>"$dir/nodisplay.err" || fail "run without a display: exit status $?"
+grep -q 'no window' "$dir/nodisplay.err" || fail "no message without a display: $(cat "$dir/nodisplay.err")"
+[ "$(sed -n 1p "$dir/nodisplay.txt")" = "Hello world" ] || fail "screen without a display: $(head -3 "$dir/nodisplay.txt")"
+[ "$(sed -n 3p "$dir/nodisplay.txt")" = "TERM=vt220." ] || fail "screen without a display: $(head -3 "$dir/nodisplay.txt")"
 # The same in a real window under Xvfb, when it is installed.
 if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s '-screen 0 1280x1024x24' "$bin" --exit-on=TERM= --exit-after=20 \
