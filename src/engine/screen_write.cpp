@@ -22,25 +22,30 @@ int CombinationOf(const ColourTable& table, uint16_t attr) {
     return it == table.end() ? 0 : int(it - table.begin());
 }
 
-ResolvedAttribute Resolve(Screen& s) {
+// The attribute of the field the cursor is in.
+ResolvedAttribute ResolveEmbedded(Screen& s) {
     const auto& t = s.term;
     int protectBits = t.writeProtection == 1 ? t.protectFieldBits : 0;
-    if (t.attributeIndex == kExplicitColour) return {t.explicitColour, false, 0};
-    if (t.attributeIndex == kEmbeddedAttributes) {
-        if (OnStatusLine(s) || s.overlay) return {t.reverseColour, false, 0};
-        int row = t.cursorRow, col = CursorCell(s);
-        // A field start displays as a blank; the field it opens is the one
-        // being typed into only from the next cell on.
-        if (FlagsAt(s, row, col) & kFieldStartFlag) {
-            if (--col < 1) {
-                col = s.buf.lineLength;
-                --row;
-            }
+    if (OnStatusLine(s) || s.overlay) return {t.reverseColour, false, 0};
+    int row = t.cursorRow, col = CursorCell(s);
+    // A field start displays as a blank; the field it opens is the one
+    // being typed into only from the next cell on.
+    if (FlagsAt(s, row, col) & kFieldStartFlag) {
+        if (--col < 1) {
+            col = s.buf.lineLength;
+            --row;
         }
-        if (row < 1) return {t.colourTable[std::size_t(protectBits & 15)], true, 0};
-        int idx = CombinationOf(t.colourTable, CellAt(s, row, col).attr) | protectBits;
-        return {t.colourTable[std::size_t(idx & 15)], true, uint8_t(FlagsAt(s, row, col) & kProtectedFlag)};
     }
+    if (row < 1) return {t.colourTable[std::size_t(protectBits & 15)], true, 0};
+    int idx = CombinationOf(t.colourTable, CellAt(s, row, col).attr) | protectBits;
+    return {t.colourTable[std::size_t(idx & 15)], true, uint8_t(FlagsAt(s, row, col) & kProtectedFlag)};
+}
+
+inline ResolvedAttribute Resolve(Screen& s) {
+    const auto& t = s.term;
+    if (t.attributeIndex == kExplicitColour) return {t.explicitColour, false, 0};
+    if (t.attributeIndex == kEmbeddedAttributes) return ResolveEmbedded(s);
+    int protectBits = t.writeProtection == 1 ? t.protectFieldBits : 0;
     int idx = (t.attributeIndex >= 0 && t.attributeIndex < 16) ? t.attributeIndex : 0;
     return {t.colourTable[std::size_t((idx | protectBits) & 15)], false, 0};
 }
@@ -75,7 +80,7 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
             for (int k = 0; k < n; ++k) flags[k] &= kProtectedFlag;
         }
     }
-    DrawSpan(s, row, col, col + n - 1);
+    if (s.sink) DrawSpan(s, row, col, col + n - 1);
     if (r.embedded && flags) PropagateField(s, row, col + n, r.attr, -1);
 }
 
@@ -109,13 +114,15 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
         t.cursorCol += int(n);
         if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
     }
-    ClipCursor(s);
+    // The cursor is inside the screen here: the row was clipped above, and
+    // the column is at most one past the line.
 }
 
 }  // namespace
 
 void WriteUnits(Screen& s, std::u16string_view text) {
     ScreenUpdate u(s);
+    if (text.empty()) ClipCursor(s);
     std::array<uint16_t, 256> units;
     while (!text.empty()) {
         const std::size_t n = std::min(text.size(), units.size());
@@ -126,7 +133,10 @@ void WriteUnits(Screen& s, std::u16string_view text) {
 }
 
 void WriteAscii(Screen& s, std::span<const uint8_t> bytes) {
-    if (bytes.empty()) return;
+    if (bytes.empty()) {
+        ClipCursor(s);
+        return;
+    }
     WriteScreenUnits(s, bytes.data(), bytes.size());
 }
 

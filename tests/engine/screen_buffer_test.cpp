@@ -633,5 +633,53 @@ TEST(ScreenTabs, CursorTabs) {
     EXPECT_EQ(f.Col(), 1);
 }
 
+// Printable ASCII written in bulk ends as the same screen as the same bytes
+// through the code page, from states where the writer must take care.
+TEST(ScreenWrite, AsciiRunsMatchTheCodePagePath) {
+    struct Case {
+        const char* name;
+        void (*setup)(Screen&);
+        const char* text;
+    } cases[] = {
+        {"plain", [](Screen&) {}, "hello, world"},
+        {"pending wrap", [](Screen& s) { GotoRowCol(s, 3, 80); s.term.cursorCol = 81; }, "next line"},
+        {"from the last column", [](Screen& s) { GotoRowCol(s, 3, 80); }, "wraps here"},
+        {"longer than a row", [](Screen& s) { GotoRowCol(s, 24, 70); },
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"},
+        {"no wrap", [](Screen& s) { GotoRowCol(s, 2, 77); s.term.wrapMode = WrapMode::NoWrap; }, "abcdefgh"},
+        {"protected, kept", [](Screen& s) {
+             s.buf.flags[2] = kProtectedFlag;
+             s.term.writeProtection = 3;
+         }, "keep"},
+        {"protect on", [](Screen& s) { s.term.writeProtection = 1; s.term.protectFieldBits = 1; }, "bold"},
+        {"embedded attributes", [](Screen& s) {
+             GotoRowCol(s, 5, 10);
+             SetFieldAttribute(s, 4, 0);
+             GotoRowCol(s, 5, 20);
+             SetFieldAttribute(s, 1, 0);
+             GotoRowCol(s, 5, 11);
+             s.term.attributeIndex = kEmbeddedAttributes;
+         }, "across the field start"},
+        {"explicit colour", [](Screen& s) { s.term.attributeIndex = kExplicitColour; s.term.explicitColour = 0x1E; }, "c"},
+        {"status line", [](Screen& s) { GotoStatusLine(s, 75); }, "status text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenFixture bulk, cells;
+        c.setup(bulk.s);
+        c.setup(cells.s);
+        const std::string_view text = c.text;
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        WriteAscii(bulk.s, bytes);
+        WriteRun(cells.s, bytes, kWindowsLatin1CodePage);
+        EXPECT_EQ(bulk.Row(), cells.Row());
+        EXPECT_EQ(bulk.Col(), cells.Col());
+        EXPECT_TRUE(bulk.s.buf.cells == cells.s.buf.cells);
+        EXPECT_TRUE(bulk.s.buf.flags == cells.s.buf.flags);
+        EXPECT_TRUE(bulk.s.buf.status == cells.s.buf.status);
+        for (int r = 1; r <= bulk.s.buf.totalRows; ++r) EXPECT_EQ(bulk.Shown(r), cells.Shown(r)) << r;
+    }
+}
+
 }  // namespace
 }  // namespace qw::engine
