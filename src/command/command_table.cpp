@@ -44,7 +44,7 @@ constexpr CommandEntry kTable[] = {
     {"C332_PREV", true, Action::kC332Prev, HostRule::kAllowed},
     {"CALC", true, Action::kCalc, HostRule::kAllowed},
     {"CALL", false, Action::kCall, HostRule::kAllowed},
-    {"CAPTURE", true, Action::kCapture, HostRule::kAllowed},
+    {"CAPTURE", true, Action::kCapture, HostRule::kDownloadDir},
     {"CD", true, Action::kCd, HostRule::kAllowed},
     {"CHARSET", true, Action::kCharset, HostRule::kAllowed},
     {"CHARSET/S", true, Action::kCharsetS, HostRule::kAllowed},
@@ -87,7 +87,7 @@ constexpr CommandEntry kTable[] = {
     {"EJECT", true, Action::kEject, HostRule::kAllowed},
     {"END", true, Action::kE, HostRule::kAllowed},
     {"ENV/S", true, Action::kEnvS, HostRule::kRefused},
-    {"ENVIRONMENT", false, Action::kEnvironment, HostRule::kAllowed},
+    {"ENVIRONMENT", false, Action::kEnvironment, HostRule::kRefused},  // expanded when sent: ${QUL_PASSWORD}
     {"EXPECT", false, Action::kExpect, HostRule::kAllowed},
     {"FILL", false, Action::kFill, HostRule::kAllowed},
     {"FIND/S", true, Action::kFindS, HostRule::kAllowed},
@@ -249,7 +249,7 @@ constexpr CommandEntry kTable[] = {
     {"UNICODE/S", true, Action::kUnicodeS, HostRule::kAllowed},
     {"UNIX", true, Action::kUnix, HostRule::kAllowed},
     {"UPPERCASE", true, Action::kUppercase, HostRule::kAllowed},
-    {"USERNAME", false, Action::kUsername, HostRule::kAllowed},
+    {"USERNAME", false, Action::kUsername, HostRule::kRefused},  // expanded at the next login, likewise
     {"USERNAME/S", true, Action::kUsernameS, HostRule::kRefused},
     {"VERSION", true, Action::kVersion, HostRule::kAllowed},
     {"VERSION/S", true, Action::kVersionS, HostRule::kAllowed},

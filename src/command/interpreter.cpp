@@ -125,7 +125,10 @@ bool Interpreter::HostMayRun(Invocation& inv) {
             while (!peek.AtEnd()) {
                 std::string arg = peek.NextWord();
                 std::string up = Upper(arg);
-                if (up == "ON" || up == "OFF" || up == "LONG" || arg.empty() || arg[0] == '-') continue;
+                // The words of these commands that name no file (CAPTURE's among them).
+            if (up == "ON" || up == "OFF" || up == "LONG" || up == "CLOSE" || up == "CODED" || up == "WPRN" ||
+                arg.empty() || arg[0] == '-')
+                continue;
                 if (!ResolveHostPath(arg)) {
                     user_.Status("HOST COMMAND REFUSED: " + word + " outside the download folder");
                     return false;
