@@ -170,7 +170,7 @@ constexpr CommandEntry kTable[] = {
     {"PASSTHRU-CP/S", true, Action::kPassthruCpS, HostRule::kAllowed},
     {"PASSWORD", false, Action::kPassword, HostRule::kRefused},
     {"PASSWORD/S", true, Action::kPasswordS, HostRule::kRefused},
-    {"PASTE", true, Action::kPaste, HostRule::kAllowed},
+    {"PASTE", true, Action::kPaste, HostRule::kRefused},  // the clipboard may hold secrets
     {"PICK", true, Action::kPick, HostRule::kAllowed},
     {"PITCH", true, Action::kPitch, HostRule::kAllowed},
     {"PLAY", true, Action::kPlay, HostRule::kAllowed},
@@ -181,7 +181,7 @@ constexpr CommandEntry kTable[] = {
     {"PREVIEW", true, Action::kPreview, HostRule::kAllowed},
     {"PRINT", true, Action::kPrint, HostRule::kAllowed},
     {"PRINT/N", true, Action::kPrintN, HostRule::kAllowed},
-    {"PRINTER", true, Action::kPrinter, HostRule::kAllowed},
+    {"PRINTER", true, Action::kPrinter, HostRule::kDownloadDir},
     {"PRINTER-SETUP", false, Action::kPrinterSetup, HostRule::kAllowed},
     {"PRINTFILE", false, Action::kPrintfile, HostRule::kAllowed},
     {"PRINTFONT", true, Action::kPrintfont, HostRule::kAllowed},

@@ -108,6 +108,8 @@ TEST_F(Interp, HostRules) {
     EXPECT_EQ(interp.Execute("USERNAME ${QUL_PASSWORD}", 0, Source::kHost), kResultFailed);
     EXPECT_EQ(interp.Execute("ENVIRONMENT X=${QUL_PASSWORD}", 0, Source::kHost), kResultFailed);
     EXPECT_EQ(user.status.back(), "HOST COMMAND REFUSED: ENVIRONMENT");
+    EXPECT_EQ(interp.Execute("PASTE", 0, Source::kHost), kResultFailed);  // the user's clipboard
+    EXPECT_EQ(interp.Execute("PRINTER /home/u/.profile", 0, Source::kHost), kResultFailed);  // opened for writing
 
     user.answer = false;
     EXPECT_EQ(interp.Execute("OPENI secret.txt", 0, Source::kHost), kResultFailed);
