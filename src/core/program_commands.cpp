@@ -84,6 +84,16 @@ void DoWaitFor(Application& app, Interpreter& interp, Invocation& inv) {
     (void)interp;
 }
 
+// TERM type: the type is selected with its defaults and becomes the
+// settings' type name; a name that is no terminal type changes nothing.
+void DoTerm(Application& app, Invocation& inv) {
+    std::string name = inv.args.NextWord();
+    for (auto& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (name.empty() || !inv.args.AtEnd() || !engine::SelectTerminalType(app.Screen().Engine(), name, true))
+        return inv.Invalid();
+    settings::Set(app.Settings().record, settings::kTerminalType, name);
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -126,6 +136,7 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
         DoCharset(app, i, inv, charset::CharsetTarget::Printer, true);
     });
     interp.Register(Action::kWaitfor, [&app](Interpreter& i, Invocation& inv) { DoWaitFor(app, i, inv); });
+    interp.Register(Action::kTerm, [&app](Interpreter&, Invocation& inv) { DoTerm(app, inv); });
 }
 
 }  // namespace qw::core

@@ -82,6 +82,32 @@ TEST_F(App, TitleCharsetAndWaitFor) {
     EXPECT_TRUE(app->Screen().Engine().waitFor.empty());
 }
 
+TEST_F(App, TermSelectsATypeWithItsDefaults) {
+    command::Interpreter& i = app->Interpreter();
+    engine::Interpreter& e = app->Screen().Engine();
+    const settings::Record& rec = app->Settings().record;
+    i.Execute("TERM SCOANSI");
+    EXPECT_TRUE(i.State().ok);
+    EXPECT_EQ(e.type->name, "SCOANSI");
+    EXPECT_EQ(app->Screen().Screen().buf.rows, 25);  // 80 x 25, no status line
+    EXPECT_FALSE(e.statusLineShown);
+    EXPECT_EQ(settings::Get(rec, settings::kTerminalType), "SCOANSI");
+    i.Execute("TERM wyse50");
+    EXPECT_EQ(e.type->name, "WYSE50");
+    EXPECT_TRUE(e.family.propagate);
+    EXPECT_EQ(app->Screen().Screen().buf.rows, 24);
+    i.Execute("TERM WYSE60");
+    EXPECT_FALSE(e.family.propagate);
+    EXPECT_EQ(settings::Get(rec, settings::kTerminalType), "WYSE60");
+    // Not a terminal type: an invalid parameter, and nothing changes.
+    for (const char* bad : {"TERM WYSE99", "TERM", "TERM VT100 VT220"}) {
+        i.Execute(bad);
+        EXPECT_FALSE(i.State().ok) << bad;
+        EXPECT_EQ(e.type->name, "WYSE60") << bad;
+        EXPECT_EQ(settings::Get(rec, settings::kTerminalType), "WYSE60") << bad;
+    }
+}
+
 // What the window shows is what the screen holds, after a burst that clears,
 // colours and draws line glyphs.
 TEST_F(App, DisplayImageFollowsTheScreen) {
