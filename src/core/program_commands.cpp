@@ -94,6 +94,30 @@ void DoTerm(Application& app, Invocation& inv) {
     settings::Set(app.Settings().record, settings::kTerminalType, name);
 }
 
+// The printer commands hand their work to the print stream.
+void DoPrinter(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string name = inv.args.NextWord();
+    if (name.empty() || !inv.args.AtEnd()) return inv.Invalid();
+    for (auto& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!print::SetPrinterName(app.Print(), name)) interp.Failed(inv);  // the message is on the status line
+}
+
+void DoPrintLevel(Application& app, Invocation& inv) {
+    std::string level = inv.args.NextWord();
+    for (auto& c : level) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!inv.args.AtEnd() || !print::SetPrintLevel(app.Print(), level)) inv.Invalid();
+}
+
+void DoFlushTimer(Application& app, Invocation& inv) {
+    auto seconds = inv.args.Number();
+    if (!seconds || *seconds < 0 || *seconds > 32767 || !inv.args.AtEnd()) return inv.Invalid();
+    print::SetFlushTimer(app.Print(), int(*seconds));
+}
+
+void DoPrintLine(Application& app, Interpreter& interp, Invocation& inv) {
+    if (!print::PrintText(app.Print(), inv.args.RestOfLine(true, false) + "\r\n")) interp.Failed(inv);
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -137,6 +161,10 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     });
     interp.Register(Action::kWaitfor, [&app](Interpreter& i, Invocation& inv) { DoWaitFor(app, i, inv); });
     interp.Register(Action::kTerm, [&app](Interpreter&, Invocation& inv) { DoTerm(app, inv); });
+    interp.Register(Action::kPrinter, [&app](Interpreter& i, Invocation& inv) { DoPrinter(app, i, inv); });
+    interp.Register(Action::kPrintlevel, [&app](Interpreter&, Invocation& inv) { DoPrintLevel(app, inv); });
+    interp.Register(Action::kFlushtimer, [&app](Interpreter&, Invocation& inv) { DoFlushTimer(app, inv); });
+    interp.Register(Action::kPrintline, [&app](Interpreter& i, Invocation& inv) { DoPrintLine(app, i, inv); });
 }
 
 }  // namespace qw::core

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "core/application.h"
 #include "core/program_commands.h"
@@ -106,6 +111,49 @@ TEST_F(App, TermSelectsATypeWithItsDefaults) {
         EXPECT_EQ(e.type->name, "WYSE60") << bad;
         EXPECT_EQ(settings::Get(rec, settings::kTerminalType), "WYSE60") << bad;
     }
+}
+
+TEST_F(App, PrinterCommandsReachThePrintStream) {
+    command::Interpreter& i = app->Interpreter();
+    settings::Record& rec = app->Settings().record;
+    char tmpl[] = "/tmp/qw-print-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    i.Execute("PRINTER out.prn");  // a device printer: a file, named in upper case
+    EXPECT_TRUE(i.State().ok);
+    EXPECT_EQ(settings::Get(rec, settings::kPrinterName), "OUT.PRN");
+    i.Execute("PRINTLINE hello there");
+    i.Execute("PRINTLN second");
+    print::ClosePrinting(app->Print());
+    std::string got;
+    if (FILE* f = std::fopen((dir + "/OUT.PRN").c_str(), "rb")) {
+        char buf[256];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
+        std::fclose(f);
+    }
+    EXPECT_EQ(got, "hello there\r\nsecond\r\n");
+
+    i.Execute("PRINTER no-such-dir/x");
+    EXPECT_FALSE(i.State().ok);
+
+    i.Execute("PRINTLEVEL raw");
+    EXPECT_EQ(settings::Get(rec, settings::kPrintLevel), 3);
+    i.Execute("PRINTLEVEL WIZARD");
+    EXPECT_TRUE(settings::Get(rec, settings::kPrintWizard));
+    i.Execute("FLUSHTIMER 12");
+    EXPECT_EQ(settings::Get(rec, settings::kFlushTimer), 12);
+    for (const char* bad : {"PRINTLEVEL MEDIUM", "FLUSHTIMER -1", "FLUSHTIMER", "PRINTER"}) {
+        i.Execute(bad);
+        EXPECT_FALSE(i.State().ok) << bad;
+    }
+    EXPECT_EQ(settings::Get(rec, settings::kFlushTimer), 12);
+
+    EXPECT_EQ(chdir(old), 0);
+    std::free(old);
+    std::filesystem::remove_all(dir);
 }
 
 // What the window shows is what the screen holds, after a burst that clears,
