@@ -145,7 +145,8 @@ void EngineScreen::RefreshStatus(bool) {
     }
 }
 
-std::string EngineScreen::RowText(int row) const { return engine::ScreenRowText(screen_, row); }
+// Before the screen memory exists (a start that ended early) every row is blank.
+std::string EngineScreen::RowText(int row) const { return ready_ ? engine::ScreenRowText(screen_, row) : std::string(); }
 
 void EngineScreen::ResetWriter() { engine::UpdateCursor(screen_); }
 

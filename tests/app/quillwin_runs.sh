@@ -18,6 +18,14 @@ elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$(head -24 "$dir/s.txt" | tr -d '\n')" = "" ] || fail "rows are not blank"
 [ "$(tail -1 "$dir/s.txt")" = "cursor 1 1" ] || fail "cursor line: $(tail -1 "$dir/s.txt")"
 
+# A named host that cannot be reached ends the start before the screen
+# exists: the dump is still a blank screen.
+"$bin" --headless --exit-after=5 --dump-screen="$dir/refused.txt" NONE 127.0.0.1 1 2>"$dir/err"
+[ $? -eq 1 ] || fail "refused host: exit status"
+grep -q 'Connection refused' "$dir/err" || fail "refused host: no message ($(cat "$dir/err"))"
+[ "$(wc -l < "$dir/refused.txt")" -eq 25 ] && [ "$(tail -1 "$dir/refused.txt")" = "cursor 1 1" ] \
+    || fail "refused host: dump $(head -3 "$dir/refused.txt")"
+
 "$bin" --headless --exit-after=0.2 /Z NONE 2>"$dir/err" || fail "an illegal switch stopped the start"
 grep -q 'Illegal parameter: /Z' "$dir/err" || fail "no message for /Z"
 # NEW, then DEFAULTS from a startup macro: a 7737-byte settings file is
