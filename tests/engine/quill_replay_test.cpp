@@ -59,3 +59,22 @@ TEST(QuillReplay, RejectsBadArguments) {
 }
 
 }  // namespace
+
+// A file larger than one read block: sequences that cross the block ends
+// give the same screen as the same bytes in pieces of 7.
+TEST(QuillReplay, LargeFilesAcrossReadBlocks) {
+    std::string stream;
+    for (int i = 0; stream.size() < (5u << 19); ++i)
+        stream += "\x1b[" + std::to_string(i % 24 + 1) + ";" + std::to_string(i % 70 + 1) + "H\x1b[3" +
+                  std::to_string(i % 8) + "mline " + std::to_string(i) + "\r\n";
+    const std::string path = ::testing::TempDir() + "qw_replay_large.vt";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(stream.data(), 1, stream.size(), f);
+    std::fclose(f);
+    const Result whole = Replay("--attrs " + path);
+    const Result pieces = Replay("--attrs --chunk 7 " + path);
+    ASSERT_EQ(whole.status, 0) << whole.out;
+    EXPECT_EQ(whole.out, pieces.out);
+    std::remove(path.c_str());
+}

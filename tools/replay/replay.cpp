@@ -7,6 +7,7 @@
 // host's 8-bit text in that character set ("UTF8", "CP-437", "ISO-8859-2",
 // ...), as the CHARSET command would; translation files are read from the
 // current folder.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -42,16 +43,10 @@ int Usage(const char* why) {
     return 2;
 }
 
-bool ReadAll(const char* name, std::vector<uint8_t>& out) {
-    FILE* f = std::strcmp(name, "-") == 0 ? stdin : std::fopen(name, "rb");
-    if (!f) return false;
-    uint8_t buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
-    if (f != stdin) std::fclose(f);
-    return ok;
-}
+// The input is fed in blocks, so a large file is never held whole: each
+// block is a whole number of --chunk pieces, so the pieces fall where they
+// would in the whole file.
+constexpr size_t kBlockBytes = size_t(1) << 20;
 
 bool ParseSize(const std::string& text, int& cols, int& rows) {
     const size_t x = text.find_first_of("xX");
@@ -109,8 +104,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!file) return Usage("no FILE");
-    std::vector<uint8_t> bytes;
-    if (!ReadAll(file, bytes)) {
+    FILE* f = std::strcmp(file, "-") == 0 ? stdin : std::fopen(file, "rb");
+    if (!f) {
         std::fprintf(stderr, "quill-replay: cannot read %s: %s\n", file, std::strerror(errno));
         return 1;
     }
@@ -132,8 +127,8 @@ int main(int argc, char** argv) {
     if (cols != 80) SetScreenSize(screen, std::to_string(cols) + "x" + std::to_string(rows));
     ListedReplies replies;
     Interpreter in;
-    MemoryInput input(bytes, chunk ? chunk : SIZE_MAX);
-    InitInterpreter(in, screen, &input, &replies, nullptr);
+    MemoryInput none{std::span<const uint8_t>()};
+    InitInterpreter(in, screen, &none, &replies, nullptr);
     if (!SelectTerminalType(in, type, true)) {
         std::fprintf(stderr, "quill-replay: unknown terminal type %s\n", type.c_str());
         return 2;
@@ -141,7 +136,24 @@ int main(int argc, char** argv) {
     if (charsetName)
         UseHostCharset(in, charsets, qw::settings::Get(record, qw::settings::kHostCharsetKind),
                        qw::charset::ScreenCharset(record));
-    while (!input.Done() || !in.giveBack.empty()) ReceiveStep(in);
+    const size_t piece = chunk ? chunk : SIZE_MAX;
+    const size_t blockBytes = chunk ? std::max<size_t>(1, kBlockBytes / chunk) * chunk : kBlockBytes;
+    std::vector<uint8_t> block(blockBytes);
+    for (;;) {
+        const size_t n = std::fread(block.data(), 1, block.size(), f);
+        if (n == 0) break;
+        MemoryInput input(std::span<const uint8_t>(block.data(), n), piece);
+        in.input = &input;
+        while (!input.Done() || !in.giveBack.empty()) ReceiveStep(in);
+        in.input = &none;
+    }
+    const bool readFailed = std::ferror(f);
+    if (f != stdin) std::fclose(f);
+    if (readFailed) {
+        std::fprintf(stderr, "quill-replay: cannot read %s: %s\n", file, std::strerror(errno));
+        return 1;
+    }
+    while (!in.giveBack.empty()) ReceiveStep(in);
 
     std::string out;
     for (int r = 1; r <= screen.buf.rows; ++r) {
