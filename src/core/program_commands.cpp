@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "charset/charset_settings.h"
 #include "core/application.h"
 #include "engine/line_glyphs.h"
+#include "print/print_sources.h"
 
 namespace qw::core {
 namespace {
@@ -115,7 +117,23 @@ void DoFlushTimer(Application& app, Invocation& inv) {
 }
 
 void DoPrintLine(Application& app, Interpreter& interp, Invocation& inv) {
-    if (!print::PrintText(app.Print(), inv.args.RestOfLine(true, false) + "\r\n")) interp.Failed(inv);
+    std::string text = interp.Substitute(inv, inv.args.RestOfLine(true, false));
+    if (!print::PrintText(app.Print(), text + "\r\n")) interp.Failed(inv);
+}
+
+// PRINT [region]: the screen's rows (or the region's), each with a line end.
+void DoPrint(Application& app, Interpreter& interp, Invocation& inv) {
+    auto region = inv.args.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
+    if (!region) return inv.Invalid();
+    std::u16string text = RegionText(app.Screen().Screen(), *region);
+    std::vector<std::u16string> rows;
+    for (size_t start = 0;;) {
+        size_t end = text.find(u'\r', start);
+        rows.push_back(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    if (!print::PrintScreenRows(app.Print(), rows)) interp.Failed(inv);
 }
 
 }  // namespace
@@ -164,6 +182,7 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kPrinter, [&app](Interpreter& i, Invocation& inv) { DoPrinter(app, i, inv); });
     interp.Register(Action::kPrintlevel, [&app](Interpreter&, Invocation& inv) { DoPrintLevel(app, inv); });
     interp.Register(Action::kFlushtimer, [&app](Interpreter&, Invocation& inv) { DoFlushTimer(app, inv); });
+    interp.Register(Action::kPrint, [&app](Interpreter& i, Invocation& inv) { DoPrint(app, i, inv); });
     interp.Register(Action::kPrintline, [&app](Interpreter& i, Invocation& inv) { DoPrintLine(app, i, inv); });
 }
 

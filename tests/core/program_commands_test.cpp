@@ -127,6 +127,8 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
     EXPECT_EQ(settings::Get(rec, settings::kPrinterName), "OUT.PRN");
     i.Execute("PRINTLINE hello there");
     i.Execute("PRINTLN second");
+    Host("\x1b[2J\x1b[HHello\r\nWorld\x1b(0qk\x1b(B");
+    i.Execute("PRINT 1 7 1 2");  // a region: its rows, each with a line end
     print::ClosePrinting(app->Print());
     std::string got;
     if (FILE* f = std::fopen((dir + "/OUT.PRN").c_str(), "rb")) {
@@ -134,7 +136,7 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
         for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
         std::fclose(f);
     }
-    EXPECT_EQ(got, "hello there\r\nsecond\r\n");
+    EXPECT_EQ(got, "hello there\r\nsecond\r\nHello  \r\nWorld??\r\n");
 
     i.Execute("PRINTER no-such-dir/x");
     EXPECT_FALSE(i.State().ok);
