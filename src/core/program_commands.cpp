@@ -7,6 +7,7 @@
 #include "charset/charset_settings.h"
 #include "core/application.h"
 #include "engine/line_glyphs.h"
+#include "platform/files.h"
 #include "print/print_sources.h"
 
 namespace qw::core {
@@ -121,6 +122,56 @@ void DoPrintLine(Application& app, Interpreter& interp, Invocation& inv) {
     if (!print::PrintText(app.Print(), text + "\r\n")) interp.Failed(inv);
 }
 
+// PRINTTOFILE ON, OFF or a file name (which also turns it on).
+void DoPrintToFile(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string word = interp.Substitute(inv, inv.args.RestOfLine());
+    if (word.empty()) return inv.Invalid();
+    std::string upper = word;
+    for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    settings::Record& rec = app.Settings().record;
+    if (upper != "ON" && upper != "OFF" && !settings::Set(rec, settings::kPrintFileName, word)) return inv.Invalid();
+    print::CloseJob(app.Print(), false);  // the open job keeps its destination
+    settings::Set(rec, settings::kPrintToFile, upper != "OFF");
+}
+
+void DoPrintInit(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string name = interp.Substitute(inv, inv.args.RestOfLine());
+    if (name.empty() || !settings::Set(app.Settings().record, settings::kPrintInitFile, name)) inv.Invalid();
+}
+
+// PRINTFILE [/I, /U or /O] file: a text file's bytes to the printer.
+void DoPrintFile(Application& app, Interpreter& interp, Invocation& inv) {
+    constexpr std::size_t kMaxPrintFile = 64u << 20;
+    print::FileText kind = print::FileText::kOem;
+    std::string name = interp.Substitute(inv, inv.args.RestOfLine());
+    if (name.size() > 2 && name[0] == '/' && name[2] == ' ') {
+        const char sw = char(std::toupper(static_cast<unsigned char>(name[1])));
+        if (sw == 'I') kind = print::FileText::kLatin1;
+        else if (sw == 'U') kind = print::FileText::kUtf8;
+        else if (sw != 'O') return inv.Invalid();
+        name = name.substr(name.find_first_not_of(' ', 2) == std::string::npos ? name.size()
+                                                                              : name.find_first_not_of(' ', 2));
+    }
+    if (name.empty()) return inv.Invalid();
+    std::string upper = name;
+    for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* picture : {".BMP", ".JPG", ".JPEG", ".GIF"}) {
+        const std::string_view ext(picture);
+        if (upper.size() >= ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) {
+            app.Screen().StatusMessage("Pictures cannot be printed: " + name);
+            return interp.Failed(inv);
+        }
+    }
+    auto bytes = platform::ReadFile(name, kMaxPrintFile + 1);
+    if (!bytes || bytes->size() > kMaxPrintFile) {
+        app.Screen().StatusMessage((bytes ? "FILE TOO LARGE TO PRINT: " : "CAN'T OPEN FILE: ") + name);
+        return interp.Failed(inv);
+    }
+    if (!print::PrintFileBytes(app.Print(), std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                               kind))
+        interp.Failed(inv);
+}
+
 // PRINT [region]: the screen's rows (or the region's), each with a line end.
 void DoPrint(Application& app, Interpreter& interp, Invocation& inv) {
     auto region = inv.args.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
@@ -182,6 +233,9 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kPrinter, [&app](Interpreter& i, Invocation& inv) { DoPrinter(app, i, inv); });
     interp.Register(Action::kPrintlevel, [&app](Interpreter&, Invocation& inv) { DoPrintLevel(app, inv); });
     interp.Register(Action::kFlushtimer, [&app](Interpreter&, Invocation& inv) { DoFlushTimer(app, inv); });
+    interp.Register(Action::kPrinttofile, [&app](Interpreter& i, Invocation& inv) { DoPrintToFile(app, i, inv); });
+    interp.Register(Action::kPrintinit, [&app](Interpreter& i, Invocation& inv) { DoPrintInit(app, i, inv); });
+    interp.Register(Action::kPrintfile, [&app](Interpreter& i, Invocation& inv) { DoPrintFile(app, i, inv); });
     interp.Register(Action::kPrint, [&app](Interpreter& i, Invocation& inv) { DoPrint(app, i, inv); });
     interp.Register(Action::kPrintline, [&app](Interpreter& i, Invocation& inv) { DoPrintLine(app, i, inv); });
 }

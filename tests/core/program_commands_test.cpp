@@ -129,6 +129,16 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
     i.Execute("PRINTLN second");
     Host("\x1b[2J\x1b[HHello\r\nWorld\x1b(0qk\x1b(B");
     i.Execute("PRINT 1 7 1 2");  // a region: its rows, each with a line end
+    if (FILE* f = std::fopen((dir + "/page.txt").c_str(), "wb")) {
+        std::fputs("caf\xE9\r\n", f);
+        std::fclose(f);
+    }
+    i.Execute("PRINTFILE /I page.txt");  // a device printer gets the file's bytes
+    EXPECT_TRUE(i.State().ok);
+    for (const char* bad : {"PRINTFILE missing.txt", "PRINTFILE /X page.txt", "PRINTFILE", "PRINTFILE page.JPG"}) {
+        i.Execute(bad);
+        EXPECT_FALSE(i.State().ok) << bad;
+    }
     print::ClosePrinting(app->Print());
     std::string got;
     if (FILE* f = std::fopen((dir + "/OUT.PRN").c_str(), "rb")) {
@@ -136,7 +146,7 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
         for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
         std::fclose(f);
     }
-    EXPECT_EQ(got, "hello there\r\nsecond\r\nHello  \r\nWorld??\r\n");
+    EXPECT_EQ(got, "hello there\r\nsecond\r\nHello  \r\nWorld??\r\ncaf\xE9\r\n");
 
     i.Execute("PRINTER no-such-dir/x");
     EXPECT_FALSE(i.State().ok);
@@ -145,9 +155,17 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
     EXPECT_EQ(settings::Get(rec, settings::kPrintLevel), 3);
     i.Execute("PRINTLEVEL WIZARD");
     EXPECT_TRUE(settings::Get(rec, settings::kPrintWizard));
+    i.Execute("PRINTTOFILE out.txt");
+    EXPECT_TRUE(settings::Get(rec, settings::kPrintToFile));
+    EXPECT_EQ(settings::Get(rec, settings::kPrintFileName), "OUT.TXT");  // the command upper-cases its line
+    i.Execute("PRINTTOFILE off");
+    EXPECT_FALSE(settings::Get(rec, settings::kPrintToFile));
+    EXPECT_EQ(settings::Get(rec, settings::kPrintFileName), "OUT.TXT");
+    i.Execute("PRINTINIT init.txt");
+    EXPECT_EQ(settings::Get(rec, settings::kPrintInitFile), "INIT.TXT");
     i.Execute("FLUSHTIMER 12");
     EXPECT_EQ(settings::Get(rec, settings::kFlushTimer), 12);
-    for (const char* bad : {"PRINTLEVEL MEDIUM", "FLUSHTIMER -1", "FLUSHTIMER", "PRINTER"}) {
+    for (const char* bad : {"PRINTLEVEL MEDIUM", "FLUSHTIMER -1", "FLUSHTIMER", "PRINTER", "PRINTTOFILE", "PRINTINIT"}) {
         i.Execute(bad);
         EXPECT_FALSE(i.State().ok) << bad;
     }
