@@ -32,6 +32,11 @@ std::u16string FromUtf8(std::string_view s) {
 }
 
 // SEND and SEND/N: a quoted text, or a screen region.
+std::string Upper(std::string s) {
+    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 void DoSend(Application& app, Interpreter& interp, Invocation& inv, bool addCr) {
     const std::string& line = inv.args.Line();
     std::string rest = interp.SubstituteForSend(inv, line.substr(std::min(inv.args.Position(), line.size())));
@@ -80,8 +85,7 @@ void DoWaitFor(Application& app, Interpreter& interp, Invocation& inv) {
         if (!n || *n < 0) return inv.Invalid();
         seconds = uint64_t(*n);
     }
-    for (auto& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    app.Screen().Engine().waitFor = text;
+    app.Screen().Engine().waitFor = Upper(text);
     app.Screen().Engine().waitMatched = false;
     app.Spine().State().waitFor = app.Spine().Clock().AfterSeconds(seconds);
     (void)interp;
@@ -90,8 +94,7 @@ void DoWaitFor(Application& app, Interpreter& interp, Invocation& inv) {
 // TERM type: the type is selected with its defaults and becomes the
 // settings' type name; a name that is no terminal type changes nothing.
 void DoTerm(Application& app, Invocation& inv) {
-    std::string name = inv.args.NextWord();
-    for (auto& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = Upper(inv.args.NextWord());
     if (name.empty() || !inv.args.AtEnd() || !engine::SelectTerminalType(app.Screen().Engine(), name, true))
         return inv.Invalid();
     settings::Set(app.Settings().record, settings::kTerminalType, name);
@@ -99,15 +102,13 @@ void DoTerm(Application& app, Invocation& inv) {
 
 // The printer commands hand their work to the print stream.
 void DoPrinter(Application& app, Interpreter& interp, Invocation& inv) {
-    std::string name = inv.args.NextWord();
+    const std::string name = Upper(inv.args.NextWord());
     if (name.empty() || !inv.args.AtEnd()) return inv.Invalid();
-    for (auto& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (!print::SetPrinterName(app.Print(), name)) interp.Failed(inv);  // the message is on the status line
 }
 
 void DoPrintLevel(Application& app, Invocation& inv) {
-    std::string level = inv.args.NextWord();
-    for (auto& c : level) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string level = inv.args.NextWord();
     if (!inv.args.AtEnd() || !print::SetPrintLevel(app.Print(), level)) inv.Invalid();
 }
 
@@ -126,8 +127,7 @@ void DoPrintLine(Application& app, Interpreter& interp, Invocation& inv) {
 void DoPrintToFile(Application& app, Interpreter& interp, Invocation& inv) {
     std::string word = interp.Substitute(inv, inv.args.RestOfLine());
     if (word.empty()) return inv.Invalid();
-    std::string upper = word;
-    for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = Upper(word);
     settings::Record& rec = app.Settings().record;
     if (upper != "ON" && upper != "OFF" && !settings::Set(rec, settings::kPrintFileName, word)) return inv.Invalid();
     print::CloseJob(app.Print(), false);  // the open job keeps its destination
@@ -149,12 +149,11 @@ void DoPrintFile(Application& app, Interpreter& interp, Invocation& inv) {
         if (sw == 'I') kind = print::FileText::kLatin1;
         else if (sw == 'U') kind = print::FileText::kUtf8;
         else if (sw != 'O') return inv.Invalid();
-        name = name.substr(name.find_first_not_of(' ', 2) == std::string::npos ? name.size()
-                                                                              : name.find_first_not_of(' ', 2));
+        const size_t file = name.find_first_not_of(' ', 2);
+        name = file == std::string::npos ? std::string() : name.substr(file);
     }
     if (name.empty()) return inv.Invalid();
-    std::string upper = name;
-    for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = Upper(name);
     for (const char* picture : {".BMP", ".JPG", ".JPEG", ".GIF"}) {
         const std::string_view ext(picture);
         if (upper.size() >= ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) {
