@@ -143,7 +143,7 @@ constexpr CommandEntry kTable[] = {
     {"MCISENDSTRING/S", false, Action::kMcisendstringS, HostRule::kRefused},
     {"MENUBAR", true, Action::kMenubar, HostRule::kAllowed},
     {"MENULANGUAGE", false, Action::kMenulanguage, HostRule::kRefused},
-    {"MERGE", true, Action::kMerge, HostRule::kAllowed},
+    {"MERGE", false, Action::kMerge, HostRule::kRefused},  // a file the host wrote would be user keys
     {"MESSAGE", false, Action::kMessage, HostRule::kAllowed},
     {"MKDIR", true, Action::kMkdir, HostRule::kDownloadDir},
     {"MKDIR/S", true, Action::kMkdirS, HostRule::kDownloadDir},
@@ -198,7 +198,7 @@ constexpr CommandEntry kTable[] = {
     {"PROPOGATE", true, Action::kPropogate, HostRule::kAllowed},
     {"PURGE", true, Action::kPurge, HostRule::kAllowed},
     {"RAW-SETUP", true, Action::kRawSetup, HostRule::kAllowed},
-    {"READ", true, Action::kRead, HostRule::kAllowed},
+    {"READ", false, Action::kRead, HostRule::kRefused},  // likewise; names keep their case
     {"REC", true, Action::kRec, HostRule::kDownloadDir},
     {"RECEIVE", true, Action::kRec, HostRule::kDownloadDir},
     {"RECONNECT", true, Action::kReconnect, HostRule::kAllowed},
@@ -214,7 +214,7 @@ constexpr CommandEntry kTable[] = {
     {"RUN/N", false, Action::kRunN, HostRule::kRefused},
     {"RUN/S", false, Action::kRunS, HostRule::kRefused},
     {"RZ", false, Action::kRz, HostRule::kDownloadDir},
-    {"SAVE", true, Action::kSave, HostRule::kRefused},
+    {"SAVE", false, Action::kSave, HostRule::kRefused},  // keys-file names keep their case
     {"SCREENMODE", true, Action::kScreenmode, HostRule::kAllowed},
     {"SCREENMODE/S", true, Action::kScreenmodeS, HostRule::kAllowed},
     {"SCREENSIZE/S", true, Action::kScreensizeS, HostRule::kAllowed},

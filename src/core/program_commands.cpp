@@ -7,6 +7,8 @@
 #include "charset/charset_settings.h"
 #include "core/application.h"
 #include "engine/line_glyphs.h"
+#include "keyboard/key_editor.h"
+#include "keyboard/keys_file.h"
 #include "platform/files.h"
 #include "print/print_sources.h"
 
@@ -186,6 +188,33 @@ void DoPrint(Application& app, Interpreter& interp, Invocation& inv) {
     if (!print::PrintScreenRows(app.Print(), rows)) interp.Failed(inv);
 }
 
+// READ and MERGE: a keys file into the key map; a bad file changes nothing.
+void DoLoadKeys(Application& app, Interpreter& interp, Invocation& inv, bool replace) {
+    std::string name = inv.args.RestOfLine();
+    if (name.empty()) return inv.Invalid();
+    keyboard::KeyboardState& kb = app.Keyboard();
+    if (keyboard::LoadKeysFile(kb.map, kb.keysFileName, name, replace)) return;
+    if (interp.DivertToErrorKey()) {
+        inv.result = command::kResultDiverted;
+        return;
+    }
+    interp.User().Message("UNABLE TO READ KEYFILE: " + name);
+}
+
+// SAVE [keys file]: the user keys.
+void DoSaveKeys(Application& app, Interpreter& interp, Invocation& inv) {
+    keyboard::KeyboardState& kb = app.Keyboard();
+    if (!keyboard::SaveKeysFile(kb.map, kb.keysFileName, inv.args.RestOfLine())) interp.Failed(inv);
+}
+
+void DoDefine(Application& app, Interpreter& interp, Invocation& inv) {
+    switch (keyboard::DefineFromCommand(app.Keyboard().map, inv.args.Line(), inv.key)) {
+        case keyboard::DefineResult::kDefined: return;
+        case keyboard::DefineResult::kInvalid: return inv.Invalid();
+        case keyboard::DefineResult::kNoMemory: return interp.User().Message(keyboard::kInsufficientMemory);
+    }
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -237,6 +266,10 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kPrintfile, [&app](Interpreter& i, Invocation& inv) { DoPrintFile(app, i, inv); });
     interp.Register(Action::kPrint, [&app](Interpreter& i, Invocation& inv) { DoPrint(app, i, inv); });
     interp.Register(Action::kPrintline, [&app](Interpreter& i, Invocation& inv) { DoPrintLine(app, i, inv); });
+    interp.Register(Action::kRead, [&app](Interpreter& i, Invocation& inv) { DoLoadKeys(app, i, inv, true); });
+    interp.Register(Action::kMerge, [&app](Interpreter& i, Invocation& inv) { DoLoadKeys(app, i, inv, false); });
+    interp.Register(Action::kSave, [&app](Interpreter& i, Invocation& inv) { DoSaveKeys(app, i, inv); });
+    interp.Register(Action::kDefine, [&app](Interpreter& i, Invocation& inv) { DoDefine(app, i, inv); });
 }
 
 }  // namespace qw::core

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "core/application.h"
 #include "core/program_commands.h"
@@ -205,4 +206,50 @@ TEST_F(App, SoftCharacterLoadIsHandedOn) {
     EXPECT_NE(data.find("~~/??"), std::string::npos) << data;
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(app->Screen().RowText(1), "after");
+}
+
+// READ, MERGE, SAVE and DEFINE reach the key map; a bad keys file changes
+// nothing and says so; the host may not load keys files.
+TEST_F(App, KeysFileCommands) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qw_keys_cmd_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    const std::string good = write("good.kys", "ahello\nbbye\n");
+    const std::string more = write("more.kys", "cmore\n");
+    const std::string bad = write("bad.kys", std::string("\0\3\x3B\1\1\0\0x", 8));
+    command::Interpreter& i = app->Interpreter();
+    keyboard::KeyMap& map = app->Keyboard().map;
+
+    EXPECT_EQ(i.Execute("READ " + good), command::kResultOk);
+    EXPECT_TRUE(keyboard::IsDefined(map, 'a'));
+    EXPECT_TRUE(keyboard::IsDefined(map, 'b'));
+    EXPECT_EQ(i.Execute("MERGE " + more), command::kResultOk);
+    EXPECT_TRUE(keyboard::IsDefined(map, 'c'));
+    EXPECT_TRUE(keyboard::IsDefined(map, 'a'));
+    EXPECT_EQ(i.Execute("READ " + more), command::kResultOk);  // READ replaces
+    EXPECT_FALSE(keyboard::IsDefined(map, 'a'));
+
+    dialogs.shown.clear();
+    EXPECT_EQ(i.Execute("READ " + bad), command::kResultOk);
+    EXPECT_TRUE(keyboard::IsDefined(map, 'c'));  // nothing lost
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0], "QuillWin: UNABLE TO READ KEYFILE: " + bad);
+    i.Execute("READ");
+    EXPECT_FALSE(i.State().ok);  // no name
+
+    EXPECT_EQ(i.Execute("DEFINE x xyz|"), command::kResultOk);
+    EXPECT_TRUE(keyboard::IsDefined(map, 'x'));
+    const std::string saved = (dir / "Saved.kys").string();  // the name keeps its case
+    EXPECT_EQ(i.Execute("SAVE " + saved), command::kResultOk);
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(i.Execute("SAVE /nonexistent/dir/k.kys"), command::kResultFailed);
+
+    EXPECT_EQ(i.Execute("READ " + good, 0, command::Source::kHost), command::kResultFailed);
+    EXPECT_EQ(i.Execute("MERGE " + good, 0, command::Source::kHost), command::kResultFailed);
+    EXPECT_FALSE(keyboard::IsDefined(map, 'a'));
+    fs::remove_all(dir);
 }
