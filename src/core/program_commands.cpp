@@ -114,6 +114,18 @@ void DoPrintLevel(Application& app, Invocation& inv) {
     if (!inv.args.AtEnd() || !print::SetPrintLevel(app.Print(), level)) inv.Invalid();
 }
 
+// PRINTLOW ON (low), OFF (high), RAW, or any beginning of SPOOLER.
+void DoPrintLow(Application& app, Invocation& inv) {
+    const std::string word = Upper(inv.args.NextWord());
+    const char* level = nullptr;
+    if (word == "ON") level = "LOW";
+    else if (word == "OFF") level = "HIGH";
+    else if (word == "RAW") level = "RAW";
+    else if (!word.empty() && std::string_view("SPOOLER").starts_with(word)) level = "SPOOLER";
+    if (!level || !inv.args.AtEnd()) return inv.Invalid();
+    print::SetPrintLevel(app.Print(), level);
+}
+
 void DoFlushTimer(Application& app, Invocation& inv) {
     auto seconds = inv.args.Number();
     if (!seconds || *seconds < 0 || *seconds > 32767 || !inv.args.AtEnd()) return inv.Invalid();
@@ -260,6 +272,7 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kTerm, [&app](Interpreter&, Invocation& inv) { DoTerm(app, inv); });
     interp.Register(Action::kPrinter, [&app](Interpreter& i, Invocation& inv) { DoPrinter(app, i, inv); });
     interp.Register(Action::kPrintlevel, [&app](Interpreter&, Invocation& inv) { DoPrintLevel(app, inv); });
+    interp.Register(Action::kPrintlow, [&app](Interpreter&, Invocation& inv) { DoPrintLow(app, inv); });
     interp.Register(Action::kFlushtimer, [&app](Interpreter&, Invocation& inv) { DoFlushTimer(app, inv); });
     interp.Register(Action::kPrinttofile, [&app](Interpreter& i, Invocation& inv) { DoPrintToFile(app, i, inv); });
     interp.Register(Action::kPrintinit, [&app](Interpreter& i, Invocation& inv) { DoPrintInit(app, i, inv); });

@@ -154,6 +154,14 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
 
     i.Execute("PRINTLEVEL raw");
     EXPECT_EQ(settings::Get(rec, settings::kPrintLevel), 3);
+    const struct {
+        const char* command;
+        int level;
+    } lows[] = {{"PRINTLOW ON", 1}, {"PRINTLOW OFF", 0}, {"PRINTLOW SP", 2}, {"PRINTLOW RAW", 3}};
+    for (const auto& c : lows) {
+        i.Execute(c.command);
+        EXPECT_EQ(settings::Get(rec, settings::kPrintLevel), c.level) << c.command;
+    }
     i.Execute("PRINTLEVEL WIZARD");
     EXPECT_TRUE(settings::Get(rec, settings::kPrintWizard));
     i.Execute("PRINTTOFILE out.txt");
@@ -166,7 +174,8 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
     EXPECT_EQ(settings::Get(rec, settings::kPrintInitFile), "INIT.TXT");
     i.Execute("FLUSHTIMER 12");
     EXPECT_EQ(settings::Get(rec, settings::kFlushTimer), 12);
-    for (const char* bad : {"PRINTLEVEL MEDIUM", "FLUSHTIMER -1", "FLUSHTIMER", "PRINTER", "PRINTTOFILE", "PRINTINIT"}) {
+    for (const char* bad : {"PRINTLEVEL MEDIUM", "FLUSHTIMER -1", "FLUSHTIMER", "PRINTER", "PRINTTOFILE", "PRINTINIT",
+                            "PRINTLOW SPOOLERS", "PRINTLOW"}) {
         i.Execute(bad);
         EXPECT_FALSE(i.State().ok) << bad;
     }
