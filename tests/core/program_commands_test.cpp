@@ -262,3 +262,10 @@ TEST_F(App, KeysFileCommands) {
     EXPECT_FALSE(keyboard::IsDefined(map, 'a'));
     fs::remove_all(dir);
 }
+
+// The download folder keeps the case it was given.
+TEST_F(App, DownloadFolderKeepsItsCase) {
+    settings::Set(app->Settings().record, settings::kDownloadDir, "/home/Ann/My Downloads/");
+    command::Invocation inv{command::ArgReader("")};
+    EXPECT_EQ(app->Interpreter().Substitute(inv, "${QUL_DOWNDIR}"), "/home/Ann/My Downloads");  // no final separator
+}
