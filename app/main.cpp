@@ -112,6 +112,12 @@ int main(int argc, char** argv) {
                                                          : settings::Get(rec, settings::kHostName);
             window->UpdateTitle();
         };
+        // FONT changes the window's screen font.
+        app.Interpreter().Register(command::Action::kFont, [&window](command::Interpreter&, command::Invocation& inv) {
+            std::vector<std::string> words;
+            while (!inv.args.AtEnd()) words.push_back(inv.args.NextWord());
+            if (!window->SetScreenFont(words)) inv.Invalid();
+        });
         // Soft characters the host loads are drawn by the window.
         auto softChars = std::make_shared<display::SoftCharLoader>();
         app.Screen().softCharsBegin = [&window, softChars](const std::vector<int>& params) {
