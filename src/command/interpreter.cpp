@@ -111,8 +111,17 @@ std::optional<std::string> Interpreter::ResolveHostPath(std::string_view name) c
     return full;
 }
 
+bool Interpreter::HostTrusted() const {
+    return st_.trustHost || (record_ && settings::Get(*record_, kTrustHostCommands) == 1);
+}
+
+std::string Interpreter::FileFor(const Invocation& inv, const std::string& name) const {
+    if (!inv.FromHost() || HostTrusted()) return name;
+    return ResolveHostPath(name).value_or(std::string());
+}
+
 bool Interpreter::HostMayRun(Invocation& inv) {
-    if (st_.trustHost || (record_ && settings::Get(*record_, kTrustHostCommands) == 1)) return true;
+    if (HostTrusted()) return true;
     std::string word(inv.entry->word);
     switch (inv.entry->hostRule) {
         case HostRule::kAllowed:

@@ -150,12 +150,17 @@ public:
     // The download folder path for a name the host gave, or nullopt when the
     // name leaves that folder.
     std::optional<std::string> ResolveHostPath(std::string_view name) const;
+    // The file a command names, as its handler should open it: for the host
+    // (unless trusted) the path inside the download folder, empty when the
+    // name leaves it; for the user the name as given.
+    std::string FileFor(const Invocation& inv, const std::string& name) const;
 
     void SetLineReply(std::string text);
     void SetRawReply(std::string text);
 
 private:
     bool HostMayRun(Invocation& inv);
+    bool HostTrusted() const;
 
     KeyMapPort& keys_;
     UserPort& user_;

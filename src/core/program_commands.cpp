@@ -143,7 +143,10 @@ void DoPrintToFile(Application& app, Interpreter& interp, Invocation& inv) {
     if (word.empty()) return inv.Invalid();
     const std::string upper = Upper(word);
     settings::Record& rec = app.Settings().record;
-    if (upper != "ON" && upper != "OFF" && !settings::Set(rec, settings::kPrintFileName, word)) return inv.Invalid();
+    if (upper != "ON" && upper != "OFF") {
+        word = interp.FileFor(inv, word);  // a host's file goes into the download folder
+        if (word.empty() || !settings::Set(rec, settings::kPrintFileName, word)) return inv.Invalid();
+    }
     print::CloseJob(app.Print(), false);  // the open job keeps its destination
     settings::Set(rec, settings::kPrintToFile, upper != "OFF");
 }

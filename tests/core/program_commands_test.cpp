@@ -170,6 +170,14 @@ TEST_F(App, PrinterCommandsReachThePrintStream) {
     i.Execute("PRINTTOFILE off");
     EXPECT_FALSE(settings::Get(rec, settings::kPrintToFile));
     EXPECT_EQ(settings::Get(rec, settings::kPrintFileName), "OUT.TXT");
+    // The host's print file is put in the download folder, not the current one.
+    i.State().downloadDir = "/home/Ann/Downloads";
+    EXPECT_EQ(i.Execute("PRINTTOFILE host.prn", 0, command::Source::kHost), command::kResultOk);
+    EXPECT_EQ(settings::Get(rec, settings::kPrintFileName), "/home/Ann/Downloads/HOST.PRN");
+    EXPECT_EQ(i.Execute("PRINTTOFILE ../HOST.PRN", 0, command::Source::kHost), command::kResultFailed);
+    EXPECT_EQ(settings::Get(rec, settings::kPrintFileName), "/home/Ann/Downloads/HOST.PRN");
+    i.Execute("PRINTTOFILE out.txt");
+    EXPECT_EQ(settings::Get(rec, settings::kPrintFileName), "OUT.TXT");
     i.Execute("PRINTINIT init.txt");
     EXPECT_EQ(settings::Get(rec, settings::kPrintInitFile), "INIT.TXT");
     i.Execute("FLUSHTIMER 12");
