@@ -194,12 +194,12 @@ uint32_t Interpreter::Execute(std::string_view line, uint16_t key, Source source
 }
 
 std::string Interpreter::Substitute(const Invocation& inv, std::string_view text) const {
-    if (inv.FromHost()) return std::string(text);
+    if (inv.FromHost() && !HostTrusted()) return std::string(text);
     return command::Substitute(text, facts_);
 }
 
 std::string Interpreter::SubstituteForSend(const Invocation& inv, std::string_view text) const {
-    if (inv.FromHost()) return std::string(text);
+    if (inv.FromHost() && !HostTrusted()) return std::string(text);
     return command::SubstituteWide(text, facts_, variables_);
 }
 

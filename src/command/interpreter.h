@@ -142,7 +142,7 @@ public:
     void ReportIfFailed();
 
     // Substitution of ${NAME} for the invocation's source: text from the host
-    // is never substituted.
+    // is not substituted unless the host is trusted.
     std::string Substitute(const Invocation& inv, std::string_view text) const;
     // The SEND substituter (user variables too), on UTF-8 text.
     std::string SubstituteForSend(const Invocation& inv, std::string_view text) const;

@@ -232,6 +232,7 @@ void Application::WireInterpreter() {
     f.cursorY = [this] { return screen_->CursorRow(); };
     interp_.SetFacts(std::move(f));
     interp_.State().downloadDir = dirs_.downloadDir;
+    interp_.State().trustHost = options_.trustHostCommands;
 }
 
 void Application::LoadKeysFile() {

@@ -37,6 +37,8 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
             p.headless = true;
         } else if (name == "--accept-new-host-key") {
             p.acceptNewHostKey = true;
+        } else if (name == "--trust-host-commands") {
+            p.trustHostCommands = true;
         } else if (name == "--dump-screen") {
             if (needValue()) p.dumpScreen = value;
         } else if (name == "--exit-on") {
@@ -69,6 +71,7 @@ std::string ProgramOptionsHelp() {
            "  --exit-after=SECONDS     end the run after SECONDS\n"
            "  --exit-on=TEXT           end the run once TEXT appears on the screen\n"
            "  --accept-new-host-key    accept and store the key of an SSH host seen for the first time\n"
+           "  --trust-host-commands    let commands from the host run programs and reach files and secrets\n"
            "\n"
            "Arguments:\n"
            "  NONE | NEW | FILE        no settings file | built-in defaults | the settings file\n"

@@ -66,6 +66,7 @@ struct ProgramOptions {
     double exitAfterSeconds = 0;       // 0: no limit
     std::string exitOn;                // end once this text is on the screen
     bool acceptNewHostKey = false;
+    bool trustHostCommands = false;    // this run: commands from the host run without limits
     std::vector<std::string> errors;   // unusable GNU-style options
 };
 

@@ -65,4 +65,14 @@ if command -v xvfb-run >/dev/null; then
 else
     echo "skipped the windowed run: xvfb-run is not installed (package xvfb)"
 fi
+# A host's request for the environment is refused unless the run trusts the
+# host's commands.
+printf '#!/bin/sh\nstty -echo\nprintf "\\036ENV/S QW_PROBE\\035"\nread v\necho "probe:[$v]"\nsleep 10\n' > "$dir/env.sh"
+chmod +x "$dir/env.sh"
+QW_PROBE=seen "$bin" --headless --trust-host-commands --exit-on='probe:' --exit-after=20 \
+    --dump-screen="$dir/env.txt" NONE "LOCAL://$dir/env.sh" || fail "trusted host run: exit status $?"
+grep -q 'probe:\[seen\]' "$dir/env.txt" || fail "trusted host command: $(cat "$dir/env.txt" | head -3)"
+QW_PROBE=seen "$bin" --headless --exit-on='probe:' --exit-after=2 \
+    --dump-screen="$dir/env2.txt" NONE "LOCAL://$dir/env.sh" || fail "untrusted host run: exit status $?"
+grep -q 'probe:' "$dir/env2.txt" && fail "the host read the environment without trust"
 echo "quillwin runs"

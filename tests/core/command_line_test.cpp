@@ -136,12 +136,13 @@ TEST(CommandLine, KeyValueGroupsAnywhere) {
 
 TEST(ProgramOptions, TakenBeforeTheOthersAndChecked) {
     std::vector<std::string> args{"--headless", "NONE", "--dump-screen=/tmp/x", "--exit-after", "2.5",
-                                  "--exit-on=$ ", "/V"};
+                                  "--exit-on=$ ", "/V", "--trust-host-commands"};
     ProgramOptions p = TakeProgramOptions(args);
     EXPECT_TRUE(p.headless);
     EXPECT_EQ(p.dumpScreen, "/tmp/x");
     EXPECT_DOUBLE_EQ(p.exitAfterSeconds, 2.5);
     EXPECT_EQ(p.exitOn, "$ ");
+    EXPECT_TRUE(p.trustHostCommands);
     EXPECT_TRUE(p.errors.empty());
     EXPECT_EQ(args, (std::vector<std::string>{"NONE", "/V"}));
 
