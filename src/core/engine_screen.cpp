@@ -83,6 +83,10 @@ void EngineScreen::ReceiveLoop() {
     auto tickMoved = [&] { return clock_.Now() != tick; };
     std::size_t taken = hostFunctions ? hostFunctions->Receive(engine_, tickMoved) : engine::ReceiveStep(engine_, tickMoved);
     screen_.bytesWaiting = int(link_.ring.Unread());
+    if (engine_.failedReplies != failedReplies_) {  // a reply found no room to wait
+        failedReplies_ = engine_.failedReplies;
+        StatusMessage("UNABLE TO TRANSMIT");
+    }
     if (loadingSoftChars_ && engine_.continuation != engine::Continuation::DiscardString) {
         loadingSoftChars_ = false;  // the string has ended
         if (softCharsEnd) softCharsEnd();

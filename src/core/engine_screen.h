@@ -99,6 +99,7 @@ private:
     uint64_t changes_ = 0;
     bool ready_ = false;  // the screen memory exists
     bool loadingSoftChars_ = false;
+    int failedReplies_ = 0;
     std::string pendingStatus_;
     bool bellPending_ = false;
 };

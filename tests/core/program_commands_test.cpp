@@ -9,6 +9,7 @@
 #include "core/application.h"
 #include "core/program_commands.h"
 #include "engine/interpreter.h"
+#include "engine/screen_text.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_services.h"
 #include "platform/posix/poll_pump.h"
@@ -276,4 +277,15 @@ TEST_F(App, DownloadFolderKeepsItsCase) {
     settings::Set(app->Settings().record, settings::kDownloadDir, "/home/Ann/My Downloads/");
     command::Invocation inv{command::ArgReader("")};
     EXPECT_EQ(app->Interpreter().Substitute(inv, "${QUL_DOWNDIR}"), "/home/Ann/My Downloads");  // no final separator
+}
+
+// Replies that find no room to wait are reported on the status line.
+TEST_F(App, RefusedRepliesAreReported) {
+    std::string requests;
+    for (int i = 0; i < 5000; ++i) requests += "\x1b[c";  // far more replies than can wait
+    Host(requests);
+    ASSERT_GT(app->Screen().Engine().failedReplies, 0);
+    app->Screen().ReceiveLoop();
+    const engine::Screen& s = app->Screen().Screen();
+    EXPECT_NE(engine::ScreenRowText(s, s.buf.totalRows).find("UNABLE TO TRANSMIT"), std::string::npos);
 }
