@@ -57,6 +57,15 @@ void VtRendition(Interpreter& in, int p) {
         t.explicitColour = t.colourTable[size_t(std::clamp(t.attributeIndex, 0, 15))];
         t.attributeIndex = kExplicitColour;
     }
+    // The eight colours, the numbers most often sent.
+    if (p >= 30 && p <= 37) {
+        t.explicitColour = uint16_t((t.explicitColour & ~0x07) | kAnsiToPc[p - 30]);
+        return;
+    }
+    if (p >= 40 && p <= 47) {
+        t.explicitColour = uint16_t((t.explicitColour & ~0x70) | (kAnsiToPc[p - 40] << 4));
+        return;
+    }
     if (p >= 10 && p <= 13) {
         CharsetRendition(in, p);
         return;
@@ -97,9 +106,7 @@ void VtRendition(Interpreter& in, int p) {
     case 39: c = uint16_t((c & ~0x07) | (normal & 0x07)); break;
     case 49: c = uint16_t((c & ~0xF0) | (normal & 0xF0)); break;
     default:
-        if (p >= 30 && p <= 37) c = uint16_t((c & ~0x07) | kAnsiToPc[p - 30]);
-        else if (p >= 40 && p <= 47) c = uint16_t((c & ~0x70) | (kAnsiToPc[p - 40] << 4));
-        else if (p >= 90 && p <= 97) c = WithFg(c, kAnsiToPc[p - 90] | 8);
+        if (p >= 90 && p <= 97) c = WithFg(c, kAnsiToPc[p - 90] | 8);
         else if (p >= 100 && p <= 107) c = uint16_t((c & ~0xF0) | (kAnsiToPc[p - 100] << 4) | 0x80);
         break;
     }
@@ -210,43 +217,55 @@ void LinuxRendition(Interpreter& in, int p) {
     Recompute(in);
 }
 
+// A number of the sequence; omitted ones are 0.
+int Param(const ScanMatch& m, int k) { return m.params[k] == kOmitted ? 0 : m.params[k]; }
+
+// Each number of the sequence to one family's rendition.
+template <void (*Rendition)(Interpreter&, int)>
+void ApplyRenditions(Interpreter& in, const ScanMatch& m, int n) {
+    for (int k = 0; k < n; ++k) {
+        const int p = Param(m, k);
+        // Extended colours (38;5;n, 48;2;r;g;b) have no cell colour here:
+        // their numbers are skipped, so that the 5 of 38;5 is not blink.
+        if ((p == 38 || p == 48) && k + 1 < n) {
+            const int form = Param(m, k + 1);
+            if (form == 5 || form == 2) {
+                k += form == 5 ? 2 : 4;
+                continue;
+            }
+        }
+        Rendition(in, p);
+    }
+}
+
 }  // namespace
 
 void SelectGraphicRendition(Interpreter& in, const ScanMatch& m) {
-    int params[kMaxParams];
     const int n = std::clamp<int>(m.given, 1, kMaxParams);
-    for (int k = 0; k < n; ++k) params[k] = m.params[k] == kOmitted ? 0 : m.params[k];
     if (in.colourFamily == kColourSco && n >= 3 && m.params[1] != kOmitted && m.params[2] != kOmitted) {
         FamilyColours& f = in.colours;
-        const int fg = params[1] & 15, bg = params[2] & 15;
-        if (params[0] == 2) {
+        const int fg = Param(m, 1) & 15, bg = Param(m, 2) & 15;
+        if (Param(m, 0) == 2) {
             f.normalPair = uint8_t(bg << 4 | fg);
             f.current = f.normalPair;
             Recompute(in);
             return;
         }
-        if (params[0] == 7) {
+        if (Param(m, 0) == 7) {
             f.reversePair = uint8_t(bg << 4 | fg);
             return;
         }
     }
-    if (in.colourFamily == kColourSco && n == 2 && params[0] == 3 && in.colours.colourFill) {
-        in.displayMode = params[1] == 1 ? 3 : 4;
+    if (in.colourFamily == kColourSco && n == 2 && Param(m, 0) == 3 && in.colours.colourFill) {
+        in.displayMode = Param(m, 1) == 1 ? 3 : 4;
         return;
     }
-    for (int k = 0; k < n; ++k) {
-        // Extended colours (38;5;n, 48;2;r;g;b) have no cell colour here:
-        // their numbers are skipped, so that the 5 of 38;5 is not blink.
-        if ((params[k] == 38 || params[k] == 48) && k + 1 < n && (params[k + 1] == 5 || params[k + 1] == 2)) {
-            k += params[k + 1] == 5 ? 2 : 4;
-            continue;
-        }
-        switch (in.colourFamily) {
-        case kColourSco: ScoRendition(in, params[k]); break;
-        case kColourAt386: At386Rendition(in, params[k]); break;
-        case kColourLinux: LinuxRendition(in, params[k]); break;
-        default: VtRendition(in, params[k]); break;
-        }
+    // No rendition changes the colour family: one choice for all the numbers.
+    switch (in.colourFamily) {
+    case kColourSco: ApplyRenditions<ScoRendition>(in, m, n); break;
+    case kColourAt386: ApplyRenditions<At386Rendition>(in, m, n); break;
+    case kColourLinux: ApplyRenditions<LinuxRendition>(in, m, n); break;
+    default: ApplyRenditions<VtRendition>(in, m, n); break;
     }
 }
 

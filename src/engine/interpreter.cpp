@@ -98,6 +98,11 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
     const bool strip = !in.descriptor->eightBitData || in.config.sevenBit;
     const bool vt = in.emulationFamily == kEmulationVt;
     const std::size_t n = data.size();
+    // Without an awaited text, monitor mode, capture or a host character
+    // set no byte needs looking at before the emulation; the modes are
+    // looked at again after anything that may have changed them.
+    auto noSpecialMode = [&in] { return in.waitFor.empty() && !in.monitor && !in.capture && !in.hostCharsets; };
+    bool plain = noSpecialMode();
     std::size_t i = 0;
     while (i < n) {
         uint8_t b = data[i];
@@ -106,24 +111,27 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             ++i;
             continue;
         }
-        if (!in.waitFor.empty()) RememberHistory(in, b);
-        if (in.monitor) {
-            MonitorByte(in, b);
-            ++i;
-            continue;
-        }
-        if (in.capture && CaptureTakesByte(in, b)) {
-            ++i;
-            continue;
-        }
-        if (TakesHostCharsetByte(in, b)) {
-            HostCharsetByte(in, b);
-            ++i;
-            if (!in.giveBack.empty() || in.handedOff || in.stopRequested || in.waitMatched) return i;
-            continue;
+        if (!plain) {
+            if (!in.waitFor.empty()) RememberHistory(in, b);
+            if (in.monitor) {
+                MonitorByte(in, b);
+                ++i;
+                continue;
+            }
+            if (in.capture && CaptureTakesByte(in, b)) {
+                ++i;
+                continue;
+            }
+            if (TakesHostCharsetByte(in, b)) {
+                HostCharsetByte(in, b);
+                ++i;
+                if (!in.giveBack.empty() || in.handedOff || in.stopRequested || in.waitMatched) return i;
+                plain = noSpecialMode();
+                continue;
+            }
         }
         if (b == ESC && in.seqLen == 0 && in.continuation == Continuation::None && i + 1 < n &&
-            !in.monitor && in.waitFor.empty() &&
+            (plain || (!in.monitor && in.waitFor.empty())) &&
             in.tables.introducer[data[i + 1] & (strip ? 0x7F : 0xFF)]) {
             // The start of a control sequence: ESC and its introducer go to
             // the buffer at once, the parameters below.
@@ -134,7 +142,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             // collecting the bytes or trying the rows.
             ScanMatch m;
             std::size_t took = 0;
-            if (introducer == '[' && !in.capture &&
+            if (introducer == '[' && (plain || !in.capture) &&
                 (took = ScanNumericCsi(in.tables, data.subspan(i + 2), mask, m)) > 0) {
                 i += 2 + took;
                 s.bytesWaiting = int(std::min<std::size_t>(n - i + 1, 1 << 20));
@@ -145,6 +153,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
                     i = TakeParameterBytes(in, data, i, strip);
                 }
                 if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty()) return i;
+                plain = noSpecialMode();
                 continue;
             }
             in.seq[0] = ESC;
@@ -183,12 +192,13 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             }
             if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty())
                 return i;
+            plain = noSpecialMode();
             continue;
         }
         // Printable.
         const TerminalState& t = s.term;
         const int len = s.buf.lineLength;
-        const bool fast = in.waitFor.empty() && !in.feedPrintables && t.protectMode == 0 && !CaptureRunning(in) &&
+        const bool fast = (plain || (in.waitFor.empty() && !CaptureRunning(in))) && !in.feedPrintables && t.protectMode == 0 &&
                           in.echoSuppression == 0 && in.charsets.singleShift < 0 &&
                           t.cursorCol <= len;
         if (fast) {
@@ -254,6 +264,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
         SinglePrintable(in, b);
         ++i;
         if (in.waitMatched) return i;
+        plain = noSpecialMode();
     }
     return i;
 }

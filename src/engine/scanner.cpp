@@ -378,7 +378,9 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
         const int def = DefaultOf(e);
         const int count = std::min<int>(e.count, kMaxParams);
         out = ScanMatch();
-        for (int j = 0; j < count; ++j) out.params[j] = j < idx && values[j] >= 0 ? values[j] : def;
+        std::fill_n(out.params, count, def);
+        for (int j = 0, given = std::min(idx, count); j < given; ++j)
+            if (values[j] >= 0) out.params[j] = values[j];
         out.given = static_cast<uint8_t>(idx);
         out.token = e.token;
         out.row = row;

@@ -180,22 +180,11 @@ bool InitScreenMemory(Screen& s, std::size_t requestedBytes, int rows) {
     return true;
 }
 
-int RingLine(const ScreenBuffer& b, int row) {
+int RingLineReduced(const ScreenBuffer& b, int row) {
     if (b.totalLines <= 0) return 0;
-    if (b.topLine >= 0 && b.topLine < b.totalLines && row >= 1 && row <= b.totalLines) {
-        const int line = b.topLine + row - 1;
-        return line >= b.totalLines ? line - b.totalLines : line;
-    }
     long long line = (static_cast<long long>(b.topLine) + row - 1) % b.totalLines;
     if (line < 0) line += b.totalLines;
     return int(line);
-}
-
-Cell* RowCells(Screen& s, int row) {
-    auto& b = s.buf;
-    if (row == b.totalRows) return b.status.data();
-    if (row < 1 || row > b.rows) return nullptr;
-    return b.cells.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
 }
 
 uint8_t* RowFlags(Screen& s, int row) {

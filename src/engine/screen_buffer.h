@@ -158,10 +158,22 @@ private:
 bool InitScreenMemory(Screen& s, std::size_t requestedBytes, int rows = 24);
 
 // Ring index of screen row `row` (1-based); any integer is reduced.
-int RingLine(const ScreenBuffer& b, int row);
+int RingLineReduced(const ScreenBuffer& b, int row);
+inline int RingLine(const ScreenBuffer& b, int row) {
+    if (b.topLine >= 0 && b.topLine < b.totalLines && row >= 1 && row <= b.totalLines) {
+        const int line = b.topLine + row - 1;
+        return line >= b.totalLines ? line - b.totalLines : line;
+    }
+    return RingLineReduced(b, row);
+}
 // The cells of a screen row (1..rows) or of the status line (totalRows);
 // nullptr for any other row.
-Cell* RowCells(Screen& s, int row);
+inline Cell* RowCells(Screen& s, int row) {
+    auto& b = s.buf;
+    if (row == b.totalRows) return b.status.data();
+    if (row < 1 || row > b.rows) return nullptr;
+    return b.cells.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
+}
 uint8_t* RowFlags(Screen& s, int row);
 
 // The cell at (row, col); a blank outside the screen.

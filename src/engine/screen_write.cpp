@@ -137,6 +137,18 @@ void WriteAscii(Screen& s, std::span<const uint8_t> bytes) {
         ClipCursor(s);
         return;
     }
+    auto& t = s.term;
+    const int len = s.buf.lineLength;
+    if (t.cursorRow >= 1 && t.cursorRow <= s.buf.rows && t.cursorCol >= 1 &&
+        bytes.size() <= std::size_t(len - t.cursorCol + 1)) {
+        // A run that fits the rest of a screen row: no wrap and no clipping.
+        ScreenUpdate u(s);
+        const int n = int(bytes.size());
+        Store(s, bytes.data(), n, bytes[n - 1], Resolve(s));
+        t.cursorCol += n;
+        if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
+        return;
+    }
     WriteScreenUnits(s, bytes.data(), bytes.size());
 }
 
