@@ -440,14 +440,6 @@ void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> 
     // them describes.
     if (m.intermediate && !(TokenFlags(m.token) & kTakesIntermediates)) return;
 
-    // Renditions, the most frequent sequence of all, straight to their
-    // action: they neither suppress nor send anything.
-    if (tok == Token::SGR && m.intermediate == 0 && in.emulationFamily != kEmulationOther && in.reply.empty()) {
-        in.echoSuppression = 0;
-        SelectGraphicRendition(in, m);
-        return;
-    }
-
     // Echo suppression: the line end after suppressed text is not shown.
     if (tok == Token::CARRIAGE_RETURN || tok == Token::LINE_FEED) {
         if (in.echoSuppression == 1) in.echoSuppression = 2;

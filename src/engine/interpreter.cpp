@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/ansi_sgr.h"
 #include "engine/charsets.h"
 #include "engine/host_capture.h"
 #include "engine/host_charset.h"
@@ -147,6 +148,14 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
                 i += 2 + took;
                 s.bytesWaiting = int(std::min<std::size_t>(n - i + 1, 1 << 20));
                 in.handedOff = false;
+                if (m.token == uint16_t(Token::SGR) && in.emulationFamily != kEmulationOther && in.reply.empty()) {
+                    // Renditions, the most frequent sequence of all, go
+                    // straight to their action, as the dispatch would take
+                    // them: they end echo suppression and send nothing.
+                    in.echoSuppression = 0;
+                    SelectGraphicRendition(in, m);
+                    continue;
+                }
                 DispatchText(in, m, {}, Continuation::None);
                 if (in.seqLen >= 2 && in.continuation == Continuation::None &&
                     InControlString(in.tables, in.seq, in.seqLen)) {

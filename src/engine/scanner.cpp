@@ -377,14 +377,18 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
         const SequenceEntry& e = d.sequences[row];
         const int def = DefaultOf(e);
         const int count = std::min<int>(e.count, kMaxParams);
-        out = ScanMatch();
-        std::fill_n(out.params, count, def);
+        // Every field set once: the row's parameters, the given numbers
+        // over their defaults, zero beyond.
+        for (int j = 0; j < kMaxParams; ++j) out.params[j] = j < count ? def : 0;
         for (int j = 0, given = std::min(idx, count); j < given; ++j)
             if (values[j] >= 0) out.params[j] = values[j];
         out.given = static_cast<uint8_t>(idx);
+        out.intermediate = 0;
         out.token = e.token;
         out.row = row;
         out.consumed = static_cast<uint8_t>(k + 3);
+        out.textStart = 0;
+        out.textLength = 0;
         ConvertAttributes(d, out);
         return k + 1;
     }

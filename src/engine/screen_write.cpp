@@ -75,7 +75,13 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
         // The written flags depend on the old ones only when protection
         // is kept as it was.
         if (s.term.writeProtection <= 2) {
-            std::fill_n(flags, n, WrittenFlags(s, r, 0));
+            const uint8_t f = WrittenFlags(s, r, 0);
+            // Short runs, the usual ones between sequences, without a call.
+            if (n <= 8) {
+                for (int k = 0; k < n; ++k) flags[k] = f;
+            } else {
+                std::fill_n(flags, n, f);
+            }
         } else if (r.embedded) {
             for (int k = 0; k < n; ++k) flags[k] &= kProtectedFlag;
         }
