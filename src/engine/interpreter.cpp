@@ -104,6 +104,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
     // looked at again after anything that may have changed them.
     auto noSpecialMode = [&in] { return in.waitFor.empty() && !in.monitor && !in.capture && !in.hostCharsets; };
     bool plain = noSpecialMode();
+    ScanMatch m;  // the numeric reader's, which sets all of it
     std::size_t i = 0;
     while (i < n) {
         uint8_t b = data[i];
@@ -141,7 +142,6 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             const uint8_t introducer = uint8_t(data[i + 1] & mask);
             // ESC [ <numbers> final, whole in this piece: the match without
             // collecting the bytes or trying the rows.
-            ScanMatch m;
             std::size_t took = 0;
             if (introducer == '[' && (plain || !in.capture) &&
                 (took = ScanNumericCsi(in.tables, data.subspan(i + 2), mask, m)) > 0) {

@@ -88,7 +88,8 @@ ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* bu
 // and a final byte, read from the bytes after ESC [ (each taken through
 // `mask`): what Scan gives for the whole sequence. Returns the bytes it
 // took, or 0 when the rows must be tried (other bytes, a final whose rows
-// the numbers do not decide, or the sequence not complete).
+// the numbers do not decide, or the sequence not complete). A match sets
+// every field of `out`.
 std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> bytes, uint8_t mask,
                            ScanMatch& out);
 

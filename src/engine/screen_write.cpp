@@ -62,7 +62,7 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
 // Stores n units at the cursor, all on the cursor row; the last cell takes
 // `last`.
 template <typename Unit>
-void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute& r) {
+void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
     Cell* cells = RowCells(s, row);
     // The flags lie beside the cells of screen rows; the status line has none.
