@@ -60,7 +60,8 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
 }
 
 // Stores n units at the cursor, all on the cursor row; the last cell takes
-// `last`.
+// `last`. The attribute comes by value: a reference could alias the cells,
+// and the copy loop would load it again for every cell.
 template <typename Unit>
 void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
