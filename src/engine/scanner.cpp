@@ -75,6 +75,9 @@ bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, in
     return true;
 }
 
+// The tokens whose parameter is an attribute byte of the terminal's own.
+bool HasAttributeParameter(uint16_t token) { return (token >= 61 && token <= 64) || token == 73; }
+
 void ConvertAttributes(const TerminalDescriptor& d, ScanMatch& m) {
     if (m.token >= 61 && m.token <= 64) {
         int b = m.params[0], r = 0;
@@ -389,7 +392,7 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
         out.consumed = static_cast<uint8_t>(k + 3);
         out.textStart = 0;
         out.textLength = 0;
-        ConvertAttributes(d, out);
+        if (HasAttributeParameter(out.token)) ConvertAttributes(d, out);
         return k + 1;
     }
     return 0;
