@@ -78,6 +78,18 @@ std::size_t TakeParameterBytes(Interpreter& in, std::span<const uint8_t> data, s
     return i;
 }
 
+// Whether all eight bytes at p are 32-126: a byte below 32 borrows into
+// its top bit when 32 is taken from each, one above 126 carries into it
+// when 1 is added; bytes with the top bit set are neither.
+bool AllPrintableAscii(const uint8_t* p) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const uint64_t below = (w - kOnes * 32) & ~w & kTops;
+    const uint64_t above = ((w + kOnes * 1) | w) & kTops;
+    return (below | above) == 0;
+}
+
 // A printable byte that no fast path took.
 void SinglePrintable(Interpreter& in, uint8_t b) {
     if (in.feedPrintables && in.onPrintable) in.onPrintable(char(b));
@@ -221,7 +233,14 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
                 std::span<const uint8_t> run;
                 uint8_t stripped[256];
                 if (!strip) {
-                    while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
+                    // Byte by byte for the short runs between sequences,
+                    // eight at a time once the run is longer.
+                    const std::size_t head = std::min(end, i + 8);
+                    while (j < head && data[j] >= 32 && data[j] <= 126) ++j;
+                    if (j == head) {
+                        for (; j + 8 <= end && AllPrintableAscii(data.data() + j); j += 8) {}
+                        while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
+                    }
                     run = data.subspan(i, j - i);
                 } else {
                     stripped[0] = b;
