@@ -5,8 +5,6 @@ namespace {
 
 constexpr int kKeyF4 = 318;  // keys whose events are taken together with the next
 constexpr int kKeyF6 = 320;
-// Commands after which the status line needs no full refresh.
-bool SkipsFullRefresh(int number) { return number == 4 || number == 115 || number == 116; }
 
 }  // namespace
 
@@ -194,7 +192,7 @@ void Program::RunPendingCommand() {
         s_.screen->StatusMessage(st_.lastStatusMessage);
     }
     st_.statusRefreshRequested = true;
-    if (!SkipsFullRefresh(s_.commands->CommandNumber(line))) st_.fullStatusRefresh = true;
+    st_.fullStatusRefresh = true;
 }
 
 void Program::CheckRunControls() {

@@ -123,9 +123,6 @@ public:
     // Runs one function-command line; returns the command result
     // (1 success, 0 invalid, 0x3000000x as the interpreter defines).
     virtual uint32_t Run(const std::string& line) = 0;
-    // The table number of the command word of `line` (for the status refresh
-    // rule), or -1.
-    virtual int CommandNumber(const std::string& line) const { (void)line; return -1; }
     // What commands left for the host: the line reply with its Return, the
     // raw reply and the Unicode reply.
     virtual std::string TakeReplies() { return {}; }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "comm/connection.h"
+
 namespace qw::core {
 
 // Settings origins as the settings loader understands them.
@@ -15,12 +17,15 @@ enum SettingsOrigin : uint8_t {
     kOriginNew = 4,       // "NEW": built-in defaults, default name kept for a save
 };
 
-// Connection kinds of the connection layer.
-enum ConnectionKind : uint8_t {
-    kKindNone = 0, kKindSerial = 1, kKindTelnet = 2, kKindPicLan = 4,
-    kKindRlogin = 5, kKindModem = 6, kKindSsh = 7,
-    kKindLocalProgram = 8,  // a local command on a pseudo-terminal
-};
+// Connection kinds are the connection layer's.
+using comm::kKindNone;
+using comm::kKindSerial;
+using comm::kKindTelnet;
+using comm::kKindPicLan;
+using comm::kKindRlogin;
+using comm::kKindModem;
+using comm::kKindSsh;
+using comm::kKindLocalProgram;
 
 inline constexpr int kNormalMenus = -1;
 inline constexpr int kKioskAllItems = 0x7FF;  // bits 0-10: every item of the small menu
