@@ -7,7 +7,7 @@
 #include "charset/charset_state.h"
 #include "command/interpreter.h"
 #include "comm/connection.h"
-#include "core/default_ports.h"
+#include "core/windowless_port.h"
 #include "core/engine_screen.h"
 #include "core/host_function_ports.h"
 #include "core/program.h"

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/default_ports.h"
+#include "core/windowless_port.h"
+#include "spine_doubles.h"
 #include "core/program.h"
 #include "platform/headless/headless_services.h"
 
 using namespace qw::core;
+using namespace qw::core::testing;
 using namespace qw;
 
 namespace {

@@ -1,14 +1,13 @@
 #pragma once
-// The ports the program runs on before (or without) a subsystem of its own:
-// built-in settings, no connection, a plain screen, a window-less pump.
+// Doubles of the spine's ports: built-in settings, no connection, a plain
+// screen, keys from a queue and no command words.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/services.h"
-#include "platform/dialogs.h"
-#include "platform/event_pump.h"
 
-namespace qw::core {
+namespace qw::core::testing {
 
 class DefaultSettings : public SettingsPort {
 public:
@@ -85,19 +84,34 @@ public:
     std::vector<std::string> ran;
 };
 
-// No window: the pump and the messages go to the platform services.
-class WindowlessPort : public WindowPort {
-public:
-    WindowlessPort(platform::EventPump& pump, platform::Dialogs& dialogs) : pump_(pump), dialogs_(dialogs) {}
-    bool Create(const StartupOptions&) override { return true; }
-    void Pump(bool) override { pump_.PumpPending(); }
-    void WaitForEvents(int timeoutMs) override { pump_.WaitForEvents(timeoutMs); }
-    void Clear() override {}
-    void Message(std::string_view text) override { dialogs_.Message("QuillWin", text); }
 
-private:
-    platform::EventPump& pump_;
-    platform::Dialogs& dialogs_;
-};
+inline void DefaultSettings::ApplyOverrides(const StartupOptions& o) {
+    if (o.connectionKind != kKindNone) values.connectionKind = o.connectionKind;
+    if (!o.terminalType.empty()) values.terminalType = o.terminalType;
+    if (o.hostNamed) {
+        if (values.connectionKind == kKindModem) values.phoneNumber = o.host;
+        else values.hostName = o.host;
+    }
+    if (!o.credentials.empty()) {
+        values.userName = o.UserName();
+        values.password = o.Password();
+    }
+}
 
-}  // namespace qw::core
+inline bool PlainKeyboard::TakeKey(std::string& bytes) {
+    if (queue.empty()) return false;
+    int code = queue.front();
+    queue.erase(queue.begin());
+    if (code > 0 && code < 256) {
+        auto it = definitions.find(char(code));
+        bytes = it != definitions.end() ? it->second : std::string(1, char(code));
+    }
+    return true;
+}
+
+inline void PlainKeyboard::StartKeyRun(char key) {
+    auto it = definitions.find(key);
+    if (it == definitions.end()) return;
+    for (unsigned char c : it->second) queue.push_back(c);
+}
+}  // namespace qw::core::testing
