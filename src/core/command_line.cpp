@@ -71,6 +71,10 @@ Stripped StripUrl(const std::string& arg) {
     return s;
 }
 
+bool EndsWithDef(std::string_view upper) {
+    return upper.size() > 4 && upper.substr(upper.size() - 4) == ".DEF";
+}
+
 bool IsKeyValueStart(const std::string& arg) {
     return !arg.empty() && arg[0] == '(' && arg.find('=') != std::string::npos;
 }
@@ -211,6 +215,14 @@ void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FilePro
                 ++i;
                 TakeHost(args, i, o);
             }
+            continue;
+        }
+        // A name ending in ".def" is a settings file even when it is missing
+        // (loading then says so), and so is any existing file, an absolute
+        // name included: neither is ever taken for a host or a switch.
+        if (EndsWithDef(up) || (arg[0] == '/' && files.Exists(arg))) {
+            o.settingsName = Cut(arg, 255);
+            o.settingsNamed = true;
             continue;
         }
         if (arg[0] != '/') {

@@ -26,6 +26,15 @@ grep -q 'Connection refused' "$dir/err" || fail "refused host: no message ($(cat
 [ "$(wc -l < "$dir/refused.txt")" -eq 25 ] && [ "$(tail -1 "$dir/refused.txt")" = "cursor 1 1" ] \
     || fail "refused host: dump $(head -3 "$dir/refused.txt")"
 
+# A settings file that is missing or is a folder is reported as such, never
+# taken for a host to reach.
+mkdir -p "$dir/folder.def"
+for name in folder.def Missing.DEF; do
+    (cd "$dir" && XDG_CONFIG_HOME="$dir/cfg0" "$bin" --headless --exit-after=0.2 "$name") 2>"$dir/err" \
+        || fail "$name: exit status $?"
+    grep -q "FILE NOT FOUND: $dir/$name" "$dir/err" || fail "$name: $(cat "$dir/err")"
+    grep -q 'Unknown host' "$dir/err" && fail "$name was taken for a host"
+done
 "$bin" --headless --exit-after=0.2 /Z NONE 2>"$dir/err" || fail "an illegal switch stopped the start"
 grep -q 'Illegal parameter: /Z' "$dir/err" || fail "no message for /Z"
 # NEW, then DEFAULTS from a startup macro: a 7737-byte settings file is

@@ -57,7 +57,7 @@ TEST(CommandLine, UrlAndHostForms) {
 
 TEST(CommandLine, SettingsFileArguments) {
     FakeFiles files;
-    files.files = {"../parent.def", "/opt/quillwin/bin/shipped.def", "here.def"};
+    files.files = {"../parent.def", "/opt/quillwin/bin/shipped.def", "here.def", "/etc/quill/settings"};
     struct Case {
         std::vector<std::string> args;
         uint8_t origin;
@@ -71,7 +71,13 @@ TEST(CommandLine, SettingsFileArguments) {
         {{"here.def"}, kOriginDefault, true, "here.def", false},
         {{"parent.def"}, kOriginDefault, true, "parent.def", false},
         {{"shipped.def"}, kOriginDefault, true, "shipped.def", false},
-        {{"missing.def"}, kOriginDefault, false, "", true},  // not a file: a host
+        // A ".def" name is a settings file even when missing or a folder:
+        // loading reports it instead of a connection to "missing.def".
+        {{"missing.def"}, kOriginDefault, true, "missing.def", false},
+        {{"Folder.DEF"}, kOriginDefault, true, "Folder.DEF", false},
+        {{"/abs/path/x.def"}, kOriginDefault, true, "/abs/path/x.def", false},
+        {{"/etc/quill/settings"}, kOriginDefault, true, "/etc/quill/settings", false},
+        {{"notafile"}, kOriginDefault, false, "", true},  // not a file: a host
         {{"(SETTINGS=my.def)"}, kOriginKeyed, true, "my.def", false},
         {{}, kOriginDefault, false, "", false},
     };
