@@ -592,6 +592,7 @@ int OpenConnection(Connection& c, bool fresh) {
     if (c.linkKind != kKindNone) CloseLink(c);
     c.linkKind = kKindNone;
     c.localAddress.clear();
+    c.openFailure.clear();
     uint8_t& state = StateOf(c, kind);
     if (state == kNotLoaded) {
         // Sockets and pseudo-terminals are always there; the PicLan library
@@ -798,14 +799,19 @@ int PollConnection(Connection& c) {
         c.nextStayalive = now + uint64_t(interval) * 1000;
     }
     SettlePending(c);
-    if (e != 0 && c.settings.statusLine && c.hooks.announce) {
+    if (e != 0 && c.settings.statusLine) {
         std::string number = std::to_string(e);
         if (number.size() > 6) number.resize(6);
-        c.hooks.announce(10, "COMM ERROR " + number);
-        c.announced = true;
-        c.announceEraseAt = now + kAnnounceMs;
+        Announce(c, "COMM ERROR " + number);
     }
     return e;
+}
+
+void Announce(Connection& c, const std::string& text) {
+    if (!c.hooks.announce) return;
+    c.hooks.announce(10, text);
+    c.announced = true;
+    c.announceEraseAt = c.clock.MonotonicMillis() + kAnnounceMs;
 }
 
 int PeekLastError(const Connection& c) { return c.lastError; }

@@ -131,7 +131,8 @@ struct ConnectionHooks {
     std::function<void(int column, const std::string& text)> announce;
     // The connect progress text ("Resolving ...", "Connecting to ...").
     std::function<void(const std::string& text)> progress;
-    // Polled while connecting: true when the user pressed Cancel.
+    // Polled while connecting: true when the user pressed Cancel or the run
+    // reached its time limit.
     std::function<bool()> cancelRequested;
     // The "Communication Debug" window: shows the whole trace text with the
     // caret at the end (created when absent).
@@ -173,6 +174,9 @@ struct Connection {
     std::array<uint8_t, kKindCount> kindState{};
     ReceiveRing ring;
     int lastError = 0;
+    // Why the last open failed in the protocol's own words (the SSH login's
+    // reason), when the open result's text alone would not say.
+    std::string openFailure;
 
     // Trace text of the whole run, CR LF after every line.
     std::string traceText;
@@ -273,6 +277,9 @@ void NotifyWindowSize(Connection& c, int columns, int rows, int pixelWidth = 0, 
 std::string ConnectErrorText(int code, int savedError = 0);
 // The built-in text of string 12000 + code, or nullptr.
 const char* OpenResultText(int code);
+
+// A short notice on the status line, erased by the poll a few seconds later.
+void Announce(Connection& c, const std::string& text);
 
 // The protocol trace.
 void TraceSent(Connection& c, std::string_view text);

@@ -118,6 +118,10 @@ void Application::WireConnection() {
     };
     h.announce = [this](int, const std::string& text) { screen_->StatusMessage(text); };
     h.progress = [this](const std::string& text) { screen_->StatusMessage(text); };
+    h.cancelRequested = [this] {
+        const Deadline& limit = program_.State().exitAfter;
+        return limit.armed && program_.Clock().Passed(limit);
+    };
     // A local program runs only when the user chose it: on the command line
     // or in the settings file they started with.
     h.refreshStatus = [this] {
@@ -244,14 +248,16 @@ void Application::LoadKeysFile() {
 
 int Application::Run(const StartupOptions& options) {
     link_.commDebug = options.commDebug;
+    // The run's limit holds from the start: a connect or a login that stalls
+    // during start-up ends with it (WireConnection).
+    if (options_.exitAfterSeconds > 0)
+        program_.State().exitAfter = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
     if (!program_.Start(options, dirs_) || !settings_.Continue()) return program_.State().exitCode;
     LoadKeysFile();
     keyboard_.config = keyboard::KeyboardConfigFromSettings(settingsState_.record, options.menuMask != kNormalMenus);
     keyboard::ConfigureTranslator(keyboardPort_.Translator(), settingsState_.record);
     std::string dl = settings::Get(settingsState_.record, settings::kDownloadDir);
     if (!dl.empty()) interp_.State().downloadDir = dl;
-    if (options_.exitAfterSeconds > 0)
-        program_.State().exitAfter = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
     program_.State().exitOn = options_.exitOn;
     program_.Run();
     return program_.State().exitCode;

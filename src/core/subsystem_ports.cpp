@@ -109,7 +109,9 @@ namespace qw::core {
 int ConnectionSubsystem::Open(bool) { return comm::OpenConnection(c_, true); }
 
 std::string ConnectionSubsystem::ResultText(int result) const {
-    return comm::ConnectErrorText(result, c_.lastError);
+    std::string text = comm::ConnectErrorText(result, c_.lastError);
+    if (!c_.openFailure.empty()) text += ": " + c_.openFailure;
+    return text;
 }
 
 void ConnectionSubsystem::Poll() { comm::PollConnection(c_); }

@@ -43,6 +43,18 @@ HostKeyStore LoadHostKeyStore(const std::string& path) {
     return store;
 }
 
+std::vector<std::pair<std::string, std::string>> StoredHostKeys(const HostKeyStore& store, int port,
+                                                                std::string_view host) {
+    std::string suffix = HostKeyValueName("", port, host);  // "@port:host"
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [name, text] : store.values) {
+        size_t at = name.find('@');
+        if (at != std::string::npos && at > 0 && std::string_view(name).substr(at) == suffix)
+            out.emplace_back(name.substr(0, at), text);
+    }
+    return out;
+}
+
 HostKeyMatch CheckHostKey(const HostKeyStore& store, const std::string& name, const std::string& keyText) {
     auto it = store.values.find(name);
     if (it == store.values.end()) return HostKeyMatch::Absent;

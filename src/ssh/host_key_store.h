@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qw::ssh {
 
@@ -24,6 +26,10 @@ std::string HostKeyValueName(std::string_view keyType, int port, std::string_vie
 // Reads the file (a missing file is an empty store). Malformed lines are
 // skipped, so one bad line never loses the others.
 HostKeyStore LoadHostKeyStore(const std::string& path);
+
+// Every key stored for a host and port: (key type, key text).
+std::vector<std::pair<std::string, std::string>> StoredHostKeys(const HostKeyStore& store, int port,
+                                                                std::string_view host);
 
 enum class HostKeyMatch { Same, Absent, Different };
 HostKeyMatch CheckHostKey(const HostKeyStore& store, const std::string& name, const std::string& keyText);

@@ -446,6 +446,67 @@ std::string HostKeyText(const PublicKey& k) {
     return "";
 }
 
+namespace {
+
+// One "0x" number of the text form, left-padded with zeros to `width` bytes
+// when it is given.
+std::optional<Bytes> HexNumber(std::string_view t, size_t width = 0) {
+    if (t.size() < 3 || t.size() > 2 + 2 * 2048 || t.substr(0, 2) != "0x") return std::nullopt;
+    t.remove_prefix(2);
+    Bytes out((t.size() + 1) / 2, 0);
+    size_t nibble = t.size() % 2;  // an odd count starts in the low half of the first byte
+    for (char c : t) {
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0) return std::nullopt;
+        out[nibble / 2] |= uint8_t(nibble % 2 ? v : v << 4);
+        ++nibble;
+    }
+    if (width) {
+        out = Trimmed(out);
+        if (out.size() > width) return std::nullopt;
+        out.insert(out.begin(), width - out.size(), 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<PublicKey> HostKeyFromText(KeyType type, std::string_view text) {
+    std::vector<Bytes> n;
+    size_t width = type == KeyType::Ed25519 ? 32 : type == KeyType::Rsa || type == KeyType::Dsa ? 0 : CurveBytes(type);
+    for (size_t pos = 0; pos <= text.size() && n.size() < 5;) {
+        size_t comma = std::min(text.find(',', pos), text.size());
+        auto v = HexNumber(text.substr(pos, comma - pos), width);
+        if (!v) return std::nullopt;
+        n.push_back(std::move(*v));
+        pos = comma + 1;
+    }
+    PublicKey k;
+    k.type = type;
+    switch (type) {
+    case KeyType::Rsa:
+        if (n.size() != 2) return std::nullopt;
+        k.e = n[0], k.n = n[1];
+        return k;
+    case KeyType::Dsa:
+        if (n.size() != 4) return std::nullopt;
+        k.p = n[0], k.q = n[1], k.g = n[2], k.y = n[3];
+        return k;
+    case KeyType::Ed25519:
+        if (n.size() != 1) return std::nullopt;
+        k.point = n[0];
+        return k;
+    case KeyType::EcdsaP256: case KeyType::EcdsaP384: case KeyType::EcdsaP521:
+        if (n.size() != 2) return std::nullopt;
+        k.point = {4};
+        k.point.insert(k.point.end(), n[0].begin(), n[0].end());
+        k.point.insert(k.point.end(), n[1].begin(), n[1].end());
+        return k;
+    case KeyType::None: break;
+    }
+    return std::nullopt;
+}
+
 std::string HostKeyFingerprint(const PublicKey& key) {
     Bytes colons = Md5Colons(KeyPublicBlob(key));
     return std::to_string(KeyBits(key)) + " " + std::string(AsText(colons));

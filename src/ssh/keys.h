@@ -55,6 +55,8 @@ bool KeyVerify(const PublicKey& key, const Bytes& sigBlob, const Bytes& data, st
 // "0x" hexadecimal numbers separated by ",": RSA e,n; DSA p,q,g,y; for the
 // point keys the point (Ed25519) or its x,y coordinates (ECDSA).
 std::string HostKeyText(const PublicKey& key);
+// The key back from its text form, as stored for a host.
+std::optional<PublicKey> HostKeyFromText(KeyType type, std::string_view text);
 // The bit count, a blank, then the MD5 as colon-separated hex pairs; for
 // SSH-1 keys the MD5 is over the modulus then the exponent.
 std::string HostKeyFingerprint(const PublicKey& key);

@@ -60,6 +60,14 @@ public:
 
     std::string Algorithms() const override { return cipherName_ + (compressing_ ? " zlib" : " none"); }
 
+    const char* Waiting() const override {
+        switch (phase_) {
+        case Phase::PublicKey: case Phase::Encryption: return "the key exchange";
+        case Phase::User: case Phase::RsaOffer: case Phase::RsaResponse: case Phase::Password: return "authentication";
+        default: return "the session to start";
+        }
+    }
+
 private:
     enum class Phase { PublicKey, Encryption, User, RsaOffer, RsaResponse, Password, Pty, Compression, Running, Done };
 
@@ -160,9 +168,7 @@ private:
         s_.Trace(fingerprint);
         Hasher h(HashAlg::Md5);
         sessionId_ = h.Update(hostKey.n).Update(serverKey.n).Update(cookie).Final();
-        bool ok = s_.AcceptHostKey("rsa", HostKeyText(hostKey), fingerprint);
-        if (s_.state == SshState::Closed) return;
-        if (!ok) return Fail("SSH connection cancelled");
+        if (!s_.AcceptHostKey(hostKey) || s_.state == SshState::Closed) return;
 
         uint8_t sessionKey[32];
         if (!RandomBytes(sessionKey, 32)) return Fail("No random bytes available");
@@ -195,6 +201,7 @@ private:
         decrypt_ = MakeCipher(kind, sessionKey, nullptr, false);
         std::memset(sessionKey, 0, sizeof sessionKey);
         cipherName_ = cipher == kCipher3Des ? "3des" : cipher == kCipherDes ? "des" : "blowfish";
+        s_.NoteWeak({"SSH-1", cipherName_});  // every SSH-1 session is weak
         phase_ = Phase::Encryption;
     }
 
@@ -203,6 +210,7 @@ private:
         user_ = s_.opt.autoLogin ? s_.opt.userName : "";
         bool ok = s_.prompts && s_.Asking([&] { return s_.prompts->LoginAndPassword(user_, password_); });
         if (s_.state == SshState::Closed) return;
+        if (!s_.prompts) return Fail("The server wants a user name and password and nobody can be asked for them");
         if (!ok || user_.empty()) return Fail("Login cancelled");
         Send(Writer().U8(kCmsgUser).String(user_).buf);
         s_.Trace("Sent username \"" + user_ + "\"");

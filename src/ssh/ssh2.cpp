@@ -1,5 +1,6 @@
 // SSH-2: transport (RFC 4253), user authentication (RFC 4252) and the one
 // session channel (RFC 4254).
+#include <algorithm>
 #include <cstring>
 
 #include "ssh/crypto.h"
@@ -27,6 +28,7 @@ constexpr uint32_t kInitialWindow = 32768;
 constexpr uint32_t kMaxPacketSize = 16384;
 constexpr const char* kStrictClient = "kex-strict-c-v00@openssh.com";
 constexpr const char* kStrictServer = "kex-strict-s-v00@openssh.com";
+constexpr const char* kNobodyForPassword = "The server wants a password and nobody can be asked for one";
 
 std::vector<std::string> Dedup(std::vector<std::string> v) {
     std::vector<std::string> out;
@@ -113,6 +115,14 @@ public:
         return kexName_ + " " + hostKeyAlg_ + " " + tx_.cipherName + " " + tx_.macName + " " + tx_.compName;
     }
 
+    const char* Waiting() const override {
+        switch (phase_) {
+        case Phase::Kex: return "the key exchange";
+        case Phase::Service: case Phase::Auth: return "authentication";
+        default: return "the session to start";
+        }
+    }
+
 private:
     enum class Phase { Kex, Service, Auth, ChannelOpen, Pty, Shell, Running, Done };
     enum class Auth { None, Pubkey, Password, Keyboard };
@@ -140,6 +150,7 @@ private:
     std::string compOut_, compIn_;
     Bytes dhX_, dhE_, curvePriv_, curvePub_;
     Bytes sharedK_, exchangeHash_, sessionId_, hostKeyBlob_;
+    std::vector<std::string> hostKeyOrder_;  // fixed at the first key exchange
     PublicKey hostKey_;
     std::string serverSigAlgs_;
 
@@ -174,22 +185,35 @@ private:
     }
 
     // ---- key exchange ----
+    // Every list offers the modern algorithms first and the weak ones of
+    // the old standard last, for old hosts only. A MAC or cipher "none" is
+    // never offered.
     std::vector<std::string> KexList() const {
         std::vector<std::string> v;
-        if (!s_.opt.classicAlgorithmsOnly)
+        if (!s_.opt.classicAlgorithmsOnly) {
             v = {"curve25519-sha256", "curve25519-sha256@libssh.org", "diffie-hellman-group16-sha512",
                  "diffie-hellman-group14-sha256"};
-        v.push_back("diffie-hellman-group1-sha1");
-        if (!s_.opt.classicAlgorithmsOnly && firstKex_) {
-            v.push_back("ext-info-c");
-            v.push_back(kStrictClient);
+            if (firstKex_) {
+                v.push_back("ext-info-c");
+                v.push_back(kStrictClient);
+            }
         }
+        v.push_back("diffie-hellman-group1-sha1");
         return v;
     }
-    std::vector<std::string> HostKeyList() const {
+    // The key types already stored for this host come first, so a host with
+    // several keys keeps answering with the one the user accepted.
+    std::vector<std::string> HostKeyList() {
         if (s_.opt.classicAlgorithmsOnly) return {"ssh-dss"};
-        return {"ssh-ed25519", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521",
-                "rsa-sha2-512", "rsa-sha2-256", "ssh-dss", "ssh-rsa"};
+        if (hostKeyOrder_.empty()) {
+            hostKeyOrder_ = {"ssh-ed25519", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521",
+                             "rsa-sha2-512", "rsa-sha2-256", "ssh-dss", "ssh-rsa"};
+            std::vector<std::string> known = s_.KnownHostKeyTypes();
+            std::stable_partition(hostKeyOrder_.begin(), hostKeyOrder_.end(), [&](const std::string& alg) {
+                return std::find(known.begin(), known.end(), KeyAlgorithmName(HostKeyType(alg))) != known.end();
+            });
+        }
+        return hostKeyOrder_;
     }
     std::vector<std::string> CipherList() const {
         std::string preferred = s_.opt.preferredCipher == 1 ? "blowfish-cbc" : "3des-cbc";
@@ -201,7 +225,7 @@ private:
         return Dedup(v);
     }
     std::vector<std::string> MacList() const {
-        std::vector<std::string> classic = {"hmac-sha1", "hmac-md5", "none"};
+        std::vector<std::string> classic = {"hmac-sha1", "hmac-md5"};
         if (s_.opt.classicAlgorithmsOnly) return classic;
         std::vector<std::string> v = {"hmac-sha2-256-etm@openssh.com", "hmac-sha2-512-etm@openssh.com",
                                       "hmac-sha2-256", "hmac-sha2-512"};
@@ -264,7 +288,9 @@ private:
         kexName_ = Choose(kexOurs, lists[0]);
         hostKeyAlg_ = Choose(HostKeyList(), lists[1]);
         kex_ = FindKex(kexName_);
-        if (!kex_ || hostKeyAlg_.empty()) return Fail("internal fault: chaos in SSH 2 transport layer");
+        if (!kex_) return Fail("Couldn't agree a key exchange method (server offers " + Shown(lists[0]) + ")");
+        if (hostKeyAlg_.empty())
+            return Fail("Couldn't agree a host key algorithm (server offers " + Shown(lists[1]) + ")");
         std::string cOut = Choose(CipherList(), lists[2]), cIn = Choose(CipherList(), lists[3]);
         std::string mOut = Choose(MacList(), lists[4]), mIn = Choose(MacList(), lists[5]);
         compOut_ = Choose(CompList(), lists[6]);
@@ -272,14 +298,14 @@ private:
         cipherOut_ = FindCipher(cOut);
         cipherIn_ = FindCipher(cIn);
         if (!cipherOut_ || !cipherIn_)
-            return Fail("Couldn't agree a cipher (server offers " + std::string(lists[2]) + ")");
+            return Fail("Couldn't agree a cipher (server offers " + Shown(lists[2]) + ")");
         bool aeadOut = cipherOut_->kind != CipherSpec::Block, aeadIn = cipherIn_->kind != CipherSpec::Block;
         macOut_ = aeadOut ? nullptr : FindMac(mOut, s_.opt.sha1Key16);
         macIn_ = aeadIn ? nullptr : FindMac(mIn, s_.opt.sha1Key16);
         if ((!aeadOut && !macOut_) || (!aeadIn && !macIn_))
-            return Fail("Couldn't agree a MAC (server offers " + std::string(lists[4]) + ")");
+            return Fail("Couldn't agree a MAC (server offers " + Shown(lists[4]) + ")");
         if (compOut_.empty() || compIn_.empty())
-            return Fail("Couldn't agree a compression method (server offers " + std::string(lists[6]) + ")");
+            return Fail("Couldn't agree a compression method (server offers " + Shown(lists[6]) + ")");
         // A wrong guess of the server's first key-exchange packet is dropped.
         if (guessFollows) {
             auto first = [](std::string_view l) { auto v = SplitNameList(l); return v.empty() ? std::string() : v[0]; };
@@ -314,7 +340,8 @@ private:
             Wipe(dhX_);
         }
         auto key = ParsePublicBlob(ks);
-        if (!key || key->type != HostKeyType(hostKeyAlg_)) return Fail("Server failed host key check");
+        if (!key || key->type != HostKeyType(hostKeyAlg_))
+            return Fail("Server failed host key check: its key is not a " + hostKeyAlg_ + " key");
         Hasher h(kex_->hash);
         h.Update(Writer().String(s_.clientIdent).String(s_.serverIdent).buf);
         h.Update(Writer().String(myKexinit_).String(serverKexinit_).String(ks).buf);
@@ -324,7 +351,8 @@ private:
         Wipe(k);
         h.Update(kEncoded);
         exchangeHash_ = h.Final();
-        if (!KeyVerify(*key, sig, exchangeHash_, hostKeyAlg_)) return Fail("Server failed host key check");
+        if (!KeyVerify(*key, sig, exchangeHash_, hostKeyAlg_))
+            return Fail("Server failed host key check: its signature does not verify with its host key");
         if (!firstKex_ && ks != hostKeyBlob_) return Fail("Server changed its host key during a re-key");
         hostKeyBlob_ = ks;
         hostKey_ = *key;
@@ -363,12 +391,9 @@ private:
 
     void OnNewKeys() {
         if (firstKex_) {
-            std::string fingerprint = HostKeyFingerprint(hostKey_);
-            bool ok = s_.AcceptHostKey(KeyAlgorithmName(hostKey_.type), HostKeyText(hostKey_), fingerprint);
-            if (s_.state == SshState::Closed) return;
-            if (!ok) return Fail("SSH connection cancelled");
+            if (!s_.AcceptHostKey(hostKey_) || s_.state == SshState::Closed) return;
             s_.Trace("Host key fingerprint is:");
-            s_.Trace(KeyAlgorithmName(hostKey_.type) + " " + fingerprint);
+            s_.Trace(KeyAlgorithmName(hostKey_.type) + " " + HostKeyFingerprint(hostKey_));
         }
         // Incoming packets from here on use the new keys.
         Bytes iv = DeriveKey('B', cipherIn_->ivLen), key = DeriveKey('D', cipherIn_->keyLen);
@@ -394,6 +419,12 @@ private:
         s_.Trace("Server-to-client MAC is " + rx_.macName);
         s_.Trace("Client-to-server compression is " + compOut_);
         s_.Trace("Server-to-client compression is " + compIn_);
+        if (firstKex_) {
+            std::vector<std::string> weak;
+            for (const std::string& a : {kexName_, hostKeyAlg_, tx_.cipherName, rx_.cipherName, tx_.macName, rx_.macName})
+                if (IsWeakAlgorithm(a)) weak.push_back(a);
+            s_.NoteWeak(weak);
+        }
         Wipe(sharedK_);
         awaitingNewKeys_ = false;
         inKex_ = false;
@@ -427,7 +458,8 @@ private:
                 if (s_.state == SshState::Closed) return;
                 if (answer) user = *answer;
             }
-            if (user.empty()) return Fail("No user name given");
+            if (user.empty())
+                return Fail(s_.prompts ? "No user name given" : "No user name is set and nobody can be asked for one");
         }
         user_ = user;
         SendNone();
@@ -504,7 +536,7 @@ private:
     }
 
     void TryPassword() {
-        if (!s_.prompts) return Fail("No password can be asked for");
+        if (!s_.prompts) return Fail(kNobodyForPassword);
         auto password = s_.Asking([&] { return s_.prompts->Password(user_); });
         if (s_.state == SshState::Closed) return;
         if (!password) return Fail("Authentication cancelled");
@@ -574,7 +606,7 @@ private:
             std::string_view prompt = r.StringView();
             bool echo = r.Bool();
             if (!r.ok()) return Fail("Received a malformed keyboard-interactive request");
-            if (!s_.prompts) return Fail("No password can be asked for");
+            if (!s_.prompts) return Fail(kNobodyForPassword);
             std::optional<std::string> answer = s_.Asking([&] {
                 return echo ? s_.prompts->UserName() : s_.prompts->Password(user_);
             });

@@ -1,5 +1,6 @@
 #include "ssh/ssh_client.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -57,54 +58,127 @@ void SshClient::Impl::Finish() {
 void SshClient::Impl::Running() {
     state = SshState::Running;
     loginDone = true;
+    ran = true;
 }
 
-bool SshClient::Impl::AcceptHostKey(const std::string& keyType, const std::string& keyText,
-                                    const std::string& fingerprint) {
+bool IsWeakAlgorithm(std::string_view name) {
+    static constexpr std::string_view weak[] = {"diffie-hellman-group1-sha1", "ssh-dss", "ssh-rsa",
+                                                "3des-cbc", "blowfish-cbc", "hmac-md5"};
+    for (auto w : weak)
+        if (name == w) return true;
+    return false;
+}
+
+std::string Shown(std::string_view text, size_t max) {
+    std::string out;
+    for (char c : text.substr(0, max)) out += uint8_t(c) >= 32 && uint8_t(c) < 127 ? c : '?';
+    if (text.size() > max) out += "...";
+    return out;
+}
+
+void SshClient::Impl::NoteWeak(const std::vector<std::string>& inUse) {
+    std::vector<std::string> names;
+    for (const auto& a : inUse)
+        if (std::find(names.begin(), names.end(), a) == names.end()) names.push_back(a);
+    if (names.empty()) return;
+    notice = "Weak SSH algorithms in use: ";
+    for (size_t i = 0; i < names.size(); ++i) notice += (i ? ", " : "") + names[i];
+    Trace(notice);
+}
+
+HostKeyStore& SshClient::Impl::Store() {
     if (!storeLoaded) {
         store = opt.hostKeyFile.empty() ? HostKeyStore{} : LoadHostKeyStore(opt.hostKeyFile);
         storeLoaded = true;
     }
-    std::string name = HostKeyValueName(keyType, opt.port, opt.host);
-    switch (CheckHostKey(store, name, keyText)) {
-    case HostKeyMatch::Same: return true;
-    case HostKeyMatch::Absent: {
+    return store;
+}
+
+namespace {
+
+constexpr const char* kSsh1KeyType = "rsa";
+
+// A key as the messages name it: type, bits and MD5 fingerprint.
+std::string Described(const std::string& keyType, const PublicKey& key) {
+    return keyType + " " + (keyType == kSsh1KeyType ? Ssh1KeyFingerprint(key) : HostKeyFingerprint(key));
+}
+
+}  // namespace
+
+std::vector<std::string> SshClient::Impl::KnownHostKeyTypes() {
+    std::vector<std::string> out;
+    for (auto& [type, text] : StoredHostKeys(Store(), opt.port, opt.host))
+        if (type != kSsh1KeyType) out.push_back(type);
+    return out;
+}
+
+bool SshClient::Impl::AcceptHostKey(const PublicKey& key) {
+    const bool ssh1 = version == 1;
+    const std::string type = ssh1 ? kSsh1KeyType : KeyAlgorithmName(key.type);
+    const std::string text = HostKeyText(key), name = HostKeyValueName(type, opt.port, opt.host);
+    const char* host = opt.host.c_str();
+    HostKeyStore& st = Store();
+    auto save = [&] {
+        if (!StoreHostKey(st, name, text)) Trace("Could not save the host key store");
+    };
+    // The key this one would replace: the one stored for its type, else
+    // (SSH-2) one of another type: a host that had an Ed25519 key and now
+    // offers an RSA one is as suspect as one whose Ed25519 key changed.
+    std::string oldType, oldText;
+    if (auto it = st.values.find(name); it != st.values.end()) {
+        if (it->second == text) return true;
+        oldType = type, oldText = it->second;
+    } else if (!ssh1) {
+        auto others = KnownHostKeyTypes();
+        if (!others.empty()) oldType = others[0], oldText = st.values[HostKeyValueName(oldType, opt.port, opt.host)];
+    }
+
+    if (oldType.empty()) {
         if (opt.acceptNewHostKey) {
             Trace("Storing the key of a new host");
-            if (!StoreHostKey(store, name, keyText)) Trace("Could not save the host key store");
+            save();
             return true;
         }
+        std::string fingerprint = ssh1 ? Ssh1KeyFingerprint(key) : HostKeyFingerprint(key);
         if (!dialogs) {
-            Trace("Host key not known and nobody to ask");
+            Fail(Format("Host key of %s port %d is not known and nobody can be asked to accept it (%s)", host,
+                        opt.port, Described(type, key).c_str()));
             return false;
         }
-        std::string text = Format("Please verify SSH host key for %s port %d is %s", opt.host.c_str(), opt.port,
-                                  fingerprint.c_str());
-        int a = Asking([&] { return dialogs->Ask("SSH Security Warning", text, {"Yes", "No"}); });
-        if (a != 0) return false;
-        if (!StoreHostKey(store, name, keyText)) Trace("Could not save the host key store");
+        std::string question =
+            Format("Please verify SSH host key for %s port %d is %s", host, opt.port, fingerprint.c_str());
+        int a = Asking([&] { return dialogs->Ask("SSH Security Warning", question, {"Yes", "No"}); });
+        if (a != 0) {
+            Fail("SSH connection cancelled");
+            return false;
+        }
+        save();
         return true;
     }
-    case HostKeyMatch::Different: {
-        if (!dialogs) {
-            Trace("Host key does not match the stored key and nobody to ask");
-            return false;
-        }
-        std::string text = Format(
-            "Warning: SSH host key for %s port %d does not match. New key is %s. "
-            "Disconnect unless you know why the key changed.",
-            opt.host.c_str(), opt.port, fingerprint.c_str());
-        int a = Asking([&] {
-            return dialogs->Ask("SSH Security Warning", text, {"Disconnect", "Accept and save", "Accept once"});
-        });
-        if (a == 1) {
-            if (!StoreHostKey(store, name, keyText)) Trace("Could not save the host key store");
-            return true;
-        }
-        return a == 2;
+
+    auto old = HostKeyFromText(oldType == kSsh1KeyType ? KeyType::Rsa : KeyTypeFromName(oldType), oldText);
+    std::string was = old ? Described(oldType, *old) : oldType + " (unreadable)", now = Described(type, key);
+    std::string changed = Format(
+        "Host key of %s port %d has changed: another machine may be answering for this host "
+        "(stored key %s, key offered now %s)", host, opt.port, was.c_str(), now.c_str());
+    if (!dialogs) {
+        Fail(changed);
+        return false;
     }
+    std::string question = Format(
+        "WARNING: the SSH host key of %s port %d has changed. Another machine may be answering for this host. "
+        "Stored key: %s. Key offered now: %s. Disconnect unless you know why the key changed.",
+        host, opt.port, was.c_str(), now.c_str());
+    int a = Asking([&] {
+        return dialogs->Ask("SSH Security Warning", question, {"Disconnect", "Accept and save", "Accept once"});
+    });
+    if (a != 1 && a != 2) {
+        Fail(changed);
+        return false;
     }
-    return false;
+    Trace(changed + (a == 1 ? "; the new key was accepted and stored" : "; the new key was accepted once"));
+    if (a == 1) save();
+    return true;
 }
 
 SshClient::SshClient(SshOptions options, SshPrompts* prompts, platform::Dialogs* dialogs, platform::Clock& clock,
@@ -135,6 +209,11 @@ void SshClient::ReceiveWire(const uint8_t* data, size_t n) {
     // Version exchange: skip everything before "SSH-", keep the line.
     s.lineBuf.insert(s.lineBuf.end(), data, data + n);
     std::string_view text = AsText(s.lineBuf);
+    // What a server that is not an SSH server said, for the message.
+    auto noIdentification = [&] {
+        std::string_view first = AsText(s.lineBuf).substr(0, AsText(s.lineBuf).find_first_of("\r\n"));
+        s.Fail("Server sent no SSH identification (it sent: \"" + Shown(first, 60) + "\")");
+    };
     size_t start = 0;
     while (true) {
         size_t lf = text.find('\n', start);
@@ -142,16 +221,14 @@ void SshClient::ReceiveWire(const uint8_t* data, size_t n) {
         size_t at = line.find("SSH-");
         if (lf == std::string_view::npos) {
             // An unfinished line: keep waiting, but not for ever.
-            if (text.size() - start > 8192 || start > 64 * 1024) s.Fail("Server sent no SSH identification");
+            if (text.size() - start > 8192 || start > 64 * 1024) return noIdentification();
             s.lineBuf.erase(s.lineBuf.begin(), s.lineBuf.begin() + long(start));
+            s.skipped += start;
             return;
         }
         if (at == std::string_view::npos) {
             start = lf + 1;
-            if (start > 64 * 1024) {
-                s.Fail("Server sent no SSH identification");
-                return;
-            }
+            if (s.skipped + start > 64 * 1024) return noIdentification();
             continue;
         }
         std::string ident(line.substr(at));
@@ -160,9 +237,15 @@ void SshClient::ReceiveWire(const uint8_t* data, size_t n) {
         s.serverIdent = ident;
         Bytes rest(s.lineBuf.begin() + long(lf + 1), s.lineBuf.end());
         s.lineBuf.clear();
-        s.Trace("Server version: " + ident);
+        s.Trace("Server version: " + Shown(ident));
         std::string_view after = std::string_view(ident).substr(4);
-        std::string version(after.substr(0, std::min(after.find('-'), size_t(9))));
+        size_t dash = after.find('-');
+        std::string version(after.substr(0, std::min(dash, size_t(9))));
+        if (dash == std::string_view::npos || version.empty() ||
+            version.find_first_not_of("0123456789.") != std::string::npos || version[0] == '.') {
+            s.Fail("Server sent a bad SSH identification: \"" + Shown(ident, 60) + "\"");
+            return;
+        }
         int chosen = 2;
         s.clientIdent = ClientIdentification(version, s.opt.preferredVersion == 1 ? 1 : 2, &chosen);
         if (chosen == 1 && s.opt.preferredVersion != 1) {
@@ -171,8 +254,8 @@ void SshClient::ReceiveWire(const uint8_t* data, size_t n) {
             s.Fail("Server supports only SSH protocol version 1; set the preferred version to 1 to use it");
             return;
         }
-        std::string out = s.clientIdent + "\n";
-        s.Wire(ToBytes(out));
+        // SSH-2 lines end in CR LF (RFC 4253 section 4.2); SSH-1 ones in LF.
+        s.Wire(ToBytes(s.clientIdent + (chosen == 2 ? "\r\n" : "\n")));
         s.Trace("We claim version: " + s.clientIdent);
         s.version = chosen;
         s.Trace(chosen == 2 ? "Using SSH protocol version 2" : "Using SSH protocol version 1");
@@ -189,8 +272,10 @@ void SshClient::WireClosed() {
     if (s.state == SshState::Running) {
         s.Trace("Server closed the connection");
         s.Finish();
+    } else if (!s.proto) {
+        s.Fail("Server closed the connection before identifying itself");
     } else {
-        s.Fail("Server closed the connection during the login");
+        s.Fail(std::string("Server closed the connection while the login waited for ") + s.proto->Waiting());
     }
 }
 
@@ -253,7 +338,8 @@ void SshClient::KeepAlive() {
 void SshClient::Poll() {
     Impl& s = *impl_;
     if (s.started && !s.loginDone && s.clock.MonotonicMillis() > s.deadline)
-        s.Fail("SSH login timed out");
+        s.Fail(std::string("SSH login timed out waiting for ") +
+               (s.proto ? s.proto->Waiting() : "the server's identification"));
 }
 
 void SshClient::Cancel() {
@@ -264,6 +350,8 @@ void SshClient::Cancel() {
 void SshClient::Abort(std::string_view reason) { impl_->Fail(reason); }
 
 SshState SshClient::State() const { return impl_->state; }
+bool SshClient::SessionRan() const { return impl_->ran; }
+const std::string& SshClient::Notice() const { return impl_->notice; }
 const std::string& SshClient::Error() const { return impl_->error; }
 int SshClient::ProtocolVersion() const { return impl_->version; }
 std::string SshClient::Algorithms() const { return impl_->proto ? impl_->proto->Algorithms() : ""; }

@@ -102,6 +102,11 @@ public:
     SshState State() const;
     bool Running() const { return State() == SshState::Running; }
     bool Closed() const { return State() == SshState::Closed; }
+    // The shell started, whether or not the session has ended since.
+    bool SessionRan() const;
+    // What the user should be told once about this connection (the weak
+    // algorithms it uses), or "".
+    const std::string& Notice() const;
     // Why the session ended ("" while it runs, or after a normal end).
     const std::string& Error() const;
     int ProtocolVersion() const;  // 1 or 2 once chosen, else 0

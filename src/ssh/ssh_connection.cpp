@@ -71,7 +71,15 @@ public:
             client_->Poll();
         }
         Flush(io);
-        return client_->Running() ? 0 : 31;
+        // A session that ran is a session, even when the server ended it in
+        // the same breath: what it sent waits in the client for Receive.
+        if (client_->SessionRan()) {
+            if (!client_->Notice().empty()) comm::Announce(c_, client_->Notice());
+            return 0;
+        }
+        c_.openFailure = client_->Error();
+        if (c_.hooks.progress) c_.hooks.progress(client_->Error());
+        return 31;
     }
 
     comm::Received Receive(comm::ProtocolIo& io, uint8_t* dest, size_t cap) override {

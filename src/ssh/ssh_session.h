@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ssh/host_key_store.h"
+#include "ssh/keys.h"
 #include "ssh/ssh_client.h"
 
 namespace qw::ssh {
@@ -24,7 +25,17 @@ public:
     virtual void KeepAlive() = 0;
     virtual void HostDrained() {}                         // the reader took screen bytes
     virtual std::string Algorithms() const = 0;
+    // What the login waits for now, for the time-out message.
+    virtual const char* Waiting() const = 0;
 };
+
+// Algorithms kept for old hosts only: offered after every modern one, and
+// a connection that ends up on one says so.
+bool IsWeakAlgorithm(std::string_view name);
+
+// Text from the server as it may appear in a message: printable ASCII only,
+// and not much of it.
+std::string Shown(std::string_view text, size_t max = 120);
 
 // Drops the bytes of `buf` before `pos` once they are many (or all).
 inline void CompactInput(Bytes& buf, size_t& pos) {
@@ -54,10 +65,13 @@ struct SshClient::Impl {
     std::string error;
     int version = 0;
     bool loginDone = false;  // the shell runs (or the login failed)
+    bool ran = false;        // the shell started (whatever came after)
+    std::string notice;      // the weak algorithms in use, said once
     uint64_t deadline = 0;
     bool started = false;
 
     Bytes lineBuf;  // bytes before and of the server's identification
+    size_t skipped = 0;  // bytes of whole lines before it already dropped
     std::string serverIdent, clientIdent;
     std::unique_ptr<Protocol> proto;
 
@@ -83,6 +97,9 @@ struct SshClient::Impl {
     size_t HostBuffered() const { return host.size() - hostPos; }
     void Running();
 
+    // The weak algorithms this connection ended up on (none: nothing to say).
+    void NoteWeak(const std::vector<std::string>& inUse);
+
     // Runs a question; the time it takes does not count against the login.
     template <typename F>
     auto Asking(F&& f) {
@@ -91,8 +108,12 @@ struct SshClient::Impl {
         deadline += clock.MonotonicMillis() - t0;
         return r;
     }
-    // The host-key check: true to go on.
-    bool AcceptHostKey(const std::string& keyType, const std::string& keyText, const std::string& fingerprint);
+    HostKeyStore& Store();
+    // The SSH-2 key types stored for this host and port.
+    std::vector<std::string> KnownHostKeyTypes();
+    // The host-key check of the server's key (an SSH-1 key when version is
+    // 1): true to go on; on a refusal the session has failed with the reason.
+    bool AcceptHostKey(const PublicKey& key);
 };
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

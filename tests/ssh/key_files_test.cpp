@@ -93,6 +93,10 @@ TEST_F(KeyFiles, PuttyFilesLoadWithMatchingFingerprints) {
         EXPECT_EQ(k.key.comment, "comment " + name);
         std::string theirs = Output("puttygen -l -E md5 " + path + " --old-passphrase " + dir.File("pass"));
         EXPECT_EQ(theirs, KeyAlgorithmName(k.key.pub.type) + " " + HostKeyFingerprint(k.key.pub));
+        // The text form that the host-key store keeps gives the same key back.
+        auto back = HostKeyFromText(k.key.pub.type, HostKeyText(k.key.pub));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(KeyPublicBlob(*back), KeyPublicBlob(k.key.pub));
         std::string pub = dir.File(name + ".pub");
         Output("puttygen -L " + path + " --old-passphrase " + dir.File("pass") + " -o " + pub);
         std::string sha = Output("ssh-keygen -l -f " + pub);

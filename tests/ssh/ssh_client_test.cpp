@@ -32,8 +32,8 @@ struct Harness {
         opt.termName = "vt220";
         prompts.clock = &clock;
     }
-    SshClient& Make(bool withDialogs = false) {
-        client = std::make_unique<SshClient>(opt, &prompts, withDialogs ? &dialogs : nullptr, clock,
+    SshClient& Make(bool withDialogs = false, bool withPrompts = true) {
+        client = std::make_unique<SshClient>(opt, withPrompts ? &prompts : nullptr, withDialogs ? &dialogs : nullptr, clock,
                                              [this](std::string_view t) { trace += std::string(t) + "\n"; });
         server = std::make_unique<FakeServer>(*client);
         client->Start();
@@ -74,14 +74,17 @@ TEST(SshVersion, IdentificationAndChoice) {
     struct Case {
         std::string server;
         int preferred;
-        std::string sent;  // "" when the login must fail
+        std::string sent;   // "" when the login must fail
+        std::string error;  // then: why
     } cases[] = {
-        {"Welcome to alpha\r\nSSH-2.0-OpenSSH_9.2\r\n", 2, "SSH-2.0-Quill\n"},
-        {"SSH-1.99-Old\r\n", 2, "SSH-2.0-Quill\n"},
-        {"SSH-1.99-Old\r\n", 1, "SSH-1.5-Quill\n"},
-        {"SSH-2.0-New\n", 1, "SSH-2.0-Quill\n"},
-        {"SSH-1.3-Older\n", 1, "SSH-1.3-Quill\n"},
-        {"SSH-1.5-Old\n", 2, ""},  // no silent step down to SSH-1
+        {"Welcome to alpha\r\nSSH-2.0-OpenSSH_9.2\r\n", 2, "SSH-2.0-Quill\r\n", ""},
+        {"SSH-1.99-Old\r\n", 2, "SSH-2.0-Quill\r\n", ""},
+        {"SSH-1.99-Old\r\n", 1, "SSH-1.5-Quill\n", ""},
+        {"SSH-2.0-New\n", 1, "SSH-2.0-Quill\r\n", ""},
+        {"SSH-1.3-Older\n", 1, "SSH-1.3-Quill\n", ""},
+        {"SSH-1.5-Old\n", 2, "", "Server supports only SSH protocol version 1; set the preferred version to 1 to use it"},
+        {"SSH-two-x\r\n", 2, "", "Server sent a bad SSH identification: \"SSH-two-x\""},
+        {"SSH-2.0\x1b[2J\r\n", 2, "", "Server sent a bad SSH identification: \"SSH-2.0?[2J\""},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -92,20 +95,33 @@ TEST(SshVersion, IdentificationAndChoice) {
         if (c.sent.empty()) {
             EXPECT_TRUE(client.Closed()) << c.server;
             EXPECT_TRUE(client.PendingWire().empty());
-            EXPECT_NE(client.Error().find("only SSH protocol version 1"), std::string::npos);
+            EXPECT_EQ(client.Error(), c.error);
         } else {
             EXPECT_EQ(sent, c.sent) << c.server;
-            EXPECT_NE(h.trace.find("We claim version: " + c.sent.substr(0, c.sent.size() - 1)), std::string::npos);
+            EXPECT_NE(h.trace.find("We claim version: " + c.sent.substr(0, c.sent.find_first_of("\r\n"))),
+                      std::string::npos);
         }
     }
     EXPECT_GT(CompareVersions("1.10", "1.9"), 0);
     EXPECT_EQ(CompareVersions("2.0", "2"), 0);
+    // Not an SSH server: what it said is part of the message.
+    struct Junk {
+        std::string sent, error;
+    } junk[] = {
+        {std::string(20000, 'x'), "Server sent no SSH identification (it sent: \"" + std::string(60, 'x') + "...\")"},
+        {"HTTP/1.1 400 Bad Request\r\n" + std::string(70000, '\n'),
+         "Server sent no SSH identification (it sent: \"HTTP/1.1 400 Bad Request\")"},
+    };
+    for (const auto& j : junk) {
+        Harness h;
+        SshClient& client = h.Make();
+        client.ReceiveWire(reinterpret_cast<const uint8_t*>(j.sent.data()), j.sent.size());
+        EXPECT_TRUE(client.Closed());
+        EXPECT_EQ(client.Error(), j.error);
+    }
     Harness h;
-    SshClient& client = h.Make();
-    std::string junk(20000, 'x');
-    client.ReceiveWire(reinterpret_cast<const uint8_t*>(junk.data()), junk.size());
-    EXPECT_TRUE(client.Closed());
-    EXPECT_EQ(client.Error(), "Server sent no SSH identification");
+    h.Make().WireClosed();
+    EXPECT_EQ(h.client->Error(), "Server closed the connection before identifying itself");
 }
 
 TEST(SshTransport, ProposalLists) {
@@ -116,13 +132,13 @@ TEST(SshTransport, ProposalLists) {
         std::vector<std::string> lists;
     } cases[] = {
         {true, 0, false, {"diffie-hellman-group1-sha1", "ssh-dss", "3des-cbc,blowfish-cbc,3des-cbc",
-                          "3des-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5,none", "hmac-sha1,hmac-md5,none",
+                          "3des-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5", "hmac-sha1,hmac-md5",
                           "none,zlib,none", "none,zlib,none", "", ""}},
         {true, 1, true, {"diffie-hellman-group1-sha1", "ssh-dss", "blowfish-cbc,blowfish-cbc,3des-cbc",
-                         "blowfish-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5,none", "hmac-sha1,hmac-md5,none",
+                         "blowfish-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5", "hmac-sha1,hmac-md5",
                          "zlib,zlib,none", "zlib,zlib,none", "", ""}},
         {true, 2, false, {"diffie-hellman-group1-sha1", "ssh-dss", "3des-cbc,blowfish-cbc,3des-cbc",
-                          "3des-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5,none", "hmac-sha1,hmac-md5,none",
+                          "3des-cbc,blowfish-cbc,3des-cbc", "hmac-sha1,hmac-md5", "hmac-sha1,hmac-md5",
                           "none,zlib,none", "none,zlib,none", "", ""}},
     };
     for (const auto& c : cases) {
@@ -135,16 +151,39 @@ TEST(SshTransport, ProposalLists) {
         EXPECT_EQ(KexinitLists(h.server->Expect(20)), c.lists);
         EXPECT_EQ(h.trace.find("Single DES not supported in SSH2; using 3DES") != std::string::npos, c.cipher == 2);
     }
-    Harness h;
-    h.Make();
-    h.server->Hello();
-    auto lists = KexinitLists(h.server->Expect(20));
-    EXPECT_EQ(lists[0], "curve25519-sha256,curve25519-sha256@libssh.org,diffie-hellman-group16-sha512,"
-                        "diffie-hellman-group14-sha256,diffie-hellman-group1-sha1,ext-info-c,kex-strict-c-v00@openssh.com");
-    EXPECT_EQ(lists[1], "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,rsa-sha2-512,"
-                        "rsa-sha2-256,ssh-dss,ssh-rsa");
-    EXPECT_EQ(lists[2].rfind("chacha20-poly1305@openssh.com,aes256-gcm@openssh.com,", 0), 0u);
-    EXPECT_NE(lists[2].find("aes128-ctr,3des-cbc,blowfish-cbc"), std::string::npos);
+    for (int cipher : {0, 1}) {
+        Harness h;
+        h.opt.preferredCipher = cipher;
+        h.Make();
+        h.server->Hello();
+        auto lists = KexinitLists(h.server->Expect(20));
+        EXPECT_EQ(lists[0], "curve25519-sha256,curve25519-sha256@libssh.org,diffie-hellman-group16-sha512,"
+                            "diffie-hellman-group14-sha256,ext-info-c,kex-strict-c-v00@openssh.com,"
+                            "diffie-hellman-group1-sha1");
+        EXPECT_EQ(lists[1], "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,rsa-sha2-512,"
+                            "rsa-sha2-256,ssh-dss,ssh-rsa");
+        EXPECT_EQ(lists[2].rfind("chacha20-poly1305@openssh.com,aes256-gcm@openssh.com,", 0), 0u);
+        EXPECT_NE(lists[2].find(cipher ? "aes128-ctr,blowfish-cbc,3des-cbc" : "aes128-ctr,3des-cbc,blowfish-cbc"),
+                  std::string::npos);
+        EXPECT_EQ(lists[4], "hmac-sha2-256-etm@openssh.com,hmac-sha2-512-etm@openssh.com,hmac-sha2-256,"
+                            "hmac-sha2-512,hmac-sha1,hmac-md5");
+        // No cipher or MAC "none", and in every list the weak algorithms of
+        // the old standard come after all the others.
+        for (size_t i = 0; i < 6; ++i) {
+            SCOPED_TRACE(lists[i]);
+            auto names = SplitNameList(lists[i]);
+            EXPECT_EQ(std::find(names.begin(), names.end(), "none"), names.end());
+            auto weak = [](const std::string& n) {
+                for (const char* w : {"diffie-hellman-group1-sha1", "ssh-dss", "ssh-rsa", "3des-cbc", "blowfish-cbc",
+                                      "hmac-md5"})
+                    if (n == w) return true;
+                return false;
+            };
+            auto firstWeak = std::find_if(names.begin(), names.end(), weak);
+            EXPECT_NE(firstWeak, names.end());
+            EXPECT_TRUE(std::all_of(firstWeak, names.end(), weak));
+        }
+    }
 }
 
 TEST(SshTransport, NegotiationFailures) {
@@ -152,9 +191,10 @@ TEST(SshTransport, NegotiationFailures) {
         bool classic;
         std::string hostKeys, ciphers, error;
     } cases[] = {
-        {true, "ssh-rsa", "3des-cbc", "internal fault: chaos in SSH 2 transport layer"},
-        {false, "ssh-foo", "aes128-ctr", "internal fault: chaos in SSH 2 transport layer"},
+        {true, "ssh-rsa", "3des-cbc", "Couldn't agree a host key algorithm (server offers ssh-rsa)"},
+        {false, "ssh-foo\x1b[2J", "aes128-ctr", "Couldn't agree a host key algorithm (server offers ssh-foo?[2J)"},
         {false, "ssh-ed25519", "rc4", "Couldn't agree a cipher (server offers rc4)"},
+        {false, "ssh-ed25519", "none", "Couldn't agree a cipher (server offers none)"},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -169,17 +209,36 @@ TEST(SshTransport, NegotiationFailures) {
         EXPECT_TRUE(h.client->Closed());
         EXPECT_EQ(h.client->Error(), c.error);
     }
+    {  // no key exchange in common
+        Harness h;
+        h.Make();
+        h.server->kexinitKex = "diffie-hellman-group-exchange-sha1";
+        h.server->Hello();
+        h.server->Expect(20);
+        h.server->Send(h.server->Kexinit());
+        EXPECT_EQ(h.client->Error(), "Couldn't agree a key exchange method (server offers diffie-hellman-group-exchange-sha1)");
+    }
+    {  // a MAC "none" is never taken
+        Harness h;
+        h.Make();
+        h.server->mac = "none";
+        h.server->Hello();
+        h.server->Expect(20);
+        h.server->Send(h.server->Kexinit());
+        EXPECT_EQ(h.client->Error(), "Couldn't agree a MAC (server offers none)");
+    }
 }
 
 TEST(SshTransport, BadServerKeyExchangeValues) {
+    const std::string kBadSignature = "Server failed host key check: its signature does not verify with its host key";
     struct Case {
         std::function<void(Bytes&, Bytes&)> mangle;
         std::string error;
     } cases[] = {
         {[](Bytes& qs, Bytes&) { qs.assign(32, 0); }, "Server sent a bad key exchange value"},
         {[](Bytes& qs, Bytes&) { qs.resize(31); }, "Server sent a bad key exchange value"},
-        {[](Bytes&, Bytes& sig) { sig[sig.size() - 1] ^= 1; }, "Server failed host key check"},
-        {[](Bytes&, Bytes& sig) { sig.resize(10); }, "Server failed host key check"},
+        {[](Bytes&, Bytes& sig) { sig[sig.size() - 1] ^= 1; }, kBadSignature},
+        {[](Bytes&, Bytes& sig) { sig.resize(10); }, kBadSignature},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -437,7 +496,18 @@ TEST(SshLogin, DeadlineCountsNoTimeSpentInPrompts) {
         h.clock.now += 2000;
         h.client->Poll();
         EXPECT_TRUE(h.client->Closed());
-        EXPECT_EQ(h.client->Error(), "SSH login timed out");
+        EXPECT_EQ(h.client->Error(), "SSH login timed out waiting for the server's identification");
+    }
+    {  // a server that stalls later: the message says where
+        Harness h;
+        h.prompts.passwords = {"pw"};
+        h.Make();
+        h.server->Hello();
+        h.server->Kex();
+        h.server->Expect(5);
+        h.clock.now += 61000;
+        h.client->Poll();
+        EXPECT_EQ(h.client->Error(), "SSH login timed out waiting for authentication");
     }
     {
         Harness h;
@@ -565,4 +635,175 @@ TEST(SshTransport, ClientStartsARekeyAndHoldsDataMeanwhile) {
     s.Expect(93);
     EXPECT_EQ(h.Screen(), "still here");
     EXPECT_TRUE(h.client->Running());
+}
+
+namespace {
+
+// A host-key store file with one key in it, removed afterwards.
+struct StoreFile {
+    std::string dir, path;
+    StoreFile(const std::string& keyType, const std::string& keyText) {
+        char tmpl[] = "/tmp/qw-hostkeys-XXXXXX";
+        dir = mkdtemp(tmpl);
+        path = dir + "/SshHostKeys";
+        HostKeyStore store = LoadHostKeyStore(path);
+        StoreHostKey(store, HostKeyValueName(keyType, 22, "alpha"), keyText);
+    }
+    ~StoreFile() { std::filesystem::remove_all(dir); }
+};
+
+}  // namespace
+
+TEST(SshHostKeys, AChangedKeyIsNamedWithBothFingerprints) {
+    PrivateKey old = MakeEd25519();
+    const std::string rsaText = "0x10001,0xc" + std::string(255, '5');
+    auto rsa = HostKeyFromText(KeyType::Rsa, rsaText);
+    ASSERT_TRUE(rsa);
+    struct Case {
+        std::string what, storedType, storedText;
+        std::vector<int> answers;  // none: nobody to ask
+        bool acceptNew, connects;
+    } cases[] = {
+        {"nobody to ask", "ssh-ed25519", HostKeyText(old.pub), {}, false, false},
+        {"accept-new never takes a changed key", "ssh-ed25519", HostKeyText(old.pub), {}, true, false},
+        {"Disconnect", "ssh-ed25519", HostKeyText(old.pub), {0}, false, false},
+        {"Escape", "ssh-ed25519", HostKeyText(old.pub), {-1}, false, false},
+        {"Accept and save", "ssh-ed25519", HostKeyText(old.pub), {1}, false, true},
+        {"a key of another type was stored", "ssh-rsa", rsaText, {}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFile file(c.storedType, c.storedText);
+        Harness h;
+        h.opt.acceptNewHostKey = c.acceptNew;
+        h.opt.hostKeyFile = file.path;
+        h.dialogs.answers = {c.answers.begin(), c.answers.end()};
+        h.prompts.passwords = {"pw"};
+        h.Make(!c.answers.empty());
+        h.server->Hello();
+        h.server->Kex(nullptr, c.connects);
+        std::string was = c.storedType + " " + HostKeyFingerprint(c.storedType == "ssh-rsa" ? *rsa : old.pub);
+        std::string now = "ssh-ed25519 " + HostKeyFingerprint(h.server->hostKey.pub);
+        std::string changed = "Host key of alpha port 22 has changed: another machine may be answering for this host "
+                              "(stored key " + was + ", key offered now " + now + ")";
+        if (c.connects) {
+            EXPECT_FALSE(h.client->Closed()) << h.client->Error();
+            EXPECT_NE(h.trace.find(changed), std::string::npos);
+            EXPECT_EQ(CheckHostKey(LoadHostKeyStore(file.path), HostKeyValueName("ssh-ed25519", 22, "alpha"),
+                                   HostKeyText(h.server->hostKey.pub)), HostKeyMatch::Same);
+        } else {
+            EXPECT_EQ(h.client->Error(), changed);
+            EXPECT_NE(h.trace.find(changed), std::string::npos);
+        }
+        if (!c.answers.empty()) {
+            ASSERT_EQ(h.dialogs.shown.size(), 1u);
+            EXPECT_NE(h.dialogs.shown[0].find("Another machine may be answering for this host. Stored key: " + was +
+                                              ". Key offered now: " + now + "."), std::string::npos)
+                << h.dialogs.shown[0];
+        }
+    }
+    {  // the host's known key type is asked for first, so a host with several keys keeps its accepted one
+        StoreFile file("ssh-rsa", rsaText);
+        Harness h;
+        h.opt.hostKeyFile = file.path;
+        h.Make();
+        h.server->Hello();
+        EXPECT_EQ(KexinitLists(h.server->Expect(20))[1],
+                  "rsa-sha2-512,rsa-sha2-256,ssh-rsa,ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,"
+                  "ecdsa-sha2-nistp521,ssh-dss");
+    }
+    {  // a host never seen, and nobody to accept its key
+        Harness h;
+        h.opt.acceptNewHostKey = false;
+        h.Make();
+        h.server->Hello();
+        h.server->Kex(nullptr, false);
+        EXPECT_EQ(h.client->Error(), "Host key of alpha port 22 is not known and nobody can be asked to accept it "
+                                     "(ssh-ed25519 " + HostKeyFingerprint(h.server->hostKey.pub) + ")");
+    }
+    EXPECT_FALSE(HostKeyFromText(KeyType::Ed25519, "0x12,0x34"));
+    EXPECT_FALSE(HostKeyFromText(KeyType::Rsa, "0x10001,0xzz"));
+    EXPECT_FALSE(HostKeyFromText(KeyType::Ed25519, "0x1" + std::string(64, '0')));  // 33 bytes
+}
+
+TEST(SshLogin, NobodyToAskForWhatTheServerWants) {
+    {
+        Harness h;
+        h.opt.autoLogin = false;
+        h.Make(false, false);
+        h.server->Hello();
+        h.server->Kex();
+        h.server->Expect(5);
+        h.server->Send(Writer().U8(6).String("ssh-userauth").buf);
+        EXPECT_EQ(h.client->Error(), "No user name is set and nobody can be asked for one");
+    }
+    for (const char* methods : {"password", "keyboard-interactive"}) {
+        Harness h;
+        h.Make(false, false);
+        h.server->Hello();
+        h.server->Kex();
+        h.server->Expect(5);
+        h.server->Send(Writer().U8(6).String("ssh-userauth").buf);
+        h.server->Expect(50);
+        h.server->Send(Writer().U8(51).String(methods).Bool(false).buf);
+        if (std::string(methods) == "keyboard-interactive") {
+            h.server->Expect(50);
+            h.server->Send(Writer().U8(60).String("").String("").String("").U32(1).String("Password: ").Bool(false).buf);
+        }
+        EXPECT_EQ(h.client->Error(), "The server wants a password and nobody can be asked for one") << methods;
+    }
+}
+
+TEST(SshSession, WeakAlgorithmsAreNamedOnce) {
+    struct Case {
+        std::string cipher, mac, notice;
+    } cases[] = {
+        {"aes128-ctr", "hmac-sha2-256", ""},
+        {"3des-cbc", "hmac-md5", "Weak SSH algorithms in use: 3des-cbc, hmac-md5"},
+        {"blowfish-cbc", "hmac-sha1", "Weak SSH algorithms in use: blowfish-cbc"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.prompts.passwords = {"pw"};
+        h.Make();
+        h.server->cipher = c.cipher;
+        h.server->mac = c.mac;
+        h.server->Hello();
+        h.server->Kex();
+        h.server->PasswordLogin("pw");
+        h.server->OpenSession();
+        ASSERT_TRUE(h.client->Running()) << h.client->Error();
+        EXPECT_EQ(h.client->Notice(), c.notice);
+        EXPECT_EQ(h.trace.find("Weak SSH algorithms") != std::string::npos, !c.notice.empty());
+    }
+}
+
+// Output, exit status and close in one burst right after the shell starts:
+// the output is kept for the screen and the session ends as a normal end.
+TEST(SshSession, OutputJustBeforeTheCloseIsKept) {
+    Harness h;
+    h.prompts.passwords = {"pw"};
+    h.Make();
+    FakeServer& s = *h.server;
+    s.Hello();
+    s.Kex();
+    s.PasswordLogin("pw");
+    s.Expect(90);
+    s.Send(Writer().U8(91).U32(100).U32(7).U32(1 << 20).U32(32768).buf);
+    s.Expect(98);
+    s.Send(Writer().U8(99).U32(100).buf);
+    s.Expect(98);
+    Bytes burst;
+    for (const Bytes& p : {Writer().U8(99).U32(100).buf, Writer().U8(94).U32(100).String("last words\r\n").buf,
+                           Writer().U8(98).U32(100).String("exit-status").Bool(false).U32(0).buf,
+                           Writer().U8(96).U32(100).buf, Writer().U8(97).U32(100).buf}) {
+        Bytes wire;
+        ASSERT_TRUE(SealPacket(s.tx, p, wire));
+        burst.insert(burst.end(), wire.begin(), wire.end());
+    }
+    s.SendRaw(burst);
+    EXPECT_TRUE(h.client->Closed());
+    EXPECT_TRUE(h.client->SessionRan());
+    EXPECT_EQ(h.client->Error(), "");
+    EXPECT_EQ(h.Screen(), "last words\r\n");
 }
