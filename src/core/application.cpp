@@ -118,10 +118,7 @@ void Application::WireConnection() {
     };
     h.announce = [this](int, const std::string& text) { screen_->StatusMessage(text); };
     h.progress = [this](const std::string& text) { screen_->StatusMessage(text); };
-    h.cancelRequested = [this] {
-        const Deadline& limit = program_.State().exitAfter;
-        return limit.armed && program_.Clock().Passed(limit);
-    };
+    h.cancelRequested = [this] { return program_.Clock().Passed(runLimit_); };
     // A local program runs only when the user chose it: on the command line
     // or in the settings file they started with.
     h.refreshStatus = [this] {
@@ -251,8 +248,9 @@ int Application::Run(const StartupOptions& options) {
     // The run's limit holds from the start: a connect or a login that stalls
     // during start-up ends with it (WireConnection).
     if (options_.exitAfterSeconds > 0)
-        program_.State().exitAfter = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
+        runLimit_ = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
     if (!program_.Start(options, dirs_) || !settings_.Continue()) return program_.State().exitCode;
+    program_.State().exitAfter = runLimit_;
     LoadKeysFile();
     keyboard_.config = keyboard::KeyboardConfigFromSettings(settingsState_.record, options.menuMask != kNormalMenus);
     keyboard::ConfigureTranslator(keyboardPort_.Translator(), settingsState_.record);

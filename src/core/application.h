@@ -75,6 +75,7 @@ private:
     Platform platform_;
     platform::ProgramDirs dirs_;
     ProgramOptions options_;
+    Deadline runLimit_;  // --exit-after, armed before the start-up connects
 
     settings::SettingsState settingsState_;
     std::unique_ptr<platform::SecretStore> secrets_;

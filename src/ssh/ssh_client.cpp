@@ -124,13 +124,13 @@ bool SshClient::Impl::AcceptHostKey(const PublicKey& key) {
     // The key this one would replace: the one stored for its type, else
     // (SSH-2) one of another type: a host that had an Ed25519 key and now
     // offers an RSA one is as suspect as one whose Ed25519 key changed.
-    std::string oldType, oldText;
-    if (auto it = st.values.find(name); it != st.values.end()) {
-        if (it->second == text) return true;
-        oldType = type, oldText = it->second;
-    } else if (!ssh1) {
-        auto others = KnownHostKeyTypes();
-        if (!others.empty()) oldType = others[0], oldText = st.values[HostKeyValueName(oldType, opt.port, opt.host)];
+    std::string oldType;
+    switch (CheckHostKey(st, name, text)) {
+    case HostKeyMatch::Same: return true;
+    case HostKeyMatch::Different: oldType = type; break;
+    case HostKeyMatch::Absent:
+        if (auto others = KnownHostKeyTypes(); !ssh1 && !others.empty()) oldType = others[0];
+        break;
     }
 
     if (oldType.empty()) {
@@ -139,12 +139,12 @@ bool SshClient::Impl::AcceptHostKey(const PublicKey& key) {
             save();
             return true;
         }
-        std::string fingerprint = ssh1 ? Ssh1KeyFingerprint(key) : HostKeyFingerprint(key);
         if (!dialogs) {
             Fail(Format("Host key of %s port %d is not known and nobody can be asked to accept it (%s)", host,
                         opt.port, Described(type, key).c_str()));
             return false;
         }
+        std::string fingerprint = ssh1 ? Ssh1KeyFingerprint(key) : HostKeyFingerprint(key);
         std::string question =
             Format("Please verify SSH host key for %s port %d is %s", host, opt.port, fingerprint.c_str());
         int a = Asking([&] { return dialogs->Ask("SSH Security Warning", question, {"Yes", "No"}); });
@@ -156,11 +156,12 @@ bool SshClient::Impl::AcceptHostKey(const PublicKey& key) {
         return true;
     }
 
+    const std::string oldText = st.values[HostKeyValueName(oldType, opt.port, opt.host)];
     auto old = HostKeyFromText(oldType == kSsh1KeyType ? KeyType::Rsa : KeyTypeFromName(oldType), oldText);
     std::string was = old ? Described(oldType, *old) : oldType + " (unreadable)", now = Described(type, key);
     std::string changed = Format(
         "Host key of %s port %d has changed: another machine may be answering for this host "
-        "(stored key %s, key offered now %s)", host, opt.port, was.c_str(), now.c_str());
+        "(was %s, now %s)", host, opt.port, was.c_str(), now.c_str());
     if (!dialogs) {
         Fail(changed);
         return false;
@@ -176,7 +177,8 @@ bool SshClient::Impl::AcceptHostKey(const PublicKey& key) {
         Fail(changed);
         return false;
     }
-    Trace(changed + (a == 1 ? "; the new key was accepted and stored" : "; the new key was accepted once"));
+    Trace(changed);
+    Trace(a == 1 ? "The new host key was accepted and stored" : "The new host key was accepted for this connection");
     if (a == 1) save();
     return true;
 }

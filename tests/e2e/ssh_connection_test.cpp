@@ -76,5 +76,6 @@ TEST_F(SshConnection, RefusedLoginIsOpenResult31) {
     EXPECT_EQ(comm::OpenConnection(s.c, true), 31);
     EXPECT_FALSE(comm::IsConnected(s.c));
     EXPECT_EQ(comm::ConnectErrorText(31), "SSH login failed");
+    EXPECT_EQ(s.c.openFailure, "Authentication cancelled");  // and why
     EXPECT_NE(s.c.traceText.find("[Authentication cancelled]"), std::string::npos) << s.c.traceText;
 }

@@ -194,10 +194,12 @@ TEST_F(OpenSsh, HostKeyStoreAsksOnceAndRefusesChangedKeys) {
         oo.acceptNewHostKey = acceptNew;
         return Login(oo, &prompts, dialogs);
     };
+    const std::string host = "Host key of 127.0.0.1 port " + std::to_string(d.port);
     {  // nobody to ask: a new host is refused
         auto s = run(nullptr);
         EXPECT_FALSE(s->client->Running());
-        EXPECT_EQ(s->client->Error(), "SSH connection cancelled");
+        EXPECT_EQ(s->client->Error().rfind(host + " is not known and nobody can be asked to accept it (ssh-ed25519 255 ", 0),
+                  0u) << s->client->Error();
     }
     {  // first contact: asked, Yes stores
         platform::QueueDialogs dialogs;
@@ -228,9 +230,10 @@ TEST_F(OpenSsh, HostKeyStoreAsksOnceAndRefusesChangedKeys) {
         if (answer >= 0) dialogs.answers = {answer};
         auto s = run(&dialogs, true);  // accept-new never accepts a changed key
         EXPECT_FALSE(s->client->Running());
-        EXPECT_EQ(s->client->Error(), "SSH connection cancelled");
+        EXPECT_EQ(s->client->Error().rfind(host + " has changed: another machine may be answering for this host "
+                                           "(was ssh-ed25519 255 ", 0), 0u) << s->client->Error();
         ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_NE(dialogs.shown[0].find("does not match"), std::string::npos);
+        EXPECT_NE(dialogs.shown[0].find("Another machine may be answering for this host."), std::string::npos);
     }
     {  // accept once: connects, the store keeps the old value
         platform::QueueDialogs dialogs;

@@ -685,7 +685,7 @@ TEST(SshHostKeys, AChangedKeyIsNamedWithBothFingerprints) {
         std::string was = c.storedType + " " + HostKeyFingerprint(c.storedType == "ssh-rsa" ? *rsa : old.pub);
         std::string now = "ssh-ed25519 " + HostKeyFingerprint(h.server->hostKey.pub);
         std::string changed = "Host key of alpha port 22 has changed: another machine may be answering for this host "
-                              "(stored key " + was + ", key offered now " + now + ")";
+                              "(was " + was + ", now " + now + ")";
         if (c.connects) {
             EXPECT_FALSE(h.client->Closed()) << h.client->Error();
             EXPECT_NE(h.trace.find(changed), std::string::npos);
