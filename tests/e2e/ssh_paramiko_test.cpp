@@ -42,6 +42,8 @@ protected:
         if (Shell("/usr/bin/python3 -c 'import paramiko' >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "needs python3-paramiko";
     }
+    OddServer server;
+    TempDir config;  // the client's: its host-key store
 };
 
 // A connection of kind 7 whose status-line texts are kept; the host-key
@@ -49,7 +51,7 @@ protected:
 struct KindSevenLink {
     CommSession s;
     std::vector<std::string> progress, announced;
-    KindSevenLink(int port, const std::string& configDir, bool acceptNewHostKey = true) {
+    KindSevenLink(int port, const std::string& configDir) {
         s.c.settings.kind = comm::kKindSsh;
         s.c.settings.hostName = "127.0.0.1:" + std::to_string(port);
         s.c.settings.loginUser = "tester";
@@ -60,20 +62,19 @@ struct KindSevenLink {
         };
         ssh::SshServices services;
         services.hostKeyFile = ssh::HostKeyFileIn(configDir);
-        services.acceptNewHostKey = acceptNewHostKey;
+        services.acceptNewHostKey = true;  // never a changed key
         services.loginTimeoutMs = 20000;
         ssh::RegisterSshProtocol(s.c, services);
     }
+    int Open() { return comm::OpenConnection(s.c, true); }
 };
 
 }  // namespace
 
 TEST_F(SshParamiko, WhatTheClientOffers) {
-    OddServer server;
     ASSERT_TRUE(server.Start("plain"));
-    TempDir config;
     KindSevenLink link(server.port, config.path);
-    ASSERT_EQ(comm::OpenConnection(link.s.c, true), 0) << link.s.c.traceText << server.Log();
+    ASSERT_EQ(link.Open(), 0) << link.s.c.traceText << server.Log();
     ASSERT_TRUE(link.s.WaitFor("READY")) << link.s.transcript;
     EXPECT_EQ(ReadText(server.dir.File("ident.bin")).rfind("SSH-2.0-Quill\r\n", 0), 0u);
     // The name-lists as paramiko read them: no cipher or MAC "none", and the
@@ -97,11 +98,9 @@ TEST_F(SshParamiko, WhatTheClientOffers) {
 }
 
 TEST_F(SshParamiko, WeakAlgorithmsAreAnnouncedOnce) {
-    OddServer server;
     ASSERT_TRUE(server.Start("weak"));
-    TempDir config;
     KindSevenLink link(server.port, config.path);
-    ASSERT_EQ(comm::OpenConnection(link.s.c, true), 0) << link.s.c.traceText << server.Log();
+    ASSERT_EQ(link.Open(), 0) << link.s.c.traceText << server.Log();
     ASSERT_TRUE(link.s.WaitFor("READY")) << link.s.transcript;
     for (int i = 0; i < 10; ++i) link.s.Turn();
     const std::string notice = "Weak SSH algorithms in use: diffie-hellman-group1-sha1, ssh-dss, 3des-cbc, hmac-md5";
@@ -110,15 +109,13 @@ TEST_F(SshParamiko, WeakAlgorithmsAreAnnouncedOnce) {
 }
 
 TEST_F(SshParamiko, AChangedHostKeyIsNamedOnTheStatusLineAndInTheTrace) {
-    OddServer server;
     ASSERT_TRUE(server.Start("newkey"));
-    TempDir config;
     {
         KindSevenLink first(server.port, config.path);
-        ASSERT_EQ(comm::OpenConnection(first.s.c, true), 0) << first.s.c.traceText << server.Log();
+        ASSERT_EQ(first.Open(), 0) << first.s.c.traceText << server.Log();
     }
-    KindSevenLink second(server.port, config.path);  // accepting new keys never takes a changed one
-    EXPECT_EQ(comm::OpenConnection(second.s.c, true), 31);
+    KindSevenLink second(server.port, config.path);
+    EXPECT_EQ(second.Open(), 31);
     const std::string& why = second.s.c.openFailure;
     EXPECT_EQ(why.rfind("Host key of 127.0.0.1 port " + std::to_string(server.port) +
                             " has changed: another machine may be answering for this host (was "
@@ -130,11 +127,9 @@ TEST_F(SshParamiko, AChangedHostKeyIsNamedOnTheStatusLineAndInTheTrace) {
 }
 
 TEST_F(SshParamiko, OutputJustBeforeTheCloseIsShown) {
-    OddServer server;
     ASSERT_TRUE(server.Start("burst"));
-    TempDir config;
     KindSevenLink link(server.port, config.path);
-    ASSERT_EQ(comm::OpenConnection(link.s.c, true), 0) << link.s.c.traceText << server.Log();
+    ASSERT_EQ(link.Open(), 0) << link.s.c.traceText << server.Log();
     EXPECT_TRUE(link.s.WaitFor("LAST-WORDS\r\n")) << link.s.transcript << link.s.c.traceText;
     EXPECT_TRUE(link.s.WaitClosed());
     EXPECT_NE(link.s.c.traceText.find("[All channels closed. Disconnecting]"), std::string::npos);
@@ -170,9 +165,7 @@ std::string Target(const OddServer& s) { return "NONE SSH://tester@127.0.0.1 " +
 }  // namespace
 
 TEST_F(SshParamiko, TheProgramSaysWhyTheLoginFailed) {
-    OddServer server;
     ASSERT_TRUE(server.Start("newkey"));
-    TempDir config;
     ProgramRun first = RunProgram(config, "--accept-new-host-key --exit-on=READY --exit-after=30 " + Target(server));
     ASSERT_EQ(first.status, 0) << first.output;
     ProgramRun second = RunProgram(config, "--exit-after=30 " + Target(server));
@@ -184,9 +177,7 @@ TEST_F(SshParamiko, TheProgramSaysWhyTheLoginFailed) {
 }
 
 TEST_F(SshParamiko, TheProgramShowsASessionThatEndedAtOnce) {
-    OddServer server;
     ASSERT_TRUE(server.Start("burst"));
-    TempDir config;
     ProgramRun r = RunProgram(config, "--accept-new-host-key --exit-on=LAST-WORDS --exit-after=30 --dump-screen=" +
                                    config.File("screen.txt") + " " + Target(server));
     EXPECT_EQ(r.status, 0) << r.output;
@@ -197,9 +188,7 @@ TEST_F(SshParamiko, TheProgramShowsASessionThatEndedAtOnce) {
 // A server that identifies itself and then says nothing: the run ends at
 // its own limit, long before the login's own deadline of a minute.
 TEST_F(SshParamiko, TheRunsLimitHoldsDuringTheLogin) {
-    OddServer server;
     ASSERT_TRUE(server.Start("stall"));
-    TempDir config;
     ProgramRun r = RunProgram(config, "--accept-new-host-key --exit-after=2 " + Target(server));
     EXPECT_LT(r.seconds, 30) << r.output;
     EXPECT_NE(r.output.find("SSH login failed: SSH connection cancelled"), std::string::npos) << r.output;

@@ -187,45 +187,33 @@ TEST(SshTransport, ProposalLists) {
 }
 
 TEST(SshTransport, NegotiationFailures) {
+    const std::string group1 = "diffie-hellman-group1-sha1";
     struct Case {
         bool classic;
-        std::string hostKeys, ciphers, error;
+        std::string kex, hostKeys, ciphers, mac, error;
     } cases[] = {
-        {true, "ssh-rsa", "3des-cbc", "Couldn't agree a host key algorithm (server offers ssh-rsa)"},
-        {false, "ssh-foo\x1b[2J", "aes128-ctr", "Couldn't agree a host key algorithm (server offers ssh-foo?[2J)"},
-        {false, "ssh-ed25519", "rc4", "Couldn't agree a cipher (server offers rc4)"},
-        {false, "ssh-ed25519", "none", "Couldn't agree a cipher (server offers none)"},
+        {true, group1, "ssh-rsa", "3des-cbc", "hmac-sha1", "Couldn't agree a host key algorithm (server offers ssh-rsa)"},
+        {false, group1, "ssh-foo\x1b[2J", "aes128-ctr", "hmac-sha1",
+         "Couldn't agree a host key algorithm (server offers ssh-foo?[2J)"},
+        {false, "diffie-hellman-group-exchange-sha1", "ssh-ed25519", "aes128-ctr", "hmac-sha1",
+         "Couldn't agree a key exchange method (server offers diffie-hellman-group-exchange-sha1)"},
+        {false, group1, "ssh-ed25519", "rc4", "hmac-sha1", "Couldn't agree a cipher (server offers rc4)"},
+        {false, group1, "ssh-ed25519", "none", "hmac-sha1", "Couldn't agree a cipher (server offers none)"},
+        {false, group1, "ssh-ed25519", "aes128-ctr", "none", "Couldn't agree a MAC (server offers none)"},
     };
     for (const auto& c : cases) {
         Harness h;
         h.opt.classicAlgorithmsOnly = c.classic;
         h.Make();
-        h.server->kexinitKex = "diffie-hellman-group1-sha1";
+        h.server->kexinitKex = c.kex;
         h.server->kexinitHostKey = c.hostKeys;
         h.server->cipher = c.ciphers;
+        h.server->mac = c.mac;
         h.server->Hello();
         h.server->Expect(20);
         h.server->Send(h.server->Kexinit());
         EXPECT_TRUE(h.client->Closed());
         EXPECT_EQ(h.client->Error(), c.error);
-    }
-    {  // no key exchange in common
-        Harness h;
-        h.Make();
-        h.server->kexinitKex = "diffie-hellman-group-exchange-sha1";
-        h.server->Hello();
-        h.server->Expect(20);
-        h.server->Send(h.server->Kexinit());
-        EXPECT_EQ(h.client->Error(), "Couldn't agree a key exchange method (server offers diffie-hellman-group-exchange-sha1)");
-    }
-    {  // a MAC "none" is never taken
-        Harness h;
-        h.Make();
-        h.server->mac = "none";
-        h.server->Hello();
-        h.server->Expect(20);
-        h.server->Send(h.server->Kexinit());
-        EXPECT_EQ(h.client->Error(), "Couldn't agree a MAC (server offers none)");
     }
 }
 
