@@ -36,8 +36,8 @@ struct SshOptions {
     uint8_t backspace = 127;   // SSH-1 VERASE
     int columns = 80, rows = 24;
     // Accept and store the key of a host never seen before when no person
-    // can be asked (never a changed key). The program's
-    // --accept-new-host-key option sets it.
+    // can be asked (never a changed key, nor one of another type for a host
+    // already known). The program's --accept-new-host-key option sets it.
     bool acceptNewHostKey = false;
     // Offer only the classic algorithms (group1 key exchange, ssh-dss, the
     // CBC ciphers, hmac-sha1/md5) and none of the newer ones.
