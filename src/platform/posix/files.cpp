@@ -44,6 +44,26 @@ std::string XdgUserDir(const std::string& kind, const std::string& home,
     return fallback;
 }
 
+// The file a symbolic link leads to (the link itself stays), else the path.
+std::string FollowLink(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (auto target = RealPath(path)) return *target;
+    }
+    return path;
+}
+
+// Something other than a regular file is never replaced by a saved one.
+bool HoldsOtherThanAFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string WithoutTrailingSlashes(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
 }  // namespace
 
 ProgramDirs DiscoverProgramDirs(const char* argv0) {
@@ -61,7 +81,12 @@ ProgramDirs DiscoverProgramDirs(const char* argv0) {
     std::string home = EnvOr("HOME", "/tmp");
     std::string configHome = EnvOr("XDG_CONFIG_HOME", JoinPath(home, ".config"));
     d.configDir = JoinPath(configHome, "quillwin");
-    d.downloadDir = XdgUserDir("DOWNLOAD", home, configHome, home);
+    d.homeDir = home;
+    // The desktop names the home folder for a folder the user turned off;
+    // files from hosts never land among the user's own.
+    const std::string downloads = JoinPath(home, "Downloads");
+    d.downloadDir = XdgUserDir("DOWNLOAD", home, configHome, downloads);
+    if (SameFolder(d.downloadDir, home)) d.downloadDir = downloads;
     d.desktopDir = XdgUserDir("DESKTOP", home, configHome, JoinPath(home, "Desktop"));
     return d;
 }
@@ -145,6 +170,68 @@ std::optional<std::string> FindFile(const std::string& path) {
     return found;
 }
 
+std::optional<std::string> RealPath(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string out = real;
+    free(real);
+    return out;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    auto ra = RealPath(a), rb = RealPath(b);
+    if (ra && rb) return *ra == *rb;
+    return WithoutTrailingSlashes(a) == WithoutTrailingSlashes(b);
+}
+
+bool IsWithin(const std::string& path, const std::string& dir) {
+    if (path == dir) return true;
+    const std::string prefix = dir == "/" ? dir : dir + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+InsidePath ResolveInside(const std::string& dir, const std::string& relative) {
+    InsidePath r;
+    auto base = RealPath(dir);
+    if (!base || !DirectoryExists(*base)) {
+        r.problem = InsideProblem::kNoFolder;
+        return r;
+    }
+    std::string at = *base;
+    size_t i = 0;
+    bool missing = false;  // a name on the way is not there: neither is anything past it
+    while (i <= relative.size()) {
+        size_t slash = relative.find('/', i);
+        if (slash == std::string::npos) slash = relative.size();
+        const std::string part = relative.substr(i, slash - i);
+        i = slash + 1;
+        if (part.empty() || part == "." || part == "..") {
+            r.problem = InsideProblem::kLinkOut;
+            return r;
+        }
+        at = JoinPath(at, part);
+        if (missing) continue;
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0) {
+            missing = true;
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            auto target = RealPath(at);
+            if (!target || !IsWithin(*target, *base)) {
+                r.problem = InsideProblem::kLinkOut;
+                return r;
+            }
+            at = *target;
+        }
+    }
+    struct stat st {};
+    if (!missing && (stat(at.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) r.problem = InsideProblem::kNotAFile;
+    r.path = at;
+    return r;
+}
+
 std::vector<std::string> ListFiles(const std::string& dir, std::string_view suffix) {
     std::vector<std::string> names;
     DIR* dp = opendir(dir.empty() ? "." : dir.c_str());
@@ -187,36 +274,62 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::size_
 }
 
 bool WriteFileAtomic(const std::string& given, const std::vector<uint8_t>& data, unsigned mode) {
-    std::string path = given;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* target = realpath(path.c_str(), nullptr);
-        if (target) {
-            path = target;
-            free(target);
-        }
+    StagedFile file;
+    if (!file.Open(given, mode)) return false;
+    if (!file.Append(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
+        file.Discard();
+        return false;
     }
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-    std::string tmp = path + ".tmpXXXXXX";
-    int fd = mkstemp(tmp.data());
+    return file.Finish();
+}
+
+bool StagedFile::Open(const std::string& given, unsigned mode) {
+    Finish();
+    std::string path = FollowLink(given);
+    if (path.empty() || HoldsOtherThanAFile(path)) return false;
+    std::string temp = path + ".tmpXXXXXX";
+    int fd = mkstemp(temp.data());
     if (fd < 0) return false;
+    fchmod(fd, mode_t(mode & 07777));
+    fd_ = fd;
+    path_ = std::move(path);
+    temp_ = std::move(temp);
+    size_ = 0;
+    return true;
+}
+
+bool StagedFile::Append(std::string_view bytes) {
+    if (fd_ < 0) return false;
     size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            close(fd);
-            unlink(tmp.c_str());
+    while (done < bytes.size()) {
+        ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // Part of a piece is no piece: the file ends where the last one did.
+            if (ftruncate(fd_, off_t(size_)) != 0 || lseek(fd_, off_t(size_), SEEK_SET) < 0) Discard();
             return false;
         }
         done += size_t(n);
     }
-    fchmod(fd, mode_t(mode & 07777));
+    size_ += bytes.size();
+    return true;
+}
+
+void StagedFile::Discard() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(temp_.c_str());
+    fd_ = -1;
+}
+
+bool StagedFile::Finish() {
+    if (fd_ < 0) return false;
     // The descriptor is closed whether or not the data reached the disk.
-    bool synced = fsync(fd) == 0;
-    bool closed = close(fd) == 0;
-    if (!synced || !closed || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
+    bool synced = fsync(fd_) == 0;
+    bool closed = close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed || rename(temp_.c_str(), path_.c_str()) != 0) {
+        unlink(temp_.c_str());
         return false;
     }
     return true;
