@@ -274,8 +274,8 @@ enum class Action : uint16_t {
 enum class HostRule : uint8_t {
     kAllowed,      // affects only the session
     kRefused,      // runs programs, reads secrets, patches settings or files
-    kDownloadDir,  // writes or removes files: only inside the download folder
-    kAsk,          // sends a local file: the user is asked once per file
+    kDownloadDir,  // writes or removes files: only inside the download folder (FileToWrite)
+    kAsk,          // sends a local file: the user is asked once per file (FileToSend)
 };
 
 struct CommandEntry {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "command/host_files.h"
 #include "platform/files.h"
 
 namespace qw::command {
@@ -20,25 +21,8 @@ const char* SystemResultText(uint32_t code) {
     }
 }
 
-// Collapses "." and ".." so a name cannot climb out of its folder.
-std::optional<std::string> Normalize(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t slash = path.find('/', i);
-        if (slash == std::string::npos) slash = path.size();
-        std::string part = path.substr(i, slash - i);
-        if (part == "..") {
-            if (parts.empty()) return std::nullopt;
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = slash + 1;
-    }
-    std::string out;
-    for (auto& p : parts) out += "/" + p;
-    return out.empty() ? "/" : out;
+std::string Refusal(const Invocation& inv) {
+    return "HOST COMMAND REFUSED: " + std::string(inv.entry ? inv.entry->word : std::string_view("command"));
 }
 
 }  // namespace
@@ -98,26 +82,43 @@ void Interpreter::ReportIfFailed() {
     if (!st_.ok) user_.Message(ReportFailure(st_.result));
 }
 
-std::optional<std::string> Interpreter::ResolveHostPath(std::string_view name) const {
-    if (st_.downloadDir.empty()) return std::nullopt;
-    std::string dir = platform::NormalizeSeparators(st_.downloadDir);
-    std::string n = platform::NormalizeSeparators(name);
-    if (n.empty() || n.find('\0') != std::string::npos) return std::nullopt;
-    auto full = Normalize(n[0] == '/' ? n : dir + "/" + n);
-    auto base = Normalize(dir);
-    if (!full || !base) return std::nullopt;
-    std::string prefix = *base == "/" ? "/" : *base + "/";
-    if (full->rfind(prefix, 0) != 0 || *full == *base) return std::nullopt;
-    return full;
-}
-
 bool Interpreter::HostTrusted() const {
     return st_.trustHost || (record_ && settings::Get(*record_, kTrustHostCommands) == 1);
 }
 
-std::string Interpreter::FileFor(const Invocation& inv, const std::string& name) const {
-    if (!inv.FromHost() || HostTrusted()) return name;
-    return ResolveHostPath(name).value_or(std::string());
+bool Interpreter::HostLimited(const Invocation& inv) const { return inv.FromHost() && !HostTrusted(); }
+
+HostFolders Interpreter::Folders() const { return {st_.downloadDir, st_.homeDir, st_.configDir}; }
+
+std::optional<std::string> Interpreter::FileToWrite(const Invocation& inv, std::string_view name) {
+    if (!HostLimited(inv)) return std::string(name);
+    return HostFileToWrite(Refusal(inv), name);
+}
+
+std::optional<std::string> Interpreter::FileToSend(const Invocation& inv, std::string_view name) {
+    if (!HostLimited(inv)) return platform::FindFile(std::string(name)).value_or(std::string(name));
+    return HostFileToSend(Refusal(inv), name);
+}
+
+std::optional<std::string> Interpreter::HostFileToWrite(std::string_view refusal, std::string_view name) {
+    HostPath p = command::HostFileToWrite(Folders(), name);
+    if (!p.path) user_.Status(std::string(refusal) + " " + std::string(name) + ": " + p.problem);
+    return p.path;
+}
+
+std::optional<std::string> Interpreter::HostFileToSend(std::string_view refusal, std::string_view name) {
+    HostPath p = command::HostFileToRead(Folders(), name);
+    if (!p.path) {
+        user_.Status(std::string(refusal) + " " + std::string(name) + ": " + p.problem);
+        return std::nullopt;
+    }
+    if (st_.filesAllowedOut.count(*p.path)) return p.path;
+    if (!user_.YesNo("The host asks for the file " + *p.path + ". Send it?")) {
+        user_.Status(std::string(refusal) + " " + *p.path);
+        return std::nullopt;
+    }
+    st_.filesAllowedOut.insert(*p.path);
+    return p.path;
 }
 
 bool Interpreter::HostMayRun(Invocation& inv) {
@@ -129,34 +130,9 @@ bool Interpreter::HostMayRun(Invocation& inv) {
         case HostRule::kRefused:
             user_.Status("HOST COMMAND REFUSED: " + word);
             return false;
-        case HostRule::kDownloadDir: {
-            ArgReader peek(inv.args.Line(), inv.args.Position());
-            while (!peek.AtEnd()) {
-                std::string arg = peek.NextWord();
-                std::string up = Upper(arg);
-                // The words of these commands that name no file (CAPTURE's among them).
-            if (up == "ON" || up == "OFF" || up == "LONG" || up == "CLOSE" || up == "CODED" || up == "WPRN" ||
-                arg.empty() || arg[0] == '-')
-                continue;
-                if (!ResolveHostPath(arg)) {
-                    user_.Status("HOST COMMAND REFUSED: " + word + " outside the download folder");
-                    return false;
-                }
-            }
-            return true;
-        }
-        case HostRule::kAsk: {
-            ArgReader peek(inv.args.Line(), inv.args.Position());
-            std::string file = peek.NextWord();
-            if (file.empty()) return true;  // nothing local named
-            if (st_.filesAllowedOut.count(file)) return true;
-            if (user_.YesNo("The host asks for the file " + file + ". Send it?")) {
-                st_.filesAllowedOut.insert(file);
-                return true;
-            }
-            user_.Status("HOST COMMAND REFUSED: " + word + " " + file);
-            return false;
-        }
+        case HostRule::kDownloadDir:
+        case HostRule::kAsk:
+            return true;  // the handler takes each name through FileToWrite or FileToSend
     }
     return false;
 }

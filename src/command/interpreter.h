@@ -18,6 +18,8 @@
 // has set "Trust host commands": programs, scripts, secrets, settings and
 // keys files stay out of the host's reach; files are written only inside
 // the download folder; a local file goes out only when the user agrees.
+// The handler of a word that names a file takes each name through
+// FileToWrite or FileToSend and opens what they give (host_files.h).
 // Substitution never runs on text that came from the host.
 #include <array>
 #include <cstdint>
@@ -29,6 +31,7 @@
 
 #include "command/arguments.h"
 #include "command/command_table.h"
+#include "command/host_files.h"
 #include "command/macro_recorder.h"
 #include "command/variables.h"
 #include "platform/dialogs.h"
@@ -98,6 +101,8 @@ struct CommandState {
     bool grandAbort = false;    // the program-wide abort request
     bool trustHost = false;     // "Trust host commands" for this run (the record keeps the setting)
     std::string downloadDir;
+    std::string homeDir;    // no file of the host's goes straight in here
+    std::string configDir;  // nor anywhere in here
     std::set<std::string> filesAllowedOut;  // local files the user let the host have
 };
 
@@ -147,13 +152,21 @@ public:
     // The SEND substituter (user variables too), on UTF-8 text.
     std::string SubstituteForSend(const Invocation& inv, std::string_view text) const;
 
-    // The download folder path for a name the host gave, or nullopt when the
-    // name leaves that folder.
-    std::optional<std::string> ResolveHostPath(std::string_view name) const;
-    // The file a command names, as its handler should open it: for the host
-    // (unless trusted) the path inside the download folder, empty when the
-    // name leaves it; for the user the name as given.
-    std::string FileFor(const Invocation& inv, const std::string& name) const;
+    // The file a command writes, as its handler opens it: for the user (and
+    // a trusted host) the name as given; for the host the path inside the
+    // download folder, or nullopt with the refusal on the status line.
+    std::optional<std::string> FileToWrite(const Invocation& inv, std::string_view name);
+    // The local file a command reads to send it out (to the host, or to the
+    // printer the host drives): for the user the name as given (or the file
+    // that matches it without regard to case); for the host an existing file,
+    // after the user agreed to it once.
+    std::optional<std::string> FileToSend(const Invocation& inv, std::string_view name);
+    // The same rules for the host's file exchange, which is no command;
+    // `refusal` begins the status line's text.
+    std::optional<std::string> HostFileToWrite(std::string_view refusal, std::string_view name);
+    std::optional<std::string> HostFileToSend(std::string_view refusal, std::string_view name);
+    // The command came from a host that is not trusted.
+    bool HostLimited(const Invocation& inv) const;
 
     void SetLineReply(std::string text);
     void SetRawReply(std::string text);
@@ -161,6 +174,7 @@ public:
 private:
     bool HostMayRun(Invocation& inv);
     bool HostTrusted() const;
+    HostFolders Folders() const;
 
     KeyMapPort& keys_;
     UserPort& user_;

@@ -233,6 +233,9 @@ void Application::WireInterpreter() {
     f.cursorY = [this] { return screen_->CursorRow(); };
     interp_.SetFacts(std::move(f));
     interp_.State().downloadDir = dirs_.downloadDir;
+    interp_.State().homeDir = dirs_.homeDir;
+    keyboard_.keysFolder = dirs_.configDir;
+    interp_.State().configDir = dirs_.configDir;
     interp_.State().trustHost = options_.trustHostCommands;
 }
 

@@ -47,7 +47,7 @@ void HostKeysOfKeyboard::LoadKeysFile(const std::string& name) {
 
 bool GrowingFile::Open(const std::string& path) {
     Close();
-    if (platform::DirectoryExists(path) || !platform::WriteFileAtomic(path, {})) return false;
+    if (!file_.Open(path)) return false;
     path_ = path;
     return true;
 }
@@ -57,35 +57,36 @@ bool GrowingFile::Append(std::string_view bytes, std::string* error) {
         *error = "NO OUTPUT FILE OPEN";
         return false;
     }
-    if (data_.size() + bytes.size() > kMaxSize) {
+    if (file_.Size() + bytes.size() > kMaxSize) {
         *error = "OUTPUT FILE TOO LARGE: " + path_;
         return false;
     }
-    std::vector<uint8_t> next = data_;
-    next.insert(next.end(), bytes.begin(), bytes.end());
-    if (!platform::WriteFileAtomic(path_, next)) {
+    if (!file_.Append(bytes)) {
         *error = "UNABLE TO WRITE FILE: " + path_;
         return false;
     }
-    data_ = std::move(next);
     return true;
 }
 
 void GrowingFile::Close() {
+    file_.Finish();
     path_.clear();
-    data_.clear();
 }
+
+namespace {
+constexpr std::string_view kRefused = "HOST FILE REFUSED:";
+}  // namespace
 
 bool HostFilesInDownloadDir::OpenOutput(const std::string& name) {
     output_.Close();
-    std::optional<std::string> path = interp_.ResolveHostPath(name);
+    std::optional<std::string> path = interp_.HostFileToWrite(kRefused, name);
     // A new file: what the host sends replaces what was there.
     return path && output_.Open(*path);
 }
 
 bool HostFilesInDownloadDir::OpenInput(const std::string& name) {
-    std::optional<std::string> path = interp_.ResolveHostPath(name);
-    if (!path || !platform::FileExists(*path)) return false;
+    std::optional<std::string> path = interp_.HostFileToSend(kRefused, name);
+    if (!path) return false;
     inputPath_ = *path;
     return true;
 }

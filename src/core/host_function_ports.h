@@ -11,6 +11,7 @@
 #include "comm/connection.h"
 #include "engine/host_capture.h"
 #include "engine/host_invoked.h"
+#include "platform/files.h"
 #include "keyboard/keyboard_state.h"
 #include "platform/dialogs.h"
 #include "print/passthrough_print.h"
@@ -67,8 +68,9 @@ private:
     std::vector<std::string> dirs_;
 };
 
-// A file written as it grows (each write replaces it whole, atomically, so a
-// failed write leaves what was there), up to a size limit.
+// A file written as it grows, up to a size limit: the pieces go to a
+// temporary file, which replaces what was at the path when it is closed (a
+// failed write keeps the pieces before it).
 class GrowingFile {
 public:
     // Starts the file empty; false when it cannot be written.
@@ -77,15 +79,17 @@ public:
     void Close();
     bool IsOpen() const { return !path_.empty(); }
     const std::string& Path() const { return path_; }
-    std::size_t Size() const { return data_.size(); }
+    std::size_t Size() const { return file_.Size(); }
     static constexpr std::size_t kMaxSize = 64u << 20;
 
 private:
     std::string path_;
-    std::vector<uint8_t> data_;
+    platform::StagedFile file_;
 };
 
-// The C332 exchange's input and output files, inside the download folder.
+// The C332 exchange's files under the rule for the host's files: the output
+// file inside the download folder, the input file (which goes out to the
+// host) once the user agreed.
 class HostFilesInDownloadDir final : public engine::HostFilePort {
 public:
     explicit HostFilesInDownloadDir(command::Interpreter& interp) : interp_(interp) {}

@@ -102,10 +102,16 @@ void DoTerm(Application& app, Invocation& inv) {
     settings::Set(app.Settings().record, settings::kTerminalType, name);
 }
 
-// The printer commands hand their work to the print stream.
+// The printer commands hand their work to the print stream. A printer file
+// the host names is opened in the download folder, for this session.
 void DoPrinter(Application& app, Interpreter& interp, Invocation& inv) {
-    const std::string name = Upper(inv.args.NextWord());
+    const std::string name = inv.args.NextWord();
     if (name.empty() || !inv.args.AtEnd()) return inv.Invalid();
+    if (interp.HostLimited(inv) && Upper(name) != print::kDesktopPrinter) {
+        const std::optional<std::string> file = interp.FileToWrite(inv, name);
+        if (!file || !print::SetHostPrinterFile(app.Print(), *file)) interp.Failed(inv);
+        return;
+    }
     if (!print::SetPrinterName(app.Print(), name)) interp.Failed(inv);  // the message is on the status line
 }
 
@@ -144,16 +150,26 @@ void DoPrintToFile(Application& app, Interpreter& interp, Invocation& inv) {
     const std::string upper = Upper(word);
     settings::Record& rec = app.Settings().record;
     if (upper != "ON" && upper != "OFF") {
-        word = interp.FileFor(inv, word);  // a host's file goes into the download folder
-        if (word.empty() || !settings::Set(rec, settings::kPrintFileName, word)) return inv.Invalid();
+        const std::optional<std::string> file = interp.FileToWrite(inv, word);
+        if (!file) return interp.Failed(inv);
+        if (!settings::Set(rec, settings::kPrintFileName, *file)) return inv.Invalid();
     }
     print::CloseJob(app.Print(), false);  // the open job keeps its destination
     settings::Set(rec, settings::kPrintToFile, upper != "OFF");
 }
 
+// PRINTINIT file: the user's name is looked for when printing starts (the
+// name, then the program's folders); the host's is the file the user let go
+// to the printer.
 void DoPrintInit(Application& app, Interpreter& interp, Invocation& inv) {
     std::string name = interp.Substitute(inv, inv.args.RestOfLine());
-    if (name.empty() || !settings::Set(app.Settings().record, settings::kPrintInitFile, name)) inv.Invalid();
+    if (name.empty()) return inv.Invalid();
+    if (interp.HostLimited(inv)) {
+        const std::optional<std::string> file = interp.FileToSend(inv, name);
+        if (!file) return interp.Failed(inv);
+        name = *file;
+    }
+    if (!settings::Set(app.Settings().record, settings::kPrintInitFile, name)) inv.Invalid();
 }
 
 // PRINTFILE [/I, /U or /O] file: a text file's bytes to the printer.
@@ -178,7 +194,9 @@ void DoPrintFile(Application& app, Interpreter& interp, Invocation& inv) {
             return interp.Failed(inv);
         }
     }
-    auto bytes = platform::ReadFile(name, kMaxPrintFile + 1);
+    const std::optional<std::string> file = interp.FileToSend(inv, name);
+    if (!file) return interp.Failed(inv);
+    auto bytes = platform::ReadFile(*file, kMaxPrintFile + 1);
     if (!bytes || bytes->size() > kMaxPrintFile) {
         app.Screen().StatusMessage((bytes ? "FILE TOO LARGE TO PRINT: " : "CAN'T OPEN FILE: ") + name);
         return interp.Failed(inv);
@@ -203,12 +221,21 @@ void DoPrint(Application& app, Interpreter& interp, Invocation& inv) {
     if (!print::PrintScreenRows(app.Print(), rows)) interp.Failed(inv);
 }
 
+// Keys files are kept in the configuration folder: a name without a folder
+// is saved there, and read from there when the current folder has no such
+// file. The file read becomes the one SAVE writes back.
+std::string KeysFileToRead(const keyboard::KeyboardState& kb, const std::string& name) {
+    if (auto here = platform::FindFile(name)) return platform::MakeAbsolute(*here);
+    if (kb.keysFolder.empty() || platform::NormalizeSeparators(name).find('/') != std::string::npos) return name;
+    return platform::FindFile(platform::JoinPath(kb.keysFolder, name)).value_or(name);
+}
+
 // READ and MERGE: a keys file into the key map; a bad file changes nothing.
 void DoLoadKeys(Application& app, Interpreter& interp, Invocation& inv, bool replace) {
     std::string name = inv.args.RestOfLine();
     if (name.empty()) return inv.Invalid();
     keyboard::KeyboardState& kb = app.Keyboard();
-    if (keyboard::LoadKeysFile(kb.map, kb.keysFileName, name, replace)) return;
+    if (keyboard::LoadKeysFile(kb.map, kb.keysFileName, KeysFileToRead(kb, name), replace)) return;
     if (interp.DivertToErrorKey()) {
         inv.result = command::kResultDiverted;
         return;
@@ -219,7 +246,8 @@ void DoLoadKeys(Application& app, Interpreter& interp, Invocation& inv, bool rep
 // SAVE [keys file]: the user keys.
 void DoSaveKeys(Application& app, Interpreter& interp, Invocation& inv) {
     keyboard::KeyboardState& kb = app.Keyboard();
-    if (!keyboard::SaveKeysFile(kb.map, kb.keysFileName, inv.args.RestOfLine())) interp.Failed(inv);
+    if (!keyboard::SaveKeysFile(kb.map, kb.keysFileName, inv.args.RestOfLine(), kb.keysFolder))
+        interp.Failed(inv);
 }
 
 void DoDefine(Application& app, Interpreter& interp, Invocation& inv) {

@@ -571,45 +571,14 @@ void HostInvoked::AuxTwoWay(Interpreter& in, std::string_view stop) {
 
 // ---- the C332 file and block exchange ---------------------------------
 
-bool HostFileNameAcceptable(std::string_view name) {
-    if (name.empty() || name.size() > 255) return false;
-    if (name[0] == '/' || name[0] == '\\') return false;
-    if (name.size() >= 2 && name[1] == ':') return false;  // a drive letter
-    std::string_view rest = name;
-    while (!rest.empty()) {
-        const std::size_t cut = rest.find_first_of("/\\");
-        std::string_view part = rest.substr(0, cut);
-        if (part.empty() || part == "." || part == "..") return false;
-        // Device names, with or without an extension.
-        std::string base;
-        for (char c : part.substr(0, part.find('.'))) base += char(c >= 'a' && c <= 'z' ? c - 32 : c);
-        static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-        for (std::string_view d : kDevices)
-            if (base == d) return false;
-        if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
-            base[3] <= '9')
-            return false;
-        for (unsigned char c : part)
-            if (c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
-                return false;
-        if (cut == std::string_view::npos) break;
-        rest = rest.substr(cut + 1);
-    }
-    return true;
-}
-
 void HostInvoked::FileLine(Interpreter& in, bool output, std::string_view name) {
     std::optional<uint8_t> check = NextByte(in, kC332ByteMillis);
     uint8_t sum = 0;
     for (unsigned char c : name) sum = uint8_t(sum + c);
     bool ok = false;
     if (check && *check == sum && ports_.files) {
-        if (!HostFileNameAcceptable(name)) {
-            Status("HOST FILE NAME REFUSED: " + std::string(name));
-        } else {
-            const std::string n(name);
-            ok = output ? ports_.files->OpenOutput(n) : ports_.files->OpenInput(n);
-        }
+        const std::string n(name);
+        ok = output ? ports_.files->OpenOutput(n) : ports_.files->OpenInput(n);
     }
     Reply(in, std::string(1, char(ok ? ACK : NAK)));
 }

@@ -56,10 +56,6 @@ uint16_t C332Key(int number);                      // 1-40, else 0
 std::string ScoKeyText(std::span<const uint8_t> text);
 std::string WyseKeyText(std::span<const uint8_t> text);
 
-// A file name from the host: a plain relative name, without "..",
-// absolute paths, drive letters or device names.
-bool HostFileNameAcceptable(std::string_view name);
-
 // A line for the AUX debug window: bytes outside 32-126 as "[xx]", CR LF
 // at the end.
 std::string AuxDebugText(std::string_view line);

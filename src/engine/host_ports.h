@@ -102,7 +102,8 @@ public:
 };
 
 // The command language's input and output files, as the C332 file and block
-// exchange uses them. Names reach this port only after the host-name check.
+// exchange uses them. Names come as the host sent them; the port holds them
+// to the program's rule for the host's files and refuses what breaks it.
 class HostFilePort {
 public:
     virtual ~HostFilePort() = default;

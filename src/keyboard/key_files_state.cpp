@@ -57,7 +57,7 @@ bool KeysExitCheck(KeyboardState& kb, platform::Dialogs& dialogs, bool keysFileR
     const int answer = dialogs.Ask(kSaveKeysCaption, kSaveKeysQuestion, {"&Yes", "&No"});
     if (answer < 0) return false;
     if (answer == 1) return true;
-    if (SaveKeysFile(map, kb.keysFileName, "")) return true;
+    if (SaveKeysFile(map, kb.keysFileName, "", kb.keysFolder)) return true;
     dialogs.Message(caption, kDiskOrDirectoryFull);
     return false;
 }

@@ -81,6 +81,7 @@ struct KeyboardState {
     KeyMap map;
     KeyRuns runs;
     std::string keysFileName;  // the current keys file; empty = none
+    std::string keysFolder;    // where keys files named without a folder are kept
 
     // Alternate key map (a terminal type may ask for one by file name).
     std::optional<KeyMap> primaryMap;    // set aside while the alternate is current

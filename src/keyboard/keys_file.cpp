@@ -109,9 +109,11 @@ bool LoadKeysFile(KeyMap& map, std::string& currentName, const std::string& path
     return true;
 }
 
-bool SaveKeysFile(KeyMap& map, std::string& currentName, const std::string& name) {
+bool SaveKeysFile(KeyMap& map, std::string& currentName, const std::string& name, const std::string& folder) {
     if (!name.empty()) currentName = name;
     if (currentName.empty()) currentName = kDefaultKeysFileName;
+    if (!folder.empty() && platform::NormalizeSeparators(currentName).find('/') == std::string::npos)
+        currentName = platform::JoinPath(folder, currentName);
     const std::string target =
         platform::FindFile(currentName).value_or(platform::NormalizeSeparators(currentName));
     if (!platform::WriteFileAtomic(target, SerializeKeysFile(map))) return false;

@@ -38,8 +38,10 @@ std::vector<uint8_t> SerializeKeysFile(const KeyMap& map);
 bool LoadKeysFile(KeyMap& map, std::string& currentName, const std::string& path, bool replace);
 
 // SAVE: `name` (when not empty) becomes the current name; with no name at all
-// "quill.kys" is used and becomes current. Writes atomically; on success
-// clears keysChanged. On failure keysChanged stays set.
-bool SaveKeysFile(KeyMap& map, std::string& currentName, const std::string& name);
+// "quill.kys" is used and becomes current. A name without a folder is saved
+// in `folder` when one is given (the current name then carries it), not in
+// the current folder. Writes atomically; on success clears keysChanged. On
+// failure keysChanged stays set.
+bool SaveKeysFile(KeyMap& map, std::string& currentName, const std::string& name, const std::string& folder = {});
 
 }  // namespace qw::keyboard

@@ -36,7 +36,7 @@ std::string DecodeDleHex(std::string_view text) {
 
 bool PrintScreenRows(PrintState& state, const std::vector<std::u16string>& rows,
                      const std::function<std::string(std::u16string_view)>& encode) {
-    bool utf8 = IsDesktopPrinter(*state.record) && !encode;
+    bool utf8 = IsDesktopPrinter(state) && !encode;
     for (const auto& row : rows) {
         std::u16string text = row;
         for (auto& c : text)
@@ -52,7 +52,7 @@ bool PrintScreenRows(PrintState& state, const std::vector<std::u16string>& rows,
 }
 
 bool PrintFileBytes(PrintState& state, std::string_view bytes, FileText kind) {
-    if (!IsDesktopPrinter(*state.record)) return PrintText(state, bytes);
+    if (!IsDesktopPrinter(state)) return PrintText(state, bytes);
     std::string text;
     switch (kind) {
         case FileText::kUtf8: text = bytes; break;

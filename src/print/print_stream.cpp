@@ -34,7 +34,7 @@ void Status(PrintState& s, std::string_view text) {
     if (s.services.status) s.services.status(text);
 }
 
-bool IsDesktop(const PrintState& s) { return IsDesktopPrinter(*s.record); }
+bool IsDesktop(const PrintState& s) { return IsDesktopPrinter(s); }
 
 std::string Hex(uint32_t code) {
     char buf[16];
@@ -184,7 +184,7 @@ bool OpenDevice(PrintState& s, DeviceOutput& o, const std::string& name, bool re
 
 bool OpenDevicePrinter(PrintState& s) {
     if (s.devicePrinter.device) return true;
-    std::string name = st::Get(*s.record, st::kPrinterName);
+    std::string name = s.hostPrinterFile.empty() ? st::Get(*s.record, st::kPrinterName) : s.hostPrinterFile;
     if (OpenDevice(s, s.devicePrinter, name, false)) return true;
     Status(s, "CAN'T OPEN PRINTER NAMED: " + name);
     Say(s, "CAN'T OPEN PRINTER NAMED: " + name, true);
@@ -507,6 +507,8 @@ bool IsDesktopPrinter(const settings::Record& record) {
     return name.empty() || name == kDesktopPrinter;
 }
 
+bool IsDesktopPrinter(const PrintState& s) { return s.hostPrinterFile.empty() && IsDesktopPrinter(*s.record); }
+
 bool JobOpen(const PrintState& s) { return s.job.stage != JobStage::kNone || s.devicePrinter.device; }
 
 bool PrintText(PrintState& s, std::string_view text, const PrintOptions& options) {
@@ -592,11 +594,19 @@ void ClosePrinting(PrintState& s) {
 bool SetPrinterName(PrintState& s, const std::string& name) {
     CloseJob(s, false);
     Retire(s, s.devicePrinter);
+    s.hostPrinterFile.clear();
     if (!st::Set(*s.record, st::kPrinterName, name)) {
         Status(s, "CAN'T OPEN PRINTER NAMED: " + name);
         return false;
     }
     if (IsDesktop(s)) return true;
+    return OpenDevicePrinter(s);
+}
+
+bool SetHostPrinterFile(PrintState& s, const std::string& path) {
+    CloseJob(s, false);
+    Retire(s, s.devicePrinter);
+    s.hostPrinterFile = path;
     return OpenDevicePrinter(s);
 }
 

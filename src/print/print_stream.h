@@ -118,6 +118,11 @@ struct PrintState {
     PageSetup setup;             // what the setup language asked for this job
     PrinterDebug debug;
     DeviceOutput devicePrinter;  // a printer name other than "WPRN"
+    // A printer file the host named, checked to lie in the download folder:
+    // it stands in for the settings' printer for this session, since the
+    // settings keep only a short name, which a later start would open
+    // somewhere else.
+    std::string hostPrinterFile;
     std::vector<DeviceOutput> draining;  // closed outputs still writing
     std::vector<std::string> openedBefore;  // files emptied once; later opens append
     bool wizardUtf8 = false;     // the collected text is UTF-8
@@ -150,6 +155,9 @@ void ClosePrinting(PrintState& state);
 // program); "WPRN" only closes the device printer. False with "CAN'T OPEN
 // PRINTER NAMED: " on the status line.
 bool SetPrinterName(PrintState& state, const std::string& name);
+// The host's PRINTER: the file at `path` (already checked) becomes the
+// printer until the next printer name.
+bool SetHostPrinterFile(PrintState& state, const std::string& path);
 
 // PRINTLEVEL: HIGH (or HI), LOW, SPOOLER, RAW or WIZARD; false for anything
 // else. Closes the open job first.
@@ -166,5 +174,6 @@ bool JobOpen(const PrintState& state);
 
 // The printer name selects the desktop printer ("WPRN", any case, or empty).
 bool IsDesktopPrinter(const settings::Record& record);
+bool IsDesktopPrinter(const PrintState& state);
 
 }  // namespace qw::print

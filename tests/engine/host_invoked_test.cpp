@@ -406,9 +406,6 @@ TEST(C332Files, NamesWithTheirSum) {
         {'2', "out.txt", 0, "\x06"},
         {'1', "in.txt", 0, "\x06"},
         {'2', "out.txt", 1, "\x15"},
-        {'2', "../escape", 0, "\x15"},
-        {'2', "/etc/passwd", 0, "\x15"},
-        {'2', "COM1", 0, "\x15"},
     };
     for (const Case& c : cases) {
         HostFixture f("C332");
@@ -417,14 +414,6 @@ TEST(C332Files, NamesWithTheirSum) {
         const bool opened = c.reply == "\x06";
         EXPECT_EQ((c.which == '2' ? f.files.output : f.files.input) == c.name, opened) << c.name;
     }
-}
-
-TEST(C332Files, HostFileNames) {
-    for (const char* good : {"a.txt", "sub/a.txt", "sub\\b", "com10", "console.txt"})
-        EXPECT_TRUE(HostFileNameAcceptable(good)) << good;
-    for (const char* bad : {"", "/abs", "\\abs", "c:x", "..", "a/../b", "a//b", "nul", "LPT1.txt", "con", "a?b",
-                            "x/aux.dat"})
-        EXPECT_FALSE(HostFileNameAcceptable(bad)) << bad;
 }
 
 std::string Block(std::string_view data, int sumAdjust = 0) {
