@@ -234,9 +234,9 @@ void Application::WireInterpreter() {
     interp_.SetFacts(std::move(f));
     interp_.State().downloadDir = dirs_.downloadDir;
     interp_.State().homeDir = dirs_.homeDir;
-    keyboard_.keysFolder = dirs_.configDir;
     interp_.State().configDir = dirs_.configDir;
     interp_.State().trustHost = options_.trustHostCommands;
+    keyboard_.keysFolder = dirs_.configDir;
 }
 
 void Application::LoadKeysFile() {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Tree : ::testing::Test {
+struct HostFileRule : ::testing::Test {
     fs::path root, home, dl, config, outside;
     HostFolders folders;
 
@@ -48,7 +48,7 @@ struct Tree : ::testing::Test {
     static void Write(const fs::path& p) { std::ofstream(p) << "x"; }
 };
 
-TEST_F(Tree, WhatTheHostMayWrite) {
+TEST_F(HostFileRule, WhatTheHostMayWrite) {
     struct Case {
         const char* name;
         std::string path;     // inside the download folder, when allowed
@@ -93,7 +93,7 @@ TEST_F(Tree, WhatTheHostMayWrite) {
     }
 }
 
-TEST_F(Tree, TheUsersOwnFoldersAndAMissingDownloadFolder) {
+TEST_F(HostFileRule, TheUsersOwnFoldersAndAMissingDownloadFolder) {
     struct Case {
         fs::path download;
         const char* problem;
@@ -119,7 +119,7 @@ TEST_F(Tree, TheUsersOwnFoldersAndAMissingDownloadFolder) {
     EXPECT_EQ(HostFileToWrite(later, "x.txt").problem, "no download folder");
 }
 
-TEST_F(Tree, WhatTheHostMayAskFor) {
+TEST_F(HostFileRule, WhatTheHostMayAskFor) {
     struct Case {
         std::string name;
         std::string path;  // the file read; empty when there is none to read
@@ -146,7 +146,7 @@ TEST_F(Tree, WhatTheHostMayAskFor) {
 // Through the interpreter: the user's names are used as given, the host's
 // go through the rule, with the refusal on the status line and one question
 // per file.
-TEST_F(Tree, InterpreterAppliesTheRuleToTheHostOnly) {
+TEST_F(HostFileRule, InterpreterAppliesTheRuleToTheHostOnly) {
     FakeKeys keys;
     FakeUser user;
     Interpreter interp{keys, user};
