@@ -7,14 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
+#include "app_session.h"
 #include "command/command_table.h"
-#include "core/application.h"
 #include "platform/files.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/headless_services.h"
-#include "platform/posix/poll_pump.h"
 #include "print/print_stream.h"
 
 using namespace qw;
@@ -44,34 +42,12 @@ std::string FileLine(char which, const std::string& name) {
     return std::string("\x1br") + which + name + "\x1d" + char(sum & 0xFF);
 }
 
-struct Session {
-    platform::ManualClock clock{100000};
-    platform::PollPump pump;
-    platform::QueueDialogs dialogs;
-    platform::HeadlessDisplay display;
-    core::ProgramOptions popts;
-    std::unique_ptr<core::Application> app;
+struct Session : core::testing::AppSession {
     std::vector<std::string> status;
 
-    explicit Session(const platform::ProgramDirs& dirs, bool trusted = false) {
-        popts.trustHostCommands = trusted;
-        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs,
-                                                  popts);
-        core::StartupOptions o;
-        o.settingsOrigin = core::kOriginNone;
-        o.settingsNamed = true;
-        EXPECT_TRUE(app->Spine().Start(o, dirs));
+    explicit Session(const platform::ProgramDirs& dirs, bool trusted = false) : AppSession(dirs, trusted) {
+        EXPECT_TRUE(started);
         app->Screen().statusHook = [this](std::string_view t) { status.emplace_back(t); };
-        app->Interpreter().State().trustHost = trusted;
-    }
-    void Host(const std::string& bytes) {
-        engine::MemoryInput in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        engine::Interpreter& e = app->Screen().Engine();
-        engine::HostInput* old = e.input;
-        e.input = &in;
-        for (int guard = 0; guard < 100 && (!in.Done() || !e.giveBack.empty()); ++guard)
-            app->HostFunctions().Receive(e, {});
-        e.input = old;
     }
     // Ends the session as the program does: printing and files are closed.
     void End() {

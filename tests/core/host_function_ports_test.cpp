@@ -5,50 +5,24 @@
 
 #include <cstdio>
 
-#include "core/application.h"
-#include "engine/interpreter.h"
+#include "app_session.h"
 #include "keyboard/key_map.h"
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/headless_services.h"
 #include "platform/headless/recording_printer.h"
-#include "platform/posix/poll_pump.h"
 #include "print/print_stream.h"
 
 using namespace qw;
 
 namespace {
 
-struct HostApp : ::testing::Test {
-    platform::ManualClock clock{100000};
-    platform::PollPump pump;
-    platform::QueueDialogs dialogs;
-    platform::HeadlessDisplay display;
+struct HostApp : ::testing::Test, core::testing::AppSession {
     platform::RecordingDevices printers;
-    core::ProgramOptions popts;
-    std::unique_ptr<core::Application> app;
 
+    HostApp() : AppSession({"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp", "/tmp"}) {}
     void SetUp() override {
-        platform::ProgramDirs dirs{"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp", "/tmp"};
-        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs,
-                                                  popts);
-        core::StartupOptions o;
-        o.settingsOrigin = core::kOriginNone;
-        o.settingsNamed = true;
-        ASSERT_TRUE(app->Spine().Start(o, dirs));
+        ASSERT_TRUE(started);
         app->Print().services.devices = &printers;
-    }
-    engine::Interpreter& Engine() { return app->Screen().Engine(); }
-    // Host bytes through the receive step with the host functions.
-    void Host(const std::string& bytes) {
-        engine::MemoryInput in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        engine::Interpreter& e = Engine();
-        engine::HostInput* old = e.input;
-        e.input = &in;
-        for (int guard = 0; guard < 100 && (!in.Done() || !e.giveBack.empty()); ++guard)
-            app->HostFunctions().Receive(e, {});
-        e.input = old;
     }
     std::string Row(int r) { return app->Screen().RowText(r); }
 };

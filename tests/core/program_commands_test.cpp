@@ -6,35 +6,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/application.h"
+#include "app_session.h"
 #include "core/program_commands.h"
-#include "engine/interpreter.h"
 #include "engine/screen_text.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/headless_services.h"
-#include "platform/posix/poll_pump.h"
 
 using namespace qw;
 
 namespace {
 
-struct App : ::testing::Test {
-    platform::ManualClock clock{100000};
-    platform::PollPump pump;
-    platform::QueueDialogs dialogs;
-    platform::HeadlessDisplay display;
-    core::ProgramOptions popts;
-    std::unique_ptr<core::Application> app;
-
-    void SetUp() override {
-        platform::ProgramDirs dirs{"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp"};
-        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs,
-                                                  popts);
-        core::StartupOptions o;
-        o.settingsOrigin = core::kOriginNone;
-        o.settingsNamed = true;
-        ASSERT_TRUE(app->Spine().Start(o, dirs));
-    }
+struct App : ::testing::Test, core::testing::AppSession {
+    App() : AppSession({"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp"}) {}
+    void SetUp() override { ASSERT_TRUE(started); }
+    // Host bytes through the engine's receive step alone.
     void Host(const std::string& bytes) {
         engine::MemoryInput in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         engine::Interpreter& e = app->Screen().Engine();

@@ -1,0 +1,45 @@
+#pragma once
+// A whole program for a test: headless window and dialogs, no settings
+// file, and host bytes fed through the receive step with the host functions.
+#include <memory>
+#include <string>
+
+#include "core/application.h"
+#include "engine/interpreter.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_services.h"
+#include "platform/posix/poll_pump.h"
+
+namespace qw::core::testing {
+
+struct AppSession {
+    platform::ManualClock clock{100000};
+    platform::PollPump pump;
+    platform::QueueDialogs dialogs;
+    platform::HeadlessDisplay display;
+    core::ProgramOptions popts;
+    std::unique_ptr<core::Application> app;
+
+    explicit AppSession(const platform::ProgramDirs& dirs, bool trustHost = false) {
+        popts.trustHostCommands = trustHost;
+        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs,
+                                                  popts);
+        core::StartupOptions o;
+        o.settingsOrigin = core::kOriginNone;
+        o.settingsNamed = true;
+        started = app->Spine().Start(o, dirs);
+    }
+    engine::Interpreter& Engine() { return app->Screen().Engine(); }
+    void Host(const std::string& bytes) {
+        engine::MemoryInput in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        engine::Interpreter& e = Engine();
+        engine::HostInput* old = e.input;
+        e.input = &in;
+        for (int guard = 0; guard < 100 && (!in.Done() || !e.giveBack.empty()); ++guard)
+            app->HostFunctions().Receive(e, {});
+        e.input = old;
+    }
+    bool started = false;
+};
+
+}  // namespace qw::core::testing
