@@ -18,17 +18,8 @@ bool KeyboardSubsystem::HasKey() const {
 }
 
 bool KeyboardSubsystem::TakeKey(std::string& bytes) {
-    // The keyboard sends through its own service; collect what it sends so
-    // the spine applies its rules for a single byte (TAB, CR).
-    auto send = kb_.services.send;
     bytes.clear();
-    kb_.services.send = [&bytes](std::span<const uint8_t> b) {
-        bytes.append(b.begin(), b.end());
-        return true;
-    };
-    bool done = keyboard::TransmitKeys(kb_);
-    kb_.services.send = send;
-    return done;
+    return keyboard::TransmitKeys(kb_, bytes);
 }
 
 void KeyboardSubsystem::DefineKey(char key, const std::string& bytes) {

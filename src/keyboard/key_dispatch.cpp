@@ -14,6 +14,10 @@ constexpr size_t kMaxCommandLine = 255;
 
 bool Send(KeyboardState& kb, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return true;
+    if (kb.transmitted) {
+        kb.transmitted->append(bytes.begin(), bytes.end());
+        return true;
+    }
     return kb.services.send ? kb.services.send(bytes) : false;
 }
 
@@ -372,6 +376,14 @@ bool TransmitKeys(KeyboardState& kb) {
     if (!code) return false;
     TransmitTyped(kb, *code);
     return true;
+}
+
+bool TransmitKeys(KeyboardState& kb, std::string& bytes) {
+    std::string* outer = kb.transmitted;
+    kb.transmitted = &bytes;
+    bool done = TransmitKeys(kb);
+    kb.transmitted = outer;
+    return done;
 }
 
 std::optional<PromptKey> ReadPromptKey(KeyboardState& kb) {

@@ -39,6 +39,9 @@ bool IsInterruptKey(KeyCode code);
 // One keyboard turn of the transmit step: a block or item of the running key
 // definition, or one key from the ring. Returns true when anything was done.
 bool TransmitKeys(KeyboardState& kb);
+// The same turn, with the bytes for the host appended to `bytes` instead of
+// sent, so the caller applies its own rules (TAB, the line end) to them.
+bool TransmitKeys(KeyboardState& kb, std::string& bytes);
 
 // The prompt reader: the next item for a prompt being filled (Command prompt,
 // line editing), from the running key definition or else from the ring.

@@ -103,6 +103,9 @@ struct KeyboardState {
     bool awaitingTransmitKey = false;        // F1 asked "Transmit Key: "
     std::vector<uint8_t> pendingCharacter;   // bytes of a character being assembled
     std::optional<std::string> commandLine;  // an embedded or typed command being collected
+    // Where the bytes of a transmit step go when its caller takes them
+    // itself (TransmitKeys with an output); null: the send service.
+    std::string* transmitted = nullptr;
 };
 
 }  // namespace qw::keyboard

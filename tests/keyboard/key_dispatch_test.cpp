@@ -103,6 +103,23 @@ TEST_F(Keyboard, TypedKeysReachTheHost) {
     EXPECT_EQ(writes, (std::vector<Bytes>{B("a"), B("b"), B("\x1b[A"), {8}, {0}, B("\x1bOP")}));
 }
 
+// A caller that takes the bytes itself gets each turn's bytes back, and the
+// send service sees none of them.
+TEST_F(Keyboard, TransmitStepCanReturnItsBytes) {
+    TypeText("a");
+    Type({key::kUp});
+    DefineText(316, "ls|");
+    Type({316});
+    std::vector<std::string> turns;
+    for (std::string bytes; TransmitKeys(kb, bytes); bytes.clear())
+        if (!bytes.empty()) turns.push_back(bytes);  // starting a run sends nothing yet
+    EXPECT_EQ(turns, (std::vector<std::string>{"a", "\x1b[A", "ls\r"}));
+    EXPECT_TRUE(writes.empty());
+    TypeText("b");
+    Transmit();  // without an output the send service has them again
+    EXPECT_EQ(writes, std::vector<Bytes>{B("b")});
+}
+
 TEST_F(Keyboard, DefinitionIsReplayedAsOneBlock) {
     DefineText(316, "ls -l|");
     Type({316});
