@@ -1,15 +1,15 @@
-// The quillwin executable: reads the command line, chooses the platform
-// implementations and runs the program.
+// The quillwin executable: reads the command line, picks the front end (the
+// Qt window or the windowless port) and hands it to the composition root
+// (app/application.h), which wires the rest.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/application.h"
+#include "app/application.h"
 #include "core/run_program.h"
-#include "comm/connection_settings.h"
 #include "core/version.h"
+#include "core/windowless_port.h"
 #include "display/display_settings.h"
-#include "display/soft_characters.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
@@ -62,10 +62,11 @@ int main(int argc, char** argv) {
         }
     } dialogs;
 
+    // The front end: the Qt window, unless the run is windowless or no
+    // display can be reached; then the windowless port on the poll pump.
     platform::HeadlessDisplay display;
-    core::Platform plat{&clock, &pump, &dialogs, &display, false};
-
-    // The window, unless the run is headless or no display can be reached.
+    core::WindowlessPort windowless(pump, dialogs);
+    core::Platform plat{&clock, &pump, &dialogs, &display, &windowless, false};
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
     bool noDisplay = false;  // a window was wanted but none could be opened
     if (!popts.headless) {
@@ -77,74 +78,12 @@ int main(int argc, char** argv) {
         } else if (window->EndThisInstance()) {
             return 0;
         } else {
-            plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), true,
-                                  &platform::QtDesktopPrinting()};
+            plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
+                                  true, &platform::QtDesktopPrinting()};
         }
     }
 
     core::Application app(plat, dirs, popts);
-    if (window) {
-        window->onKey = [&app](const keyboard::KeyEvent& key, bool press) {
-            if (press) keyboard::TranslateKeyEvent(app.KeyboardPort().Translator(), key);
-        };
-        window->onCloseRequest = [&app] { return app.Spine().RequestEnd(core::kQuit); };
-        app.Screen().statusHook = [&window](std::string_view text) {
-            window->Model().status.text = std::u16string(text.begin(), text.end());
-            if (window->Model().status.text.empty()) window->Model().status.text = display::DefaultStatusText();
-            window->DrawStatusLine();
-        };
-        // The window follows the settings once they are read, and keeps them
-        // in the record for every save.
-        app.onSettingsLoaded = [&window, &app] {
-            window->ApplySettings(display::DisplaySettingsFromRecord(app.Settings().record));
-        };
-        app.Settings().collectLive = [&window](settings::Record& rec) {
-            display::StoreDisplaySettings(rec, window->Model().settings);
-        };
-        app.onTitleChanged = [&window, &app] {
-            display::TitleInput& t = window->Model().title;
-            const settings::Record& rec = app.Settings().record;
-            t.titleSetting = settings::Get(rec, settings::kWindowTitle);
-            t.connected = comm::IsConnected(app.Link());
-            uint8_t kind = settings::Get(rec, settings::kConnectionType);
-            t.serialOrModem = kind == comm::kKindSerial || kind == comm::kKindModem;
-            t.hostName = kind == comm::kKindLocalProgram ? settings::Get(rec, comm::kLocalCommand)
-                                                         : settings::Get(rec, settings::kHostName);
-            window->UpdateTitle();
-        };
-        // FONT changes the window's screen font.
-        app.Interpreter().Register(command::Action::kFont, [&window](command::Interpreter&, command::Invocation& inv) {
-            std::vector<std::string> words;
-            while (!inv.args.AtEnd()) words.push_back(inv.args.NextWord());
-            if (!window->SetScreenFont(words)) inv.Invalid();
-        });
-        // Soft characters the host loads are drawn by the window.
-        auto softChars = std::make_shared<display::SoftCharLoader>();
-        app.Screen().softCharsBegin = [&window, softChars](const std::vector<int>& params) {
-            softChars->Begin(window->Model().softChars, params);
-        };
-        app.Screen().softCharsData = [softChars](uint8_t b) {
-            if (softChars->Active() && !softChars->Feed(b)) softChars->End();
-        };
-        app.Screen().softCharsEnd = [&window, softChars] {
-            softChars->End();
-            window->LoadSoftCharacters();
-        };
-        // The window paints with the emulation's display mode and colours.
-        app.onTurn = [&window, &app, lastMode = -1]() mutable {
-            const engine::Interpreter& e = app.Screen().Engine();
-            const engine::Screen& s = app.Screen().Screen();
-            display::TerminalWindow& m = window->Model();
-            m.normalAttribute = s.term.colourTable[0];
-            m.status.statusColour = s.config.reverseColour;
-            m.status.indicatorColour = s.term.colourTable[0];
-            if (e.displayMode != lastMode && e.displayMode <= 5) {
-                lastMode = e.displayMode;
-                window->SetDisplayMode(display::DisplayMode(e.displayMode));
-            }
-            if (window->Closed()) app.Spine().State().runState = core::kQuit;
-        };
-    }
     int code = app.Run(options);
     if (noDisplay) {
         // What the window would have shown: the screen's rows up to the last

@@ -708,6 +708,13 @@ size_t ReadInputBlock(Connection& c, uint8_t* dest, size_t max, uint8_t low, uin
     return n;
 }
 
+void ConsumeInput(Connection& c, size_t n) {
+    c.ring.Consume(n);
+    if (!c.ring.full || !c.watchId) return;
+    SetReading(c, true);
+    if (auto* r = Registry(c)) r->MarkReady(c.watchId, platform::kFdRead);
+}
+
 void FlushInput(Connection& c) { c.ring.Flush(); }
 
 void StripInputParity(Connection& c) {
@@ -784,11 +791,13 @@ int PollConnection(Connection& c) {
         return e;
     }
     c.lastError = 0;
-    if (IsConnected(c) && now >= c.nextPeriodicReceive) {
+    // A link that nothing watches receives here, once per turn of the loop.
+    const bool due = now >= c.nextPeriodicReceive;
+    if (IsConnected(c) && (due || !c.watchId)) {
         uint32_t before = c.ring.Unread();
         ReceiveNow(c);
         if (c.ring.Unread() != before) c.lastError = 0;
-        c.nextPeriodicReceive = now + 1000;
+        if (due) c.nextPeriodicReceive = now + 1000;
     }
     const uint32_t interval = c.settings.stayaliveSeconds;
     if (IsConnected(c) && interval > 0 && now >= c.nextStayalive &&

@@ -13,9 +13,10 @@
 // ReceiveNow (and the urgent-data handler for rlogin) on the UI thread.
 // Nothing here blocks: connecting and name lookup run inside OpenConnection
 // in a nested loop that keeps pumping events (the lookup itself runs off the
-// UI thread inside the platform layer, platform/socket.h). With a pump that
-// watches nothing, HasInput reads instead (never waiting), and
-// PollConnection receives once a second whatever the pump does.
+// UI thread inside the platform layer, platform/socket.h). The engine reads
+// the ring only (ConsumeInput hands a full ring back to the pump); with a
+// pump that watches nothing PollConnection receives on every call, and once
+// a second whatever the pump does.
 //
 // All state is in Connection, so a test builds a fresh one.
 #include <array>
@@ -253,6 +254,10 @@ size_t InputCount(Connection& c);
 int ReadInputByte(Connection& c, bool strip7 = false, bool skipNul = false);
 // Copies up to max unread bytes, stopping before the first outside low..high.
 size_t ReadInputBlock(Connection& c, uint8_t* dest, size_t max, uint8_t low = 0, uint8_t high = 255);
+// The reader took n bytes straight from the ring. When the ring was full,
+// the watch reads again and is marked ready, so the next pump receives
+// (also what a protocol already holds) without waiting for the descriptor.
+void ConsumeInput(Connection& c, size_t n);
 void FlushInput(Connection& c);
 void StripInputParity(Connection& c);
 

@@ -11,7 +11,7 @@
 //     one is set and defined, else result 0x30000003 "Function failed"), or
 //     the command's own message;
 //   - success: nothing (ok true, result 0).
-// Actions without a handler yet fail with 0x30000003.
+// An action with no handler registered fails with 0x30000003.
 //
 // Commands from the host (introducers, "/S" requests, host-programmed keys)
 // run under a rule per word (HostRule in command_table.h) unless the user

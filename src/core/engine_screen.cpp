@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "charset/charset_settings.h"
-#include "core/host_function_ports.h"
 #include "engine/host_charset.h"
 #include "engine/screen_text.h"
 
 namespace qw::core {
 
+// The ring only: host bytes reach it through the event pump, which the main
+// loop runs before the receive step.
 std::span<const uint8_t> RingInput::Peek() {
-    comm::HasInput(c_, 0);
     return std::span<const uint8_t>(c_.ring.data + c_.ring.read, c_.ring.ReadableRun());
 }
 
 EngineScreen::EngineScreen(comm::Connection& link, const settings::Record& record, TickClock clock,
-                           platform::DisplaySink& sink)
-    : link_(link), record_(record), clock_(clock), input_(link) {
+                           platform::DisplaySink& sink, WindowPort& window)
+    : link_(link), record_(record), window_(window), clock_(clock), input_(link) {
     screen_.sink = &sink;
 }
 
@@ -89,7 +89,7 @@ void EngineScreen::ReceiveLoop() {
     }
     if (loadingSoftChars_ && engine_.continuation != engine::Continuation::DiscardString) {
         loadingSoftChars_ = false;  // the string has ended
-        if (softCharsEnd) softCharsEnd();
+        window_.EndSoftCharacters();
     }
     if (taken) {
         ++changes_;
@@ -110,23 +110,20 @@ void EngineScreen::HostToken(engine::Interpreter& in, engine::Token token, const
                              std::span<const uint8_t> text) {
     if (token == engine::Token::SOFT_CHARS_LOAD) {
         // The character definitions follow as the control string's data.
-        if (softCharsBegin) {
-            std::vector<int> params(m.params, m.params + std::min<int>(m.given, engine::kMaxParams));
-            softCharsBegin(params);
-            loadingSoftChars_ = true;
-        }
+        std::vector<int> params(m.params, m.params + std::min<int>(m.given, engine::kMaxParams));
+        loadingSoftChars_ = window_.BeginSoftCharacters(params);
         return;
     }
     if (hostFunctions) hostFunctions->Invoked().HostToken(in, token, m, text);
 }
 
 void EngineScreen::ControlStringData(engine::Interpreter&, std::span<const uint8_t> data) {
-    if (loadingSoftChars_ && softCharsData)
-        for (uint8_t b : data) softCharsData(b);
+    if (loadingSoftChars_)
+        for (uint8_t b : data) window_.SoftCharacterData(b);
 }
 
 void EngineScreen::StatusMessage(std::string_view text) {
-    if (statusHook) return statusHook(text);
+    if (window_.DrawsStatusLine()) return window_.ShowStatus(text);
     // Connecting runs before the screen memory exists: keep the last text.
     if (!ready_) {
         pendingStatus_ = std::string(text);

@@ -17,15 +17,23 @@
 
 namespace qw::core {
 
-class HostFunctionsOfProgram;
+// The receive step with the host-invoked functions around it: the
+// settings they read taken again, then the engine's step; and the tokens
+// the engine hands off. The program's comes from the composition root;
+// without one the engine's plain step runs and hand-offs are dropped.
+class ReceivePort {
+public:
+    virtual ~ReceivePort() = default;
+    virtual std::size_t Receive(engine::Interpreter& in, const std::function<bool()>& stop) = 0;
+    virtual engine::HostFunctions& Invoked() = 0;
+};
 
 // Host bytes straight from the connection's receive ring.
 class RingInput final : public engine::HostInput {
 public:
     explicit RingInput(comm::Connection& c) : c_(c) {}
     std::span<const uint8_t> Peek() override;
-    void Consume(std::size_t n) override { c_.ring.Consume(n); }
-    void ResumeOutput() override { comm::ResumeOutput(c_); }
+    void Consume(std::size_t n) override { comm::ConsumeInput(c_, n); }
 
 private:
     comm::Connection& c_;
@@ -33,8 +41,10 @@ private:
 
 class EngineScreen final : public ScreenPort, public engine::HostFunctions {
 public:
+    // Status texts and the host's soft characters go to `window` when it
+    // takes them.
     EngineScreen(comm::Connection& link, const settings::Record& record, TickClock clock,
-                 platform::DisplaySink& sink);
+                 platform::DisplaySink& sink, WindowPort& window);
 
     bool InitMemory(long bytes, uint32_t reviewLines) override;
     bool SelectTerminalType(const std::string& name) override;
@@ -59,13 +69,6 @@ public:
     std::function<bool()> printablesWanted;
     // The settings came from a file (the type then keeps the file's colours and tabs).
     std::function<bool()> settingsFileRead;
-    // Where status texts go when the window draws its own status line.
-    std::function<void(std::string_view)> statusHook;
-    // Soft characters the host loads (a device control string): its
-    // parameters, then each data byte, then its end.
-    std::function<void(const std::vector<int>& params)> softCharsBegin;
-    std::function<void(uint8_t)> softCharsData;
-    std::function<void()> softCharsEnd;
 
     // The program's character-set layer: the host's 8-bit set is decoded
     // through it as the settings say (set when the screen is made).
@@ -78,7 +81,7 @@ public:
 
     // The host-invoked functions: they take the engine's hand-offs and run
     // the receive step (set by the program).
-    HostFunctionsOfProgram* hostFunctions = nullptr;
+    ReceivePort* hostFunctions = nullptr;
 
     // engine::HostFunctions
     void Bell(engine::Interpreter& in, int when) override;
@@ -91,6 +94,7 @@ private:
 
     comm::Connection& link_;
     const settings::Record& record_;
+    WindowPort& window_;
     TickClock clock_;
     engine::Screen screen_;
     engine::Interpreter engine_;

@@ -236,6 +236,7 @@ void Program::Run() {
     while (st_.runState == kRunning) {
         Step();
         if (onStep) onStep();
+        if (s_.window->Closed()) st_.runState = kQuit;
         if (st_.runState == kQuitAfterDrop) s_.settings->ExitCheck(false);
     }
     Shutdown();

@@ -1,13 +1,19 @@
 #pragma once
 // What the program's spine calls in the other subsystems. Each subsystem
-// implements its port; until one is wired, the defaults here keep the loop
-// running end to end (no settings file, no connection, a blank screen).
+// implements its port; the defaults here are what a run without that part
+// does (no settings file, no connection, a blank screen, no window).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/startup_options.h"
+#include "settings/settings_record.h"
+
+namespace qw::keyboard {
+struct KeyEvent;
+}
 
 namespace qw::core {
 
@@ -128,6 +134,35 @@ public:
     virtual std::string TakeReplies() { return {}; }
 };
 
+// What the window shows of the emulation besides the screen's cells; the
+// program hands it over on every turn of the loop.
+struct ScreenLook {
+    int displayMode = 0;          // 0-5; anything else leaves the mode alone
+    uint16_t normalAttribute = 0x0F;  // the colour of blank cells
+    uint16_t statusColour = 0x70;     // the status line's colour
+};
+
+// What the window's title is made of.
+struct TitleFacts {
+    std::string titleSetting;  // the TITLE setting; empty: the program's own
+    bool connected = false;
+    bool serialOrModem = false;
+    std::string hostName;      // or the local program's command
+};
+
+// What a front end hands the program: the user's keys and the request to
+// close the window.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    virtual void KeyPressed(const keyboard::KeyEvent& key) = 0;
+    // False keeps the window open (the save-settings check said no).
+    virtual bool CloseRequested() = 0;
+};
+
+// The front end: a window, or the stand-in of a run without one. The main
+// loop pumps its events; the screen, the settings and the host's soft
+// characters reach it through the calls below.
 class WindowPort {
 public:
     virtual ~WindowPort() = default;
@@ -143,10 +178,35 @@ public:
     // The menu lets the user mend a failed connection (host name or setup item).
     virtual bool MenuAllowsCorrection() const { return true; }
     virtual void SetTitleDirty() {}
+    // The user closed the window: the run ends.
+    virtual bool Closed() const { return false; }
+    // Where the window's keys and close requests go from now on.
+    virtual void Attach(WindowEvents& events) { (void)events; }
+    // The FONT command: a window with screen fonts takes the words; false
+    // when they name no font it has.
+    virtual bool HasScreenFonts() const { return false; }
+    virtual bool SetScreenFont(const std::vector<std::string>& words) { (void)words; return false; }
+
+    // A window that draws its own status line takes the status texts;
+    // otherwise they are written on the screen's status row.
+    virtual bool DrawsStatusLine() const { return false; }
+    virtual void ShowStatus(std::string_view text) { (void)text; }
+    // The settings were read (the window follows them), or are being saved
+    // (the window writes what it keeps of its own into the record).
+    virtual void ApplySettings(const settings::Record& record) { (void)record; }
+    virtual void StoreSettings(settings::Record& record) { (void)record; }
+    virtual void UpdateTitle(const TitleFacts& facts) { (void)facts; }
+    virtual void FollowScreen(const ScreenLook& look) { (void)look; }
+    // Soft characters the host loads (a device control string): its
+    // parameters, each data byte, its end. False from the first: nothing
+    // draws them, and the data is dropped.
+    virtual bool BeginSoftCharacters(const std::vector<int>& params) { (void)params; return false; }
+    virtual void SoftCharacterData(uint8_t b) { (void)b; }
+    virtual void EndSoftCharacters() {}
 };
 
 // Other sources and sinks the loop serves (file transmission, paste,
-// printing, AUX port); the later subsystems implement them.
+// printing, AUX port); the defaults are a run that has none of them.
 class AuxiliaryPort {
 public:
     virtual ~AuxiliaryPort() = default;

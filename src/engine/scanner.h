@@ -28,7 +28,7 @@ enum class Continuation : uint8_t {
     CharDefinition = 5, // text up to EM
     StatusRequest = 6,  // ESC P $ q: request up to the string terminator
     HostStatusText = 7, // ESC [ 1 $ }: text up to ESC [ 0 $ } or ESC [ $ }
-    // Not numbered in the table of continuations: the character-set
+    // Past the host-visible continuations above: the character-set
     // designations read intermediate bytes up to a final of "0" or above, and
     // device control strings without an action of their own (soft fonts,
     // sixel data) are consumed up to the string terminator.

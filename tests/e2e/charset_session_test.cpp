@@ -9,7 +9,9 @@
 #include "charset/charset_state.h"
 #include "comm_session.h"
 #include "core/engine_screen.h"
+#include "core/windowless_port.h"
 #include "platform/headless/headless_display.h"
+#include "platform/headless/headless_services.h"
 
 namespace qw::e2e {
 namespace {
@@ -20,7 +22,9 @@ std::string ScreenOfHost(const std::string& charsetName, const std::string& comm
     charset::CharsetState charsets;
     EXPECT_TRUE(charset::ApplyCharsetCommand(record, charsets, charsetName, charset::CharsetTarget::Screen));
     platform::HeadlessDisplay display;
-    core::EngineScreen screen(s.c, record, core::TickClock(platform::SystemClock()), display);
+    platform::QueueDialogs dialogs;
+    core::WindowlessPort window(s.pump, dialogs);
+    core::EngineScreen screen(s.c, record, core::TickClock(platform::SystemClock()), display, window);
     screen.charsets = &charsets;
     EXPECT_TRUE(screen.InitMemory(0, 0));
 

@@ -7,7 +7,8 @@
 #include <fstream>
 
 #include "comm/connection_settings.h"
-#include "core/application.h"
+#include "app/application.h"
+#include "core/windowless_port.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_services.h"
 #include "platform/posix/poll_pump.h"
@@ -20,6 +21,7 @@ struct HostSession {
     platform::PollPump pump;
     platform::QueueDialogs dialogs;
     platform::HeadlessDisplay display;
+    core::WindowlessPort window{pump, dialogs};
     TempDir dir;
     std::unique_ptr<core::Application> app;
 
@@ -28,7 +30,7 @@ struct HostSession {
         const std::string command = "cd '" + dir.path + "' && " + script;
         platform::ProgramDirs dirs{dir.path, dir.path, dir.path, dir.path, dir.path};
         app = std::make_unique<core::Application>(
-            core::Platform{&platform::SystemClock(), &pump, &dialogs, &display, false}, dirs, core::ProgramOptions{});
+            core::Platform{&platform::SystemClock(), &pump, &dialogs, &display, &window, false}, dirs, core::ProgramOptions{});
         core::StartupOptions o;
         o.settingsOrigin = core::kOriginNone;
         o.settingsNamed = true;

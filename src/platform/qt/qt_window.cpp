@@ -34,6 +34,9 @@
 
 #include <poll.h>
 
+#include "display/display_settings.h"
+#include "display/soft_characters.h"
+#include "display/status_line.h"
 #include "platform/fd_watch.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_colour_dialog.h"
@@ -131,6 +134,8 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     SingleInstance single;
     bool endThisInstance = false;
     bool closed = false;
+    display::SoftCharLoader softChars;  // the host's soft characters being loaded
+    int displayMode = -1;               // the mode last taken from the emulation
     TopWindow* top = nullptr;  // owned through deleteLater/unique_ptr below
     std::unique_ptr<QWidget> topOwner;
     TerminalView* view = nullptr;
@@ -770,6 +775,68 @@ void TerminalWindowApp::SetMenuItemState(int id, bool enabled, bool checked) {
 }
 
 bool TerminalWindowApp::Closed() const { return impl_->closed; }
+
+bool TerminalWindowApp::Create(const core::StartupOptions&) { return true; }  // made before the program
+void TerminalWindowApp::Pump(bool) { impl_->PumpPending(); }
+void TerminalWindowApp::WaitForEvents(int timeoutMs) { impl_->WaitForEvents(timeoutMs); }
+void TerminalWindowApp::Message(std::string_view text) { impl_->dialogs.Message("QuillWin", text); }
+
+void TerminalWindowApp::Attach(core::WindowEvents& events) {
+    onKey = [&events](const keyboard::KeyEvent& key, bool press) {
+        if (press) events.KeyPressed(key);
+    };
+    onCloseRequest = [&events] { return events.CloseRequested(); };
+}
+
+void TerminalWindowApp::ShowStatus(std::string_view text) {
+    auto& status = impl_->model.status;
+    status.text = std::u16string(text.begin(), text.end());
+    if (status.text.empty()) status.text = display::DefaultStatusText();
+    DrawStatusLine();
+}
+
+void TerminalWindowApp::ApplySettings(const settings::Record& record) {
+    ApplySettings(display::DisplaySettingsFromRecord(record));
+}
+
+void TerminalWindowApp::StoreSettings(settings::Record& record) {
+    display::StoreDisplaySettings(record, impl_->model.settings);
+}
+
+void TerminalWindowApp::UpdateTitle(const core::TitleFacts& facts) {
+    display::TitleInput& t = impl_->model.title;
+    t.titleSetting = facts.titleSetting;
+    t.connected = facts.connected;
+    t.serialOrModem = facts.serialOrModem;
+    t.hostName = facts.hostName;
+    UpdateTitle();
+}
+
+// The window paints with the emulation's display mode and colours.
+void TerminalWindowApp::FollowScreen(const core::ScreenLook& look) {
+    display::TerminalWindow& m = impl_->model;
+    m.normalAttribute = look.normalAttribute;
+    m.status.statusColour = look.statusColour;
+    m.status.indicatorColour = look.normalAttribute;
+    if (look.displayMode != impl_->displayMode && look.displayMode >= 0 && look.displayMode <= 5) {
+        impl_->displayMode = look.displayMode;
+        SetDisplayMode(display::DisplayMode(look.displayMode));
+    }
+}
+
+bool TerminalWindowApp::BeginSoftCharacters(const std::vector<int>& params) {
+    impl_->softChars.Begin(impl_->model.softChars, params);
+    return true;
+}
+
+void TerminalWindowApp::SoftCharacterData(uint8_t b) {
+    if (impl_->softChars.Active() && !impl_->softChars.Feed(b)) impl_->softChars.End();
+}
+
+void TerminalWindowApp::EndSoftCharacters() {
+    impl_->softChars.End();
+    LoadSoftCharacters();
+}
 
 void TerminalWindowApp::Flush() {
     Impl& m = *impl_;

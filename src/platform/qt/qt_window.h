@@ -10,6 +10,10 @@
 //   window->Pump()     the main loop's event pump (processEvents; no second loop)
 //   window->Dialogs()  real message boxes
 //   window->Closed()   the user closed the window (and onCloseRequest agreed)
+//
+// The window is the program's front end: it implements the main loop's
+// window port itself (pumping, messages, the status line, the title, the
+// settings it keeps, the screen's look and the host's soft characters).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/services.h"
 #include "display/colour_dialog.h"
 #include "display/terminal_window.h"
 #include "keyboard/key_event.h"
@@ -39,14 +44,14 @@ struct WindowMouseEvent {
 // True when a window can be opened; otherwise `why` says what is missing.
 bool WindowSystemAvailable(std::string& why);
 
-class TerminalWindowApp {
+class TerminalWindowApp final : public core::WindowPort {
 public:
     // Creates the toolkit application (unless one exists) and the window.
     // nullptr with `error` set when no display can be reached.
     static std::unique_ptr<TerminalWindowApp> Create(int& argc, char** argv,
                                                      const display::DisplaySettings& settings,
                                                      std::string& error);
-    ~TerminalWindowApp();
+    ~TerminalWindowApp() override;
     TerminalWindowApp(const TerminalWindowApp&) = delete;
     TerminalWindowApp& operator=(const TerminalWindowApp&) = delete;
 
@@ -64,7 +69,8 @@ public:
     void ApplySettings(const display::DisplaySettings& settings);
 
     // The FONT command, Larger/Smaller Font and Custom Size.
-    bool SetScreenFont(const std::vector<std::string>& words);
+    bool SetScreenFont(const std::vector<std::string>& words) override;
+    bool HasScreenFonts() const override { return true; }
     // After the screen buffer changed its size: the size class's font and layout.
     bool ScreenSizeChanged();
     void UpdateTitle();
@@ -89,7 +95,25 @@ public:
     void SetMenuBar(const std::vector<MenuItem>& menus);
     void SetMenuItemState(int id, bool enabled, bool checked);
 
-    bool Closed() const;
+    bool Closed() const override;
+
+    // The main loop's window port.
+    bool Create(const core::StartupOptions& options) override;
+    void Pump(bool fromMainLoop) override;
+    void WaitForEvents(int timeoutMs) override;
+    void Clear() override {}
+    void Message(std::string_view text) override;
+    // Sets onKey (presses only) and onCloseRequest.
+    void Attach(core::WindowEvents& events) override;
+    bool DrawsStatusLine() const override { return true; }
+    void ShowStatus(std::string_view text) override;
+    void ApplySettings(const settings::Record& record) override;
+    void StoreSettings(settings::Record& record) override;
+    void UpdateTitle(const core::TitleFacts& facts) override;
+    void FollowScreen(const core::ScreenLook& look) override;
+    bool BeginSoftCharacters(const std::vector<int>& params) override;
+    void SoftCharacterData(uint8_t b) override;
+    void EndSoftCharacters() override;
     // Repaints what changed now (the pump does this on every turn).
     void Flush();
     // The window's client pixels, for tests.

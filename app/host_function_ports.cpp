@@ -1,4 +1,4 @@
-#include "core/host_function_ports.h"
+#include "app/host_function_ports.h"
 
 #include "keyboard/keys_file.h"
 #include "platform/files.h"

@@ -43,11 +43,11 @@ std::string FileLine(char which, const std::string& name) {
 }
 
 struct Session : core::testing::AppSession {
-    std::vector<std::string> status;
+    std::vector<std::string>& status = window.status;
 
     explicit Session(const platform::ProgramDirs& dirs, bool trusted = false) : AppSession(dirs, trusted) {
         EXPECT_TRUE(started);
-        app->Screen().statusHook = [this](std::string_view t) { status.emplace_back(t); };
+        window.drawsStatus = true;
     }
     // Ends the session as the program does: printing and files are closed.
     void End() {

@@ -1,11 +1,11 @@
-#include "core/program_commands.h"
+#include "app/program_commands.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "charset/charset_settings.h"
-#include "core/application.h"
+#include "app/application.h"
 #include "engine/line_glyphs.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/keys_file.h"
@@ -61,7 +61,7 @@ void DoTitle(Application& app, Interpreter& interp, Invocation& inv) {
     std::string title = interp.Substitute(inv, inv.args.RestOfLine());
     if (title.size() > 80) title.resize(80);
     settings::Set(app.Settings().record, settings::kWindowTitle, title);
-    if (app.onTitleChanged) app.onTitleChanged();
+    app.TitleChanged();
 }
 
 void DoCharset(Application& app, Interpreter& interp, Invocation& inv, charset::CharsetTarget target, bool reply) {

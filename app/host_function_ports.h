@@ -9,6 +9,7 @@
 #include "command/host_command_reader.h"
 #include "command/interpreter.h"
 #include "comm/connection.h"
+#include "core/engine_screen.h"
 #include "engine/host_capture.h"
 #include "engine/host_invoked.h"
 #include "keyboard/keyboard_state.h"
@@ -144,7 +145,7 @@ private:
 };
 
 // Everything together, owned by the program.
-class HostFunctionsOfProgram {
+class HostFunctionsOfProgram final : public ReceivePort {
 public:
     struct Parts {
         settings::Record* record = nullptr;
@@ -161,8 +162,8 @@ public:
     HostFunctionsOfProgram(const Parts& parts, std::function<void()> pump, std::function<bool()> ending);
 
     // The settings again, then the receive step with the host functions.
-    std::size_t Receive(engine::Interpreter& in, const std::function<bool()>& stop);
-    engine::HostInvoked& Invoked() { return *invoked_; }
+    std::size_t Receive(engine::Interpreter& in, const std::function<bool()>& stop) override;
+    engine::HostInvoked& Invoked() override { return *invoked_; }
     // ZRECEIVE AUTO-ON / AUTO-OFF.
     bool zmodemAutoReceive = false;
 

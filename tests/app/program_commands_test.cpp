@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app_session.h"
-#include "core/program_commands.h"
+#include "app/program_commands.h"
 #include "engine/screen_text.h"
 
 using namespace qw;
@@ -184,21 +184,21 @@ TEST_F(App, DisplayImageFollowsTheScreen) {
 }
 
 // A soft-character load reaches the window's loader: its parameters, its
-// data and its end.
+// data and its end; a front end that draws none gets no data.
 TEST_F(App, SoftCharacterLoadIsHandedOn) {
-    std::vector<int> params;
-    std::string data;
-    int ends = 0;
-    app->Screen().softCharsBegin = [&](const std::vector<int>& p) { params = p; };
-    app->Screen().softCharsData = [&](uint8_t b) { data += char(b); };
-    app->Screen().softCharsEnd = [&] { ++ends; };
-    Host("\x1bP1;1;1{ @~~/??\x1b\\after");
-    app->Screen().ReceiveLoop();
-    ASSERT_GE(params.size(), 3u);
-    EXPECT_EQ(params[0], 1);
-    EXPECT_NE(data.find("~~/??"), std::string::npos) << data;
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(app->Screen().RowText(1), "after");
+    for (bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "window draws them" : "nothing draws them");
+        window.takesSoftChars = takes;
+        window.softData.clear();
+        window.softEnds = 0;
+        Host("\x1b[H\x1bP1;1;1{ @~~/??\x1b\\after");
+        app->Screen().ReceiveLoop();
+        ASSERT_GE(window.softParams.size(), 3u);
+        EXPECT_EQ(window.softParams[0], 1);
+        EXPECT_EQ(window.softData.find("~~/??") != std::string::npos, takes) << window.softData;
+        EXPECT_EQ(window.softEnds, takes ? 1 : 0);
+        EXPECT_EQ(app->Screen().RowText(1), "after");
+    }
 }
 
 // READ, MERGE, SAVE and DEFINE reach the key map; a bad keys file changes

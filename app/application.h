@@ -1,5 +1,9 @@
 #pragma once
-// The whole program for one run: the subsystems, wired to the spine.
+// The composition root: the whole program for one run. It makes every
+// subsystem, hands each its ports (the platform's services, the front end,
+// and the other subsystems) and wires them to the spine. Every connection
+// between subsystems is made here, in application.cpp; main.cpp only picks
+// the front end.
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,9 +11,8 @@
 #include "charset/charset_state.h"
 #include "command/interpreter.h"
 #include "comm/connection.h"
-#include "core/windowless_port.h"
 #include "core/engine_screen.h"
-#include "core/host_function_ports.h"
+#include "app/host_function_ports.h"
 #include "core/program.h"
 #include "core/record_settings.h"
 #include "core/startup_options.h"
@@ -26,13 +29,14 @@
 
 namespace qw::core {
 
-// The platform services a run uses; the window build and the headless build
-// pass their own.
+// The platform services a run uses and its front end; the window build and
+// the windowless build pass their own.
 struct Platform {
     platform::Clock* clock = nullptr;
     platform::EventPump* pump = nullptr;
     platform::Dialogs* dialogs = nullptr;
     platform::DisplaySink* display = nullptr;  // the window's display image
+    WindowPort* window = nullptr;              // the Qt window, or the windowless port
     bool interactive = false;  // a person answers the dialogs
     platform::DesktopPrinting* desktopPrinting = nullptr;  // null: no desktop printer
 };
@@ -50,12 +54,8 @@ public:
     KeyboardSubsystem& KeyboardPort() { return keyboardPort_; }
     settings::SettingsState& Settings() { return settingsState_; }
     EngineScreen& Screen() { return *screen_; }
-    // Runs once per turn of the main loop (the window checks it was closed).
-    std::function<void()> onTurn;
     // The TITLE setting changed, or the link opened or closed.
-    std::function<void()> onTitleChanged;
-    // The settings file has been read and the command line applied.
-    std::function<void()> onSettingsLoaded;
+    void TitleChanged();
     charset::CharsetState& Charsets() { return charsets_; }
     print::PrintState& Print() { return print_; }
     HostFunctionsOfProgram& HostFunctions() { return *hostFunctions_; }
@@ -67,6 +67,7 @@ private:
     void LoadKeysFile();
     void WireConnection();
     void WireHostFunctions();
+    void WireWindow();
     keyboard::TerminalKeys CurrentTerminalKeys();
     // The Command prompt on the status line, fed by the prompt reader until
     // its line has run.
@@ -90,8 +91,8 @@ private:
     comm::Connection link_;
     ConnectionSubsystem connectionPort_;
     ConnectionPort* connection_ = &connectionPort_;
+    WindowPort& window_;
     std::unique_ptr<EngineScreen> screen_;
-    WindowlessPort window_;
     print::PrintState print_;
     // Text for the host leaves in the host character set; printing runs
     // through the print stream.
@@ -114,6 +115,14 @@ private:
 
     Program program_;
     std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
+
+    // The window's keys go to the key translator, its close request to the
+    // spine's end check.
+    struct Events final : WindowEvents {
+        Application* app = nullptr;
+        void KeyPressed(const keyboard::KeyEvent& key) override;
+        bool CloseRequested() override { return app->program_.RequestEnd(kQuit); }
+    } events_;
 };
 
 }  // namespace qw::core

@@ -3,8 +3,10 @@
 // file, and host bytes fed through the receive step with the host functions.
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "core/application.h"
+#include "app/application.h"
+#include "core/windowless_port.h"
 #include "engine/interpreter.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_services.h"
@@ -12,17 +14,39 @@
 
 namespace qw::core::testing {
 
+// The windowless front end, which can also take the status texts and the
+// host's soft characters as a window does, and records them.
+struct RecordingWindow final : core::WindowlessPort {
+    using WindowlessPort::WindowlessPort;
+    bool drawsStatus = false;
+    bool takesSoftChars = false;
+    std::vector<std::string> status;
+    std::vector<int> softParams;
+    std::string softData;
+    int softEnds = 0;
+
+    bool DrawsStatusLine() const override { return drawsStatus; }
+    void ShowStatus(std::string_view text) override { status.emplace_back(text); }
+    bool BeginSoftCharacters(const std::vector<int>& params) override {
+        softParams = params;
+        return takesSoftChars;
+    }
+    void SoftCharacterData(uint8_t b) override { softData += char(b); }
+    void EndSoftCharacters() override { ++softEnds; }
+};
+
 struct AppSession {
     platform::ManualClock clock{100000};
     platform::PollPump pump;
     platform::QueueDialogs dialogs;
     platform::HeadlessDisplay display;
+    RecordingWindow window{pump, dialogs};
     core::ProgramOptions popts;
     std::unique_ptr<core::Application> app;
 
     explicit AppSession(const platform::ProgramDirs& dirs, bool trustHost = false) {
         popts.trustHostCommands = trustHost;
-        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, false}, dirs,
+        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, &window, false}, dirs,
                                                   popts);
         core::StartupOptions o;
         o.settingsOrigin = core::kOriginNone;

@@ -1,11 +1,11 @@
-#include "core/application.h"
+#include "app/application.h"
 
 #include "charset/charset_choices.h"
 #include "comm/connection_settings.h"
 #include "charset/charset_settings.h"
 #include "charset/host_encoding.h"
 #include "command/command_prompt.h"
-#include "core/program_commands.h"
+#include "app/program_commands.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/key_dispatch.h"
 #include "ssh/ssh_connection.h"
@@ -24,8 +24,9 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
       keyboardPort_(keyboard_),
       link_(platform::SystemNetwork(), *p.pump, *p.clock, p.dialogs),
       connectionPort_(link_),
-      screen_(std::make_unique<EngineScreen>(link_, settingsState_.record, TickClock(*p.clock), *p.display)),
-      window_(*p.pump, *p.dialogs),
+      window_(*p.window),
+      screen_(std::make_unique<EngineScreen>(link_, settingsState_.record, TickClock(*p.clock), *p.display,
+                                             window_)),
       keyMapPort_(keyboard_, [this] {
           window_.Pump(false);
           return platform_.interactive;
@@ -66,13 +67,15 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
             e.waitMatched = false;
             program_.State().waitFor = {};
         }
-        if (onTurn) onTurn();
+        const engine::Screen& s = screen_->Screen();
+        window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour});
     };
     program_.onWaitForExpired = [this] {
         screen_->Engine().waitFor.clear();
         return interp_.DivertToErrorKey();
     };
     WireConnection();
+    WireWindow();
     screen_->settingsFileRead = [this] { return !settingsState_.readPath.empty(); };
     screen_->printablesWanted = [this] { return program_.State().autoLogin.state != AutoLogin::kIdle; };
     screen_->onPrintable = [this](char c) { program_.OnReceivedPrintable(c); };
@@ -121,14 +124,42 @@ void Application::WireConnection() {
     h.cancelRequested = [this] { return program_.Clock().Passed(runLimit_); };
     // A local program runs only when the user chose it: on the command line
     // or in the settings file they started with.
-    h.refreshStatus = [this] {
-        if (onTitleChanged) onTitleChanged();
-    };
+    h.refreshStatus = [this] { TitleChanged(); };
+    // The window follows the settings once they are read, and keeps its own
+    // in the record for every save.
+    settingsState_.collectLive = [this](settings::Record& rec) { window_.StoreSettings(rec); };
     settings_.afterOverrides = [this] {
-        if (onSettingsLoaded) onSettingsLoaded();
+        window_.ApplySettings(settingsState_.record);
         if (settings::Get(settingsState_.record, settings::kConnectionType) == comm::kKindLocalProgram)
             comm::ApproveLocalProgram(link_, settings::Get(settingsState_.record, comm::kLocalCommand));
     };
+}
+
+void Application::WireWindow() {
+    events_.app = this;
+    window_.Attach(events_);
+    if (window_.HasScreenFonts())
+        interp_.Register(command::Action::kFont, [this](command::Interpreter&, command::Invocation& inv) {
+            std::vector<std::string> words;
+            while (!inv.args.AtEnd()) words.push_back(inv.args.NextWord());
+            if (!window_.SetScreenFont(words)) inv.Invalid();
+        });
+}
+
+void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {
+    keyboard::TranslateKeyEvent(app->keyboardPort_.Translator(), key);
+}
+
+void Application::TitleChanged() {
+    const settings::Record& rec = settingsState_.record;
+    TitleFacts t;
+    t.titleSetting = settings::Get(rec, settings::kWindowTitle);
+    t.connected = comm::IsConnected(link_);
+    uint8_t kind = settings::Get(rec, settings::kConnectionType);
+    t.serialOrModem = kind == comm::kKindSerial || kind == comm::kKindModem;
+    t.hostName = kind == comm::kKindLocalProgram ? settings::Get(rec, comm::kLocalCommand)
+                                                 : settings::Get(rec, settings::kHostName);
+    window_.UpdateTitle(t);
 }
 
 void Application::WireKeyboard() {
