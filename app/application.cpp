@@ -1,8 +1,8 @@
 #include "app/application.h"
 
-#include "charset/charset_choices.h"
+#include "settings/charset_choices.h"
 #include "comm/connection_settings.h"
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 #include "charset/host_encoding.h"
 #include "command/command_prompt.h"
 #include "app/program_commands.h"

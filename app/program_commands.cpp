@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 #include "app/application.h"
 #include "engine/line_glyphs.h"
 #include "keyboard/key_editor.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in tables of the character-set layer. They are generated at
-// build time from the data files in data/ and from the Unicode character
-// database (UnicodeData.txt), so they are plain constant arrays here.
+// build time from the data files in data/, so they are plain constant arrays
+// here. (The canonical pairs come from ICU: text/composition.h.)
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,11 +14,6 @@ struct Combination {
     char16_t base;
     char16_t mark;
 };
-
-// Unicode canonical decompositions of one base plus one mark, within the
-// 16-bit range: ordered by (base, mark), and the same again by composed code.
-std::span<const Combination> CanonicalPairsByBase();
-std::span<const Combination> CanonicalPairsByComposed();
 
 // The fixed private-use combinations from U+E801, ordered by composed code.
 std::span<const Combination> PrivateCombinations();

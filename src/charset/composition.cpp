@@ -4,6 +4,7 @@
 
 #include "charset/charset_state.h"
 #include "charset/charset_tables.h"
+#include "text/composition.h"
 
 namespace qw::charset {
 namespace {
@@ -34,7 +35,7 @@ std::u16string DecomposeDepth(const CharsetState& state, char16_t code, int dept
     } else if (code >= kFirstPrivateCombination && code < kFirstDynamicCombination) {
         if (auto* c = FindComposed(tables::PrivateCombinations(), code)) parts = {c->base, c->mark};
     } else {
-        if (auto* c = FindComposed(tables::CanonicalPairsByComposed(), code)) return {c->base, c->mark};
+        if (auto* c = text::DecomposePair(code)) return {c->base, c->mark};
         return std::u16string(1, code);
     }
     if (parts.empty()) return std::u16string(1, code);
@@ -63,12 +64,7 @@ char16_t CombiningFormOf(char16_t c) {
 char16_t Compose(CharsetState& state, std::u16string_view pair, bool allowNew) {
     if (pair.size() != 2) return kNoCharacter;
     const char16_t base = pair[0], mark = pair[1];
-    auto canonical = tables::CanonicalPairsByBase();
-    auto it = std::lower_bound(canonical.begin(), canonical.end(), pair,
-                               [](const tables::Combination& c, std::u16string_view p) {
-                                   return c.base != p[0] ? c.base < p[0] : c.mark < p[1];
-                               });
-    if (it != canonical.end() && it->base == base && it->mark == mark) return it->composed;
+    if (auto canonical = text::ComposePair(base, mark)) return *canonical;
     if (!allowNew) return kNoCharacter;
     for (const auto& c : tables::PrivateCombinations())
         if (c.base == base && c.mark == mark) return c.composed;

@@ -7,6 +7,7 @@
 #include "charset/composition.h"
 #include "charset/translation_table.h"
 #include "platform/codepage.h"
+#include "text/utf8.h"
 
 namespace qw::charset {
 namespace {
@@ -31,12 +32,10 @@ DecodeResult DecodeUtf8(std::string_view p) {
     if (b1 >= 0xF5) return Complete(kNoCharacter);  // never part of UTF-8
     const size_t length = b1 < 0xE0 ? 2 : b1 < 0xF0 ? 3 : 4;
     for (size_t i = 1; i < p.size(); ++i)
-        if ((At(p, i) & 0xC0) != 0x80) return kBrokenPrefix;
+        if (!text::IsUtf8Trail(At(p, i))) return kBrokenPrefix;
     if (p.size() < length) return kNeedMore;
-    uint32_t value = b1 & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) value = (value << 6) | (At(p, i) & 0x3F);
-    constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kMinimum[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+    char32_t value = 0;
+    if (!text::DecodeUtf8At({reinterpret_cast<const uint8_t*>(p.data()), length}, 0, value))
         return Complete(kNoCharacter);  // overlong forms and surrogates are rejected
     if (value > 0xFFFF) return Complete(0xFFFD);  // a cell holds one 16-bit unit
     return Complete(char16_t(value));

@@ -7,6 +7,7 @@
 #include "charset/composition.h"
 #include "charset/translation_table.h"
 #include "platform/codepage.h"
+#include "text/utf8.h"
 
 namespace qw::charset {
 namespace {
@@ -152,32 +153,10 @@ std::string EncodeUsmarc(CharsetState& state, char16_t code) {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
 std::string EncodeHostChar(CharsetState& state, char16_t code, CharsetId id, bool raw) {
     switch (id) {
-        case kUtf8: {
-            std::string out;
-            AppendUtf8(out, code);
-            return out;
-        }
+        case kUtf8:
+            return text::Utf8(code);
         case kT160e:
             return EncodeT160e(state, code);
         case kCccii:
@@ -199,17 +178,9 @@ std::string EncodeHostChar(CharsetState& state, char16_t code, CharsetId id, boo
 }
 
 std::string EncodeHostText(CharsetState& state, std::u16string_view text, CharsetId id, bool raw) {
+    if (id == kUtf8) return text::Utf16ToUtf8(text);
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (id == kUtf8 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            out += EncodeHostChar(state, c, id, raw);
-        }
-    }
+    for (char16_t c : text) out += EncodeHostChar(state, c, id, raw);
     return out;
 }
 

@@ -20,7 +20,4 @@ std::string EncodeHostChar(CharsetState& state, char16_t code, CharsetId id, boo
 std::string EncodeHostText(CharsetState& state, std::u16string_view text, CharsetId id,
                            bool raw = false);
 
-// Appends the UTF-8 form of a code point (a surrogate gives U+FFFD).
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace qw::charset

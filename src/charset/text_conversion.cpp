@@ -1,7 +1,8 @@
 #include "charset/text_conversion.h"
 
-#include "charset/host_encoding.h"
 #include "platform/codepage.h"
+#include "text/case.h"
+#include "text/utf8.h"
 
 namespace qw::charset {
 namespace {
@@ -24,17 +25,7 @@ std::u16string Utf8ToWide(std::string_view text) {
     return OrQuestionMark(wide ? *wide : std::u16string(), text.empty());
 }
 
-std::string WideToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        AppendUtf8(out, c);
-    }
-    return out;
-}
+std::string WideToUtf8(std::u16string_view text) { return text::Utf16ToUtf8(text); }
 
 std::u16string CodePageToWide(uint32_t codePage, std::string_view text) {
     auto wide = platform::MultiByteToWide(codePage, text, false);
@@ -63,6 +54,6 @@ void ConvertBufferInPlace(std::string& buffer, TextKind from, TextKind to) {
     if (converted.size() == buffer.size()) buffer = converted;
 }
 
-std::u16string UpperCaseWide(std::u16string_view text) { return platform::UpperCaseWide(text); }
+std::u16string UpperCaseWide(std::u16string_view text) { return text::UpperSimple(text); }
 
 }  // namespace qw::charset

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 #include "engine/host_charset.h"
 #include "engine/screen_text.h"
 

@@ -1,6 +1,6 @@
 #include "keyboard/compose.h"
 
-#include <unicode/unorm2.h>
+#include "text/composition.h"
 
 namespace qw::keyboard {
 
@@ -77,12 +77,8 @@ std::optional<char32_t> ComposeCharacter(char32_t first, char32_t second) {
             return p.result;
     const char32_t mark = MarkOf(first);
     if (!mark) return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-    if (U_FAILURE(status)) return std::nullopt;
-    const UChar32 c = unorm2_composePair(nfc, static_cast<UChar32>(second), static_cast<UChar32>(mark));
-    if (c < 0) return std::nullopt;
-    return static_cast<char32_t>(c);
+    if (auto c = text::ComposePair(second, mark)) return *c;
+    return std::nullopt;
 }
 
 }  // namespace qw::keyboard

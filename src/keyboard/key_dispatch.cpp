@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "keyboard/utf8.h"
+#include "text/utf8.h"
 #include "platform/codepage.h"
 
 namespace qw::keyboard {
@@ -32,7 +32,9 @@ TerminalKeys Terminal(const KeyboardState& kb) {
 }
 
 std::vector<uint8_t> EncodeForHost(KeyboardState& kb, char32_t c) {
-    return kb.services.encodeForHost ? kb.services.encodeForHost(c) : Utf8Bytes(c);
+    if (kb.services.encodeForHost) return kb.services.encodeForHost(c);
+    const std::string bytes = text::Utf8(c);
+    return {bytes.begin(), bytes.end()};
 }
 
 // One character of the keyboard's code page (one byte, or a lead byte and
@@ -85,11 +87,10 @@ void CommandLineKey(KeyboardState& kb, uint32_t item, bool unicode) {
     }
     if (!unicode && (item == 8 || item == key::kBackspace)) {
         // Remove one character, with the continuation bytes of a UTF-8 one.
-        while (!line.empty() && (static_cast<uint8_t>(line.back()) & 0xC0) == 0x80) line.pop_back();
-        if (!line.empty()) line.pop_back();
+        line.resize(text::Utf8Boundary(line, line.empty() ? 0 : line.size() - 1));
     } else if (unicode || (item >= 32 && item < 127)) {
-        const auto bytes = Utf8Bytes(item);
-        if (line.size() + bytes.size() <= kMaxCommandLine) line.append(bytes.begin(), bytes.end());
+        const std::string bytes = text::Utf8(item);
+        if (line.size() + bytes.size() <= kMaxCommandLine) line += bytes;
     }
     ShowCommandLine(kb);
 }
@@ -112,7 +113,7 @@ void SendCharacter(KeyboardState& kb, KeyCode code) {
         return;
     }
     if (kb.config.keyboardUtf8) {
-        if (b < 0x80 || (kb.pendingCharacter.empty() && Utf8SequenceLength(b) == 0) ||
+        if (b < 0x80 || (kb.pendingCharacter.empty() && text::Utf8SequenceLength(b) == 0) ||
             (!kb.pendingCharacter.empty() && (b & 0xC0) != 0x80)) {
             // Not part of a valid UTF-8 sequence: what was pending is dropped.
             kb.pendingCharacter.clear();
@@ -120,7 +121,7 @@ void SendCharacter(KeyboardState& kb, KeyCode code) {
             return;
         }
         kb.pendingCharacter.push_back(b);
-        if (kb.pendingCharacter.size() < Utf8SequenceLength(kb.pendingCharacter[0])) return;
+        if (kb.pendingCharacter.size() < text::Utf8SequenceLength(kb.pendingCharacter[0])) return;
     } else {
         kb.pendingCharacter.push_back(b);
         if (kb.pendingCharacter.size() == 1 && platform::IsLeadByte(kb.config.keyboardCodePage, b)) {
@@ -142,7 +143,7 @@ void SendCharacter(KeyboardState& kb, KeyCode code) {
     std::optional<char32_t> c;
     if (kb.config.keyboardUtf8) {
         char32_t u = 0;
-        if (DecodeUtf8At(kb.pendingCharacter, 0, u) == kb.pendingCharacter.size()) c = u;
+        if (text::DecodeUtf8At(kb.pendingCharacter, 0, u) == kb.pendingCharacter.size()) c = u;
     } else {
         c = DecodeKeyboardBytes(kb, kb.pendingCharacter);
     }

@@ -2,8 +2,7 @@
 
 #include <cctype>
 
-#include "charset/host_encoding.h"
-#include "keyboard/utf8.h"
+#include "text/utf8.h"
 
 #include "keyboard/key_event.h"
 
@@ -16,7 +15,7 @@ constexpr char32_t kNestedEnd = 0xBB;     // »
 
 std::string Utf8(const std::u32string& s) {
     std::string out;
-    for (char32_t c : s) charset::AppendUtf8(out, c);
+    for (char32_t c : s) text::AppendUtf8(out, c);
     return out;
 }
 
@@ -45,9 +44,9 @@ std::u32string BytesToText(std::span<const uint8_t> d, bool text, const Keyboard
             t.push_back(b);
         } else if (b < 32 || b == 127) {
             t += Ascii("<" + NameOf(b, layout) + ">");
-        } else if (char32_t c = 0; text && DecodeUtf8At(d, i, c)) {
+        } else if (char32_t c = 0; text && text::DecodeUtf8At(d, i, c)) {
             t.push_back(c);
-            i += Utf8SequenceLength(b) - 1;
+            i += text::Utf8SequenceLength(b) - 1;
         } else {
             t.push_back(b);  // an 8-bit character, as Latin-1
         }
@@ -151,7 +150,7 @@ std::string DefinitionToScript(std::span<const uint8_t> data, bool text, const K
 }
 
 std::vector<uint8_t> ScriptToDefinition(const std::string& script, const KeyboardLayout& layout) {
-    const std::u32string s = DecodeUtf8Text(script, true);
+    const std::u32string s = text::DecodeUtf8(script, true);
     std::vector<std::u32string> lines;
     std::u32string line;
     for (char32_t c : s) {
@@ -167,7 +166,7 @@ std::vector<uint8_t> ScriptToDefinition(const std::string& script, const Keyboar
     std::vector<uint8_t> out;
     auto put = [&](char32_t c) {
         std::string u;
-        charset::AppendUtf8(u, c);
+        text::AppendUtf8(u, c);
         out.insert(out.end(), u.begin(), u.end());
     };
     for (size_t k = 0; k < lines.size(); ++k) {

@@ -1,8 +1,8 @@
 #include "keyboard/key_event.h"
 
-#include <unicode/unorm2.h>
 
-#include "keyboard/utf8.h"
+#include "text/composition.h"
+#include "text/utf8.h"
 #include "platform/codepage.h"
 
 namespace qw::keyboard {
@@ -109,12 +109,12 @@ void QueueCharacter(KeyTranslator& tr, char32_t c) {
     tr.pendingAccent = Accent::kNone;
     for (char32_t ch : ApplyAccent(accent, c, tr.unicode)) {
         if (ch < 0x80 || tr.unicode) {
-            for (uint8_t b : Utf8Bytes(ch))
-                if (b) Queue(tr, b);
+            for (char b : text::Utf8(ch))
+                if (b) Queue(tr, static_cast<uint8_t>(b));
             continue;
         }
         // The keyboard's code page: one byte, or a lead and a trail byte.
-        const auto bytes = platform::WideToMultiByte(tr.codePage, Utf16(ch));
+        const auto bytes = platform::WideToMultiByte(tr.codePage, text::Utf16(ch));
         if (!bytes) continue;
         for (char b : bytes->bytes)
             if (b) Queue(tr, static_cast<uint8_t>(b));
@@ -124,7 +124,7 @@ void QueueCharacter(KeyTranslator& tr, char32_t c) {
 // The character message: a key that the key-down rules left alone.
 void CharacterMessage(KeyTranslator& tr, const KeyEvent& ev, unsigned scan, bool ctrl, bool alt) {
     const uint32_t ks = ev.keysym;
-    std::u32string text = DecodeUtf8Text(ev.text, false);
+    std::u32string text = text::DecodeUtf8(ev.text, false);
     if (text.empty()) {
         if (ks == keysym::kBackSpace) text = U"\b";
         else if (ks == keysym::kReturn || ks == keysym::kKpEnter) text = U"\r";
@@ -206,12 +206,7 @@ std::u32string ApplyAccent(Accent accent, char32_t c, bool unicode) {
     }
     const char32_t mark = kMarks[static_cast<int>(accent)];
     if (!unicode || mark == 0) return std::u32string(1, c);
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-    if (U_SUCCESS(status)) {
-        const UChar32 composed = unorm2_composePair(nfc, static_cast<UChar32>(c), static_cast<UChar32>(mark));
-        if (composed >= 0) return std::u32string(1, static_cast<char32_t>(composed));
-    }
+    if (auto composed = text::ComposePair(c, mark)) return std::u32string(1, *composed);
     return std::u32string{c, mark};
 }
 
@@ -234,7 +229,7 @@ void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
     if (IsModifierOrLock(ks)) return;
     if (IsDeadKey(ks) && ev.text.empty()) return;  // the input method composes
     if (ev.altGr && !ev.text.empty()) {
-        for (char32_t c : DecodeUtf8Text(ev.text, false)) QueueCharacter(tr, c);
+        for (char32_t c : text::DecodeUtf8(ev.text, false)) QueueCharacter(tr, c);
         return;
     }
     const bool ctrl = ev.ctrl, alt = ev.alt, shift = ev.shift;
@@ -243,7 +238,7 @@ void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
     if (ctrl && !alt) {
         char32_t typed = KeysymChar(ks);
         if (!typed) {
-            const std::u32string t = DecodeUtf8Text(ev.text, false);
+            const std::u32string t = text::DecodeUtf8(ev.text, false);
             if (t.size() == 1 && t[0] >= 32) typed = t[0];
         }
         if (const Accent a = AccentOf(typed); a != Accent::kNone) {

@@ -1,7 +1,6 @@
 #include "keyboard/key_listing.h"
 
-#include "charset/host_encoding.h"
-#include "keyboard/utf8.h"
+#include "text/utf8.h"
 
 namespace qw::keyboard {
 
@@ -33,7 +32,7 @@ void AppendByte(ListingLine& line, uint8_t b, const KeyboardLayout& layout) {
     } else {
         // A byte standing for itself: shown as its Latin-1 character.
         std::string s;
-        charset::AppendUtf8(s, b);
+        text::AppendUtf8(s, b);
         Append(line, s, false);
     }
 }
@@ -56,8 +55,8 @@ ListingLine FormatDefinition(const KeyDefinition& def, const KeyboardLayout& lay
             continue;
         }
         char32_t c = 0;
-        if (b >= 0x80 && def.text && DecodeUtf8At(d, i, c)) {
-            const size_t n = Utf8SequenceLength(b);
+        if (b >= 0x80 && def.text && text::DecodeUtf8At(d, i, c)) {
+            const size_t n = text::Utf8SequenceLength(b);
             Append(line, std::string(d.begin() + i, d.begin() + i + n), false);
             i += n - 1;
             continue;

@@ -1,6 +1,6 @@
 #include "keyboard/key_runs.h"
 
-#include "keyboard/utf8.h"
+#include "text/utf8.h"
 
 namespace qw::keyboard {
 
@@ -58,7 +58,7 @@ size_t Decode(const KeyDefinition& def, size_t pos, RunItem& item, bool& pause) 
     }
     if (b >= 0x80 && def.text) {
         char32_t cp = 0;
-        if (const size_t n = DecodeUtf8At(d, pos, cp)) {
+        if (const size_t n = text::DecodeUtf8At(d, pos, cp)) {
             item.kind = RunItemKind::kUnicode;
             item.value = cp;
             return pos + n;

@@ -46,7 +46,4 @@ struct MultiByteResult {
 // An invalid code page gives nullopt.
 std::optional<MultiByteResult> WideToMultiByte(uint32_t codePage, std::u16string_view text);
 
-// The Unicode simple upper-case mapping of every unit (surrogates unchanged).
-std::u16string UpperCaseWide(std::u16string_view text);
-
 }  // namespace qw::platform

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 #include "charset/host_decoding.h"
 #include "charset/text_conversion.h"
 #include "print/print_stream.h"

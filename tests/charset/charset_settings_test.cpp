@@ -1,8 +1,8 @@
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 
 #include <gtest/gtest.h>
 
-#include "charset/charset_choices.h"
+#include "settings/charset_choices.h"
 #include "charset/charset_state.h"
 #include "table_dir.h"
 

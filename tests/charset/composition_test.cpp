@@ -2,47 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
-#include <tuple>
-
 #include "charset/charset_state.h"
-#include "charset/charset_tables.h"
 
 namespace qw::charset {
 namespace {
-
-// The canonical pairs were generated from the Unicode character database at
-// build time; read the installed file here and compare both ways.
-TEST(CanonicalPairs, AgreeWithTheInstalledUnicodeData) {
-    std::ifstream in(QW_UNICODE_DATA);
-    ASSERT_TRUE(in) << QW_UNICODE_DATA;
-    std::map<unsigned, std::string> category;
-    std::vector<std::tuple<unsigned, unsigned, unsigned>> twoPart;
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> f;
-        std::stringstream s(line);
-        for (std::string x; std::getline(s, x, ';');) f.push_back(x);
-        unsigned code = std::stoul(f[0], nullptr, 16);
-        category[code] = f[2];
-        if (f[5].empty() || f[5][0] == '<') continue;
-        std::stringstream d(f[5]);
-        unsigned a, b;
-        std::string rest;
-        if (d >> std::hex >> a >> b && !(d >> rest)) twoPart.emplace_back(code, a, b);
-    }
-    std::set<std::tuple<unsigned, unsigned, unsigned>> expected;
-    for (auto [code, base, mark] : twoPart)
-        if (code <= 0xFFFF && base <= 0xFFFF && mark <= 0xFFFF && category[mark][0] == 'M')
-            expected.emplace(code, base, mark);
-    std::set<std::tuple<unsigned, unsigned, unsigned>> generated;
-    for (const auto& c : tables::CanonicalPairsByComposed()) generated.emplace(c.composed, c.base, c.mark);
-    EXPECT_EQ(generated, expected);
-    EXPECT_GT(generated.size(), 990u);
-    EXPECT_EQ(tables::CanonicalPairsByBase().size(), generated.size());
-}
 
 TEST(Compose, CanonicalPrivateAndDynamic) {
     CharsetState state;

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 #include "charset/charset_state.h"
 #include "comm_session.h"
 #include "core/engine_screen.h"

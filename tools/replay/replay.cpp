@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 #include "charset/charset_state.h"
 #include "engine/host_charset.h"
 #include "engine/interpreter.h"

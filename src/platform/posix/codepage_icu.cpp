@@ -4,7 +4,6 @@
 // page number this program offers, the ICU converter that holds its table.
 #include "platform/codepage.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
@@ -290,13 +289,6 @@ std::optional<MultiByteResult> WideToMultiByte(uint32_t codePage, std::u16string
     }
     ucnv_reset(cnv);
     return result;
-}
-
-std::u16string UpperCaseWide(std::u16string_view text) {
-    std::u16string out(text);
-    for (auto& c : out)
-        if (!U16_IS_SURROGATE(c)) c = char16_t(u_toupper(c));
-    return out;
 }
 
 }  // namespace qw::platform

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 #include "platform/files.h"
 
 namespace qw::charset {

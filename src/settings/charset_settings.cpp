@@ -1,4 +1,4 @@
-#include "charset/charset_settings.h"
+#include "settings/charset_settings.h"
 
 #include <string>
 

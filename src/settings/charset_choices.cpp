@@ -1,21 +1,16 @@
-#include "charset/charset_choices.h"
+#include "settings/charset_choices.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "charset/charset_state.h"
 #include "charset/translation_table.h"
 #include "platform/codepage.h"
+#include "text/case.h"
 
 namespace qw::charset {
 namespace {
 
 constexpr size_t kMaxChoices = 200;
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = char(std::toupper((unsigned char)c));
-    return s;
-}
 
 }  // namespace
 
@@ -49,8 +44,8 @@ std::vector<CharsetChoice> EightBitChoices(const CharsetState& state, CharsetTar
     for (const auto& dir : state.config.tableDirs) {
         for (const auto& file : platform::ListFiles(dir, ".uni")) {
             std::string name = file.substr(0, file.size() - 4);
-            if (name.empty() || std::find(skip.begin(), skip.end(), Upper(name)) != skip.end()) continue;
-            skip.push_back(Upper(name));
+            if (name.empty() || std::find(skip.begin(), skip.end(), text::AsciiUpper(name)) != skip.end()) continue;
+            skip.push_back(text::AsciiUpper(name));
             add(name, name);
         }
     }
