@@ -1,16 +1,18 @@
 #include "app/program_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
-#include "settings/charset_settings.h"
 #include "app/application.h"
 #include "engine/line_glyphs.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
 #include "print/print_sources.h"
+#include "settings/charset_settings.h"
+#include "settings/charset_settings.h"
+#include "text/case.h"
+#include "text/utf8.h"
 
 namespace qw::core {
 namespace {
@@ -18,27 +20,7 @@ namespace {
 using command::Interpreter;
 using command::Invocation;
 
-std::u16string FromUtf8(std::string_view s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp = c;
-        size_t n = 1;
-        if (c >= 0xF0 && i + 3 < s.size()) cp = ((c & 7u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu), n = 4;
-        else if (c >= 0xE0 && i + 2 < s.size()) cp = ((c & 15u) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu), n = 3;
-        else if (c >= 0xC0 && i + 1 < s.size()) cp = ((c & 31u) << 6) | (s[i + 1] & 0x3Fu), n = 2;
-        out += cp > 0xFFFF ? char16_t(0xFFFD) : char16_t(cp);
-        i += n;
-    }
-    return out;
-}
-
 // SEND and SEND/N: a quoted text, or a screen region.
-std::string Upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void DoSend(Application& app, Interpreter& interp, Invocation& inv, bool addCr) {
     const std::string& line = inv.args.Line();
     std::string rest = interp.SubstituteForSend(inv, line.substr(std::min(inv.args.Position(), line.size())));
@@ -46,7 +28,8 @@ void DoSend(Application& app, Interpreter& interp, Invocation& inv, bool addCr) 
     size_t quote = rest.find('"');
     if (quote != std::string::npos && rest.find_first_not_of(' ') == quote) {
         size_t close = rest.find('"', quote + 1);
-        text = FromUtf8(rest.substr(quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1));
+        const std::string quoted = rest.substr(quote + 1, close == std::string::npos ? close : close - quote - 1);
+        text = text::Utf16(text::DecodeUtf8(quoted, true));
     } else {
         command::ArgReader region(rest);
         auto r = region.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
@@ -87,7 +70,7 @@ void DoWaitFor(Application& app, Interpreter& interp, Invocation& inv) {
         if (!n || *n < 0) return inv.Invalid();
         seconds = uint64_t(*n);
     }
-    app.Screen().Engine().waitFor = Upper(text);
+    app.Screen().Engine().waitFor = text::AsciiUpper(text);
     app.Screen().Engine().waitMatched = false;
     app.Spine().State().waitFor = app.Spine().Clock().AfterSeconds(seconds);
     (void)interp;
@@ -96,7 +79,7 @@ void DoWaitFor(Application& app, Interpreter& interp, Invocation& inv) {
 // TERM type: the type is selected with its defaults and becomes the
 // settings' type name; a name that is no terminal type changes nothing.
 void DoTerm(Application& app, Invocation& inv) {
-    const std::string name = Upper(inv.args.NextWord());
+    const std::string name = text::AsciiUpper(inv.args.NextWord());
     if (name.empty() || !inv.args.AtEnd() || !engine::SelectTerminalType(app.Screen().Engine(), name, true))
         return inv.Invalid();
     settings::Set(app.Settings().record, settings::kTerminalType, name);
@@ -107,7 +90,7 @@ void DoTerm(Application& app, Invocation& inv) {
 void DoPrinter(Application& app, Interpreter& interp, Invocation& inv) {
     const std::string name = inv.args.NextWord();
     if (name.empty() || !inv.args.AtEnd()) return inv.Invalid();
-    if (interp.HostLimited(inv) && Upper(name) != print::kDesktopPrinter) {
+    if (interp.HostLimited(inv) && text::AsciiUpper(name) != print::kDesktopPrinter) {
         const std::optional<std::string> file = interp.FileToWrite(inv, name);
         if (!file || !print::SetHostPrinterFile(app.Print(), *file)) interp.Failed(inv);
         return;
@@ -122,7 +105,7 @@ void DoPrintLevel(Application& app, Invocation& inv) {
 
 // PRINTLOW ON (low), OFF (high), RAW, or any beginning of SPOOLER.
 void DoPrintLow(Application& app, Invocation& inv) {
-    const std::string word = Upper(inv.args.NextWord());
+    const std::string word = text::AsciiUpper(inv.args.NextWord());
     const char* level = nullptr;
     if (word == "ON") level = "LOW";
     else if (word == "OFF") level = "HIGH";
@@ -147,7 +130,7 @@ void DoPrintLine(Application& app, Interpreter& interp, Invocation& inv) {
 void DoPrintToFile(Application& app, Interpreter& interp, Invocation& inv) {
     std::string word = interp.Substitute(inv, inv.args.RestOfLine());
     if (word.empty()) return inv.Invalid();
-    const std::string upper = Upper(word);
+    const std::string upper = text::AsciiUpper(word);
     settings::Record& rec = app.Settings().record;
     if (upper != "ON" && upper != "OFF") {
         const std::optional<std::string> file = interp.FileToWrite(inv, word);
@@ -178,7 +161,7 @@ void DoPrintFile(Application& app, Interpreter& interp, Invocation& inv) {
     print::FileText kind = print::FileText::kOem;
     std::string name = interp.Substitute(inv, inv.args.RestOfLine());
     if (name.size() > 2 && name[0] == '/' && name[2] == ' ') {
-        const char sw = char(std::toupper(static_cast<unsigned char>(name[1])));
+        const char sw = text::AsciiUpper(name[1]);
         if (sw == 'I') kind = print::FileText::kLatin1;
         else if (sw == 'U') kind = print::FileText::kUtf8;
         else if (sw != 'O') return inv.Invalid();
@@ -186,7 +169,7 @@ void DoPrintFile(Application& app, Interpreter& interp, Invocation& inv) {
         name = file == std::string::npos ? std::string() : name.substr(file);
     }
     if (name.empty()) return inv.Invalid();
-    const std::string upper = Upper(name);
+    const std::string upper = text::AsciiUpper(name);
     for (const char* picture : {".BMP", ".JPG", ".JPEG", ".GIF"}) {
         const std::string_view ext(picture);
         if (upper.size() >= ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) {

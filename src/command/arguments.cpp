@@ -1,5 +1,5 @@
-#include "command/text.h"
 #include "command/arguments.h"
+#include "command/text.h"
 
 #include <cctype>
 
@@ -73,7 +73,7 @@ std::string ArgReader::RestOfLine(bool skipLeading, bool trimTrailing) {
 std::optional<bool> ArgReader::Switch(bool current) {
     std::string w = NextWord();
     if (w.size() > 80) w.resize(80);
-    w = Upper(w);
+    w = AsciiUpper(w);
     if (w == "OFF" || w == "OF") return false;
     if (w.empty() || w == "ON") return true;
     if (IsBeginningOf(w, "TOGGLE") || IsBeginningOf(w, "SWITCH")) return !current;

@@ -1,7 +1,6 @@
-#include "command/text.h"
 #include "command/interpreter.h"
+#include "command/text.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "command/host_files.h"
@@ -139,7 +138,7 @@ bool Interpreter::HostMayRun(Invocation& inv) {
 
 uint32_t Interpreter::Execute(std::string_view line, uint16_t key, Source source) {
     Invocation inv{ArgReader(std::string(line)), source, key};
-    std::string word = Upper(inv.args.NextWord());
+    std::string word = AsciiUpper(inv.args.NextWord());
     if (word.empty()) {
         st_.ok = true;
         st_.result = kResultOk;
@@ -153,7 +152,7 @@ uint32_t Interpreter::Execute(std::string_view line, uint16_t key, Source source
     }
     inv.entry = e;
     st_.lastAction = e->action;
-    if (e->upperCase) inv.args = ArgReader(Upper(inv.args.Line()), inv.args.Position());
+    if (e->upperCase) inv.args = ArgReader(AsciiUpper(inv.args.Line()), inv.args.Position());
 
     if (source == Source::kHost && !HostMayRun(inv)) {
         inv.ok = false;

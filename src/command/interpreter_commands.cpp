@@ -1,8 +1,7 @@
 // The commands that belong to the interpreter itself.
-#include <cctype>
 
-#include "command/text.h"
 #include "command/interpreter.h"
+#include "command/text.h"
 
 namespace qw::command {
 namespace {
@@ -28,7 +27,7 @@ void DoRecord(Interpreter& interp, Invocation& inv) {
     MacroRecorder& rec = interp.Recorder();
     ArgReader peek(inv.args.Line(), inv.args.Position());
     std::string word = peek.NextWord();
-    std::string up = Upper(word);
+    std::string up = AsciiUpper(word);
     if (word.empty() || up == "ON") {
         rec.Start();
         return;

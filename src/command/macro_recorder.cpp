@@ -1,7 +1,5 @@
-#include "command/text.h"
 #include "command/macro_recorder.h"
-
-#include <cctype>
+#include "command/text.h"
 
 #include "command/command_table.h"
 
@@ -11,7 +9,7 @@ namespace {
 const std::string kFunctionKey("\0@", 2);
 
 bool EndsWithUpper(const std::string& buffer, std::string_view tail) {
-    return buffer.size() >= tail.size() && Upper(buffer.substr(buffer.size() - tail.size())) == tail;
+    return buffer.size() >= tail.size() && AsciiUpper(buffer.substr(buffer.size() - tail.size())) == tail;
 }
 
 std::string KeyBytes(uint16_t key) {
@@ -39,9 +37,9 @@ void MacroRecorder::AppendKey(uint16_t code) {
 }
 
 void MacroRecorder::AppendCommand(std::string_view command) {
-    if (!recording_ || Upper(command) == "RECORD OFF") return;
+    if (!recording_ || AsciiUpper(command) == "RECORD OFF") return;
     size_t blank = command.find(' ');
-    const CommandEntry* e = LookupWord(Upper(command.substr(0, blank)));
+    const CommandEntry* e = LookupWord(AsciiUpper(command.substr(0, blank)));
     if (e && (e->action == Action::kPassword || e->action == Action::kPasswordS)) return;
     buffer_ += kFunctionKey;
     buffer_ += command;
@@ -77,8 +75,8 @@ std::string MacroRecorder::StopForKey(uint16_t key) {
     std::string command = kFunctionKey + "RECORD ";
     if (buffer_.size() >= keyTail.size() + command.size() &&
         buffer_.compare(buffer_.size() - keyTail.size(), keyTail.size(), keyTail) == 0 &&
-        Upper(buffer_.substr(buffer_.size() - keyTail.size() - command.size(), command.size())) ==
-            Upper(command))
+        AsciiUpper(buffer_.substr(buffer_.size() - keyTail.size() - command.size(), command.size())) ==
+            AsciiUpper(command))
         buffer_.resize(buffer_.size() - keyTail.size() - command.size());
     std::string out;
     out.swap(buffer_);

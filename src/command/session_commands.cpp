@@ -1,8 +1,7 @@
 // Program control and the small session commands.
-#include <cctype>
 
-#include "command/text.h"
 #include "command/interpreter.h"
+#include "command/text.h"
 
 namespace qw::command {
 namespace {
@@ -37,7 +36,7 @@ void DoEnvS(Interpreter& interp, Invocation& inv) {
 void DoBeep(Interpreter& interp, Invocation& inv) {
     settings::Record* rec = interp.Record();
     if (!rec) return interp.Failed(inv);
-    std::string w = Upper(inv.args.NextWord());
+    std::string w = AsciiUpper(inv.args.NextWord());
     if (w.empty() || w == "ON") {
         settings::Set(*rec, settings::kBell, 1);
     } else if (w == "OFF" || w == "OF") {
@@ -57,11 +56,11 @@ void DoBeep(Interpreter& interp, Invocation& inv) {
 void DoNo(Interpreter& interp, Invocation& inv) {
     settings::Record* rec = interp.Record();
     if (!rec) return interp.Failed(inv);
-    std::string w = Upper(inv.args.NextWord());
+    std::string w = AsciiUpper(inv.args.NextWord());
     if (w == "LOCK") {
         settings::Set(*rec, settings::kKeyboardLockDisabled, true);
     } else if (w == "BEEP") {
-        std::string next = Upper(inv.args.NextWord());
+        std::string next = AsciiUpper(inv.args.NextWord());
         if (next.empty()) settings::Set(*rec, settings::kBell, 0);
         else if (IsBeginningOf(next, "IDLE")) settings::Set(*rec, settings::kBeepIdle, false);
         else inv.Invalid();

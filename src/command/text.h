@@ -1,23 +1,16 @@
 #pragma once
-// Short text helpers of the command language: words compare in upper case,
-// and many arguments may be abbreviated.
-#include <cctype>
+// Short text helpers of the command language: words compare in upper case
+// (ASCII only: the words are the program's own), and many arguments may be
+// abbreviated.
 #include <string>
 #include <string_view>
 
+#include "text/case.h"
+
 namespace qw::command {
 
-inline std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-inline std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using text::AsciiLower;
+using text::AsciiUpper;
 
 // Without blanks (0x20) at either end.
 inline std::string Trim(std::string_view s) {

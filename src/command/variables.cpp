@@ -1,7 +1,6 @@
 #include "command/text.h"
 #include "command/variables.h"
 
-#include <cctype>
 #include <cstdlib>
 
 namespace qw::command {
@@ -32,7 +31,7 @@ std::string SubstituteWith(std::string_view text, Lookup lookup) {
         if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '{') {
             size_t close = text.find('}', i + 2);
             if (close != std::string_view::npos) {
-                std::string name = Upper(Trim(text.substr(i + 2, close - i - 2)));
+                std::string name = AsciiUpper(Trim(text.substr(i + 2, close - i - 2)));
                 out += lookup(name).value_or(std::string());
                 i = close + 1;  // the value is not substituted again
                 continue;
@@ -52,7 +51,7 @@ std::optional<std::string> VariableStore::Find(std::string_view upperName) const
 }
 
 std::optional<std::string> VariableStore::Set(std::string_view line) {
-    std::string upper = Upper(std::string(line));
+    std::string upper = AsciiUpper(std::string(line));
     // "SET SHOW" exactly: the word SHOW and nothing but blanks after it.
     if (upper.size() >= 8 && upper.compare(4, 4, "SHOW") == 0 && Trim(upper.substr(8)).empty()) {
         std::string text = "Current variables are: \r";
@@ -63,7 +62,7 @@ std::optional<std::string> VariableStore::Set(std::string_view line) {
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    std::string name = Cut(Upper(Trim(eq > 4 ? line.substr(4, eq - 4) : std::string_view())));
+    std::string name = Cut(AsciiUpper(Trim(eq > 4 ? line.substr(4, eq - 4) : std::string_view())));
     std::string value = Cut(Trim(line.substr(eq + 1)));
     for (auto& slot : slots_) {
         if (!slot.first.empty() && slot.first == name) {

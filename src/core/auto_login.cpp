@@ -5,7 +5,7 @@
 
 namespace qw::core {
 
-using command::Lower;
+using command::AsciiLower;
 
 namespace {
 
@@ -17,7 +17,7 @@ std::vector<std::string> SplitPrompts(const std::string& list) {
     while (start <= list.size()) {
         size_t bar = list.find('|', start);
         if (bar == std::string::npos) bar = list.size();
-        if (bar > start) out.push_back(Lower(list.substr(start, bar - start)));
+        if (bar > start) out.push_back(AsciiLower(list.substr(start, bar - start)));
         start = bar + 1;
     }
     return out;

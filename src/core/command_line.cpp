@@ -8,7 +8,7 @@
 
 namespace qw::core {
 
-using command::Upper;
+using command::AsciiUpper;
 
 namespace {
 
@@ -52,7 +52,7 @@ struct Stripped {
 
 Stripped StripUrl(const std::string& arg) {
     Stripped s;
-    std::string up = Upper(arg);
+    std::string up = AsciiUpper(arg);
     s.rest = arg;
     for (const auto& p : kPrefixes) {
         if (StartsWith(up, p.text)) {
@@ -133,7 +133,7 @@ void ParseKeyValueForm(std::string_view raw, StartupOptions& o) {
         if (open == std::string_view::npos) return;
         size_t eq = raw.find('=', open + 1);
         if (eq == std::string_view::npos) return;  // a group without "=" ends the search
-        std::string key = Upper(raw.substr(open + 1, eq - open - 1));
+        std::string key = AsciiUpper(raw.substr(open + 1, eq - open - 1));
         size_t close = raw.find(')', eq + 1);
         std::string value = close == std::string_view::npos
                                 ? std::string()
@@ -148,21 +148,21 @@ void ParseKeyValueForm(std::string_view raw, StartupOptions& o) {
         } else if (key == "PASSWORD") {
             o.SetPassword(value);
         } else if (key == "TERM") {
-            o.terminalType = Cut(Upper(value), 20);
+            o.terminalType = Cut(AsciiUpper(value), 20);
         } else if (key == "SETTINGS") {
             o.settingsName = Cut(value, 255);
             o.settingsOrigin = kOriginKeyed;
             o.settingsNamed = true;
             o.refreshTitle = true;
         } else if (key == "COMMTYPE") {
-            std::string v = Upper(value);
+            std::string v = AsciiUpper(value);
             if (v == "SSH") o.connectionKind = kKindSsh;
             else if (v == "TELNET") o.connectionKind = kKindTelnet;
             else if (v == "RLOGIN") o.connectionKind = kKindRlogin;
             else if (v == "MODEM") o.connectionKind = kKindModem;
         } else if (key == "KIOSK") {
             o.menuName = "SMALLMENU";
-            o.menuMask = (Upper(value) == "ON" || !IsNumber(value)) ? kKioskAllItems
+            o.menuMask = (AsciiUpper(value) == "ON" || !IsNumber(value)) ? kKioskAllItems
                                                                   : int(NumberOr0(value) & 0x7FFFFFFF);
         } else if (key == "CHARSET") {
             o.charset = Cut(value, 255);
@@ -177,7 +177,7 @@ void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FilePro
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.empty()) continue;
-        std::string up = Upper(arg);
+        std::string up = AsciiUpper(arg);
 
         // Key-and-value groups were read from the raw line; skip them here
         // (a group may span several arguments when its value has blanks).
@@ -298,7 +298,7 @@ std::string DecodeKeyDefinitionText(std::string_view text) {
         if (text[i] == '<') {
             size_t close = text.find('>', i + 1);
             if (close != std::string_view::npos) {
-                std::string token = Upper(text.substr(i + 1, close - i - 1));
+                std::string token = AsciiUpper(text.substr(i + 1, close - i - 1));
                 if (token == "ESC") out += char(27);
                 else if (token == "F6") out += std::string("\0@", 2);
                 i = close;

@@ -1,7 +1,8 @@
 #include "display/background_picture.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "text/case.h"
 
 namespace qw::display {
 
@@ -10,8 +11,7 @@ PictureFormat PictureFormatForName(const std::string& name) {
     auto slash = name.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return PictureFormat::Bmp;
-    std::string ext = name.substr(dot);
-    for (char& c : ext) c = char(std::toupper((unsigned char)c));
+    const std::string ext = text::AsciiUpper(name.substr(dot));
     if (ext == ".GIF") return PictureFormat::Gif;
     if (ext == ".JPG" || ext == ".JPEG") return PictureFormat::Jpeg;
     return PictureFormat::Bmp;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text/case.h"
+
 namespace qw::display {
 
 namespace {
@@ -14,12 +16,6 @@ void InsertSize(std::vector<FontSize>& list, FontSize s) {
     auto it = std::lower_bound(list.begin(), list.end(), s, less);
     if (it != list.end() && *it == s) return;
     list.insert(it, s);
-}
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper((unsigned char)c));
-    return out;
 }
 
 bool ParseNumber(std::string_view s, int& out) {
@@ -59,7 +55,7 @@ AvailableSizes BuildAvailableSizes(FontSystem& fonts, const std::string& face) {
 }
 
 bool ParseSizeWord(std::string_view word, int& height, int& width) {
-    std::string w = Upper(word);
+    std::string w = text::AsciiUpper(word);
     auto x = w.find('X');
     int h = 0, wd = 0;
     if (!ParseNumber(std::string_view(w).substr(0, x), h)) return false;
@@ -95,7 +91,7 @@ FontWordsResult ParseFontWords(const std::vector<std::string>& words, const Curr
     }
     for (const std::string& raw : words) {
         if (raw.empty()) continue;
-        std::string word = Upper(raw);
+        std::string word = text::AsciiUpper(raw);
         if (std::isdigit((unsigned char)word[0])) {
             if (!ParseSizeWord(word, r.height, r.width)) return FontWordsResult{};
         } else if (word == "LARGER") {

@@ -1,5 +1,7 @@
 #include "display/window_title.h"
 
+#include "text/utf8.h"
+
 namespace qw::display {
 
 std::string ProductName(const std::string& productOverride) {
@@ -17,10 +19,7 @@ std::string FilePart(const std::string& name) {
 
 // Cuts UTF-8 text at a character boundary.
 std::string Cut(std::string s, size_t max) {
-    if (s.size() <= max) return s;
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    s.resize(n);
+    s.resize(text::Utf8Boundary(s, max));
     return s;
 }
 

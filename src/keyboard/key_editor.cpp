@@ -1,10 +1,8 @@
 #include "keyboard/key_editor.h"
 
-#include <cctype>
-
-#include "text/utf8.h"
-
 #include "keyboard/key_event.h"
+#include "text/case.h"
+#include "text/utf8.h"
 
 namespace qw::keyboard {
 
@@ -199,8 +197,7 @@ std::vector<uint8_t> ScriptToDefinition(const std::string& script, const Keyboar
                 }
                 KeyCode code = 0;
                 if (ascii) {
-                    std::string upper = name;
-                    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                    const std::string upper = text::AsciiUpper(name);
                     if (name == "<") code = '<';
                     else if (upper == "TAB") code = key::kTab;
                     else if (upper == "ESC") code = key::kEsc;

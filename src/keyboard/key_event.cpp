@@ -1,9 +1,8 @@
 #include "keyboard/key_event.h"
 
-
+#include "platform/codepage.h"
 #include "text/composition.h"
 #include "text/utf8.h"
-#include "platform/codepage.h"
 
 namespace qw::keyboard {
 

@@ -1,12 +1,13 @@
 #include "print/print_stream.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "charset/text_conversion.h"
 #include "platform/files.h"
 #include "print/print_charset.h"
+#include "text/case.h"
+#include "text/utf8.h"
 
 namespace qw::print {
 namespace {
@@ -15,12 +16,6 @@ namespace st = qw::settings;
 
 // The flush timer counts in ticks of 1/18.2 s, 18 to the second.
 constexpr uint64_t kMillisPerFlushSecond = 18 * 55;
-
-std::string Upper(std::string_view s) {
-    std::string u;
-    for (char c : s) u += char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 uint64_t Now(PrintState& s) { return s.services.clock ? s.services.clock->MonotonicMillis() : 0; }
 
@@ -66,7 +61,7 @@ std::string HighPrinter(const PrintState& s) {
     if (st::Get(*s.record, st::kDefaultPrinter)) return {};
     std::string chosen = st::Get(*s.record, st::kChosenPrinter);
     const std::string prefix = "WINSPOOL,";
-    if (Upper(chosen.substr(0, prefix.size())) == prefix) chosen.erase(0, prefix.size());
+    if (text::AsciiUpper(chosen.substr(0, prefix.size())) == prefix) chosen.erase(0, prefix.size());
     return chosen;
 }
 
@@ -338,14 +333,7 @@ std::u16string DecodeForCanvas(PrintState& s, std::string_view text, bool utf8) 
     // A sequence cut between two texts waits for the rest.
     std::string bytes = s.job.utf8Tail + std::string(text);
     s.job.utf8Tail.clear();
-    std::size_t cut = bytes.size();
-    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-        unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if ((c & 0xC0) == 0x80) continue;
-        int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (need > int(back)) cut = bytes.size() - back;
-        break;
-    }
+    const std::size_t cut = bytes.size() - text::IncompleteUtf8Tail(bytes);
     s.job.utf8Tail = bytes.substr(cut);
     return charset::Utf8ToWide(std::string_view(bytes).substr(0, cut));
 }
@@ -503,7 +491,7 @@ void InitPrintState(PrintState& state, settings::Record& record, const PrintServ
 }
 
 bool IsDesktopPrinter(const settings::Record& record) {
-    std::string name = Upper(st::Get(record, st::kPrinterName));
+    std::string name = text::AsciiUpper(st::Get(record, st::kPrinterName));
     return name.empty() || name == kDesktopPrinter;
 }
 
@@ -611,7 +599,7 @@ bool SetHostPrinterFile(PrintState& s, const std::string& path) {
 }
 
 bool SetPrintLevel(PrintState& s, std::string_view name) {
-    std::string n = Upper(name);
+    std::string n = text::AsciiUpper(name);
     std::optional<PrintLevel> level;
     if (n == "HIGH" || n == "HI") level = PrintLevel::kHigh;
     else if (n == "LOW") level = PrintLevel::kLow;

@@ -1,10 +1,11 @@
 #include "print/print_wizard.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "print/page_length.h"
+#include "text/case.h"
+#include "text/utf8.h"
 
 namespace qw::print {
 namespace {
@@ -50,7 +51,7 @@ int LongestLine(const WizardBuffer& b, bool utf8) {
             else if (c == '\t') col = (col / 8 + 1) * 8;
             else if (c == '\b') col = std::max(0, col - 1);
             else if (c < 0x20 || c == 0x7F) continue;
-            else if (utf8 && (c & 0xC0) == 0x80) continue;  // continuation bytes
+            else if (utf8 && text::IsUtf8Trail(c)) continue;
             else ++col;
             longest = std::max(longest, col);
         }
@@ -68,8 +69,7 @@ std::size_t WastedFirstPage(const std::vector<std::string>& entries) {
 
 bool StartsWithDocumentTag(const WizardBuffer& b) {
     if (b.entries.empty()) return false;
-    std::string head = b.entries.front().substr(0, 9);
-    for (auto& c : head) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string head = text::AsciiUpper(b.entries.front().substr(0, 9));
     return head.rfind("<!DOCTYPE", 0) == 0 || head.rfind("<HTML", 0) == 0 || head.rfind("<PWML", 0) == 0;
 }
 

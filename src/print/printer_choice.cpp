@@ -1,7 +1,8 @@
 #include "print/printer_choice.h"
 
-#include <cctype>
 #include <vector>
+
+#include "text/case.h"
 
 namespace qw::print {
 namespace {
@@ -15,10 +16,7 @@ void DialogError(PrintState& s, int code, const char* text) {
 }
 
 bool IsDefaultWord(std::string_view name) {
-    if (name.size() != 7) return false;
-    for (std::size_t i = 0; i < 7; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != "DEFAULT"[i]) return false;
-    return true;
+    return text::EqualsAsciiUpper(name, "DEFAULT");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "settings/first_run.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "text/case.h"
 
 namespace qw::settings {
 namespace {
@@ -73,8 +74,7 @@ bool RunFirstRun(Record& rec, platform::Dialogs& dialogs, std::optional<DisplayS
     ApplyFirstRunFont(rec, display);
     if (pick < 0 || size_t(pick) >= items.size()) return false;
 
-    std::string type = items[size_t(pick)];
-    for (auto& c : type) c = char(std::toupper(uint8_t(c)));
+    const std::string type = text::AsciiUpper(items[size_t(pick)]);
     Set(rec, kTerminalType, type);
     if (type == "SCOANSI") {
         int old = dialogs.Ask(caption,

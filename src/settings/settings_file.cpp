@@ -8,6 +8,7 @@
 
 #include "settings/desktop_launcher.h"
 #include "settings/password.h"
+#include "text/case.h"
 
 namespace qw::settings {
 namespace {
@@ -17,11 +18,6 @@ using platform::DirName;
 
 bool HasDrive(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]));
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(uint8_t(c)));
-    return s;
 }
 
 // Copies a window rectangle of the record into the loaded image.
@@ -176,7 +172,7 @@ LoadResult LoadSettings(SettingsState& s, const Lookup& where) {
 
 std::string KeysFilePath(const SettingsState& s) {
     std::string name = platform::NormalizeSeparators(Get(s.record, kKeysFile));
-    if (name.empty() || Upper(name) == "NONE") return {};
+    if (name.empty() || text::AsciiUpper(name) == "NONE") return {};
     const std::string& settingsFile = s.readPath.empty() ? s.fileName : s.readPath;
     // A name written on another system ("C:\...\quill.kys") is looked for
     // beside the settings file.

@@ -1,25 +1,20 @@
 #include "ssh/ssh_connection.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/files.h"
 #include "ssh/dialog_prompts.h"
 #include "ssh/host_key_store.h"
+#include "text/case.h"
 
 namespace qw::ssh {
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& ch : s) ch = char(std::tolower(uint8_t(ch)));
-    return s;
-}
 
 // The first name of a TERM list, else the terminal type in lower case.
 std::string TermFor(const std::string& termName, const std::string& terminalType, char separator) {
     std::string first = termName.substr(0, termName.find(separator));
     while (!first.empty() && first.back() == ' ') first.pop_back();
-    return first.empty() ? Lower(terminalType) : first;
+    return first.empty() ? text::AsciiLower(terminalType) : first;
 }
 
 std::vector<std::pair<std::string, std::string>> Environment(

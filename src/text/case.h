@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/case.h"
+
 namespace qw::text {
 
 constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 std::string AsciiUpper(std::string_view s);
+std::string AsciiLower(std::string_view s);
 
 // True when both are equal once a-z are upper-cased.
 bool EqualsAsciiUpper(std::string_view a, std::string_view b);

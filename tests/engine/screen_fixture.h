@@ -4,6 +4,7 @@
 
 #include "engine/screen_buffer.h"
 #include "platform/headless/headless_display.h"
+#include "text/utf8.h"
 
 namespace qw::engine::testing {
 
@@ -29,7 +30,7 @@ struct ScreenFixture {
     // Row text from the buffer, trailing blanks removed.
     std::string Row(int row) const {
         std::string out;
-        for (int c = 1; c <= s.buf.lineLength; ++c) out += platform::Utf8FromUnit(CellAt(s, row, c).ch);
+        for (int c = 1; c <= s.buf.lineLength; ++c) text::AppendUtf8(out, CellAt(s, row, c).ch);
         return out.erase(out.find_last_not_of(' ') + 1);
     }
     // The buffer row and the display row must agree.

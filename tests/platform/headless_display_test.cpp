@@ -27,5 +27,7 @@ TEST(HeadlessDisplay, IgnoresCellsOutsideTheImage) {
     d.DrawCells(1, 0, cells, 3);
     d.DrawCells(2, 1, cells, 1);
     EXPECT_EQ(d.RowText(1), "yz");
-    EXPECT_EQ(Utf8FromUnit(0xE9), "\xC3\xA9");
+    Cell accented[1] = {{0xE9, 0}};
+    d.DrawCells(1, 2, accented, 1);
+    EXPECT_EQ(d.RowText(1), "y\xC3\xA9");
 }

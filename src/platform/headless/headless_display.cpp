@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "text/utf8.h"
+
 namespace qw::platform {
 
 void HeadlessDisplay::Resize(int columns, int totalRows) {
@@ -51,28 +53,12 @@ Cell HeadlessDisplay::At(int row, int col) const {
     return image_[size_t(row - 1) * columns_ + (col - 1)];
 }
 
-std::string Utf8FromUnit(uint16_t u) {
-    std::string out;
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-    return out;
-}
-
 std::string HeadlessDisplay::RowText(int row) const {
     std::string out;
     int last = 0;
     for (int c = 1; c <= columns_; ++c)
         if (At(row, c).ch != 32) last = c;
-    for (int c = 1; c <= last; ++c) out += Utf8FromUnit(At(row, c).ch);
+    for (int c = 1; c <= last; ++c) text::AppendUtf8(out, At(row, c).ch);
     return out;
 }
 

@@ -32,7 +32,4 @@ private:
     std::vector<Cell> image_;
 };
 
-// UTF-8 encoding of one UTF-16 code unit (surrogates pass as U+FFFD).
-std::string Utf8FromUnit(uint16_t unit);
-
 }  // namespace qw::platform

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/printing.h"
+#include "text/case.h"
 
 namespace qw::platform {
 namespace {
@@ -22,8 +23,7 @@ namespace {
 std::string PrinterDevicePath(const std::string& name) {
     std::string n = name;
     if (!n.empty() && n.back() == ':') n.pop_back();
-    std::string upper;
-    for (char c : n) upper += char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = text::AsciiUpper(n);
     if (upper == "PRN") return "/dev/lp0";
     auto numbered = [&](const char* prefix, const char* device) -> std::string {
         size_t len = std::strlen(prefix);
