@@ -1,17 +1,18 @@
 #include "app/application.h"
 
-#include "settings/charset_choices.h"
-#include "comm/connection_settings.h"
-#include "settings/charset_settings.h"
 #include "charset/host_encoding.h"
+#include "comm/connection_settings.h"
 #include "command/command_prompt.h"
 #include "app/program_commands.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/key_dispatch.h"
-#include "ssh/ssh_connection.h"
 #include "keyboard/keyboard_config.h"
 #include "keyboard/keys_file.h"
 #include "platform/socket.h"
+#include "quillwin/version.h"
+#include "settings/charset_choices.h"
+#include "settings/charset_settings.h"
+#include "ssh/ssh_connection.h"
 
 namespace qw::core {
 
@@ -241,7 +242,7 @@ keyboard::TerminalKeys Application::CurrentTerminalKeys() {
 
 void Application::WireInterpreter() {
     interp_.SetRecord(&settingsState_.record);
-    interp_.versionText = program_.State().versionText.empty() ? "Version 12.6za" : program_.State().versionText;
+    interp_.versionText = program_.State().versionText.empty() ? kVersionText : program_.State().versionText;
     interp_.endProgram = [this](uint8_t state) { return program_.RequestEnd(state); };
     interp_.saveDefaults = [this] {
         settings::SaveResult r = settings::SaveToCurrentFile(settingsState_);

@@ -7,7 +7,6 @@
 
 #include "app/application.h"
 #include "core/run_program.h"
-#include "core/version.h"
 #include "core/windowless_port.h"
 #include "display/display_settings.h"
 #include "platform/clock.h"
@@ -16,6 +15,7 @@
 #include "platform/posix/poll_pump.h"
 #include "platform/qt/print/qt_printing.h"
 #include "platform/qt/qt_window.h"
+#include "quillwin/version.h"
 
 using namespace qw;
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (popts.version) {
-        std::printf("Version %s\n", core::kVersion);
+        std::printf("%s\n", kVersionText);
         return 0;
     }
     if (!popts.errors.empty()) {

@@ -10,7 +10,6 @@
 #include "platform/files.h"
 #include "print/print_sources.h"
 #include "settings/charset_settings.h"
-#include "settings/charset_settings.h"
 #include "text/case.h"
 #include "text/utf8.h"
 

@@ -35,6 +35,7 @@
 #include "command/macro_recorder.h"
 #include "command/variables.h"
 #include "platform/dialogs.h"
+#include "quillwin/version.h"
 #include "settings/settings_record.h"
 
 namespace qw::command {
@@ -125,7 +126,7 @@ public:
     // Ends the program's run (1 quit, 2 drop out, 3 stay) after the exit
     // check agrees; returns false when it did not.
     std::function<bool(uint8_t runState)> endProgram;
-    std::string versionText = "Version 12.6za";
+    std::string versionText = kVersionText;
     // DEFAULTS: writes the settings to the current settings file; returns
     // false (with its message shown) when that failed.
     std::function<bool()> saveDefaults;

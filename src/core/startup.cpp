@@ -1,5 +1,5 @@
 #include "core/program.h"
-#include "core/version.h"
+#include "quillwin/version.h"
 
 namespace qw::core {
 namespace {

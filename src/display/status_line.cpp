@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quillwin/version.h"
+
 namespace qw::display {
 
 std::u16string ColumnGauge() {
@@ -13,7 +15,7 @@ std::u16string ColumnGauge() {
     return g;
 }
 
-std::u16string DefaultStatusText() { return u"QuillWin   Version 12.6za"; }
+std::u16string DefaultStatusText() { return std::u16string(u"QuillWin   ") + kVersionText16; }
 
 namespace {
 
