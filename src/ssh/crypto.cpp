@@ -14,6 +14,7 @@
 #include <openssl/params.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -583,54 +584,28 @@ bool X25519Shared(const Bytes& priv, const Bytes& peerPub, Bytes& k) {
 
 // ---- Base64, CRC --------------------------------------------------------
 std::string Base64Encode(const uint8_t* p, size_t n) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((n + 2) / 3 * 4);
-    for (size_t i = 0; i < n; i += 3) {
-        uint32_t v = uint32_t(p[i]) << 16;
-        if (i + 1 < n) v |= uint32_t(p[i + 1]) << 8;
-        if (i + 2 < n) v |= p[i + 2];
-        out += alphabet[v >> 18 & 63];
-        out += alphabet[v >> 12 & 63];
-        out += i + 1 < n ? alphabet[v >> 6 & 63] : '=';
-        out += i + 2 < n ? alphabet[v & 63] : '=';
-    }
+    std::string out((n + 2) / 3 * 4 + 1, '\0');  // EVP_EncodeBlock ends the text with a NUL
+    const int written = n ? EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), p, int(n)) : 0;
+    out.resize(size_t(written));
     return out;
 }
 
 std::optional<Bytes> Base64Decode(std::string_view text) {
-    if (text.size() % 4) return std::nullopt;
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    Bytes out;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        bool last = i + 4 == text.size();
-        int pad = 0;
-        uint32_t v = 0;
-        for (size_t j = 0; j < 4; ++j) {
-            char c = text[i + j];
-            if (c == '=') {
-                if (!last || j < 2) return std::nullopt;
-                ++pad;
-                v <<= 6;
-                continue;
-            }
-            if (pad) return std::nullopt;  // data after padding
-            int d = value(c);
-            if (d < 0) return std::nullopt;
-            v = v << 6 | uint32_t(d);
-        }
-        out.push_back(uint8_t(v >> 16));
-        if (pad < 2) out.push_back(uint8_t(v >> 8));
-        if (pad < 1) out.push_back(uint8_t(v));
+    // EVP_DecodeBlock skips blanks at either end and gives the padding as
+    // zero bytes; key files and host keys want the strict form: whole
+    // groups of four, "=" only at the very end.
+    if (text.size() % 4 || text.size() > size_t(INT_MAX)) return std::nullopt;
+    const size_t pad = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+    for (char c : text.substr(0, text.size() - pad)) {
+        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                              c == '+' || c == '/';
+        if (!alphabet) return std::nullopt;
     }
+    Bytes out(text.size() / 4 * 3);
+    if (text.empty()) return out;
+    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (n < 0 || size_t(n) < pad) return std::nullopt;
+    out.resize(size_t(n) - pad);
     return out;
 }
 

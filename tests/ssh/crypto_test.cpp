@@ -205,6 +205,7 @@ TEST(Crypto, NumberArithmetic) {
 TEST(Crypto, Base64IsStrict) {
     EXPECT_EQ(Base64Encode(ToBytes("foobar")), "Zm9vYmFy");
     EXPECT_EQ(Base64Encode(ToBytes("fo")), "Zm8=");
+    EXPECT_EQ(Base64Encode(ToBytes("")), "");
     struct Case {
         std::string_view text;
         bool ok;
@@ -212,7 +213,7 @@ TEST(Crypto, Base64IsStrict) {
     } cases[] = {
         {"Zm9vYmFy", true, "foobar"}, {"Zm8=", true, "fo"}, {"Zg==", true, "f"}, {"", true, ""},
         {"Zm9", false, ""},          {"Zm=8", false, ""},  {"Z===", false, ""}, {"Zm8=Zm8=", false, ""},
-        {"Zm 8", false, ""},         {"Zm8*", false, ""},
+        {"Zm 8", false, ""},         {"Zm8*", false, ""},  {" Zm8", false, ""},  {"Zm8\n", false, ""},
     };
     for (const auto& c : cases) {
         auto d = Base64Decode(c.text);
