@@ -164,7 +164,7 @@ void ApplyLineDrop(Connection& c) {
     CloseLink(c);
     Refresh(c);
     if (policy == kDropReconnect) {
-        if (OpenConnection(c, true) == 0 && c.hooks.armAutoLogin) c.hooks.armAutoLogin();
+        if (OpenConnection(c, true) == kOpened && c.hooks.armAutoLogin) c.hooks.armAutoLogin();
     } else if (policy == kDropQuit) {
         c.quitRequested = true;
         if (c.hooks.requestQuit) c.hooks.requestQuit();
@@ -356,14 +356,14 @@ bool SocksNegotiate(Connection& c, const SocketAddress& target, const std::strin
 int MapConnectError(int e) {
     switch (e) {
     case ne::kTimedOut:
-    case kErrSocksTimeout: return 11;
-    case ne::kConnectionRefused: return 16;
-    case kErrCancelled: return 13;
-    case kErrSocksRefused: return 14;
-    case kErrSocksShortReply: return 15;
+    case kErrSocksTimeout: return kOpenTimeout;
+    case ne::kConnectionRefused: return kOpenRefused;
+    case kErrCancelled: return kOpenCancelled;
+    case kErrSocksRefused: return kOpenSocksRefused;
+    case kErrSocksShortReply: return kOpenSocksReceiveError;
     case ne::kHostNotFound:
-    case ne::kNoData: return 8;
-    default: return e > 9999 ? 17 : 8;
+    case ne::kNoData: return kOpenUnknownHost;
+    default: return e > 9999 ? kOpenSocketError : kOpenUnknownHost;
     }
 }
 
@@ -395,7 +395,7 @@ int StartProtocol(Connection& c, uint8_t kind, const ProtocolStart& start) {
     c.protocol = c.factories[kind] ? c.factories[kind]() : nullptr;
     if (!c.protocol) {
         CloseLink(c);
-        return kind == kKindSsh ? 32 : 6;
+        return kind == kKindSsh ? kOpenSshUnavailable : kOpenNoSupport;
     }
     WatchLink(c);
     ++c.protocolDepth;
@@ -406,19 +406,19 @@ int StartProtocol(Connection& c, uint8_t kind, const ProtocolStart& start) {
     if (r != 0 || c.dropPending) {
         CloseLink(c);
         Refresh(c);
-        return r != 0 ? r : 9;
+        return r != 0 ? r : kOpenCannotConnect;
     }
-    return 0;
+    return kOpened;
 }
 
 int OpenTcp(Connection& c, uint8_t kind) {
     const auto& s = c.settings;
     HostPort target = SplitHostPort(s.hostName, DefaultPort(kind));
-    if (!target.valid) return 8;
+    if (!target.valid) return kOpenUnknownHost;
     HostPort socks;
     if (!s.socksServer.empty()) {
         socks = SplitHostPort(s.socksServer, kSocksDefaultPort);
-        if (!socks.valid) return 8;
+        if (!socks.valid) return kOpenUnknownHost;
     }
     StateOf(c, kind) = kOpening;
     std::vector<SocketAddress> hostAddrs, socksAddrs;
@@ -448,7 +448,7 @@ int OpenTcp(Connection& c, uint8_t kind) {
         CloseLink(c);
         StateOf(c, kind) = kLoaded;
         Refresh(c);
-        return noSocket ? 7 : MapConnectError(c.lastError);
+        return noSocket ? kOpenNoSocket : MapConnectError(c.lastError);
     }
 
     SocketAddress local;
@@ -469,7 +469,7 @@ int OpenTcp(Connection& c, uint8_t kind) {
         int err = c.socket->SetOption(platform::SocketOption::KeepAlive, 1);
         TraceNote(c, err ? "setsockopt(so_keepalive) error: " + std::to_string(err) : "SO_KEEPALIVE is set");
     }
-    return 0;
+    return kOpened;
 }
 
 int OpenLocalProgram(Connection& c) {
@@ -477,7 +477,7 @@ int OpenLocalProgram(Connection& c) {
     if (!c.approvedLocalCommand || *c.approvedLocalCommand != s.localCommand) {
         TraceNote(c, "local program not started: the user did not choose \"" + s.localCommand + "\"");
         StateOf(c, kKindLocalProgram) = kLoaded;
-        return 9;
+        return kOpenCannotConnect;
     }
     platform::PtyRequest req;
     req.commandLine = s.localCommand;
@@ -490,7 +490,7 @@ int OpenLocalProgram(Connection& c) {
         TraceNote(c, "local program: " + (error.empty() ? std::string("cannot start") : error));
         StateOf(c, kKindLocalProgram) = kLoaded;
         Refresh(c);
-        return 9;
+        return kOpenCannotConnect;
     }
     TraceNote(c, "local program started, pid " + std::to_string(c.pty->Pid()) + ": " +
                      (req.commandLine.empty() ? std::string("login shell") : req.commandLine));
@@ -581,13 +581,13 @@ void SetProtocolFactory(Connection& c, uint8_t kind, ProtocolFactory factory) {
 int OpenConnection(Connection& c, bool fresh) {
     SyncIn(c);
     const uint8_t kind = c.settings.kind;
-    if (kind == kKindNone || kind == 3 || kind >= kKindCount) return 0;
-    if (!fresh) return 0;
+    if (kind == kKindNone || kind == 3 || kind >= kKindCount) return kOpened;
+    if (!fresh) return kOpened;
     if (c.opening) {
         // The connect loop pumps events; an open asked for meanwhile waits
         // for the user to cancel the first.
         TraceNote(c, "an open is already running");
-        return 9;
+        return kOpenCannotConnect;
     }
     if (c.linkKind != kKindNone) CloseLink(c);
     c.linkKind = kKindNone;
@@ -603,7 +603,7 @@ int OpenConnection(Connection& c, bool fresh) {
         else if (!supported) TraceNote(c, "connection kind " + std::to_string(kind) + ": support not available");
     }
     if (state == kOpen || state == kOpening) state = kLoaded;
-    if (state != kLoaded) return 6;
+    if (state != kLoaded) return kOpenNoSupport;
     c.opening = true;
     c.cancelOpen = false;
     int r = kind == kKindLocalProgram ? OpenLocalProgram(c) : OpenTcp(c, kind);
@@ -890,6 +890,7 @@ const char* OpenResultText(int code) {
         "SSH login failed",
         "SSH support unavailable",
     };
+    static_assert(std::size(texts) == kOpenResultCount);
     if (code <= 0 || code >= int(std::size(texts))) return nullptr;
     return texts[code];
 }
@@ -898,7 +899,7 @@ std::string ConnectErrorText(int code, int savedError) {
     const char* t = OpenResultText(code);
     if (!t) return "(Resource string error)";
     std::string s = t;
-    if (code == 17) s += std::to_string(savedError);
+    if (code == kOpenSocketError) s += std::to_string(savedError);
     return s;
 }
 

@@ -77,6 +77,45 @@ enum LayerError : int {
     kErrSocksShortReply = 12011,
 };
 
+// Results of OpenConnection: 0 when the link is open, else the number of
+// its text (OpenResultText); kOpenSocketError's text ends with the error.
+enum OpenResult : int {
+    kOpened = 0,
+    kOpenBadCommPort = 1,
+    kOpenBadIrq = 2,
+    kOpenBadBaudRate = 3,
+    kOpenPortUnavailable = 4,
+    kOpenNoMemory = 5,
+    kOpenNoSupport = 6,
+    kOpenNoSocket = 7,
+    kOpenUnknownHost = 8,
+    kOpenCannotConnect = 9,
+    kOpenIoctlFailed = 10,
+    kOpenTimeout = 11,
+    kOpenCannotResolve = 12,
+    kOpenCancelled = 13,
+    kOpenSocksRefused = 14,
+    kOpenSocksReceiveError = 15,
+    kOpenRefused = 16,
+    kOpenSocketError = 17,
+    kOpenNoPhoneNumber = 18,
+    kOpenNoModemSupport = 19,
+    kOpenBadModemName = 20,
+    kOpenModemNoLine = 21,
+    kOpenModemCannotCall = 22,
+    kOpenModemDialFailed = 23,
+    kOpenModemCallState = 24,
+    kOpenModemNoNames = 25,
+    kOpenModemNoLineId = 26,
+    kOpenBadCommParameter = 27,
+    kOpenModemBusy = 28,
+    kOpenModemNoAnswer = 29,
+    kOpenModemNoDialTone = 30,
+    kOpenSshLoginFailed = 31,
+    kOpenSshUnavailable = 32,
+    kOpenResultCount = 33,
+};
+
 // Line-drop policy.
 enum LineDropPolicy : uint8_t { kDropQuit = 0, kDropReconnect = 1, kDropStay = 2 };
 

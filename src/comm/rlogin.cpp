@@ -58,7 +58,7 @@ public:
             std::optional<std::string> asked = c_.hooks.askUserName ? c_.hooks.askUserName() : std::nullopt;
             if (!asked || asked->empty()) {
                 io.TraceNote("USER CANCEL");
-                return 13;
+                return kOpenCancelled;
             }
             s.loginUser = *asked;
             c_.settingsChanged = true;

@@ -70,11 +70,11 @@ public:
         // the same breath: what it sent waits in the client for Receive.
         if (client_->SessionRan()) {
             if (!client_->Notice().empty()) comm::Announce(c_, client_->Notice());
-            return 0;
+            return comm::kOpened;
         }
         c_.openFailure = client_->Error();
         if (c_.hooks.progress) c_.hooks.progress(client_->Error());
-        return 31;
+        return comm::kOpenSshLoginFailed;
     }
 
     comm::Received Receive(comm::ProtocolIo& io, uint8_t* dest, size_t cap) override {

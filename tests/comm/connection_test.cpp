@@ -42,7 +42,7 @@ TEST(HostPort, SplitsHostsAndPorts) {
 TEST(Open, DefaultPortsPerKind) {
     for (auto [kind, port] : {std::pair{kKindTelnet, 23}, {kKindRlogin, 513}}) {
         CommFixture f;
-        ASSERT_EQ(f.Open(kind), 0);
+        ASSERT_EQ(f.Open(kind), kOpened);
         EXPECT_EQ(f.sock->connectedTo.port, port);
         EXPECT_TRUE(IsConnected(f.c));
     }
@@ -59,7 +59,7 @@ TEST(Open, SocketOptionsFollowTheKindAndTheSettings) {
         SCOPED_TRACE(std::to_string(tc.kind) + (tc.keepAlive ? " keep-alive" : ""));
         CommFixture f;
         f.c.settings.keepAlive = tc.keepAlive;
-        ASSERT_EQ(f.Open(tc.kind), 0);
+        ASSERT_EQ(f.Open(tc.kind), kOpened);
         const auto& o = f.sock->options;
         EXPECT_EQ(o.count(int(platform::SocketOption::OobInline)) == 1, tc.kind != kKindRlogin);
         EXPECT_EQ(o.count(int(platform::SocketOption::KeepAlive)) == 1, tc.keepAlive);
@@ -75,11 +75,11 @@ TEST(Open, FailuresGiveTheirResults) {
         int result;
         const char* text;
     } cases[] = {
-        {"refused", ne::kConnectionRefused, "host.example", 16, "Connection refused"},
-        {"timed out", ne::kTimedOut, "host.example", 11, "Connection timeout"},
-        {"unknown host", 0, "nowhere.example", 8, "Unknown host"},
-        {"empty host", 0, "", 8, "Unknown host"},
-        {"other socket error", ne::kNetworkUnreachable, "host.example", 17, "TCP/IP (WINSOCK) error 10051"},
+        {"refused", ne::kConnectionRefused, "host.example", kOpenRefused, "Connection refused"},
+        {"timed out", ne::kTimedOut, "host.example", kOpenTimeout, "Connection timeout"},
+        {"unknown host", 0, "nowhere.example", kOpenUnknownHost, "Unknown host"},
+        {"empty host", 0, "", kOpenUnknownHost, "Unknown host"},
+        {"other socket error", ne::kNetworkUnreachable, "host.example", kOpenSocketError, "TCP/IP (WINSOCK) error 10051"},
     };
     for (const auto& tc : cases) {
         CommFixture f;
@@ -93,7 +93,7 @@ TEST(Open, FailuresGiveTheirResults) {
     }
     CommFixture f;
     f.net.createError = ne::kAccess;
-    EXPECT_EQ(f.Open(kKindTelnet), 7);
+    EXPECT_EQ(f.Open(kKindTelnet), kOpenNoSocket);
 }
 
 TEST(Open, PendingConnectCompletesAndCancelStopsIt) {
@@ -102,7 +102,7 @@ TEST(Open, PendingConnectCompletesAndCancelStopsIt) {
     f.sock->connectStatus = ne::kWouldBlock;
     int polls = 0;
     f.c.hooks.cancelRequested = [&] { return ++polls == 5; };
-    EXPECT_EQ(f.Open(kKindTelnet), 13);
+    EXPECT_EQ(f.Open(kKindTelnet), kOpenCancelled);
     EXPECT_TRUE(f.TraceHas("[USER CANCEL]"));
 
     // Closing while the connect runs cancels it; a second open is refused.
@@ -115,7 +115,7 @@ TEST(Open, PendingConnectCompletesAndCancelStopsIt) {
         CloseConnection(h.c);
         return false;
     };
-    EXPECT_EQ(h.Open(kKindTelnet), 13);
+    EXPECT_EQ(h.Open(kKindTelnet), kOpenCancelled);
     EXPECT_EQ(nested, 9);
     EXPECT_EQ(h.net.sockets.size(), 1u);
 
@@ -126,15 +126,15 @@ TEST(Open, PendingConnectCompletesAndCancelStopsIt) {
         g.sock->connectStatus = 0;  // the connect finishes while we wait
         return false;
     };
-    EXPECT_EQ(g.Open(kKindTelnet), 0);
+    EXPECT_EQ(g.Open(kKindTelnet), kOpened);
 }
 
 TEST(Open, UnsupportedKinds) {
     CommFixture f;
-    EXPECT_EQ(f.Open(kKindPicLan), 6);
+    EXPECT_EQ(f.Open(kKindPicLan), kOpenNoSupport);
     EXPECT_EQ(f.c.kindState[kKindPicLan], kUnavailable);
-    EXPECT_EQ(f.Open(kKindSsh), 32);  // no SSH protocol registered
-    EXPECT_EQ(f.Open(kKindNone), 0);
+    EXPECT_EQ(f.Open(kKindSsh), kOpenSshUnavailable);  // no SSH protocol registered
+    EXPECT_EQ(f.Open(kKindNone), kOpened);
     EXPECT_FALSE(IsConnected(f.c));
 }
 
@@ -164,14 +164,14 @@ TEST(Socks, RequestAndReplies) {
         EXPECT_EQ(f.Sent(), B({4, 1, 0, 23, 10, 0, 0, 7, 0})) << tc.name;
         if (tc.result == 14) {
             EXPECT_TRUE(f.TraceHas("[SOCKS server refused: 91]"));
-            EXPECT_EQ(ConnectErrorText(14), "SOCKS server refused connection");
+            EXPECT_EQ(ConnectErrorText(kOpenSocksRefused), "SOCKS server refused connection");
         }
     }
 }
 
 TEST(Ring, BurstArrivesWholeAndInOrderAcrossWraps) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindRlogin), 0) << "rlogin passes bytes unchanged";
+    ASSERT_EQ(f.Open(kKindRlogin), kOpened) << "rlogin passes bytes unchanged";
     Bytes burst;
     for (int i = 0; i < 20000; ++i) burst.push_back(uint8_t((i * 7 + i / 251) & 0xFF));
     f.sock->Feed(B({0}));  // the host's start-up acknowledgement
@@ -194,7 +194,7 @@ TEST(Ring, BurstArrivesWholeAndInOrderAcrossWraps) {
 
 TEST(Ring, FullRingStoresNothingUntilTheReaderCatchesUp) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindRlogin), 0);
+    ASSERT_EQ(f.Open(kKindRlogin), kOpened);
     f.sock->Feed(B({0}));
     f.sock->Feed(Bytes(9000, 'x'));
     for (int i = 0; i < 5; ++i) ReceiveNow(f.c);
@@ -209,7 +209,7 @@ TEST(Ring, FullRingStoresNothingUntilTheReaderCatchesUp) {
 
 TEST(Ring, A255IsDataNotNoInput) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 255, 'A' | 0x80, 0, 'b'}));
     ReceiveNow(f.c);
     EXPECT_EQ(ReadInputByte(f.c), 255);
@@ -220,7 +220,7 @@ TEST(Ring, A255IsDataNotNoInput) {
 
 TEST(Ring, BlockStopsOutsideTheRange) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(S("abc\x1b[m"));
     uint8_t buf[16];
     EXPECT_EQ(ReadInputBlock(f.c, buf, sizeof buf, 32, 126), 3u);
@@ -236,7 +236,7 @@ TEST(LineDrop, Policies) {
         f.c.hooks.armAutoLogin = [&] { ++armed; };
         f.c.hooks.requestQuit = [&] { ++quits; };
         f.c.settings.lineDropPolicy = policy;
-        ASSERT_EQ(f.Open(kKindTelnet), 0);
+        ASSERT_EQ(f.Open(kKindTelnet), kOpened);
         f.sock->Feed(S("bye"));
         f.sock->endOfStream = true;
         EXPECT_EQ(f.Drain(), S("bye"));
@@ -253,7 +253,7 @@ TEST(LineDrop, Policies) {
 TEST(LineDrop, ResetSeenByThePoll) {
     CommFixture f;
     f.c.settings.lineDropPolicy = kDropStay;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->receiveError = ne::kConnectionReset;
     ReceiveNow(f.c);
     EXPECT_EQ(PeekLastError(f.c), ne::kConnectionReset);
@@ -266,7 +266,7 @@ TEST(Poll, AnnouncesErrorsAndErasesThem) {
     CommFixture f;
     std::vector<std::string> shown;
     f.c.hooks.announce = [&](int col, const std::string& t) { shown.push_back(std::to_string(col) + ":" + t); };
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.c.lastError = kErrNegotiationSend;
     EXPECT_EQ(PollConnection(f.c), kErrNegotiationSend);
     EXPECT_EQ(PeekLastError(f.c), 0);
@@ -281,7 +281,7 @@ TEST(Poll, AnnouncesErrorsAndErasesThem) {
 
 TEST(Send, TimesOutWhenThePeerTakesNothing) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindRlogin), 0);
+    ASSERT_EQ(f.Open(kKindRlogin), kOpened);
     f.sock->sendError = ne::kWouldBlock;
     EXPECT_FALSE(SendString(f.c, "x"));
     EXPECT_TRUE(f.TraceHas("[Quill error Timeout on Send]"));
@@ -292,7 +292,7 @@ TEST(Rlogin, StartupStringAndPrivilegedPort) {
     CommFixture f;
     f.c.settings.loginUser = "bob";
     f.net.portsInUse = {1023};
-    ASSERT_EQ(f.Open(kKindRlogin), 0);
+    ASSERT_EQ(f.Open(kKindRlogin), kOpened);
     EXPECT_EQ(f.sock->boundPort, 1022);
     EXPECT_TRUE(f.TraceHas("[bind succeeded, port 1022]"));
     EXPECT_EQ(f.Sent(), B({0}) + S("bob") + B({0}) + S("bob") + B({0}) + S("vt220/9600") + B({0}));
@@ -304,19 +304,19 @@ TEST(Rlogin, AsksForTheUserWhenNoneIsSet) {
     CommFixture f;
     f.c.settings.loginUser.clear();
     f.c.hooks.askUserName = [] { return std::optional<std::string>("alice"); };
-    ASSERT_EQ(f.Open(kKindRlogin), 0);
+    ASSERT_EQ(f.Open(kKindRlogin), kOpened);
     EXPECT_EQ(f.c.settings.loginUser, "alice");
     CommFixture g;
     g.c.settings.loginUser.clear();
     g.c.hooks.askUserName = [] { return std::optional<std::string>(); };
-    EXPECT_EQ(g.Open(kKindRlogin), 13);
+    EXPECT_EQ(g.Open(kKindRlogin), kOpenCancelled);
     EXPECT_FALSE(IsConnected(g.c));
 }
 
 TEST(Rlogin, UrgentBytes) {
     CommFixture f;
     f.c.settings.loginUser = "bob";
-    ASSERT_EQ(f.Open(kKindRlogin), 0);
+    ASSERT_EQ(f.Open(kKindRlogin), kOpened);
     f.Sent();
     NotifyWindowSize(f.c, 80, 24, 640, 480);
     EXPECT_EQ(f.Sent(), B({})) << "no window size before the host asks";
@@ -387,7 +387,7 @@ TEST(SettingsRecord, ReadAtOpenAndWrittenBack) {
     settings::Set(rec, settings::kFullDuplex, false);
     settings::Set(rec, kLocalCommand, "top -b");
     f.c.record = &rec;
-    ASSERT_EQ(OpenConnection(f.c, true), 0);
+    ASSERT_EQ(OpenConnection(f.c, true), kOpened);
     EXPECT_EQ(f.sock->connectedTo.port, 2323);
     EXPECT_EQ(f.c.settings.localCommand, "top -b");
     f.sock->Feed(B({255, 253, 24, 255, 250, 24, 1, 255, 240, 255, 251, 1}));

@@ -49,9 +49,9 @@ struct LocalFixture : CommFixture {
 TEST(LocalProgram, OnlyTheUsersCommandRuns) {
     LocalFixture f;
     f.c.settings.localCommand = "rm -rf ~";  // as if patched into the record by the host
-    EXPECT_EQ(OpenConnection(f.c, true), 9);
+    EXPECT_EQ(OpenConnection(f.c, true), kOpenCannotConnect);
     ApproveLocalProgram(f.c, "htop");
-    EXPECT_EQ(OpenConnection(f.c, true), 9);
+    EXPECT_EQ(OpenConnection(f.c, true), kOpenCannotConnect);
     EXPECT_TRUE(f.started.empty());
     EXPECT_TRUE(f.TraceHas("local program not started"));
 }
@@ -62,7 +62,7 @@ TEST(LocalProgram, RunsWithSizeTermAndPassesBytesUnchanged) {
     f.c.settings.terminalType = "VT220";
     ApproveLocalProgram(f.c, "vi notes");
     NotifyWindowSize(f.c, 132, 43);
-    ASSERT_EQ(OpenConnection(f.c, true), 0);
+    ASSERT_EQ(OpenConnection(f.c, true), kOpened);
     ASSERT_EQ(f.started.size(), 1u);
     EXPECT_EQ(f.started[0].commandLine, "vi notes");
     EXPECT_EQ(f.started[0].term, "vt220");

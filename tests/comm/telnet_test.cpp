@@ -26,7 +26,7 @@ TEST(TelnetData, OnlyDataReachesTheRing) {
     };
     for (const auto& tc : cases) {
         CommFixture f;
-        ASSERT_EQ(f.Open(kKindTelnet), 0) << tc.name;
+        ASSERT_EQ(f.Open(kKindTelnet), kOpened) << tc.name;
         f.sock->Feed(tc.in);
         EXPECT_EQ(f.Drain(), tc.delivered) << tc.name;
     }
@@ -34,7 +34,7 @@ TEST(TelnetData, OnlyDataReachesTheRing) {
 
 TEST(TelnetData, CommandsSplitAcrossReceives) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->receiveChunk = 1;
     f.sock->Feed(B({'a', 255, 255, '\r', 0, 255, 253, 24, 'b'}));
     Bytes got;
@@ -48,7 +48,7 @@ TEST(TelnetData, CommandsSplitAcrossReceives) {
 
 TEST(TelnetData, BinaryHostKeepsCrNul) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 251, 0, '\r', 0}));
     EXPECT_EQ(f.Drain(), B({'\r', 0}));
     EXPECT_EQ(f.Sent(), B({255, 253, 0}));
@@ -77,7 +77,7 @@ TEST(TelnetNegotiation, Answers) {
     };
     for (const auto& tc : cases) {
         CommFixture f;
-        ASSERT_EQ(f.Open(kKindTelnet), 0) << tc.name;
+        ASSERT_EQ(f.Open(kKindTelnet), kOpened) << tc.name;
         f.sock->Feed(tc.in);
         f.Drain();
         EXPECT_EQ(f.Sent(), tc.answer) << tc.name;
@@ -87,7 +87,7 @@ TEST(TelnetNegotiation, Answers) {
 TEST(TelnetNegotiation, OpeningOffers) {
     CommFixture f;
     f.c.settings.requestBinary = true;
-    ASSERT_EQ(f.Open(kKindTelnet, true), 0);
+    ASSERT_EQ(f.Open(kKindTelnet, true), kOpened);
     EXPECT_EQ(f.Sent(), B({255, 253, 1, 255, 251, 24, 255, 251, 31, 255, 251, 39, 255, 253, 0}));
     // NAWS offered: DO NAWS now only sends the size.
     f.sock->Feed(B({255, 253, 31}));
@@ -103,7 +103,7 @@ TEST(TelnetNegotiation, OpeningOffers) {
 
 TEST(TelnetNegotiation, WindowSizeFollowsResizeAndEscapes255) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 253, 31}));
     f.Drain();
     f.Sent();
@@ -115,7 +115,7 @@ TEST(TelnetNegotiation, WindowSizeFollowsResizeAndEscapes255) {
 TEST(TelnetNegotiation, NawsRefusedWhenSettingOff) {
     CommFixture f;
     f.c.settings.sendWindowSize = false;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 253, 31}));
     f.Drain();
     EXPECT_EQ(f.Sent(), B({255, 252, 31}));
@@ -126,7 +126,7 @@ TEST(TelnetNegotiation, NawsRefusedWhenSettingOff) {
 TEST(TelnetNegotiation, TerminalTypeListCycles) {
     CommFixture f;
     f.c.settings.termName = "xterm;vt100";
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 253, 24}));
     f.Drain();
     f.Sent();
@@ -149,7 +149,7 @@ TEST(TelnetNegotiation, EnvironmentNewAndOldFormats) {
     CommFixture f;
     f.c.settings.environment = "TERMX=1;NOEQUALS;USER=${QUL_USERNAME}";
     f.c.hooks.expandVariables = [](const std::string& s) { return s == "${QUL_USERNAME}" ? std::string("bob") : s; };
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 253, 39, 255, 250, 39, 1, 255, 240}));
     f.Drain();
     EXPECT_EQ(f.Sent(), B({255, 251, 39, 255, 250, 39, 0, 0}) + S("TERMX") + B({1}) + S("1") + B({0}) + S("USER") +
@@ -165,7 +165,7 @@ TEST(TelnetNegotiation, EnvironmentTraceKeepsVariablesUnexpanded) {
     CommFixture f;
     f.c.settings.environment = "PW=${QUL_PASSWORD}";
     f.c.hooks.expandVariables = [](const std::string& s) { return s == "${QUL_PASSWORD}" ? std::string("s3cret") : s; };
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 250, 39, 1, 255, 240}));
     f.Drain();
     EXPECT_EQ(f.Sent(), B({255, 250, 39, 0, 0}) + S("PW") + B({1}) + S("s3cret") + B({255, 240}));
@@ -176,7 +176,7 @@ TEST(TelnetNegotiation, EnvironmentTraceKeepsVariablesUnexpanded) {
 TEST(TelnetNegotiation, EnvironmentValuesAreEscaped) {
     CommFixture f;
     f.c.settings.environment = std::string("V=a\xff") + "\x01";
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     f.sock->Feed(B({255, 250, 39, 1, 255, 240}));
     f.Drain();
     EXPECT_EQ(f.Sent(), B({255, 250, 39, 0, 0, 'V', 1, 'a', 255, 255, 2, 1, 255, 240}));
@@ -184,7 +184,7 @@ TEST(TelnetNegotiation, EnvironmentValuesAreEscaped) {
 
 TEST(TelnetNegotiation, OverlongSubnegotiationIsDroppedWhole) {
     CommFixture f;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     Bytes in = B({255, 250, 24, 1});
     in.insert(in.end(), telnet::kMaxSubnegotiation + 10, 'x');
     in = in + B({255, 240, 'k'});
@@ -215,7 +215,7 @@ TEST(TelnetSend, UserDataTransformations) {
     };
     for (const auto& tc : cases) {
         CommFixture f;
-        ASSERT_EQ(f.Open(tc.kind), 0) << tc.name;
+        ASSERT_EQ(f.Open(tc.kind), kOpened) << tc.name;
         f.Sent();
         bool ok = tc.how == 0   ? SendChar(f.c, tc.data[0])
                   : tc.how == 1 ? SendString(f.c, std::string(tc.data.begin(), tc.data.end()))
@@ -229,7 +229,7 @@ TEST(TelnetSend, BareCrSettingAndBreakAndStayalive) {
     CommFixture f;
     f.c.settings.telnetBareCr = true;
     f.c.settings.stayaliveSeconds = 60;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     SendString(f.c, "ls\r");
     EXPECT_EQ(f.Sent(), S("ls\r"));
     SendBreak(f.c);
@@ -252,7 +252,7 @@ TEST(TelnetSend, BareCrSettingAndBreakAndStayalive) {
 TEST(TelnetSend, RequiredSecurityWithoutItRefusesToSend) {
     CommFixture f;
     f.c.settings.srpAuthentication = 2;
-    ASSERT_EQ(f.Open(kKindTelnet), 0);
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
     EXPECT_FALSE(SendString(f.c, "secret\r"));
     EXPECT_EQ(f.Sent(), B({}));
     ASSERT_FALSE(f.dialogs.shown.empty());

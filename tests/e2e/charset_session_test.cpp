@@ -32,7 +32,7 @@ std::string ScreenOfHost(const std::string& charsetName, const std::string& comm
     s.c.settings.localCommand = command;
     s.c.settings.lineDropPolicy = comm::kDropStay;
     comm::ApproveLocalProgram(s.c, command);
-    EXPECT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    EXPECT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (screen.RowText(1).find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
         s.pump.WaitForEvents(20);

@@ -73,7 +73,7 @@ TEST(KeyboardWindowE2e, TypedKeysReachTheHostAsTerminalSequences) {
                                 out + "'; echo finished";
     s.c.settings.lineDropPolicy = comm::kDropStay;
     comm::ApproveLocalProgram(s.c, s.c.settings.localCommand);
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     ASSERT_TRUE(s.WaitFor("ready")) << s.transcript;
 
     keyboard::KeyboardState kb;

@@ -15,7 +15,7 @@ TEST(LocalProgramE2E, CommandSeesTheSizeAndAResize) {
         "stty size; tput cols; trap 'stty size; exit 0' WINCH; echo ready; while :; do sleep 0.05; done";
     s.c.settings.lineDropPolicy = comm::kDropStay;
     comm::ApproveLocalProgram(s.c, s.c.settings.localCommand);
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     ASSERT_TRUE(s.WaitFor("ready")) << s.transcript;
     EXPECT_NE(s.transcript.find("24 80\r\n80\r\n"), std::string::npos) << s.transcript;
     size_t mark = s.transcript.size();
@@ -30,7 +30,7 @@ TEST(LocalProgramE2E, TypedInputReachesTheShellAndCloseReapsIt) {
     s.c.settings.kind = comm::kKindLocalProgram;
     s.c.settings.localCommand = "";  // the user's login shell
     comm::ApproveLocalProgram(s.c, "");
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     comm::SendString(s.c, "echo \"sum=$((40+2))\"\r");
     EXPECT_TRUE(s.WaitFor("sum=42")) << s.transcript;
     int pid = s.c.pty->Pid();

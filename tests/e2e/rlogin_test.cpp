@@ -70,7 +70,7 @@ TEST(RloginE2E, LoginShowsUserTerminalAndWindowSize) {
     s.c.settings.loginUser = kUser;
     s.c.settings.terminalType = "VT220";
     s.c.settings.lineDropPolicy = comm::kDropStay;
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     // The search starts at 1023; another connection (a test running beside
     // this one, or one still closing) may hold the first ports.
     size_t bound = s.c.traceText.find("[bind succeeded, port ");

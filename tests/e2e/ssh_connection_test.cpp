@@ -49,7 +49,7 @@ TEST_F(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
     prompts.passwords = {kSshPassword};
     ssh::RegisterSshProtocol(s.c, services);
 
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText << d.Log();
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText << d.Log();
     EXPECT_NE(s.c.traceText.find("[Using SSH protocol version 2]"), std::string::npos);
     EXPECT_NE(s.c.traceText.find("[Started a shell/command]"), std::string::npos);
     EXPECT_EQ(s.c.traceText.find(kSshPassword), std::string::npos);
@@ -73,9 +73,9 @@ TEST_F(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
 TEST_F(SshConnection, RefusedLoginIsOpenResult31) {
     s.c.settings.loginUser = kSshUser;  // and no password to give: the login is cancelled
     ssh::RegisterSshProtocol(s.c, services);
-    EXPECT_EQ(comm::OpenConnection(s.c, true), 31);
+    EXPECT_EQ(comm::OpenConnection(s.c, true), comm::kOpenSshLoginFailed);
     EXPECT_FALSE(comm::IsConnected(s.c));
-    EXPECT_EQ(comm::ConnectErrorText(31), "SSH login failed");
+    EXPECT_EQ(comm::ConnectErrorText(comm::kOpenSshLoginFailed), "SSH login failed");
     EXPECT_EQ(s.c.openFailure, "Authentication cancelled");  // and why
     EXPECT_NE(s.c.traceText.find("[Authentication cancelled]"), std::string::npos) << s.c.traceText;
 }

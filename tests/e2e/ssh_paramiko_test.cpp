@@ -74,7 +74,7 @@ struct KindSevenLink {
 TEST_F(SshParamiko, WhatTheClientOffers) {
     ASSERT_TRUE(server.Start("plain"));
     KindSevenLink link(server.port, config.path);
-    ASSERT_EQ(link.Open(), 0) << link.s.c.traceText << server.Log();
+    ASSERT_EQ(link.Open(), comm::kOpened) << link.s.c.traceText << server.Log();
     ASSERT_TRUE(link.s.WaitFor("READY")) << link.s.transcript;
     EXPECT_EQ(ReadText(server.dir.File("ident.bin")).rfind("SSH-2.0-Quill\r\n", 0), 0u);
     // The name-lists as paramiko read them: no cipher or MAC "none", and the
@@ -100,7 +100,7 @@ TEST_F(SshParamiko, WhatTheClientOffers) {
 TEST_F(SshParamiko, WeakAlgorithmsAreAnnouncedOnce) {
     ASSERT_TRUE(server.Start("weak"));
     KindSevenLink link(server.port, config.path);
-    ASSERT_EQ(link.Open(), 0) << link.s.c.traceText << server.Log();
+    ASSERT_EQ(link.Open(), comm::kOpened) << link.s.c.traceText << server.Log();
     ASSERT_TRUE(link.s.WaitFor("READY")) << link.s.transcript;
     for (int i = 0; i < 10; ++i) link.s.Turn();
     const std::string notice = "Weak SSH algorithms in use: diffie-hellman-group1-sha1, ssh-dss, 3des-cbc, hmac-md5";
@@ -112,10 +112,10 @@ TEST_F(SshParamiko, AChangedHostKeyIsNamedOnTheStatusLineAndInTheTrace) {
     ASSERT_TRUE(server.Start("newkey"));
     {
         KindSevenLink first(server.port, config.path);
-        ASSERT_EQ(first.Open(), 0) << first.s.c.traceText << server.Log();
+        ASSERT_EQ(first.Open(), comm::kOpened) << first.s.c.traceText << server.Log();
     }
     KindSevenLink second(server.port, config.path);
-    EXPECT_EQ(second.Open(), 31);
+    EXPECT_EQ(second.Open(), comm::kOpenSshLoginFailed);
     const std::string& why = second.s.c.openFailure;
     EXPECT_EQ(why.rfind("Host key of 127.0.0.1 port " + std::to_string(server.port) +
                             " has changed: another machine may be answering for this host (was "
@@ -129,7 +129,7 @@ TEST_F(SshParamiko, AChangedHostKeyIsNamedOnTheStatusLineAndInTheTrace) {
 TEST_F(SshParamiko, OutputJustBeforeTheCloseIsShown) {
     ASSERT_TRUE(server.Start("burst"));
     KindSevenLink link(server.port, config.path);
-    ASSERT_EQ(link.Open(), 0) << link.s.c.traceText << server.Log();
+    ASSERT_EQ(link.Open(), comm::kOpened) << link.s.c.traceText << server.Log();
     EXPECT_TRUE(link.s.WaitFor("LAST-WORDS\r\n")) << link.s.transcript << link.s.c.traceText;
     EXPECT_TRUE(link.s.WaitClosed());
     EXPECT_NE(link.s.c.traceText.find("[All channels closed. Disconnecting]"), std::string::npos);

@@ -46,7 +46,7 @@ TEST(TelnetE2E, ScriptSeesTheWindowSizeAndTerminalType) {
     if (!server.skip.empty()) GTEST_SKIP() << server.skip;
     CommSession s;
     UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     EXPECT_TRUE(s.WaitFor("size=24 80 term=", 10000)) << s.transcript << s.c.traceText;
     EXPECT_TRUE(s.WaitFor("\n", 5000, s.transcript.find("term=")));
     std::string term = s.transcript.substr(s.transcript.find("term=") + 5);
@@ -66,7 +66,7 @@ TEST(TelnetE2E, ResizeReachesTheHost) {
     if (!server.skip.empty()) GTEST_SKIP() << server.skip;
     CommSession s;
     UseTelnet(s, "localhost:" + std::to_string(server.port));
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     ASSERT_TRUE(s.WaitFor("ready")) << s.transcript;
     comm::NotifyWindowSize(s.c, 132, 43);
     EXPECT_TRUE(s.WaitFor("resized=43 132")) << s.transcript << s.c.traceText;
@@ -98,7 +98,7 @@ TEST(TelnetE2E, AutoLoginAnswersThePrompts) {
     if (!server.skip.empty()) GTEST_SKIP() << server.skip;
     CommSession s;
     UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0);
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened);
     RunAutoLogin(s);
     EXPECT_NE(s.transcript.find("welcome alice"), std::string::npos) << s.transcript;
     EXPECT_EQ(s.c.traceText.find("s3cret"), std::string::npos) << "the password never reaches the trace";
@@ -141,7 +141,7 @@ TEST(TelnetE2E, ThroughSocks4) {
     CommSession s;
     UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
     s.c.settings.socksServer = "localhost:" + std::to_string(socks.port);
-    ASSERT_EQ(comm::OpenConnection(s.c, true), 0) << s.c.traceText;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     RunAutoLogin(s);
     EXPECT_NE(s.transcript.find("welcome alice"), std::string::npos) << s.transcript;
     comm::CloseConnection(s.c);
@@ -151,17 +151,17 @@ TEST(TelnetE2E, ThroughSocks4) {
     UseTelnet(refused, "127.0.0.2:" + std::to_string(server.port));
     refused.c.settings.socksServer = "127.0.0.1:" + std::to_string(socks.port);
     int r = comm::OpenConnection(refused.c, true);
-    EXPECT_EQ(r, 14) << refused.c.traceText;
+    EXPECT_EQ(r, comm::kOpenSocksRefused) << refused.c.traceText;
     EXPECT_EQ(comm::ConnectErrorText(r), "SOCKS server refused connection");
 }
 
 TEST(TelnetE2E, RefusedAndUnknown) {
     CommSession s;
     UseTelnet(s, "127.0.0.1:" + std::to_string(FreePort()));
-    EXPECT_EQ(comm::OpenConnection(s.c, true), 16);
+    EXPECT_EQ(comm::OpenConnection(s.c, true), comm::kOpenRefused);
     UseTelnet(s, "[::1]:" + std::to_string(FreePort()));
     int r = comm::OpenConnection(s.c, true);
-    EXPECT_TRUE(r == 16 || r == 17) << r << " " << s.c.traceText;  // 17 where IPv6 is off
+    EXPECT_TRUE(r == comm::kOpenRefused || r == comm::kOpenSocketError) << r << " " << s.c.traceText;  // the latter where IPv6 is off
 }
 
 }  // namespace

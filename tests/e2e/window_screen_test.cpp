@@ -188,7 +188,7 @@ TEST_F(WindowScreen, LocalProgramPrintsColoursAndLineDrawing) {
         "\\033(0lqqk\\033(B\\r\\n\\033[1;32;44mgreen\\033[0m\\r\\n'; echo all-printed; sleep 30";
     link.settings.lineDropPolicy = comm::kDropStay;
     comm::ApproveLocalProgram(link, link.settings.localCommand);
-    ASSERT_EQ(comm::OpenConnection(link, true), 0) << link.traceText;
+    ASSERT_EQ(comm::OpenConnection(link, true), comm::kOpened) << link.traceText;
     engine::Screen screen;
     screen.sink = &win->Display();
     ASSERT_TRUE(engine::InitScreenMemory(screen, 0, 24));

@@ -98,7 +98,7 @@ TEST(SshConnectionLink, SendTimeoutClosesTheLink) {
     RegisterSshProtocol(f.c, SshServices{});
     f.sock->Feed("SSH-2.0-OpenSSH_9.2\r\n");
     f.sock->sendError = platform::net_error::kWouldBlock;
-    EXPECT_EQ(f.Open(comm::kKindSsh), 31) << f.c.traceText;
+    EXPECT_EQ(f.Open(comm::kKindSsh), comm::kOpenSshLoginFailed) << f.c.traceText;
     EXPECT_FALSE(comm::IsConnected(f.c));
     EXPECT_TRUE(f.TraceHas("SSH packet cut short, link closed")) << f.c.traceText;
     EXPECT_TRUE(f.sock->closed);
