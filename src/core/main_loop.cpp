@@ -1,12 +1,7 @@
 #include "core/program.h"
+#include "keyboard/key_codes.h"
 
 namespace qw::core {
-namespace {
-
-constexpr int kKeyF4 = 318;  // keys whose events are taken together with the next
-constexpr int kKeyF6 = 320;
-
-}  // namespace
 
 void Program::SetPendingCommand(std::string line) {
     if (line.size() > kMaxPendingCommand) line.resize(kMaxPendingCommand);
@@ -217,8 +212,10 @@ void Program::Step() {
         st_.pumpingFromMainLoop = false;
         if (!st_.pendingCommand.empty()) RunPendingCommand();
         int key = s_.keyboard->PumpKeyEvent();
-        bool again = key >= 0 && (key == kKeyF4 || key == kKeyF6) && st_.hostReady && !st_.lineSent &&
-                     !st_.waitFor.armed && !st_.sendDelay.armed;
+        // F4 and F6 are taken together with the key event that follows them.
+        const bool heldKey = key == keyboard::key::kF4 || key == keyboard::key::kF6;
+        bool again = key >= 0 && heldKey && st_.hostReady && !st_.lineSent && !st_.waitFor.armed &&
+                     !st_.sendDelay.armed;
         if (!again || st_.runState != kRunning) break;
     }
     if (!s_.keyboard->ScrollLockHold() &&

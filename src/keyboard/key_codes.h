@@ -53,6 +53,7 @@ constexpr KeyCode kIns = 338;
 constexpr KeyCode kDel = 339;
 constexpr KeyCode kF11 = 389;
 constexpr KeyCode kF12 = 390;
+constexpr KeyCode kAltKeypadEnter = 422;
 constexpr KeyCode kShiftEsc = 423;
 constexpr KeyCode kKeypadEnter = 429;  // nEnt: keypad Enter, Num Lock off
 constexpr KeyCode kShiftBackspace = 437;

@@ -63,18 +63,18 @@ struct TableRow {
 };
 constexpr TableRow kTable[] = {
     {keysym::kTab, 0, 0, 0, 404, 421},
-    {keysym::kUp, keysym::kKpUp, 328, 440, 397, 408},
-    {keysym::kDown, keysym::kKpDown, 336, 448, 401, 416},
-    {keysym::kLeft, keysym::kKpLeft, 331, 443, 371, 411},
-    {keysym::kRight, keysym::kKpRight, 333, 445, 372, 413},
-    {keysym::kPrior, keysym::kKpPrior, 329, 441, 388, 409},
-    {keysym::kNext, keysym::kKpNext, 337, 449, 374, 417},
-    {keysym::kHome, keysym::kKpHome, 327, 439, 375, 407},
-    {keysym::kEnd, keysym::kKpEnd, 335, 447, 373, 415},
-    {keysym::kInsert, keysym::kKpInsert, 338, 450, 402, 418},
-    {keysym::kDelete, keysym::kKpDelete, 339, 451, 403, 419},
+    {keysym::kUp, keysym::kKpUp, key::kUp, 440, 397, 408},
+    {keysym::kDown, keysym::kKpDown, key::kDown, 448, 401, 416},
+    {keysym::kLeft, keysym::kKpLeft, key::kLeft, 443, 371, 411},
+    {keysym::kRight, keysym::kKpRight, key::kRight, 445, 372, 413},
+    {keysym::kPrior, keysym::kKpPrior, key::kPgUp, 441, 388, 409},
+    {keysym::kNext, keysym::kKpNext, key::kPgDn, 449, 374, 417},
+    {keysym::kHome, keysym::kKpHome, key::kHome, 439, 375, 407},
+    {keysym::kEnd, keysym::kKpEnd, key::kEnd, 447, 373, 415},
+    {keysym::kInsert, keysym::kKpInsert, key::kIns, 450, 402, 418},
+    {keysym::kDelete, keysym::kKpDelete, key::kDel, 451, 403, 419},
     {0, keysym::kKpBegin, 492, 0, 0, 0},
-    {keysym::kEscape, 0, 0, 423, 0, 0},
+    {keysym::kEscape, 0, 0, key::kShiftEsc, 0, 0},
     {keysym::kPause, 0, key::kPause, 0, 0, 0},
 };
 
@@ -83,16 +83,16 @@ KeyCode FunctionKeyCode(unsigned n, bool shift, bool ctrl, bool alt) {
         if (alt) return static_cast<KeyCode>(359 + n);
         if (shift) return static_cast<KeyCode>(339 + n);
         if (ctrl) return static_cast<KeyCode>(349 + n);
-        return static_cast<KeyCode>(314 + n);
+        return static_cast<KeyCode>(key::kF1 - 1 + n);
     }
     if (n <= 12) {
-        const KeyCode base = n == 11 ? 389 : 390;
+        const KeyCode base = n == 11 ? key::kF11 : key::kF12;
         return alt ? base + 6 : shift ? base + 2 : ctrl ? base + 4 : base;
     }
     if (alt) return 0;
     if (shift) return n == 20 ? 446 : static_cast<KeyCode>(480 + n - 13);
     if (ctrl) return static_cast<KeyCode>(472 + n - 13);
-    return static_cast<KeyCode>(464 + n - 13);
+    return static_cast<KeyCode>(key::kF13 + n - 13);
 }
 
 // The Alt code of a main-block key: 256 + scan, 374 + scan for the digit row.
@@ -154,10 +154,10 @@ void CharacterMessage(KeyTranslator& tr, const KeyEvent& ev, unsigned scan, bool
         tr.pendingAccent = Accent::kNone;
         if (ctrl) return Queue(tr, ExtendedWord(key::kCtrlEnter));
         if (ks == keysym::kKpEnter) {
-            if (alt) return Queue(tr, ExtendedWord(422));
+            if (alt) return Queue(tr, ExtendedWord(key::kAltKeypadEnter));
             return Queue(tr, Word(13, tr.numLock ? kPadKey : kNumKey));
         }
-        return Queue(tr, 13);
+        return Queue(tr, key::kReturn);
     }
     if (single && c == ' ' && ctrl && !alt) {
         tr.pendingAccent = Accent::kNone;
