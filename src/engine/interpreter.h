@@ -78,6 +78,12 @@ struct FamilyColours {
     uint8_t border = 0;
 };
 
+// An operating system command (ESC ] n ...) keeps this many bytes of its
+// text, enough for a title of kMaxOscTitle characters in UTF-8; the rest is
+// read only for the command's end.
+inline constexpr std::size_t kMaxOscText = 1024;
+inline constexpr std::size_t kMaxOscTitle = 255;  // characters of a title from OSC 0 or 2
+
 struct Interpreter {
     Screen* screen = nullptr;
     HostInput* input = nullptr;
@@ -101,6 +107,7 @@ struct Interpreter {
     uint8_t delimiter = 0;              // ESC Q: the key text's delimiter
     Token pendingDesignation = Token::IGNORE;
     std::string giveBack;               // bytes of a failed sequence to read again
+    std::string oscText;                // the operating system command being collected
 
     CharsetState charsets;
     std::string softSetDesignator;
@@ -129,7 +136,7 @@ struct Interpreter {
     int statusKind = 0;                 // 0 none, 1 indicators, 2 host-writable
     std::string hostStatusText;
     bool rectangleExtent = false;       // DECSACE: true rectangle, false stream
-    std::u16string title;
+    std::u16string title;               // set by the host (ESC F, OSC 0 and 2)
     SavedCursor saved;
 
     // 0 none, 1 echo suppression, 2 suppression until the line ends.

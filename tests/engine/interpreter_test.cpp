@@ -224,7 +224,7 @@ TEST(Interpreter, HandsWorkElsewhere) {
                                      Token::OSC_STRING, Token::DCS_REQUEST, Token::HOST_COMMAND};
     EXPECT_EQ(f.host.tokens, want);
     EXPECT_EQ(f.host.texts[2], "abc");
-    EXPECT_EQ(f.host.texts[3], ";the title");
+    EXPECT_EQ(f.host.texts[3], "2;the title");
     EXPECT_EQ(f.host.controlData, "#0;2;0;0;0~-");
     EXPECT_EQ(f.host.bells, 1);
     EXPECT_EQ(f.Row(1), "");
