@@ -103,6 +103,48 @@ TEST(ScreenFields, FieldTabGoesPastTheNextFieldStart) {
     EXPECT_EQ(f.Col(), 31);
 }
 
+TEST(ScreenFields, FieldTabCostIsBoundedByTheLine) {
+    // At 255x254 a field tab with tab stops looks at no more cells than the
+    // line holds; at the line's end (no stop ahead) the first tab may search
+    // the screen once to learn that it has no field, the next ones do not.
+    struct Case {
+        const char* what;
+        bool fieldBehind;  // a field start before the cursor, then erased
+        bool fieldAhead;   // a field start on the next row
+    } cases[] = {
+        {"no field", false, false},
+        {"a field erased", true, false},
+        {"a field on the next row", false, true},
+    };
+    const uint64_t screenCells = 255 * 254;
+    for (const Case& c : cases) {
+        ScreenFixture f(0, 254);
+        ASSERT_TRUE(SetScreenSize(f.s, "255x254"));
+        if (c.fieldBehind) {
+            GotoRowCol(f.s, 1, 1);
+            SetFieldAttribute(f.s, 0, 0);
+            ClearScreen(f.s);
+        }
+        if (c.fieldAhead) {
+            GotoRowCol(f.s, 3, 100);
+            SetFieldAttribute(f.s, 0, 0);
+        }
+        GotoRowCol(f.s, 2, 1);
+        for (int tab = 1; tab <= 1000; ++tab) {
+            const uint64_t before = f.s.cellsSearched;
+            FieldTab(f.s, true);
+            const uint64_t cost = f.s.cellsSearched - before;
+            if (tab == 1 || cost <= 255) continue;
+            ADD_FAILURE() << c.what << ": tab " << tab << " looked at " << cost << " cells";
+            break;
+        }
+        EXPECT_LE(f.s.cellsSearched, screenCells + 1000 * 255) << c.what;
+        // The tab at the line's end goes to the field, or stays.
+        EXPECT_EQ(f.Row(), c.fieldAhead ? 3 : 2) << c.what;
+        EXPECT_GE(f.Col(), c.fieldAhead ? 101 : 255) << c.what;
+    }
+}
+
 TEST(ScreenFields, ProtectedLineAndCharacterEditing) {
     ScreenFixture f;
     for (int r = 1; r <= 8; ++r) f.At(r, 1, std::to_string(r));
