@@ -1,5 +1,6 @@
 // Embedded attributes and the cursor motions of protected forms.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/screen_buffer.h"
 #include "engine/screen_internal.h"
@@ -26,6 +27,20 @@ struct Positions {
     }
 };
 
+// The first screen row from `row` on whose line may hold a field start, or 0.
+// The marks of the rows lie in the ring in at most two pieces.
+int NextMarkedRow(const ScreenBuffer& b, int row) {
+    while (row <= b.rows) {
+        const int line = RingLine(b, row);
+        const int n = std::min(b.rows - row + 1, b.totalLines - line);
+        const uint8_t* marks = b.fieldLines.data() + line;
+        const void* hit = std::memchr(marks, 1, std::size_t(n));
+        if (hit) return row + int(static_cast<const uint8_t*>(hit) - marks);
+        row += n;
+    }
+    return 0;
+}
+
 // The distance from cell `start` of the first cell at a distance in
 // [from, to), wrapping past the last row, that has one of `bits` (or, when
 // `set` is false, none of them); -1 when there is none. The rows' flags are
@@ -41,7 +56,9 @@ int Seek(Screen& s, int start, int from, int to, uint8_t bits, bool set) {
         const int n = std::min(len - col, to - d);
         uint8_t& mark = b.fieldLines[std::size_t(RingLine(b, row))];
         if (fieldStarts && !mark) {
-            d += n;
+            // On to the next marked row, or past the last row.
+            const int next = NextMarkedRow(b, row + 1);
+            d += (next ? (next - 1) * len : count) - p;
             continue;
         }
         const uint8_t* f = RowFlags(s, row) + col;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include "engine/screen_buffer.h"
 #include "screen_fixture.h"
 
@@ -142,6 +145,63 @@ TEST(ScreenFields, FieldTabCostIsBoundedByTheLine) {
         // The tab at the line's end goes to the field, or stays.
         EXPECT_EQ(f.Row(), c.fieldAhead ? 3 : 2) << c.what;
         EXPECT_GE(f.Col(), c.fieldAhead ? 101 : 255) << c.what;
+    }
+}
+
+// The field tab as defined, cell by cell over the whole screen: where it
+// leaves the cursor.
+std::pair<int, int> FieldTabByDefinition(const Screen& s, bool useTabStops) {
+    const int len = s.buf.lineLength, count = s.buf.rows * len;
+    const int col = std::min(s.term.cursorCol, len);
+    const int start = (s.term.cursorRow - 1) * len + col - 1;
+    auto flags = [&](int d) {
+        const int p = (start + d) % count;
+        return FlagsAt(s, p / len + 1, p % len + 1);
+    };
+    int best = -1, i = 1;
+    while (i < count && !(flags(i) & kFieldStartFlag)) ++i;
+    for (; i < count; ++i)
+        if (!(flags(i) & (kFieldStartFlag | kProtectedFlag))) {
+            best = i;
+            break;
+        }
+    const int tab = NextTabStop(s.term.tabs, col, len);
+    if (useTabStops && tab > col && (best < 0 || tab - col < best)) best = tab - col;
+    if (best <= 0) return {s.term.cursorRow, s.term.cursorCol};
+    const int p = (start + best) % count;
+    return {p / len + 1, p % len + 1};
+}
+
+TEST(ScreenFields, FieldTabAgreesWithItsDefinitionWhateverMovesTheLines) {
+    // Field starts made, scrolled through a small ring, moved by line and
+    // character editing, erased, saved and restored, copied, and the line
+    // length changed: after each step a tab from anywhere lands where the
+    // definition says.
+    ScreenFixture f(kMinScreenMemory);
+    std::mt19937 random(18);
+    auto pick = [&](int n) { return int(random() % unsigned(n)) + 1; };
+    for (int step = 0; step < 3000; ++step) {
+        Screen& s = f.s;
+        GotoRowCol(s, pick(s.buf.rows), pick(s.buf.lineLength));
+        switch (pick(11)) {
+        case 1: case 2: SetFieldAttribute(s, pick(2) == 1 ? 32 : 0, 0); break;
+        case 3: GotoRowCol(s, s.buf.rows, 1); LineFeed(s); break;
+        case 4: InsertLines(s, pick(3)); break;
+        case 5: DeleteLines(s, pick(3)); break;
+        case 6: pick(8) == 1 ? ClearScreen(s) : EraseToLineEnd(s); break;
+        case 7: pick(2) == 1 ? InsertChars(s, pick(4)) : DeleteChars(s, pick(4)); break;
+        case 8: f.Put("text"); break;
+        case 9:
+            if (!RestoreRect(s)) SaveRect(s, Rect{1, 1, pick(s.buf.rows), pick(s.buf.lineLength)});
+            break;
+        case 10: ASSERT_TRUE(SetLineLength(s, s.buf.lineLength == 80 ? 132 : 80)); break;
+        case 11: CopyRect(s, 0, Rect{pick(4), pick(8), pick(24), pick(80)}, 0, pick(s.buf.rows), pick(40)); break;
+        }
+        GotoRowCol(s, pick(s.buf.rows), pick(s.buf.lineLength));
+        const bool useTabStops = pick(2) == 1;
+        const std::pair<int, int> want = FieldTabByDefinition(s, useTabStops);
+        FieldTab(s, useTabStops);
+        ASSERT_EQ(std::make_pair(f.Row(), f.Col()), want) << "step " << step;
     }
 }
 
