@@ -30,13 +30,13 @@ struct Positions {
 // The first screen row from `row` on whose line may hold a field start, or 0.
 // The marks of the rows lie in the ring in at most two pieces.
 int NextMarkedRow(const ScreenBuffer& b, int row) {
-    while (row <= b.rows) {
-        const int line = RingLine(b, row);
-        const int n = std::min(b.rows - row + 1, b.totalLines - line);
+    while (row >= 1 && row <= b.rows) {
+        const std::size_t line = std::size_t(RingLine(b, row));
+        if (line >= b.fieldLines.size()) break;
+        const std::size_t n = std::min(std::size_t(b.rows - row + 1), b.fieldLines.size() - line);
         const uint8_t* marks = b.fieldLines.data() + line;
-        const void* hit = std::memchr(marks, 1, std::size_t(n));
-        if (hit) return row + int(static_cast<const uint8_t*>(hit) - marks);
-        row += n;
+        if (const void* hit = std::memchr(marks, 1, n)) return row + int(static_cast<const uint8_t*>(hit) - marks);
+        row += int(n);
     }
     return 0;
 }

@@ -209,10 +209,6 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
                 continue;
             }
         }
-        if (in.continuation == Continuation::OscString && in.seqLen == 0 && plain && !IsOscStop(in, b)) {
-            i = TakeOscText(in, data, i, strip);
-            continue;
-        }
         if (b == ESC && in.seqLen == 0 && in.continuation == Continuation::None && i + 1 < n &&
             (plain || (!in.monitor && in.waitFor.empty())) &&
             in.tables.introducer[data[i + 1] & (strip ? 0x7F : 0xFF)]) {
@@ -270,6 +266,10 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
         }
         if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
             (vt && IsEightBitControl(b))) {
+            if (in.continuation == Continuation::OscString && in.seqLen == 0 && plain && !IsOscStop(in, b)) {
+                i = TakeOscText(in, data, i, strip);
+                continue;
+            }
             s.bytesWaiting = int(std::min<std::size_t>(n - i, 1 << 20));
             in.handedOff = false;
             InterpretByte(in, b);

@@ -107,7 +107,6 @@ struct Interpreter {
     uint8_t delimiter = 0;              // ESC Q: the key text's delimiter
     Token pendingDesignation = Token::IGNORE;
     std::string giveBack;               // bytes of a failed sequence to read again
-    std::string oscText;                // the operating system command being collected
 
     CharsetState charsets;
     std::string softSetDesignator;
@@ -161,6 +160,8 @@ struct Interpreter {
     // Character-translation state: eight set entries, reset with the type.
     std::array<uint8_t, 8> translationSets{};
     FamilyState family;
+
+    std::string oscText;  // the operating system command being collected
 };
 
 // Connects the interpreter to its screen and links and selects VT220.
