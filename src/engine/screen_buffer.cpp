@@ -1,6 +1,7 @@
 #include "engine/screen_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/screen_internal.h"
@@ -102,9 +103,12 @@ void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
         std::copy_n(s.buf.cells.data() + from + shift, moved, s.buf.cells.data() + from);
         std::copy_n(s.buf.flags.data() + from + shift, moved, s.buf.flags.data() + from);
         Blank(s.buf.cells.data() + from + moved, s.buf.flags.data() + from + moved, int(shift), attr);
+        // Field marks are rare: most scrolls have none to move.
         uint8_t* marks = s.buf.fieldLines.data() + first;
-        std::copy_n(marks + count, height - count, marks);
-        std::fill_n(marks + (height - count), count, uint8_t(0));
+        if (std::memchr(marks, 1, std::size_t(height))) {
+            std::copy_n(marks + count, height - count, marks);
+            std::fill_n(marks + (height - count), count, uint8_t(0));
+        }
     } else if (n > 0) {
         for (int r = top; r + count <= bottom; ++r) {
             std::copy_n(RowCells(s, r + count), len, RowCells(s, r));
