@@ -49,13 +49,13 @@ int NextMarkedRow(const ScreenBuffer& b, int row) {
 int Seek(Screen& s, int start, int from, int to, uint8_t bits, bool set) {
     ScreenBuffer& b = s.buf;
     const int len = b.lineLength, count = b.rows * len;
-    const bool fieldStarts = set && bits == kFieldStartFlag;
+    const bool seekingFields = set && bits == kFieldStartFlag;
     for (int d = from; d < to;) {
         const int p = (start + d) % count;
         const int row = p / len + 1, col = p % len;
         const int n = std::min(len - col, to - d);
         uint8_t& mark = b.fieldLines[std::size_t(RingLine(b, row))];
-        if (fieldStarts && !mark) {
+        if (seekingFields && !mark) {
             // On to the next marked row, or past the last row.
             const int next = NextMarkedRow(b, row + 1);
             d += (next ? (next - 1) * len : count) - p;
@@ -69,7 +69,7 @@ int Seek(Screen& s, int start, int from, int to, uint8_t bits, bool set) {
             }
         }
         s.cellsSearched += uint64_t(n);
-        if (fieldStarts && n == len) mark = 0;
+        if (seekingFields && n == len) mark = 0;
         d += n;
     }
     return -1;
