@@ -151,11 +151,6 @@ std::string EngineScreen::RowText(int row) const { return ready_ ? engine::Scree
 
 void EngineScreen::ResetWriter() { engine::UpdateCursor(screen_); }
 
-std::string EngineScreen::TakeReplies() {
-    std::string out;
-    out.swap(replies_.pending);
-    replies_.count = 0;
-    return out;
-}
+std::string EngineScreen::TakeReplies(std::size_t budget) { return replies_.Take(budget); }
 
 }  // namespace qw::core

@@ -62,8 +62,8 @@ public:
     void ResetWriter() override;
     void ReleaseSavedRects() override { screen_.savedRects.clear(); }
 
-    // Replies the engine made for the host since the last call.
-    std::string TakeReplies() override;
+    // Replies the engine made for the host, whole, within `budget` bytes.
+    std::string TakeReplies(std::size_t budget) override;
     // Every received printable byte while the automatic login listens.
     std::function<void(char)> onPrintable;
     std::function<bool()> printablesWanted;

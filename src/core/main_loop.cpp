@@ -50,11 +50,14 @@ void Program::NoteSendFailure() {
     s_.screen->StatusMessage(st_.lastStatusMessage);
 }
 
+// The connection layer takes at most kMaxSendBytes a send: longer text goes
+// in consecutive pieces, so none of it is cut off.
 bool Program::SendText(const std::string& text) {
-    if (text.empty()) return true;
-    if (!s_.connection->Send(text)) {
-        NoteSendFailure();
-        return false;
+    for (size_t i = 0; i < text.size(); i += kMaxSendBytes) {
+        if (!s_.connection->Send(std::string_view(text).substr(i, kMaxSendBytes))) {
+            NoteSendFailure();
+            return false;
+        }
     }
     return true;
 }
@@ -77,8 +80,11 @@ bool Program::SendByte(char c) {
 
 void Program::TransmitStep() {
     SpineSettings v = s_.settings->Values();
-    // Replies answer the host whatever else waits.
-    if (std::string r = s_.screen->TakeReplies() + s_.commands->TakeReplies(); !r.empty()) SendText(r);
+    // Replies answer the host whatever else waits, each one whole: the
+    // emulation's that fit one send go now, the others at the next steps
+    // (the screen keeps them, within its bound); the commands' follow.
+    if (std::string r = s_.screen->TakeReplies(kMaxSendBytes) + s_.commands->TakeReplies(); !r.empty())
+        SendText(r);
     bool blocked = !st_.hostReady || st_.waitFor.armed || st_.sendDelay.armed;
     bool sent = false;
     if (blocked) {

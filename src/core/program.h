@@ -25,6 +25,7 @@ inline constexpr size_t kMaxPendingCommand = 255;
 inline constexpr size_t kMaxPendingString = 132;
 inline constexpr size_t kMaxPendingLine = 80;
 inline constexpr size_t kWidePieceBytes = 241;  // pieces of just over 240 bytes
+inline constexpr size_t kMaxSendBytes = 255;    // what one send of the connection layer takes
 inline constexpr uint32_t kIdleBellTicks = 1080;
 
 // The borrowed services the spine drives.

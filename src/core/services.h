@@ -2,6 +2,7 @@
 // What the program's spine calls in the other subsystems. Each subsystem
 // implements its port; the defaults here are what a run without that part
 // does (no settings file, no connection, a blank screen, no window).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -94,8 +95,10 @@ public:
     // Changes whenever the screen's text may have changed.
     virtual uint64_t ChangeCount() const = 0;
     virtual void ResetWriter() {}
-    // Replies the emulation made for the host (identification, reports).
-    virtual std::string TakeReplies() { return {}; }
+    // Replies the emulation made for the host (identification, reports),
+    // whole and in order: as many as fit `budget` bytes together, at least
+    // one; the others wait for the next call.
+    virtual std::string TakeReplies(std::size_t /*budget*/) { return {}; }
     virtual void ReleaseSavedRects() {}
 };
 

@@ -6,6 +6,7 @@
 
 #include "charset/charset_state.h"
 #include "charset/designations.h"
+#include "charset/host_decoding.h"
 #include "engine/ansi_sgr.h"
 #include "engine/charsets.h"
 #include "engine/host_charset.h"
@@ -394,6 +395,38 @@ void FullReset(Interpreter& in) {
     DefaultTabStops(s.term.tabs, s.buf.lineLength);
 }
 
+// OSC 0 and 2 name the window: the title keeps its first kMaxOscTitle
+// characters, read in the host's multi-byte set (UTF-8) when GR shows it.
+void OscTitle(Interpreter& in, std::string_view text) {
+    const std::size_t semi = text.find(';');
+    const std::string_view number = text.substr(0, semi);
+    if (semi == std::string_view::npos || (number != "0" && number != "2")) return;
+    const std::string_view body = text.substr(semi + 1);
+    std::u16string title;
+    if (in.hostCharsets && in.charsets.gr == kSetMultiByte)
+        title = charset::DecodeHostText(*in.hostCharsets, body, in.hostCharset);
+    else
+        for (unsigned char c : body) title += char16_t(c);
+    if (title.size() > kMaxOscTitle) title.resize(kMaxOscTitle);
+    in.title = std::move(title);
+}
+
+// ESC ] and the first digit of the command's number start an operating
+// system command, whose text the interpreter collects up to its end; then
+// the whole text, number and all, is performed.
+void OscString(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text, Continuation finished) {
+    if (finished != Continuation::OscString) {
+        const auto& rows = in.descriptor->sequences;
+        if (m.row < 0 || std::size_t(m.row) >= rows.size()) return;
+        const SequenceEntry& e = rows[std::size_t(m.row)];
+        in.continuation = Continuation::OscString;
+        in.oscText.assign(1, char(e.pattern[e.length - 1]));
+        return;
+    }
+    OscTitle(in, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    HandOff(in, Token::OSC_STRING, m, text);
+}
+
 void ScreenAlignment(Screen& s) {
     Rect all{1, 1, s.buf.rows, s.buf.lineLength};
     FillRect(s, all, Cell{'E', s.term.colourTable[0]});
@@ -459,6 +492,8 @@ void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> 
         in.keySelector = uint8_t(m.params[0]);
         in.delimiter = uint8_t(m.params[1]);
         in.continuation = Continuation::DelimitedText;
+    } else if (tok == Token::OSC_STRING) {
+        OscString(in, m, text, finished);
     } else if (IsHostFunctionToken(tok)) {
         HandOff(in, tok, m, text);
     } else {

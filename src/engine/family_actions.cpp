@@ -114,6 +114,7 @@ void FieldAttributeKeepingProtection(Screen& s, int bits) {
     int row = t.cursorRow, col = CursorColumn(s);
     uint8_t& startFlags = RowFlags(s, row)[col - 1];
     startFlags = uint8_t((startFlags & kProtectedFlag) | kFieldStartFlag);
+    MarkFieldLine(s.buf, row);
     RowCells(s, row)[col - 1] = Cell{32, (startFlags & kProtectedFlag) ? guarded : plain};
     bool fieldEnds = false;
     for (int r = row, c = col + 1; r <= s.buf.rows && !fieldEnds; ++r, c = 1) {

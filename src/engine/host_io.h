@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,19 +52,35 @@ public:
     virtual bool SendReply(std::string_view bytes) = 0;
 };
 
-// Replies kept in order until the transmit step takes them.
+// Replies kept whole and in order until the transmit step takes them.
 class PendingReplies final : public ReplySink {
 public:
+    // Hosts that flood requests must not grow this without bound: once it
+    // holds kLimit bytes, further replies are refused whole.
     bool SendReply(std::string_view bytes) override {
-        if (pending.size() + bytes.size() > kLimit) return false;
-        pending.append(bytes);
-        ++count;
+        if (bytes.empty()) return true;
+        if (bytes_ + bytes.size() > kLimit) return false;
+        queue_.emplace_back(bytes);
+        bytes_ += bytes.size();
         return true;
     }
-    // Hosts that flood requests must not grow this without bound.
+    // The oldest replies, whole and in order: as many as fit `budget` bytes
+    // together, and the first one even when it alone is longer.
+    std::string Take(std::size_t budget) {
+        std::string out;
+        while (!queue_.empty() && (out.empty() || out.size() + queue_.front().size() <= budget)) {
+            out += queue_.front();
+            bytes_ -= queue_.front().size();
+            queue_.pop_front();
+        }
+        return out;
+    }
+    bool Empty() const { return queue_.empty(); }
     static constexpr std::size_t kLimit = 64 * 1024;
-    std::string pending;
-    int count = 0;
+
+private:
+    std::deque<std::string> queue_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace qw::engine

@@ -15,7 +15,8 @@ using namespace detail;
 
 namespace {
 
-constexpr uint8_t ESC = 27;
+constexpr uint8_t BEL = 7, CAN = 24, SUB = 26, ESC = 27;
+constexpr uint8_t ST8 = 0x9C;  // the 8-bit string terminator
 
 bool IsEightBitControl(uint8_t b) { return (b >= 132 && b <= 151) || (b >= 155 && b <= 159); }
 
@@ -74,6 +75,70 @@ std::size_t TakeParameterBytes(Interpreter& in, std::span<const uint8_t> data, s
         if (c < 32 || c > 63) break;
         in.seq[in.seqLen++] = c;
         ++i;
+    }
+    return i;
+}
+
+// 0x9C ends a control string unless the host's bytes are read as a
+// multi-byte set (UTF-8), where it is part of a character.
+bool EndsOsc8Bit(const Interpreter& in) { return !(in.hostCharsets && in.charsets.gr == kSetMultiByte); }
+
+// Bytes that end or break off an operating system command, or may start
+// its terminator.
+bool IsOscStop(const Interpreter& in, uint8_t b) {
+    return b == BEL || b == ESC || b == CAN || b == SUB || (b == ST8 && EndsOsc8Bit(in));
+}
+
+// A byte of the command's text: kept within the bound; C0 controls and DEL
+// inside the string do nothing.
+void KeepOscByte(Interpreter& in, uint8_t b) {
+    if (b >= 32 && b != 127 && in.oscText.size() < kMaxOscText) in.oscText += char(b);
+}
+
+void EndOsc(Interpreter& in, bool finished) {
+    in.continuation = Continuation::None;
+    std::string text;
+    text.swap(in.oscText);
+    if (!finished) return;
+    ScanMatch m;
+    m.token = uint16_t(Token::OSC_STRING);
+    DispatchText(in, m, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                 Continuation::OscString);
+}
+
+// One byte of an operating system command. It ends at BEL or the string
+// terminator (ESC \ or 0x9C) however long it is; CAN and SUB abandon it, and
+// so does ESC with anything but "\", which then starts a sequence: false,
+// b is read as the byte after that ESC.
+bool OscStringByte(Interpreter& in, uint8_t b) {
+    const bool afterEsc = in.seqLen == 1;
+    in.seqLen = 0;
+    if (afterEsc && b != '\\') {
+        EndOsc(in, false);
+        in.seq[0] = ESC;
+        in.seqLen = 1;
+        return false;
+    }
+    if (afterEsc || b == BEL || (b == ST8 && EndsOsc8Bit(in))) {
+        EndOsc(in, true);
+    } else if (b == CAN || b == SUB) {
+        EndOsc(in, false);
+    } else if (b == ESC) {
+        in.seq[0] = ESC;
+        in.seqLen = 1;
+    } else {
+        KeepOscByte(in, b);
+    }
+    return true;
+}
+
+// The text of an operating system command, taken as a run up to the first
+// byte that may end it; returns where the run ends.
+std::size_t TakeOscText(Interpreter& in, std::span<const uint8_t> data, std::size_t i, bool strip) {
+    for (; i < data.size(); ++i) {
+        const uint8_t c = strip ? uint8_t(data[i] & 0x7F) : data[i];
+        if (IsOscStop(in, c)) break;
+        KeepOscByte(in, c);
     }
     return i;
 }
@@ -201,6 +266,10 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
         }
         if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
             (vt && IsEightBitControl(b))) {
+            if (in.continuation == Continuation::OscString && in.seqLen == 0 && plain && !IsOscStop(in, b)) {
+                i = TakeOscText(in, data, i, strip);
+                continue;
+            }
             s.bytesWaiting = int(std::min<std::size_t>(n - i, 1 << 20));
             in.handedOff = false;
             InterpretByte(in, b);
@@ -345,6 +414,7 @@ std::size_t ReceiveStep(Interpreter& in, const std::function<bool()>& stop) {
 
 void InterpretByte(Interpreter& in, uint8_t b) {
     if (in.input) in.input->ResumeOutput();
+    if (in.continuation == Continuation::OscString && OscStringByte(in, b)) return;
     // Device control strings without an action of their own: their data
     // goes to the handler, only the last byte is kept to see the terminator.
     if (in.continuation == Continuation::DiscardString) {

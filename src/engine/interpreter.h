@@ -78,6 +78,12 @@ struct FamilyColours {
     uint8_t border = 0;
 };
 
+// An operating system command (ESC ] n ...) keeps this many bytes of its
+// text, enough for a title of kMaxOscTitle characters in UTF-8; the rest is
+// read only for the command's end.
+inline constexpr std::size_t kMaxOscText = 1024;
+inline constexpr std::size_t kMaxOscTitle = 255;  // characters of a title from OSC 0 or 2
+
 struct Interpreter {
     Screen* screen = nullptr;
     HostInput* input = nullptr;
@@ -129,7 +135,7 @@ struct Interpreter {
     int statusKind = 0;                 // 0 none, 1 indicators, 2 host-writable
     std::string hostStatusText;
     bool rectangleExtent = false;       // DECSACE: true rectangle, false stream
-    std::u16string title;
+    std::u16string title;               // set by the host (ESC F, OSC 0 and 2)
     SavedCursor saved;
 
     // 0 none, 1 echo suppression, 2 suppression until the line ends.
@@ -154,6 +160,8 @@ struct Interpreter {
     // Character-translation state: eight set entries, reset with the type.
     std::array<uint8_t, 8> translationSets{};
     FamilyState family;
+
+    std::string oscText;  // the operating system command being collected
 };
 
 // Connects the interpreter to its screen and links and selects VT220.

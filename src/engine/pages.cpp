@@ -100,6 +100,7 @@ bool CopyRect(Screen& s, int srcPage, Rect src, int dstPage, int dstRow, int dst
         for (int c = 0; c < width; ++c) {
             to->cells[at(*to, dstRow + r, dstCol + c)] = cells[std::size_t(r * width + c)];
             to->flags[at(*to, dstRow + r, dstCol + c)] = flags[std::size_t(r * width + c)];
+            if (flags[std::size_t(r * width + c)] & kFieldStartFlag) MarkFieldLine(*to, dstRow + r);
         }
         if (to == &s.buf) detail::DrawSpan(s, dstRow + r, dstCol, dstCol + width - 1);
     }

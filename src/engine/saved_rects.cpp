@@ -58,6 +58,9 @@ bool RestoreRect(Screen& s) {
         int n = fit.right - fit.left + 1;
         std::copy_n(saved.cells.begin() + std::ptrdiff_t(at), n, RowCells(s, row) + (fit.left - 1));
         std::copy_n(saved.flags.begin() + std::ptrdiff_t(at), n, RowFlags(s, row) + (fit.left - 1));
+        if (std::any_of(saved.flags.begin() + std::ptrdiff_t(at), saved.flags.begin() + std::ptrdiff_t(at) + n,
+                        [](uint8_t f) { return f & kFieldStartFlag; }))
+            MarkFieldLine(s.buf, row);
         DrawSpan(s, row, fit.left, fit.right);
     }
     return true;

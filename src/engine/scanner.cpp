@@ -291,6 +291,7 @@ ScanStatus ScanContinuation(const ScanContext& cx, const uint8_t* buf, int len, 
         m.token = uint16_t(Token::KEY_PROGRAM_SCO);
         m.params[0] = cx.keySelector;
         return text(len - 1);
+    case Continuation::OscString:  // never scanned: the interpreter takes its bytes
     case Continuation::None:
         break;
     }

@@ -36,6 +36,10 @@ enum class Continuation : uint8_t {
     DiscardString = 9,
     // ESC Q k d: the key text up to the delimiter d.
     DelimitedText = 10,
+    // ESC ] n: an operating system command up to BEL or the string
+    // terminator, collected by the interpreter itself (it may be longer than
+    // any sequence).
+    OscString = 11,
 };
 
 // Built when a terminal type is selected: where matching starts.

@@ -1,6 +1,7 @@
 #include "engine/screen_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/screen_internal.h"
@@ -72,6 +73,20 @@ void SinkScroll(Screen& s, int top, int bottom, int n) {
         s.sink->ScrollRows(top, bottom, n);
 }
 
+namespace {
+
+// The field mark goes with a line's flags.
+void MoveFieldMark(ScreenBuffer& b, int fromRow, int toRow) {
+    b.fieldLines[std::size_t(RingLine(b, toRow))] = b.fieldLines[std::size_t(RingLine(b, fromRow))];
+}
+
+void BlankLine(Screen& s, int row, uint16_t attr) {
+    Blank(RowCells(s, row), RowFlags(s, row), s.buf.lineLength, attr);
+    s.buf.fieldLines[std::size_t(RingLine(s.buf, row))] = 0;
+}
+
+}  // namespace
+
 void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
     top = std::max(top, 1);
     bottom = std::min(bottom, s.buf.rows);
@@ -88,18 +103,26 @@ void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
         std::copy_n(s.buf.cells.data() + from + shift, moved, s.buf.cells.data() + from);
         std::copy_n(s.buf.flags.data() + from + shift, moved, s.buf.flags.data() + from);
         Blank(s.buf.cells.data() + from + moved, s.buf.flags.data() + from + moved, int(shift), attr);
+        // Field marks are rare: most scrolls have none to move.
+        uint8_t* marks = s.buf.fieldLines.data() + first;
+        if (std::memchr(marks, 1, std::size_t(height))) {
+            std::copy_n(marks + count, height - count, marks);
+            std::fill_n(marks + (height - count), count, uint8_t(0));
+        }
     } else if (n > 0) {
         for (int r = top; r + count <= bottom; ++r) {
             std::copy_n(RowCells(s, r + count), len, RowCells(s, r));
             std::copy_n(RowFlags(s, r + count), len, RowFlags(s, r));
+            MoveFieldMark(s.buf, r + count, r);
         }
-        for (int r = bottom - count + 1; r <= bottom; ++r) Blank(RowCells(s, r), RowFlags(s, r), len, attr);
+        for (int r = bottom - count + 1; r <= bottom; ++r) BlankLine(s, r, attr);
     } else {
         for (int r = bottom; r - count >= top; --r) {
             std::copy_n(RowCells(s, r - count), len, RowCells(s, r));
             std::copy_n(RowFlags(s, r - count), len, RowFlags(s, r));
+            MoveFieldMark(s.buf, r - count, r);
         }
-        for (int r = top; r < top + count; ++r) Blank(RowCells(s, r), RowFlags(s, r), len, attr);
+        for (int r = top; r < top + count; ++r) BlankLine(s, r, attr);
     }
     if (count >= height) {
         DrawRows(s, top, bottom);
@@ -143,6 +166,7 @@ bool MakeBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes, int columns
     next.topLine = next.reviewLine = next.savedTopLine = 0;
     next.firstVisibleColumn = 0;
     for (auto& c : next.cells) c = Cell{32, blankAttr};
+    next.fieldLines.assign(std::size_t(next.totalLines), 0);
     next.status.assign(std::size_t(columns), Cell{32, blankAttr});
     b = std::move(next);
     return true;
@@ -185,6 +209,10 @@ int RingLineReduced(const ScreenBuffer& b, int row) {
     long long line = (static_cast<long long>(b.topLine) + row - 1) % b.totalLines;
     if (line < 0) line += b.totalLines;
     return int(line);
+}
+
+void MarkFieldLine(ScreenBuffer& b, int row) {
+    if (row >= 1 && row <= b.rows) b.fieldLines[std::size_t(RingLine(b, row))] = 1;
 }
 
 uint8_t* RowFlags(Screen& s, int row) {

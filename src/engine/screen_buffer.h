@@ -55,6 +55,9 @@ struct ScreenBuffer {
     int rows = 24;
     int totalRows = 25;      // rows + the status line
     std::vector<Cell> status;  // the status line, lineLength cells
+    // One mark per ring line: 0 only when the line holds no field start, so
+    // that a search for the next field passes over it without reading it.
+    std::vector<uint8_t> fieldLines;
 };
 
 // Settings fields the buffer reads; filled by the caller from the Settings
@@ -130,6 +133,9 @@ struct Screen {
     std::array<PageRecord, kPageCount> pages;
     int currentPage = 0;
     bool pageSwitched = false;  // the status line shows "Page" from now on
+
+    // Cells the field motions have looked at: a measure of their cost.
+    uint64_t cellsSearched = 0;
 };
 
 // Marks a screen update in progress; the window's cursor is placed when the
@@ -159,6 +165,9 @@ bool InitScreenMemory(Screen& s, std::size_t requestedBytes, int rows = 24);
 
 // Ring index of screen row `row` (1-based); any integer is reduced.
 int RingLineReduced(const ScreenBuffer& b, int row);
+// Marks the line of screen row `row` as one that may hold a field start.
+void MarkFieldLine(ScreenBuffer& b, int row);
+
 inline int RingLine(const ScreenBuffer& b, int row) {
     if (b.topLine >= 0 && b.topLine < b.totalLines && row >= 1 && row <= b.totalLines) {
         const int line = b.topLine + row - 1;

@@ -61,9 +61,9 @@ TEST_F(HostApp, HostKeysGoToTheHostLayerAndAreNeverSaved) {
 TEST_F(HostApp, HostSetAnswerbackIsForTheSessionOnly) {
     ASSERT_TRUE(app->Screen().SelectTerminalType("VIEWPOINT"));
     const std::string before = settings::Get(app->Settings().record, settings::kAnswerback);
-    app->Screen().TakeReplies();
+    app->Screen().TakeReplies(SIZE_MAX);
     Host("\x1b" "c;abc\x19" "\x1b" "e7" "\x1b" "e!" "\x05");
-    EXPECT_EQ(app->Screen().TakeReplies(), "abc\x06");
+    EXPECT_EQ(app->Screen().TakeReplies(SIZE_MAX), "abc\x06");
     EXPECT_EQ(settings::Get(app->Settings().record, settings::kAnswerback), before);
 }
 

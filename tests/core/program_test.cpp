@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/windowless_port.h"
 #include "spine_doubles.h"
 #include "core/program.h"
@@ -17,8 +19,10 @@ struct RecordingConnection : NoConnection {
     int closes = 0;
     int Open(bool) override { return openResult; }
     std::string ResultText(int r) const override { return "OPEN FAILED " + std::to_string(r); }
+    std::vector<size_t> sendSizes;
     bool Send(std::string_view b) override {
         if (failSends) return false;
+        sendSizes.push_back(b.size());
         return NoConnection::Send(b);
     }
     void Close() override { ++closes; }
@@ -45,10 +49,12 @@ struct SmallScreen : PlainScreen {
 
 struct CommandsSeen : NoCommands {
     uint32_t result = 1;
+    std::string replies;
     uint32_t Run(const std::string& line) override {
         ran.push_back(line);
         return result;
     }
+    std::string TakeReplies() override { return std::exchange(replies, {}); }
 };
 
 struct Fixture : ::testing::Test {
@@ -115,6 +121,16 @@ TEST_F(Fixture, WideTextGoesInPiecesAndFailuresAreShown) {
     program.QueueString("zz");
     program.TransmitStep();
     EXPECT_EQ(screen.status, "UNABLE TO TRANSMIT");
+}
+
+TEST_F(Fixture, RepliesLongerThanOneSendGoWhole) {
+    // A line reply of 255 characters and its Return: the connection layer
+    // takes 255 bytes a send, and none is cut off.
+    ASSERT_TRUE(Start());
+    commands.replies = std::string(255, 'r') + "\r";
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, std::string(255, 'r') + "\r");
+    EXPECT_EQ(connection.sendSizes, (std::vector<size_t>{255, 1}));
 }
 
 TEST_F(Fixture, PendingCommandsRunAndInvalidOnesAreReported) {

@@ -274,6 +274,64 @@ TEST(AnsiActions, Modes) {
 
 namespace {
 
+bool HasOscRows(const TerminalDescriptor& d) {
+    for (const SequenceEntry& e : d.sequences)
+        if (e.token == uint16_t(Token::OSC_STRING)) return true;
+    return false;
+}
+
+TEST(AnsiActions, OperatingSystemCommandsEndAtTheirTerminatorHoweverLong) {
+    // Every type with these commands: a title ended by BEL, ESC \ or 0x9C,
+    // short, longer than any sequence and of a megabyte, fed whole, in the
+    // receive ring's pieces and (when short) byte by byte. None of it
+    // reaches the screen, the text after it is shown, and the title keeps
+    // its first 255 characters.
+    const std::string terminators[] = {"\a", Esc("\\"), "\x9c"};
+    int types = 0;
+    for (const TerminalType& type : TerminalTypes()) {
+        EngineFixture probe(type.name);
+        if (!HasOscRows(*probe.in.descriptor)) continue;
+        ++types;
+        for (const std::string& end : terminators) {
+            for (size_t length : {size_t(11), size_t(300), size_t(1) << 20}) {
+                std::string title;
+                for (size_t i = 0; i < length; ++i) title += char('a' + i % 26);
+                const std::string stream = "ab" + Esc("]2;") + title + end + "cd\r\nef";
+                for (size_t chunk : {SIZE_MAX, size_t(8192), size_t(1)}) {
+                    if (chunk == 1 && length > 300) continue;
+                    EngineFixture f(type.name);
+                    f.Feed(stream, chunk);
+                    const std::string where = std::string(type.name) + " length " + std::to_string(length) +
+                                              " chunk " + std::to_string(chunk) + " end " + std::to_string(end.size());
+                    EXPECT_EQ(f.Row(1), "abcd") << where;
+                    EXPECT_EQ(f.Row(2), "ef") << where;
+                    EXPECT_EQ(f.CursorCol(), 3) << where;
+                    EXPECT_EQ(f.in.title, std::u16string(title.begin(), title.begin() + std::min<size_t>(length, 255)))
+                        << where;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(types, 9);  // the types of the ANSI descriptor
+}
+
+TEST(AnsiActions, OperatingSystemCommandsBrokenOffOrInUtf8) {
+    EngineFixture f;
+    f.Feed(Esc("]2;kept\a") + Esc("]2;gone\x18") + "x" + Esc("]0;gone too") + Esc("[3C") + "y" + Esc("]1;icon\a"));
+    EXPECT_EQ(f.Row(1), "x   y");  // CAN abandons it; ESC and another byte start a sequence
+    EXPECT_EQ(f.in.title, u"kept");
+    f.Feed(Esc("]2;a\rb\nc\a"));  // controls inside do nothing
+    EXPECT_EQ(f.in.title, u"abc");
+    EXPECT_EQ(f.CursorRow(), 1);
+
+    // In UTF-8 a 0x9C byte is part of a character, not the terminator.
+    qw::charset::CharsetState cs;
+    UseHostCharset(f.in, cs, kSetLatin1, qw::charset::kIso);
+    f.Feed(Esc("%G") + Esc("]2;\xe2\x80\x9cq\xe2\x80\x9d\a") + "z");
+    EXPECT_EQ(f.in.title, u"\u201cq\u201d");
+    EXPECT_EQ(f.Row(1), "x   yz");
+}
+
 TEST(AnsiActions, DesignationTable) {
     qw::charset::CharsetState cs;
     EngineFixture f;

@@ -155,6 +155,39 @@ TEST(Interpreter, RefusedRepliesAreCounted) {
     EXPECT_EQ(f.in.failedReplies, 2);
 }
 
+TEST(Interpreter, PendingRepliesAreTakenWhole) {
+    // Cursor reports wait whole: a take within 255 bytes ends at a reply's
+    // end, and one longer than the budget goes alone.
+    EngineFixture f;
+    PendingReplies pending;
+    f.in.replies = &pending;
+    std::string asks;
+    for (int i = 0; i < 45; ++i) asks += "\x1b[6n";
+    f.Feed(asks);
+    std::string all;
+    for (std::string piece; !(piece = pending.Take(255)).empty(); all += piece) {
+        EXPECT_LE(piece.size(), 255u);
+        EXPECT_EQ(piece.size() % 6, 0u) << piece;  // "ESC [ 1 ; 1 R" each
+    }
+    EXPECT_EQ(all.size(), 45u * 6);
+    EXPECT_TRUE(pending.Empty());
+    const std::string longReply(300, 'x');
+    pending.SendReply("ab");
+    pending.SendReply(longReply);
+    EXPECT_EQ(pending.Take(255), "ab");
+    EXPECT_EQ(pending.Take(255), longReply);
+
+    // At the bound whole replies are refused, and what waits stays whole.
+    f.in.failedReplies = 0;
+    asks.clear();
+    for (int i = 0; i < 12000; ++i) asks += "\x1b[6n";
+    f.Feed(asks);
+    EXPECT_EQ(f.in.failedReplies, 12000 - int(PendingReplies::kLimit / 6));
+    all = pending.Take(SIZE_MAX);
+    EXPECT_EQ(all.size(), PendingReplies::kLimit / 6 * 6);
+    EXPECT_EQ(all.substr(all.size() - 6), "\x1b[1;1R");
+}
+
 TEST(Interpreter, WaitForStopsTheStep) {
     EngineFixture f;
     f.in.waitFor = "LOGIN:";
@@ -191,7 +224,7 @@ TEST(Interpreter, HandsWorkElsewhere) {
                                      Token::OSC_STRING, Token::DCS_REQUEST, Token::HOST_COMMAND};
     EXPECT_EQ(f.host.tokens, want);
     EXPECT_EQ(f.host.texts[2], "abc");
-    EXPECT_EQ(f.host.texts[3], ";the title");
+    EXPECT_EQ(f.host.texts[3], "2;the title");
     EXPECT_EQ(f.host.controlData, "#0;2;0;0;0~-");
     EXPECT_EQ(f.host.bells, 1);
     EXPECT_EQ(f.Row(1), "");

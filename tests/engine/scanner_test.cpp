@@ -74,8 +74,7 @@ TEST(Scanner, MatchesTokensAndParameters) {
         {Esc(" G"), Token::REPLIES_8BIT, {}},
         {Esc("]P1ff00ff"), Token::LINUX_PALETTE_SET, {'1', 'f', 'f', '0', '0', 'f', 'f'}},
         {Esc("]R"), Token::LINUX_PALETTE_RESET, {}},
-        {Esc("]0;title\a"), Token::OSC_STRING, {}},
-        {Esc("]2;title\x1b\\"), Token::OSC_STRING, {}},
+        {Esc("]2"), Token::OSC_STRING, {}},  // the interpreter collects the rest
         {"\x18" "B00", Token::ZMODEM_START, {}},
         {Esc("\x1b"), Token::ESC_ESC, {}},
         {"\x7f", Token::DEL_CHAR, {}},
@@ -110,7 +109,7 @@ TEST(Scanner, NeedMoreAndNoMatch) {
         {Esc("["), ScanStatus::NeedMore},
         {Esc("[?1;"), ScanStatus::NeedMore},
         {Esc("[1$"), ScanStatus::NeedMore},
-        {Esc("]0;abc"), ScanStatus::NeedMore},
+        {Esc("]"), ScanStatus::NeedMore},
         {Esc("[y"), ScanStatus::NoMatch},       // no row ends in y
         {Esc("[>c"), ScanStatus::NoMatch},      // a private marker no row has
         {Esc("[1?h"), ScanStatus::NoMatch},     // marker after a parameter

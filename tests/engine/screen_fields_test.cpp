@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include "engine/screen_buffer.h"
 #include "screen_fixture.h"
 
@@ -101,6 +104,105 @@ TEST(ScreenFields, FieldTabGoesPastTheNextFieldStart) {
     FieldTab(f.s, false);  // round past the last row to row 1... and on to row 3
     EXPECT_EQ(f.Row(), 3);
     EXPECT_EQ(f.Col(), 31);
+}
+
+TEST(ScreenFields, FieldTabCostIsBoundedByTheLine) {
+    // At 255x254 a field tab with tab stops looks at no more cells than the
+    // line holds; at the line's end (no stop ahead) the first tab may search
+    // the screen once to learn that it has no field, the next ones do not.
+    struct Case {
+        const char* what;
+        bool fieldBehind;  // a field start before the cursor, then erased
+        bool fieldAhead;   // a field start on the next row
+    } cases[] = {
+        {"no field", false, false},
+        {"a field erased", true, false},
+        {"a field on the next row", false, true},
+    };
+    const uint64_t screenCells = 255 * 254;
+    for (const Case& c : cases) {
+        ScreenFixture f(0, 254);
+        ASSERT_TRUE(SetScreenSize(f.s, "255x254"));
+        if (c.fieldBehind) {
+            GotoRowCol(f.s, 1, 1);
+            SetFieldAttribute(f.s, 0, 0);
+            ClearScreen(f.s);
+        }
+        if (c.fieldAhead) {
+            GotoRowCol(f.s, 3, 100);
+            SetFieldAttribute(f.s, 0, 0);
+        }
+        GotoRowCol(f.s, 2, 1);
+        for (int tab = 1; tab <= 1000; ++tab) {
+            const uint64_t before = f.s.cellsSearched;
+            FieldTab(f.s, true);
+            const uint64_t cost = f.s.cellsSearched - before;
+            if (tab == 1 || cost <= 255) continue;
+            ADD_FAILURE() << c.what << ": tab " << tab << " looked at " << cost << " cells";
+            break;
+        }
+        EXPECT_LE(f.s.cellsSearched, screenCells + 1000 * 255) << c.what;
+        // The tab at the line's end goes to the field, or stays.
+        EXPECT_EQ(f.Row(), c.fieldAhead ? 3 : 2) << c.what;
+        EXPECT_GE(f.Col(), c.fieldAhead ? 101 : 255) << c.what;
+    }
+}
+
+// The field tab as defined, cell by cell over the whole screen: where it
+// leaves the cursor.
+std::pair<int, int> FieldTabByDefinition(const Screen& s, bool useTabStops) {
+    const int len = s.buf.lineLength, count = s.buf.rows * len;
+    const int col = std::min(s.term.cursorCol, len);
+    const int start = (s.term.cursorRow - 1) * len + col - 1;
+    auto flags = [&](int d) {
+        const int p = (start + d) % count;
+        return FlagsAt(s, p / len + 1, p % len + 1);
+    };
+    int best = -1, i = 1;
+    while (i < count && !(flags(i) & kFieldStartFlag)) ++i;
+    for (; i < count; ++i)
+        if (!(flags(i) & (kFieldStartFlag | kProtectedFlag))) {
+            best = i;
+            break;
+        }
+    const int tab = NextTabStop(s.term.tabs, col, len);
+    if (useTabStops && tab > col && (best < 0 || tab - col < best)) best = tab - col;
+    if (best <= 0) return {s.term.cursorRow, s.term.cursorCol};
+    const int p = (start + best) % count;
+    return {p / len + 1, p % len + 1};
+}
+
+TEST(ScreenFields, FieldTabAgreesWithItsDefinitionWhateverMovesTheLines) {
+    // Field starts made, scrolled through a small ring, moved by line and
+    // character editing, erased, saved and restored, copied, and the line
+    // length changed: after each step a tab from anywhere lands where the
+    // definition says.
+    ScreenFixture f(kMinScreenMemory);
+    std::mt19937 random(18);
+    auto pick = [&](int n) { return int(random() % unsigned(n)) + 1; };
+    for (int step = 0; step < 3000; ++step) {
+        Screen& s = f.s;
+        GotoRowCol(s, pick(s.buf.rows), pick(s.buf.lineLength));
+        switch (pick(11)) {
+        case 1: case 2: SetFieldAttribute(s, pick(2) == 1 ? 32 : 0, 0); break;
+        case 3: GotoRowCol(s, s.buf.rows, 1); LineFeed(s); break;
+        case 4: InsertLines(s, pick(3)); break;
+        case 5: DeleteLines(s, pick(3)); break;
+        case 6: pick(8) == 1 ? ClearScreen(s) : EraseToLineEnd(s); break;
+        case 7: pick(2) == 1 ? InsertChars(s, pick(4)) : DeleteChars(s, pick(4)); break;
+        case 8: f.Put("text"); break;
+        case 9:
+            if (!RestoreRect(s)) SaveRect(s, Rect{1, 1, pick(s.buf.rows), pick(s.buf.lineLength)});
+            break;
+        case 10: ASSERT_TRUE(SetLineLength(s, s.buf.lineLength == 80 ? 132 : 80)); break;
+        case 11: CopyRect(s, 0, Rect{pick(4), pick(8), pick(24), pick(80)}, 0, pick(s.buf.rows), pick(40)); break;
+        }
+        GotoRowCol(s, pick(s.buf.rows), pick(s.buf.lineLength));
+        const bool useTabStops = pick(2) == 1;
+        const std::pair<int, int> want = FieldTabByDefinition(s, useTabStops);
+        FieldTab(s, useTabStops);
+        ASSERT_EQ(std::make_pair(f.Row(), f.Col()), want) << "step " << step;
+    }
 }
 
 TEST(ScreenFields, ProtectedLineAndCharacterEditing) {
