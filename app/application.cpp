@@ -28,27 +28,23 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
       window_(*p.window),
       screen_(std::make_unique<EngineScreen>(link_, settingsState_.record, TickClock(*p.clock), *p.display,
                                              window_)),
-      keyMapPort_(keyboard_, [this] {
+      keyMapPort_(keyboard_, *screen_, [this] {
           window_.Pump(false);
           return platform_.interactive;
       }),
-      userPort_(*p.dialogs, [this](std::string_view t) { screen_->StatusMessage(t); }),
+      userPort_(*p.dialogs, *screen_),
       interp_(keyMapPort_, userPort_),
-      commandPort_(interp_),
+      commandPort_(interp_, aux_),
       program_(Services{p.dialogs, &settings_, connection_, screen_.get(), &keyboardPort_, &commandPort_,
                         &window_, &aux_},
                TickClock(*p.clock)) {
     settingsState_.secrets = secrets_.get();
     charsets_.config.tableDirs = charset::TableFolders(dirs_);
     screen_->charsets = &charsets_;
-    keyMapPort_.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     WireKeyboard();
     WireInterpreter();
     RegisterProgramCommands(interp_, *this);
-    aux_.encode = [this](std::u16string_view text) {
-        return charset::EncodeHostText(charsets_, text, charset::ScreenCharset(settingsState_.record));
-    };
-    commandPort_.encode = aux_.encode;
+    aux_.app = this;
     print::PrintServices ps;
     ps.devices = &platform::SystemPrinterDevices();
     ps.spooler = &platform::SystemSpooler();
@@ -59,8 +55,6 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     ps.beep = [this] { screen_->Bell(); };
     ps.initFileDirs = {dirs_.configDir, dirs_.programDir, dirs_.shareDir};
     print::InitPrintState(print_, settingsState_.record, ps);
-    aux_.print = &print_;
-    aux_.clock = p.clock;
     WireHostFunctions();
     program_.onStep = [this] {
         engine::Interpreter& e = screen_->Engine();
@@ -77,9 +71,6 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     };
     WireConnection();
     WireWindow();
-    screen_->settingsFileRead = [this] { return !settingsState_.readPath.empty(); };
-    screen_->printablesWanted = [this] { return program_.State().autoLogin.state != AutoLogin::kIdle; };
-    screen_->onPrintable = [this](char c) { program_.OnReceivedPrintable(c); };
 }
 
 void Application::WireHostFunctions() {
@@ -100,7 +91,7 @@ void Application::WireHostFunctions() {
                    (!comm::IsConnected(link_) && (!input || input->Peek().empty()));
         });
     hostFunctions_->SetStatus([this](std::string_view t) { screen_->StatusMessage(t); });
-    hostFunctions_->encode = [this](std::u16string_view text) { return aux_.encode(text); };
+    hostFunctions_->encode = [this](std::u16string_view text) { return aux_.EncodeForHost(text); };
     screen_->hostFunctions = hostFunctions_.get();
 }
 
@@ -139,12 +130,21 @@ void Application::WireConnection() {
 void Application::WireWindow() {
     events_.app = this;
     window_.Attach(events_);
+    screen_->events = &events_;
     if (window_.HasScreenFonts())
         interp_.Register(command::Action::kFont, [this](command::Interpreter&, command::Invocation& inv) {
             std::vector<std::string> words;
             while (!inv.args.AtEnd()) words.push_back(inv.args.NextWord());
             if (!window_.SetScreenFont(words)) inv.Invalid();
         });
+}
+
+std::string Application::ProgramAux::EncodeForHost(std::u16string_view text) {
+    return charset::EncodeHostText(app->charsets_, text, charset::ScreenCharset(app->settingsState_.record));
+}
+
+bool Application::Events::PrintablesWanted() const {
+    return app->program_.State().autoLogin.state != AutoLogin::kIdle;
 }
 
 void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {

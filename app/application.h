@@ -97,15 +97,11 @@ private:
     // Text for the host leaves in the host character set; printing runs
     // through the print stream.
     struct ProgramAux final : AuxiliaryPort {
-        std::function<std::string(std::u16string_view)> encode;
-        print::PrintState* print = nullptr;
-        platform::Clock* clock = nullptr;
-        std::string EncodeForHost(std::u16string_view text) override {
-            return encode ? encode(text) : AuxiliaryPort::EncodeForHost(text);
-        }
-        bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(*print, name); }
-        void PrintFlushTimer() override { print::PrintIdle(*print, clock->MonotonicMillis()); }
-        void ClosePrinting() override { print::ClosePrinting(*print); }
+        Application* app = nullptr;
+        std::string EncodeForHost(std::u16string_view text) override;
+        bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(app->print_, name); }
+        void PrintFlushTimer() override { print::PrintIdle(app->print_, app->platform_.clock->MonotonicMillis()); }
+        void ClosePrinting() override { print::ClosePrinting(app->print_); }
     } aux_;
 
     KeyMapOfKeyboard keyMapPort_;
@@ -117,11 +113,15 @@ private:
     std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
 
     // The window's keys go to the key translator, its close request to the
-    // spine's end check.
-    struct Events final : WindowEvents {
+    // spine's end check; the screen's received printables to the automatic
+    // login.
+    struct Events final : WindowEvents, ScreenEvents {
         Application* app = nullptr;
         void KeyPressed(const keyboard::KeyEvent& key) override;
         bool CloseRequested() override { return app->program_.RequestEnd(kQuit); }
+        bool SettingsFileRead() const override { return !app->settingsState_.readPath.empty(); }
+        bool PrintablesWanted() const override;
+        void ReceivedPrintable(char c) override { app->program_.OnReceivedPrintable(c); }
     } events_;
 };
 

@@ -59,7 +59,7 @@ void EngineScreen::ApplyCharsets() {
 bool EngineScreen::SelectTerminalType(const std::string& name) {
     // At start: the type's defaults only when no settings file was read, and
     // VT220 for a name the catalogue does not know.
-    std::string_view chosen = engine::SelectStartupType(engine_, name, settingsFileRead && settingsFileRead());
+    std::string_view chosen = engine::SelectStartupType(engine_, name, events && events->SettingsFileRead());
     ++changes_;
     return chosen == name;
 }
@@ -75,10 +75,9 @@ void EngineScreen::ReceiveLoop() {
     if (!ready_) return;
     // Host bytes until the tick clock moves on, so the window stays live.
     uint32_t tick = clock_.Now();
-    engine_.feedPrintables = printablesWanted && printablesWanted();
-    if (engine_.feedPrintables && !engine_.onPrintable) engine_.onPrintable = [this](char c) {
-        if (onPrintable) onPrintable(c);
-    };
+    engine_.feedPrintables = events && events->PrintablesWanted();
+    if (engine_.feedPrintables && !engine_.onPrintable)
+        engine_.onPrintable = [this](char c) { events->ReceivedPrintable(c); };
     screen_.bytesWaiting = int(link_.ring.Unread());
     auto tickMoved = [&] { return clock_.Now() != tick; };
     std::size_t taken = hostFunctions ? hostFunctions->Receive(engine_, tickMoved) : engine::ReceiveStep(engine_, tickMoved);

@@ -28,6 +28,18 @@ public:
     virtual engine::HostFunctions& Invoked() = 0;
 };
 
+// What the screen asks of the program around it.
+class ScreenEvents {
+public:
+    virtual ~ScreenEvents() = default;
+    // The settings came from a file (the type then keeps the file's colours and tabs).
+    virtual bool SettingsFileRead() const = 0;
+    // True while the automatic login listens to every received printable
+    // byte; each one then goes to ReceivedPrintable.
+    virtual bool PrintablesWanted() const = 0;
+    virtual void ReceivedPrintable(char c) = 0;
+};
+
 // Host bytes straight from the connection's receive ring.
 class RingInput final : public engine::HostInput {
 public:
@@ -64,11 +76,8 @@ public:
 
     // Replies the engine made for the host, whole, within `budget` bytes.
     std::string TakeReplies(std::size_t budget) override;
-    // Every received printable byte while the automatic login listens.
-    std::function<void(char)> onPrintable;
-    std::function<bool()> printablesWanted;
-    // The settings came from a file (the type then keeps the file's colours and tabs).
-    std::function<bool()> settingsFileRead;
+    // The program around the screen (none: no settings file, nobody listens).
+    ScreenEvents* events = nullptr;
 
     // The program's character-set layer: the host's 8-bit set is decoded
     // through it as the settings say (set when the screen is made).

@@ -54,7 +54,7 @@ void KeyMapOfKeyboard::DefineUser(uint16_t key, const std::string& bytes, bool t
 }
 
 std::optional<uint16_t> KeyMapOfKeyboard::PromptKey(std::string_view prompt) {
-    if (status) status(prompt);
+    screen_.StatusMessage(prompt);
     std::optional<uint16_t> key;
     for (;;) {
         if (auto k = keyboard::ReadPromptKey(kb_); k && !k->unicode) {
@@ -63,8 +63,8 @@ std::optional<uint16_t> KeyMapOfKeyboard::PromptKey(std::string_view prompt) {
         }
         if (!pump_ || !pump_()) break;
     }
-    if (status) status("");
-    if (!key || *key == 27) return std::nullopt;
+    screen_.StatusMessage("");
+    if (!key || *key == keyboard::key::kEsc) return std::nullopt;
     return key;
 }
 
@@ -73,11 +73,7 @@ std::string CommandSubsystem::TakeReplies() {
     std::string out;
     if (!st.lineReply.empty()) out += st.lineReply + "\r";
     out += st.rawReply;
-    if (!st.wideReply.empty()) {
-        if (encode) out += encode(st.wideReply);
-        else
-            for (char16_t c : st.wideReply) out += c < 256 ? char(c) : '?';
-    }
+    if (!st.wideReply.empty()) out += aux_.EncodeForHost(st.wideReply);
     st.lineReply.clear();
     st.rawReply.clear();
     st.wideReply.clear();

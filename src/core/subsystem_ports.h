@@ -43,43 +43,44 @@ class KeyMapOfKeyboard final : public command::KeyMapPort {
 public:
     // `pump` runs one turn of the window's events while a prompt waits; it
     // returns false when no key can come any more (no window, no key run).
-    KeyMapOfKeyboard(keyboard::KeyboardState& kb, std::function<bool()> pump) : kb_(kb), pump_(std::move(pump)) {}
+    // The prompt shows on the screen's status line.
+    KeyMapOfKeyboard(keyboard::KeyboardState& kb, ScreenPort& screen, std::function<bool()> pump)
+        : kb_(kb), screen_(screen), pump_(std::move(pump)) {}
     bool HasDefinition(uint16_t key) const override;
     void StartRun(uint16_t key) override;
     void DefineUser(uint16_t key, const std::string& bytes, bool textFlag) override;
     std::optional<uint16_t> PromptKey(std::string_view prompt) override;
-    std::function<void(std::string_view)> status;
 
 private:
     keyboard::KeyboardState& kb_;
+    ScreenPort& screen_;
     std::function<bool()> pump_;
 };
 
 // The interpreter's status line and message boxes.
 class UserOfProgram final : public command::UserPort {
 public:
-    UserOfProgram(platform::Dialogs& dialogs, std::function<void(std::string_view)> status)
-        : dialogs_(dialogs), status_(std::move(status)) {}
-    void Status(std::string_view text) override { if (status_) status_(text); }
+    UserOfProgram(platform::Dialogs& dialogs, ScreenPort& screen) : dialogs_(dialogs), screen_(screen) {}
+    void Status(std::string_view text) override { screen_.StatusMessage(text); }
     void Message(std::string_view text) override { dialogs_.Message("QuillWin", text); }
     bool YesNo(std::string_view text) override { return dialogs_.Ask("QuillWin", text, {"Yes", "No"}) == 0; }
 
 private:
     platform::Dialogs& dialogs_;
-    std::function<void(std::string_view)> status_;
+    ScreenPort& screen_;
 };
 
-// The spine's command port: lines run through the interpreter as the user's.
+// The spine's command port: lines run through the interpreter as the user's;
+// a Unicode reply leaves in the host character set of `aux`.
 class CommandSubsystem final : public CommandPort {
 public:
-    explicit CommandSubsystem(command::Interpreter& interp) : interp_(interp) {}
+    CommandSubsystem(command::Interpreter& interp, AuxiliaryPort& aux) : interp_(interp), aux_(aux) {}
     uint32_t Run(const std::string& line) override;
     std::string TakeReplies() override;
-    // The Unicode reply in the host character set.
-    std::function<std::string(std::u16string_view)> encode;
 
 private:
     command::Interpreter& interp_;
+    AuxiliaryPort& aux_;
 };
 
 }  // namespace qw::core

@@ -18,7 +18,7 @@ KeyCode DefaultKeyCode(engine::DefaultKey key) {
         case DefaultKey::PageDown: return key::kPgDn;
         case DefaultKey::Insert: return key::kIns;
         case DefaultKey::BackTab: return key::kBackTab;
-        case DefaultKey::CtrlHome: return 375;
+        case DefaultKey::CtrlHome: return key::kCtrlHome;
         default: break;
     }
     const int f = static_cast<int>(key) - static_cast<int>(DefaultKey::F1);

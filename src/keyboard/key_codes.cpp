@@ -14,19 +14,27 @@ struct NamedKey {
 // The names that no numbering rule produces, tried before the keypad family
 // names (so 446 is sf20, not sa+; 492 is nBlk).
 constexpr NamedKey kNamedTable[] = {
-    {264, "Bs"},   {437, "sBs"},  {438, "^Bs"},  {270, "aBs"},  {9, "Tab"},
-    {271, "Btab"}, {404, "^Tab"}, {421, "aTab"}, {403, "^Del"}, {389, "f11"},
-    {390, "f12"},  {391, "sf11"}, {392, "sf12"}, {393, "^f11"}, {394, "^f12"},
-    {395, "af11"}, {396, "af12"}, {327, "Home"}, {328, "Up"},   {329, "PgUp"},
-    {331, "Left"}, {333, "Rt"},   {335, "End"},  {336, "Down"}, {337, "PgDn"},
-    {338, "Ins"},  {339, "Del"},  {371, "^Lt"},  {372, "^Rt"},  {373, "^End"},
-    {374, "^Pdn"}, {375, "^Hom"}, {388, "^Pup"}, {397, "^Up"},  {401, "^Dn"},
-    {402, "^Ins"}, {492, "nBlk"}, {285, "nLok"}, {452, "^Ent"}, {446, "sf20"},
+    {key::kBackspace, "Bs"},  {key::kShiftBackspace, "sBs"}, {key::kCtrlBackspace, "^Bs"},
+    {key::kAltBackspace, "aBs"}, {key::kTab, "Tab"},         {key::kBackTab, "Btab"},
+    {key::kCtrlTab, "^Tab"},  {key::kAltTab, "aTab"},        {key::kCtrlDel, "^Del"},
+    {key::kF11, "f11"},       {key::kF12, "f12"},            {key::kShiftF11, "sf11"},
+    {key::kShiftF12, "sf12"}, {key::kCtrlF11, "^f11"},       {key::kCtrlF12, "^f12"},
+    {key::kAltF11, "af11"},   {key::kAltF12, "af12"},        {key::kHome, "Home"},
+    {key::kUp, "Up"},         {key::kPgUp, "PgUp"},          {key::kLeft, "Left"},
+    {key::kRight, "Rt"},      {key::kEnd, "End"},            {key::kDown, "Down"},
+    {key::kPgDn, "PgDn"},     {key::kIns, "Ins"},            {key::kDel, "Del"},
+    {key::kCtrlLeft, "^Lt"},  {key::kCtrlRight, "^Rt"},      {key::kCtrlEnd, "^End"},
+    {key::kCtrlPgDn, "^Pdn"}, {key::kCtrlHome, "^Hom"},      {key::kCtrlPgUp, "^Pup"},
+    {key::kCtrlUp, "^Up"},    {key::kCtrlDown, "^Dn"},       {key::kCtrlIns, "^Ins"},
+    {key::kKeypadBegin, "nBlk"}, {key::kNumLock, "nLok"},    {key::kCtrlEnter, "^Ent"},
+    {key::kShiftF20, "sf20"},
 };
 
 constexpr NamedKey kFixedNames[] = {
-    {398, "^nm-"}, {399, "^nm."}, {400, "^nm+"}, {405, "^nm/"}, {406, "^nm*"},
-    {420, "an/"},  {422, "anEn"}, {423, "sEsc"}, {429, "nEnt"}, {500, "pEnt"},
+    {key::kCtrlKeypadMinus, "^nm-"}, {key::kCtrlKeypadPoint, "^nm."}, {key::kCtrlKeypadPlus, "^nm+"},
+    {key::kCtrlKeypadSlash, "^nm/"}, {key::kCtrlKeypadStar, "^nm*"},  {key::kAltKeypadSlash, "an/"},
+    {key::kAltKeypadEnter, "anEn"},  {key::kShiftEsc, "sEsc"},        {key::kKeypadEnter, "nEnt"},
+    {key::kPadEnter, "pEnt"},
 };
 
 // Function-key ranges: prefix, first number, last number, first code.
@@ -36,20 +44,23 @@ struct FunctionRange {
     KeyCode base;
 };
 constexpr FunctionRange kFunctionRanges[] = {
-    {"f", 1, 10, 315},  {"sf", 1, 10, 340}, {"^f", 1, 10, 350}, {"f", 13, 20, 464},
-    {"sf", 13, 19, 480}, {"^f", 13, 20, 472}, {"af", 1, 10, 360},
+    {"f", 1, 10, key::kF1},       {"sf", 1, 10, key::kShiftF1},   {"^f", 1, 10, key::kCtrlF1},
+    {"f", 13, 20, key::kF13},     {"sf", 13, 19, key::kShiftF13}, {"^f", 13, 20, key::kCtrlF13},
+    {"af", 1, 10, key::kAltF1},
 };
 
-// The 13 keypad positions Home .. Del, in the order of codes 327-339.
-constexpr const char* kKeypadShort[13] = {"Hom", "Up",  "PUp", "a-",  "Lft", "",   "Rit",
+// The 13 keypad positions Home .. Del, in the order of codes kHome + 0 .. 12.
+constexpr int kKeypadKeys = 13;
+constexpr const char* kKeypadShort[kKeypadKeys] = {"Hom", "Up",  "PUp", "a-",  "Lft", "",   "Rit",
                                           "a+",  "End", "Dwn", "PDn", "Ins", "Del"};
 struct KeypadFamily {
     char prefix;
     KeyCode base;
 };
-constexpr KeypadFamily kKeypadFamilies[] = {{'a', 407}, {'s', 439}, {'n', 487}};
+constexpr KeypadFamily kKeypadFamilies[] = {{'a', key::kAltHome}, {'s', key::kShiftHome}, {'n', key::kKeypadHome}};
 
-constexpr char kOperators[] = "*+,-./";  // num / pad keys in code order
+// The num and pad operator keys: base + one of * + , - . / (in code order).
+bool IsOperatorKey(KeyCode code, KeyCode base) { return code >= base + '*' && code <= base + '/'; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -61,8 +72,11 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool IsAltLetterCode(KeyCode code) {
-    return (code >= 272 && code <= 283) || (code >= 286 && code <= 297) ||
-           (code >= 299 && code <= 309) || (code >= 376 && code <= 387);
+    // Scan codes 0x10-0x1B (Q .. ]), 0x1E-0x29 (A .. `), 0x2B-0x35 (\ .. /), the digit row.
+    const auto in = [code](unsigned first, unsigned last) {
+        return code >= AltKeyCode(first) && code <= AltKeyCode(last);
+    };
+    return in(0x10, 0x1B) || in(0x1E, 0x29) || in(0x2B, 0x35) || in(kScanDigit1, kScanEquals);
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -113,18 +127,18 @@ std::string NameOf(KeyCode code, const KeyboardLayout& layout) {
     if (code == key::kEsc) return "Esc";
     if (code == key::kNul) return "00";
     if (IsAltLetterCode(code)) {
-        const unsigned scan = code >= 376 ? code - 374 : code - 256;
+        const unsigned scan = ScanOfAltKey(code);
         if (scan < layout.chars.size() && layout.chars[scan] != 0)
             return std::string("alt") + static_cast<char>(layout.chars[scan]);
     }
     for (const auto& f : kKeypadFamilies)
-        if (code >= f.base && code < f.base + 13)
+        if (code >= f.base && code < f.base + kKeypadKeys)
             return std::string(1, f.prefix) + kKeypadShort[code - f.base];
     for (const auto& n : kFixedNames)
         if (n.code == code) return n.name;
-    if (code >= 458 && code <= 463) return std::string("num") + kOperators[code - 458];
-    if (code >= 501 && code <= 506) return std::string("pad") + kOperators[code - 501];
-    return code < 256 ? Hex(code, 2) : Hex(code >> 8, 2) + Hex(code & 0xFF, 2);
+    if (IsOperatorKey(code, key::kNumOperatorBase)) return std::string("num") + char(code - key::kNumOperatorBase);
+    if (IsOperatorKey(code, key::kPadOperatorBase)) return std::string("pad") + char(code - key::kPadOperatorBase);
+    return code < key::kScanBase ? Hex(code, 2) : Hex(code >> 8, 2) + Hex(code & 0xFF, 2);
 }
 
 KeyCode CodeOf(std::string_view name, const KeyboardLayout& layout) {
@@ -149,7 +163,7 @@ KeyCode CodeOf(std::string_view name, const KeyboardLayout& layout) {
     // 3. Keypad families.
     for (const auto& f : kKeypadFamilies)
         if (std::tolower(static_cast<unsigned char>(name[0])) == f.prefix)
-            for (int i = 0; i < 13; ++i)
+            for (int i = 0; i < kKeypadKeys; ++i)
                 if (EqualNoCase(name.substr(1), kKeypadShort[i]))
                     return static_cast<KeyCode>(f.base + i);
     // 4. Alt + the character on a scan code of the layout.
@@ -157,7 +171,7 @@ KeyCode CodeOf(std::string_view name, const KeyboardLayout& layout) {
         const int c = std::tolower(static_cast<unsigned char>(name[3]));
         for (unsigned scan = 0; scan < layout.chars.size(); ++scan) {
             if (layout.chars[scan] == 0 || std::tolower(layout.chars[scan]) != c) continue;
-            const KeyCode code = static_cast<KeyCode>(scan > 13 ? 256 + scan : 374 + scan);
+            const KeyCode code = AltKeyCode(scan);
             if (IsAltLetterCode(code)) return code;
         }
     }
@@ -168,8 +182,8 @@ KeyCode CodeOf(std::string_view name, const KeyboardLayout& layout) {
     }
     // 6. num and pad operator keys.
     if (name.size() == 4 && name[3] >= '*' && name[3] <= '/') {
-        if (EqualNoCase(name.substr(0, 3), "num")) return static_cast<KeyCode>(name[3] + 416);
-        if (EqualNoCase(name.substr(0, 3), "pad")) return static_cast<KeyCode>(name[3] + 459);
+        if (EqualNoCase(name.substr(0, 3), "num")) return static_cast<KeyCode>(key::kNumOperatorBase + name[3]);
+        if (EqualNoCase(name.substr(0, 3), "pad")) return static_cast<KeyCode>(key::kPadOperatorBase + name[3]);
     }
     // 7. Fixed names.
     for (const auto& n : kFixedNames)
@@ -180,19 +194,22 @@ KeyCode CodeOf(std::string_view name, const KeyboardLayout& layout) {
 }
 
 KeyCode Normalize(KeyCode code) {
-    if (code >= 458 && code <= 463) return static_cast<KeyCode>(code - 416);
+    if (IsOperatorKey(code, key::kNumOperatorBase)) return static_cast<KeyCode>(code - key::kNumOperatorBase);
     if (code == key::kKeypadEnter || code == key::kPadEnter) return key::kReturn;
-    if (code >= 487 && code <= 499) return static_cast<KeyCode>(code - 160);
-    if (code >= 501 && code <= 506) return static_cast<KeyCode>(code - 459);
+    if (code >= key::kKeypadHome && code < key::kKeypadHome + kKeypadKeys)
+        return static_cast<KeyCode>(key::kHome + (code - key::kKeypadHome));
+    if (IsOperatorKey(code, key::kPadOperatorBase)) return static_cast<KeyCode>(code - key::kPadOperatorBase);
     return code;
 }
 
 bool IsFunctionKey(KeyCode base, KeyCode key) {
     if (key == base) return true;
-    if (base >= key::kF1 && base <= key::kF10)
-        return key == base + 25 || key == base + 35 || key == base + 45;
-    if (base == key::kF11) return key == 391 || key == 393;
-    if (base == key::kF12) return key == 392 || key == 394;
+    if (base >= key::kF1 && base <= key::kF10) {
+        const int n = base - key::kF1;
+        return key == key::kShiftF1 + n || key == key::kCtrlF1 + n || key == key::kAltF1 + n;
+    }
+    if (base == key::kF11) return key == key::kShiftF11 || key == key::kCtrlF11;
+    if (base == key::kF12) return key == key::kShiftF12 || key == key::kCtrlF12;
     return false;
 }
 

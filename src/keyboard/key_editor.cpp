@@ -77,8 +77,8 @@ std::vector<KeyEditorEntry> KeyEditorList(const KeyMap& map, bool allKeys, const
     if (!allKeys) return out;
     out.push_back({kAvailableKeysSeparator, 0});
     for (KeyCode c = 33; c <= 126; ++c) out.push_back({std::string(1, static_cast<char>(c)), c});
-    for (unsigned scan = 2; scan <= 11; ++scan) {
-        const KeyCode code = static_cast<KeyCode>(374 + scan);  // Alt-1 .. Alt-0
+    for (unsigned scan = kScanDigit1; scan < kScanDigit1 + 10; ++scan) {
+        const KeyCode code = AltKeyCode(scan);  // Alt-1 .. Alt-0
         const char digit = scan == 11 ? '0' : static_cast<char>('0' + scan - 1);
         out.push_back({std::string("<alt") + digit + ">", code});
     }

@@ -9,12 +9,15 @@ namespace qw::keyboard {
 namespace {
 
 // Linux evdev codes (PC set-1 scan codes) of the main-block keys used here.
-constexpr unsigned kScan2 = 3, kScan6 = 7, kScanMinus = 12, kScanBackspace = 14;
+constexpr unsigned kScan2 = 3, kScan6 = 7, kScanMinus = 12, kScanBackspace = 14,
+                   kScanQ = 0x10, kScanSlash = 0x35, kScanKeypadHome = 0x47, kScanKeypadDel = 0x53;
+// The BIOS scan codes of F3 and of its Shift and Ctrl forms (F3 .. F10 follow).
+constexpr unsigned kScanF3 = 0x3D, kScanShiftF3 = 0x56, kScanCtrlF3 = 0x60;
 
 constexpr uint8_t kExtended = 0x00, kGrey = 0xE0, kNumKey = 0xF0, kPadKey = 0xD0;
 
 uint16_t Word(unsigned scan, uint8_t low) { return static_cast<uint16_t>((scan & 0xFF) << 8 | low); }
-uint16_t ExtendedWord(KeyCode code) { return Word(code - 256, kExtended); }
+uint16_t ExtendedWord(KeyCode code) { return Word(code - key::kScanBase, kExtended); }
 
 void Queue(KeyTranslator& tr, uint16_t word) {
     if (tr.words.size() < KeyTranslator::kQueueSize) tr.words.push_back(word);
@@ -62,44 +65,45 @@ struct TableRow {
     KeyCode normal, shift, ctrl, alt;
 };
 constexpr TableRow kTable[] = {
-    {keysym::kTab, 0, 0, 0, 404, 421},
-    {keysym::kUp, keysym::kKpUp, key::kUp, 440, 397, 408},
-    {keysym::kDown, keysym::kKpDown, key::kDown, 448, 401, 416},
-    {keysym::kLeft, keysym::kKpLeft, key::kLeft, 443, 371, 411},
-    {keysym::kRight, keysym::kKpRight, key::kRight, 445, 372, 413},
-    {keysym::kPrior, keysym::kKpPrior, key::kPgUp, 441, 388, 409},
-    {keysym::kNext, keysym::kKpNext, key::kPgDn, 449, 374, 417},
-    {keysym::kHome, keysym::kKpHome, key::kHome, 439, 375, 407},
-    {keysym::kEnd, keysym::kKpEnd, key::kEnd, 447, 373, 415},
-    {keysym::kInsert, keysym::kKpInsert, key::kIns, 450, 402, 418},
-    {keysym::kDelete, keysym::kKpDelete, key::kDel, 451, 403, 419},
-    {0, keysym::kKpBegin, 492, 0, 0, 0},
+    {keysym::kTab, 0, 0, 0, key::kCtrlTab, key::kAltTab},
+    {keysym::kUp, keysym::kKpUp, key::kUp, key::kShiftUp, key::kCtrlUp, key::kAltUp},
+    {keysym::kDown, keysym::kKpDown, key::kDown, key::kShiftDown, key::kCtrlDown, key::kAltDown},
+    {keysym::kLeft, keysym::kKpLeft, key::kLeft, key::kShiftLeft, key::kCtrlLeft, key::kAltLeft},
+    {keysym::kRight, keysym::kKpRight, key::kRight, key::kShiftRight, key::kCtrlRight, key::kAltRight},
+    {keysym::kPrior, keysym::kKpPrior, key::kPgUp, key::kShiftPgUp, key::kCtrlPgUp, key::kAltPgUp},
+    {keysym::kNext, keysym::kKpNext, key::kPgDn, key::kShiftPgDn, key::kCtrlPgDn, key::kAltPgDn},
+    {keysym::kHome, keysym::kKpHome, key::kHome, key::kShiftHome, key::kCtrlHome, key::kAltHome},
+    {keysym::kEnd, keysym::kKpEnd, key::kEnd, key::kShiftEnd, key::kCtrlEnd, key::kAltEnd},
+    {keysym::kInsert, keysym::kKpInsert, key::kIns, key::kShiftIns, key::kCtrlIns, key::kAltIns},
+    {keysym::kDelete, keysym::kKpDelete, key::kDel, key::kShiftDel, key::kCtrlDel, key::kAltDel},
+    {0, keysym::kKpBegin, key::kKeypadBegin, 0, 0, 0},
     {keysym::kEscape, 0, 0, key::kShiftEsc, 0, 0},
     {keysym::kPause, 0, key::kPause, 0, 0, 0},
 };
 
 KeyCode FunctionKeyCode(unsigned n, bool shift, bool ctrl, bool alt) {
     if (n <= 10) {
-        if (alt) return static_cast<KeyCode>(359 + n);
-        if (shift) return static_cast<KeyCode>(339 + n);
-        if (ctrl) return static_cast<KeyCode>(349 + n);
-        return static_cast<KeyCode>(key::kF1 - 1 + n);
+        const KeyCode base = alt ? key::kAltF1 : shift ? key::kShiftF1 : ctrl ? key::kCtrlF1 : key::kF1;
+        return static_cast<KeyCode>(base + n - 1);
     }
     if (n <= 12) {
-        const KeyCode base = n == 11 ? key::kF11 : key::kF12;
-        return alt ? base + 6 : shift ? base + 2 : ctrl ? base + 4 : base;
+        const bool f11 = n == 11;
+        if (alt) return f11 ? key::kAltF11 : key::kAltF12;
+        if (shift) return f11 ? key::kShiftF11 : key::kShiftF12;
+        if (ctrl) return f11 ? key::kCtrlF11 : key::kCtrlF12;
+        return f11 ? key::kF11 : key::kF12;
     }
     if (alt) return 0;
-    if (shift) return n == 20 ? 446 : static_cast<KeyCode>(480 + n - 13);
-    if (ctrl) return static_cast<KeyCode>(472 + n - 13);
+    if (shift) return n == 20 ? key::kShiftF20 : static_cast<KeyCode>(key::kShiftF13 + n - 13);
+    if (ctrl) return static_cast<KeyCode>(key::kCtrlF13 + n - 13);
     return static_cast<KeyCode>(key::kF13 + n - 13);
 }
 
-// The Alt code of a main-block key: 256 + scan, 374 + scan for the digit row.
+// The Alt code of a main-block key: its scan code for the letters and
+// punctuation, the program's own for the digit row.
 KeyCode AltCode(unsigned scan) {
-    if (scan >= 2 && scan <= 13) return static_cast<KeyCode>(374 + scan);
-    if (scan >= 0x10 && scan <= 0x35) return static_cast<KeyCode>(256 + scan);
-    return 0;
+    const bool digitRow = scan >= kScanDigit1 && scan <= kScanEquals;
+    return digitRow || (scan >= kScanQ && scan <= kScanSlash) ? AltKeyCode(scan) : 0;
 }
 
 // Queues a character (after the pending accent).
@@ -155,7 +159,7 @@ void CharacterMessage(KeyTranslator& tr, const KeyEvent& ev, unsigned scan, bool
         if (ctrl) return Queue(tr, ExtendedWord(key::kCtrlEnter));
         if (ks == keysym::kKpEnter) {
             if (alt) return Queue(tr, ExtendedWord(key::kAltKeypadEnter));
-            return Queue(tr, Word(13, tr.numLock ? kPadKey : kNumKey));
+            return Queue(tr, Word(key::kReturn, tr.numLock ? kPadKey : kNumKey));
         }
         return Queue(tr, key::kReturn);
     }
@@ -262,13 +266,14 @@ void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
         KeyCode ctrlCode;
     };
     static constexpr Operator kOperators[] = {
-        {keysym::kKpMultiply, '*', 406}, {keysym::kKpAdd, '+', 400},     {keysym::kKpSubtract, '-', 398},
-        {keysym::kKpDecimal, '.', 399},  {keysym::kKpDivide, '/', 405}, {keysym::kKpSeparator, ',', 0},
+        {keysym::kKpMultiply, '*', key::kCtrlKeypadStar}, {keysym::kKpAdd, '+', key::kCtrlKeypadPlus},
+        {keysym::kKpSubtract, '-', key::kCtrlKeypadMinus}, {keysym::kKpDecimal, '.', key::kCtrlKeypadPoint},
+        {keysym::kKpDivide, '/', key::kCtrlKeypadSlash},   {keysym::kKpSeparator, ',', 0},
     };
     for (const auto& op : kOperators) {
         if (ks != op.keysym) continue;
         if (ctrl && op.ctrlCode) return Queue(tr, ExtendedWord(op.ctrlCode));
-        if (alt && op.c == '/') return Queue(tr, ExtendedWord(420));
+        if (alt && op.c == '/') return Queue(tr, ExtendedWord(key::kAltKeypadSlash));
         return Queue(tr, Word(static_cast<uint8_t>(op.c), tr.numLock ? kPadKey : kNumKey));
     }
     // 5. The key table: function, cursor and editing keys.
@@ -285,8 +290,8 @@ void TranslateKeyEvent(KeyTranslator& tr, const KeyEvent& ev) {
         if (!grey && !keypad) continue;
         const KeyCode code = altColumn ? row.alt : shift ? row.shift : ctrl ? row.ctrl : row.normal;
         if (code == 0) break;  // left to the character
-        if (code == key::kPause || code == 492) return Queue(tr, ExtendedWord(code));
-        return Queue(tr, Word(code - 256, grey ? kGrey : kExtended));
+        if (code == key::kPause || code == key::kKeypadBegin) return Queue(tr, ExtendedWord(code));
+        return Queue(tr, Word(code - key::kScanBase, grey ? kGrey : kExtended));
     }
     // The character message.
     CharacterMessage(tr, ev, scan, ctrl, alt);
@@ -297,17 +302,21 @@ KeyCode KeyWordToCode(uint16_t word) {
     if (s == 0) return static_cast<KeyCode>(low);
     switch (low) {
         case kGrey:
-            if (s >= 0x3D && s <= 0x44) return static_cast<KeyCode>(403 + s);
-            if (s >= 0x56 && s <= 0x5D) return static_cast<KeyCode>(394 + s);
-            if (s >= 0x60 && s <= 0x67) return static_cast<KeyCode>(376 + s);
-            return static_cast<KeyCode>(256 + s);
+            // Grey F3 .. F10 (plain, Shift, Ctrl) are F13 .. F20.
+            if (s >= kScanF3 && s < kScanF3 + 8) return static_cast<KeyCode>(key::kF13 + (s - kScanF3));
+            if (s >= kScanShiftF3 && s < kScanShiftF3 + 8)
+                return static_cast<KeyCode>(key::kShiftF13 + (s - kScanShiftF3));
+            if (s >= kScanCtrlF3 && s < kScanCtrlF3 + 8)
+                return static_cast<KeyCode>(key::kCtrlF13 + (s - kScanCtrlF3));
+            return static_cast<KeyCode>(key::kScanBase + s);
         case kNumKey:
-            return static_cast<KeyCode>(s + 416);
+            return static_cast<KeyCode>(key::kNumOperatorBase + s);
         case kPadKey:
-            return static_cast<KeyCode>(s == 13 ? 500 : s + 459);
+            return static_cast<KeyCode>(s == key::kReturn ? key::kPadEnter : key::kPadOperatorBase + s);
         case kExtended:
-            if (s >= 0x47 && s <= 0x53) return static_cast<KeyCode>(s + 416);
-            return static_cast<KeyCode>(256 + s);
+            if (s >= kScanKeypadHome && s <= kScanKeypadDel)
+                return static_cast<KeyCode>(key::kKeypadHome + (s - kScanKeypadHome));
+            return static_cast<KeyCode>(key::kScanBase + s);
         default:
             return static_cast<KeyCode>(low);
     }

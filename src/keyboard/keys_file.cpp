@@ -10,10 +10,10 @@ namespace {
 // PC BIOS had no single-byte scan code for.
 KeyCode TextKeyCode(uint8_t b) {
     if (b == 0x00) return 26;
-    if (b == 0xAA) return 403;                // Ctrl-Del
-    if (b >= 0xB3 && b <= 0xBA) return b + 210;  // F11, F12 and their variants
-    if (b == 0xF2) return 419;                // Alt-Del
-    if (b == 0xFE) return 388;                // Ctrl-PgUp
+    if (b == 0xAA) return key::kCtrlDel;
+    if (b >= 0xB3 && b <= 0xBA) return static_cast<KeyCode>(key::kF11 + (b - 0xB3));  // F11, F12 and their variants
+    if (b == 0xF2) return key::kAltDel;
+    if (b == 0xFE) return key::kCtrlPgUp;
     if (b >= 0x80) return b + 128;
     return b;
 }
