@@ -1,9 +1,9 @@
 #include "app/application.h"
 
+#include "app/program_commands.h"
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
 #include "command/command_prompt.h"
-#include "app/program_commands.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/key_dispatch.h"
 #include "keyboard/keyboard_config.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "charset/charset_state.h"
-#include "command/interpreter.h"
-#include "comm/connection.h"
-#include "core/engine_screen.h"
 #include "app/host_function_ports.h"
+#include "charset/charset_state.h"
+#include "comm/connection.h"
+#include "command/interpreter.h"
+#include "core/engine_screen.h"
 #include "core/program.h"
 #include "core/record_settings.h"
 #include "core/startup_options.h"

@@ -114,7 +114,7 @@ void SendCharacter(KeyboardState& kb, KeyCode code) {
     }
     if (kb.config.keyboardUtf8) {
         if (b < 0x80 || (kb.pendingCharacter.empty() && text::Utf8SequenceLength(b) == 0) ||
-            (!kb.pendingCharacter.empty() && (b & 0xC0) != 0x80)) {
+            (!kb.pendingCharacter.empty() && !text::IsUtf8Trail(b))) {
             // Not part of a valid UTF-8 sequence: what was pending is dropped.
             kb.pendingCharacter.clear();
             if (b < 0x80) SendCharacter(kb, b);

@@ -11,12 +11,6 @@ namespace {
 constexpr char32_t kCommandStart = 0xAB;  // «
 constexpr char32_t kNestedEnd = 0xBB;     // »
 
-std::string Utf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) text::AppendUtf8(out, c);
-    return out;
-}
-
 std::u32string Ascii(const std::string& s) { return std::u32string(s.begin(), s.end()); }
 
 std::string Label(KeyCode code, const KeyboardLayout& layout) {
@@ -142,7 +136,7 @@ std::string DefinitionToScript(std::span<const uint8_t> data, bool text, const K
     std::string out;
     for (size_t k = 0; k < lines.size(); ++k) {
         if (k) out += '\n';
-        out += Utf8(lines[k]);
+        out += text::Utf8(lines[k]);
     }
     return out;
 }

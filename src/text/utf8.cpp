@@ -35,6 +35,12 @@ std::string Utf8(char32_t c) {
     return out;
 }
 
+std::string Utf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) AppendUtf8(out, c);
+    return out;
+}
+
 std::u32string DecodeUtf8(std::string_view text, bool keepInvalid) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     std::u32string out;

@@ -25,6 +25,7 @@ size_t DecodeUtf8At(std::span<const uint8_t> bytes, size_t at, char32_t& c);
 // U+10FFFF gives U+FFFD).
 void AppendUtf8(std::string& out, char32_t c);
 std::string Utf8(char32_t c);
+std::string Utf8(std::u32string_view text);
 
 // Text to code points; a byte that starts no valid sequence stands for
 // itself (keepInvalid, so Latin-1 text survives) or is skipped.

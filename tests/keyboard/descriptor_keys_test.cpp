@@ -17,7 +17,7 @@ TEST(DescriptorKeys, Vt220KeysByKeyCode) {
     EXPECT_EQ(HostSequence(t, 320), (B{0x1B, '[', '1', '7', '~'}));
     EXPECT_EQ(HostSequence(t, key::kF10), (B{0x1B, '[', '2', '1', '~'}));
     EXPECT_EQ(DefaultKeyCode(engine::DefaultKey::BackTab), key::kBackTab);
-    EXPECT_EQ(DefaultKeyCode(engine::DefaultKey::CtrlHome), 375);
+    EXPECT_EQ(DefaultKeyCode(engine::DefaultKey::CtrlHome), key::kCtrlHome);
     EXPECT_EQ(DefaultKeyCode(engine::DefaultKey::F5), key::kF5);
 }
 

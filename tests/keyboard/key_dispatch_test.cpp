@@ -81,8 +81,8 @@ TEST_F(Keyboard, HostSequencesOfTheVt220) {
         {key::kBackspace, false, 127, {0x7F}},
         {key::kCtrlSpace, false, 8, {0x00}},
         {key::kShiftBackspace, false, 8, {0x7F}},
-        {488, false, 8, B("\x1b[A")},   // keypad Up, Num Lock off
-        {488, true, 8, B("\x1bOA")},
+        {key::kKeypadUp, false, 8, B("\x1b[A")},  // Num Lock off
+        {key::kKeypadUp, true, 8, B("\x1bOA")},
         {key::kKeypadEnter, false, 8, {13}},
         {key::kPadEnter, false, 8, {13}},
         {458, false, 8, B("*")},

@@ -58,7 +58,7 @@ TEST(KeyEditor, ListsDefinedAndAvailableKeys) {
     EXPECT_EQ(all[3].label, kAvailableKeysSeparator);
     EXPECT_EQ(all.size(), 4u + 94 + 10 + 31 + kOrderedKeyCount);
     EXPECT_EQ(all[4 + 94].label, "<alt1>");
-    EXPECT_EQ(all[4 + 94].code, 376);
+    EXPECT_EQ(all[4 + 94].code, key::kAlt1);
     EXPECT_EQ(all[4 + 94 + 9].label, "<alt0>");
     EXPECT_EQ(all.back().label, "<nLok>");
 }

@@ -86,10 +86,10 @@ TEST_F(KeysFile, TextFormatMapsKeysAndExtendedBytes) {
     ASSERT_TRUE(ApplyKeysFile(text, map));
     const auto data = [&](KeyCode c) { return Fetch(map, c) ? Fetch(map, c)->data : Bytes{}; };
     EXPECT_EQ(data('x'), B("ab|"));
-    EXPECT_EQ(data(389), (Bytes{'f', '1', '1', 0x00, 0x48}));
-    EXPECT_EQ(data(403), Bytes{26});
-    EXPECT_EQ(data(315), B("hi"));
-    EXPECT_EQ(data(388), B("p"));  // Ctrl-Z ends the file
+    EXPECT_EQ(data(key::kF11), (Bytes{'f', '1', '1', 0x00, 0x48}));
+    EXPECT_EQ(data(key::kCtrlDel), Bytes{26});
+    EXPECT_EQ(data(key::kF1), B("hi"));
+    EXPECT_EQ(data(key::kCtrlPgUp), B("p"));  // Ctrl-Z ends the file
     EXPECT_FALSE(IsDefined(map, 'z'));
 }
 

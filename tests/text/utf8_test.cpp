@@ -20,6 +20,8 @@ TEST(Utf8, EncodesEveryLengthAndReplacesWhatIsNoCharacter) {
         {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8(c.c), c.bytes) << std::hex << uint32_t(c.c);
+    EXPECT_EQ(Utf8(U"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8(std::u32string{U'x', char32_t(0xD800)}), "x\xEF\xBF\xBD");
 }
 
 TEST(Utf8, DecodesOnlyWholeValidSequences) {
