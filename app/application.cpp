@@ -41,6 +41,9 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     settingsState_.secrets = secrets_.get();
     charsets_.config.tableDirs = charset::TableFolders(dirs_);
     screen_->charsets = &charsets_;
+    charsets_.tableMissing = [this](const std::string& file) {
+        screen_->StatusMessage("TRANSLATION FILE NOT FOUND: " + file);
+    };
     WireKeyboard();
     WireInterpreter();
     RegisterProgramCommands(interp_, *this);

@@ -55,7 +55,9 @@ void DoCharset(Application& app, Interpreter& interp, Invocation& inv, charset::
         interp.SetLineReply(ok ? "00" : "01");
         return;
     }
-    if (!ok) interp.Failed(inv);
+    if (ok) return;
+    if (!name.empty()) interp.User().Status("UNKNOWN CHARACTER SET: " + name);
+    interp.Failed(inv);
 }
 
 // WAITFOR text [seconds]: key runs pause until the host sends the text or

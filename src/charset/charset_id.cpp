@@ -4,6 +4,7 @@
 
 #include "charset/charset_state.h"
 #include "platform/codepage.h"
+#include "text/case.h"
 
 namespace qw::charset {
 namespace {
@@ -13,8 +14,8 @@ struct NamedSet {
     CharsetId id;
 };
 
-// The names are compared exactly (upper case). The first name of an
-// identifier is the one CharsetName gives.
+// The program's own names, upper case. The first name of an identifier is
+// the one CharsetName gives.
 constexpr NamedSet kNames[] = {
     {"ISO", kIso},           {"ISO-8859-1", kIso},      {"NONE", kNone},
     {"T160E", kT160e},       {"CCCII", kCccii},         {"UTF8", kUtf8},
@@ -43,12 +44,27 @@ std::string BuiltInTableFile(CharsetId id) {
     return {};
 }
 
+namespace {
+
+// A code page that one of the program's own sets stands for is that set:
+// the ISO 8859 parts it has tables for, Latin-1 and UTF-8.
+CharsetId SetOfCodePage(uint32_t codePage) {
+    if (codePage == platform::kUtf8CodePage) return kUtf8;
+    if (codePage == 28591) return kIso;
+    if (codePage >= 28592 && codePage <= 28599) return IsoPart(int(codePage - 28590));
+    if (codePage == 28605) return kIso885915;
+    return CharsetId(codePage);
+}
+
+}  // namespace
+
 CharsetId CharsetFromName(std::string_view name) {
+    const std::string upper = text::AsciiUpper(name);
     for (const auto& n : kNames)
-        if (name == n.name) return n.id;
+        if (upper == n.name) return n.id;
     constexpr std::string_view kCp = "CP-";
-    if (name.substr(0, kCp.size()) == kCp) {
-        std::string_view digits = name.substr(kCp.size());
+    if (upper.starts_with(kCp)) {
+        std::string_view digits = std::string_view(upper).substr(kCp.size());
         if (digits.empty() || digits.size() > 5) return kUnknownCharset;
         uint32_t number = 0;
         for (char c : digits) {
@@ -56,7 +72,10 @@ CharsetId CharsetFromName(std::string_view name) {
             number = number * 10 + uint32_t(c - '0');
         }
         if (number <= 0xFFFF && platform::IsValidCodePage(number)) return CharsetId(number);
+        return kUnknownCharset;
     }
+    // The names a Linux user types: "UTF-8", "latin2", "IBM437", ...
+    if (auto codePage = platform::CodePageOfName(name)) return SetOfCodePage(*codePage);
     return kUnknownCharset;
 }
 

@@ -5,6 +5,7 @@
 // build fresh ones.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ struct CharsetState {
     std::unordered_map<std::u16string, char16_t> dynamicCodes;
     // 256-entry decoding tables of single-byte code pages, built once.
     std::map<uint32_t, std::array<char16_t, 256>> byteTables;
+    // Told of each translation file that could not be read, once (the
+    // result is kept), so that the user learns why characters show as
+    // replacements.
+    std::function<void(const std::string& fileName)> tableMissing;
 };
 
 }  // namespace qw::charset

@@ -71,10 +71,16 @@ std::optional<TranslationTable> ReadTableFile(const CharsetState& state, const s
     return std::nullopt;
 }
 
+std::optional<TranslationTable> ReadOrReport(const CharsetState& state, const std::string& fileName) {
+    std::optional<TranslationTable> table = ReadTableFile(state, fileName);
+    if (!table && state.tableMissing) state.tableMissing(fileName);
+    return table;
+}
+
 const TranslationTable* NamedTable(CharsetState& state, std::optional<LoadedTable>& slot,
                                    const std::string& name) {
     if (name.empty()) return nullptr;
-    if (!slot || slot->name != name) slot = LoadedTable{name, ReadTableFile(state, name + ".uni")};
+    if (!slot || slot->name != name) slot = LoadedTable{name, ReadOrReport(state, name + ".uni")};
     return slot->table ? &*slot->table : nullptr;
 }
 
@@ -131,7 +137,7 @@ std::optional<uint32_t> TableHostCode(const TranslationTable& table, char16_t un
 
 const TranslationTable* LoadTable(CharsetState& state, const std::string& fileName) {
     auto it = state.tables.find(fileName);
-    if (it == state.tables.end()) it = state.tables.emplace(fileName, ReadTableFile(state, fileName)).first;
+    if (it == state.tables.end()) it = state.tables.emplace(fileName, ReadOrReport(state, fileName)).first;
     return it->second ? &*it->second : nullptr;
 }
 

@@ -160,6 +160,7 @@ void ParseKeyValueForm(std::string_view raw, StartupOptions& o) {
             else if (v == "TELNET") o.connectionKind = kKindTelnet;
             else if (v == "RLOGIN") o.connectionKind = kKindRlogin;
             else if (v == "MODEM") o.connectionKind = kKindModem;
+            else o.messages.push_back("UNKNOWN CONNECTION TYPE: " + value);
         } else if (key == "KIOSK") {
             o.menuName = "SMALLMENU";
             o.menuMask = (AsciiUpper(value) == "ON" || !IsNumber(value)) ? kKioskAllItems

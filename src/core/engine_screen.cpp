@@ -42,8 +42,8 @@ bool EngineScreen::InitMemory(long bytes, uint32_t) {
     // defaults apply.
     uint8_t mode = settings::Get(record_, settings::kDisplayMode);
     engine_.displayMode = mode <= 5 ? mode : 5;
-    ApplyCharsets();
     ready_ = true;
+    ApplyCharsets();
     ++changes_;
     if (!pendingStatus_.empty()) StatusMessage(pendingStatus_);
     return true;
@@ -52,6 +52,9 @@ bool EngineScreen::InitMemory(long bytes, uint32_t) {
 void EngineScreen::ApplyCharsets() {
     if (!charsets) return;
     charset::ReadCharsetSettings(charsets->config, record_);
+    // A CHARSET from the command line runs before the screen exists; the
+    // record keeps the choice and InitMemory applies it.
+    if (!ready_) return;
     engine::UseHostCharset(engine_, *charsets, settings::Get(record_, settings::kHostCharsetKind),
                            charset::ScreenCharset(record_));
 }

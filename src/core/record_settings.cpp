@@ -1,6 +1,7 @@
 #include "core/record_settings.h"
 
 #include "comm/connection_settings.h"
+#include "platform/codepage.h"
 #include "settings/first_run.h"
 
 namespace qw::core {
@@ -22,8 +23,12 @@ void RecordSettings::Load(const StartupOptions& o) {
     settings::LoadResult r = settings::LoadSettings(state_, where);
     if (!r.message.empty()) dialogs_.Message("QuillWin", r.message);
     keysFile_ = r.keysFile;
-    if (interactive_ && settings::NeedsFirstRun(r, state_))
-        continue_ = settings::RunFirstRun(state_.record, dialogs_);
+    if (settings::NeedsFirstRun(r, state_)) {
+        // Without a window as well: text in the user's code set is what
+        // the local programs and hosts of this desktop send.
+        settings::ApplyLocaleCodeSet(state_.record, platform::LocaleCodeSet());
+        if (interactive_) continue_ = settings::RunFirstRun(state_.record, dialogs_);
+    }
 }
 
 SpineSettings RecordSettings::Values() const {

@@ -40,7 +40,9 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
         st_.exitCode = 1;
         return false;
     }
-    if (!o.charset.empty()) s_.commands->Run("CHARSET " + o.charset);
+    // A set the program does not know leaves the one of the settings in force.
+    if (!o.charset.empty() && s_.commands->Run("CHARSET " + o.charset) != 1)
+        s_.dialogs->Message(kProgramTitle, "UNKNOWN CHARACTER SET: " + o.charset);
 
     // Step 6: key definitions of the second pass.
     for (const auto& [key, bytes] : o.keyDefinitions) s_.keyboard->DefineKey(key, bytes);
@@ -95,7 +97,11 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
         return false;
     }
     // Step 12: the terminal type, VT220 when the name is unknown.
-    if (!s_.screen->SelectTerminalType(v.terminalType)) s_.screen->SelectTerminalType("VT220");
+    if (!s_.screen->SelectTerminalType(v.terminalType)) {
+        if (!o.terminalType.empty())
+            s_.dialogs->Message(kProgramTitle, "UNKNOWN TERMINAL TYPE: " + o.terminalType + " - VT220 is used");
+        s_.screen->SelectTerminalType("VT220");
+    }
     // Step 13.
     s_.screen->ClearAndHome();
     s_.keyboard->PumpKeyEvent();

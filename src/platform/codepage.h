@@ -28,6 +28,17 @@ std::vector<uint32_t> InstalledCodePages();
 // code page is not valid.
 std::string CodePageName(uint32_t codePage);
 
+// The code page of a character-set name as the system's converters know it
+// ("UTF-8", "latin2", "IBM437", "windows-1251"), without regard to case or
+// punctuation; nullopt when the name is unknown or its set is none of the
+// code pages above.
+std::optional<uint32_t> CodePageOfName(std::string_view name);
+
+// The code set of the user's locale (nl_langinfo(CODESET) of LC_CTYPE as
+// the environment sets it): "UTF-8", "ISO-8859-2", "ANSI_X3.4-1968" under
+// C/POSIX; empty when the locale cannot be read.
+std::string LocaleCodeSet();
+
 // True when `byte` starts a two-byte character of a double-byte code page.
 bool IsLeadByte(uint32_t codePage, uint8_t byte);
 

@@ -49,20 +49,21 @@ bool ApplyName(st::Record& record, const CharsetState& state, std::string_view n
         st::Set(record, screen ? st::kScreenUniFile : st::kPassthruUniFile, file);
         id = screen ? kOtherCrt : kOtherPrt;
     }
-    if (!screen) {
-        st::Set(record, st::kPassthruCodePage, uint32_t(id));
-        return true;
-    }
-    if (id == kIso || id == kOem || id == kDec) {
-        st::Set(record, st::kHostCharsetKind, id == kIso ? kKindIso : id == kOem ? kKindOem : kKindDec);
-        return true;
-    }
-    st::Set(record, st::kHostCodePage, uint32_t(id));
-    st::Set(record, st::kHostCharsetKind, kKindTranslate);
+    if (screen) SetScreenCharset(record, id);
+    else st::Set(record, st::kPassthruCodePage, uint32_t(id));
     return true;
 }
 
 }  // namespace
+
+void SetScreenCharset(st::Record& record, CharsetId id) {
+    if (id == kIso || id == kOem || id == kDec) {
+        st::Set(record, st::kHostCharsetKind, id == kIso ? kKindIso : id == kOem ? kKindOem : kKindDec);
+        return;
+    }
+    st::Set(record, st::kHostCodePage, uint32_t(id));
+    st::Set(record, st::kHostCharsetKind, kKindTranslate);
+}
 
 bool ApplyCharsetCommand(st::Record& record, CharsetState& state, std::string_view name, CharsetTarget target) {
     if (!ApplyName(record, state, name, target)) return false;

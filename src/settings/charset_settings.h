@@ -30,6 +30,10 @@ CharsetId PrinterCharset(const settings::Record& record);
 
 enum class CharsetTarget { Screen, Printer };
 
+// Makes `id` the screen's 8-bit set: ISO, DEC and OEM by the kind, any other
+// set as the identifier to translate with.
+void SetScreenCharset(settings::Record& record, CharsetId id);
+
 // "CHARSET name" (the screen) or "PASSTHRU-CP name" (the printer):
 //  - a national replacement set name ("FRENCH") sets the 7-bit set;
 //  - ISO, DEC and OEM set the screen's 8-bit handling;

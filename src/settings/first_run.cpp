@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/charset_settings.h"
 #include "text/case.h"
 
 namespace qw::settings {
@@ -61,6 +62,13 @@ void ApplyHostSystemDefaults(Record& rec, uint8_t host) {
         break;
     default: break;
     }
+}
+
+void ApplyLocaleCodeSet(Record& rec, std::string_view codeSet) {
+    constexpr charset::CharsetId kAscii = 20127;
+    const charset::CharsetId id = charset::CharsetFromName(codeSet);
+    if (id == charset::kUnknownCharset || id == kAscii) return;
+    charset::SetScreenCharset(rec, id);
 }
 
 bool RunFirstRun(Record& rec, platform::Dialogs& dialogs, std::optional<DisplaySize> display,

@@ -24,6 +24,12 @@ bool NeedsFirstRun(const LoadResult& loaded, const SettingsState& state);
 // Stores `host` (a HostSystem value) and the values that go with it.
 void ApplyHostSystemDefaults(Record& rec, uint8_t host);
 
+// The host code set of a first run from the locale's code set (as
+// nl_langinfo(CODESET) names it): UTF-8, or the matching ISO or Windows
+// set. The built-in default stays when the locale does not say: the ASCII
+// of C and POSIX, a set the program does not have, or nothing.
+void ApplyLocaleCodeSet(Record& rec, std::string_view codeSet);
+
 // The screen the program starts on, for sizing the first font.
 struct DisplaySize {
     int width = 0, height = 0;  // pixels

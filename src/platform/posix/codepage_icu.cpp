@@ -6,6 +6,8 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <array>
@@ -204,6 +206,32 @@ std::string CodePageName(uint32_t codePage) {
     const CodePageInfo* info = FindInfo(codePage);
     if (!info || !IsValidCodePage(codePage)) return {};
     return std::to_string(codePage) + "  (" + info->description + ")";
+}
+
+std::optional<uint32_t> CodePageOfName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return std::nullopt;
+    // ICU's alias table compares names without regard to case, blanks,
+    // "-" and "_"; both sides go to their converter's canonical name.
+    const std::string wanted(name);
+    UErrorCode e = U_ZERO_ERROR;
+    const char* canonical = ucnv_getAlias(wanted.c_str(), 0, &e);
+    if (U_FAILURE(e) || !canonical) return std::nullopt;
+    for (const auto& info : kCodePages) {
+        UErrorCode f = U_ZERO_ERROR;
+        const char* ours = ucnv_getAlias(info.icuName, 0, &f);
+        if (U_SUCCESS(f) && ours && ucnv_compareNames(ours, canonical) == 0) return info.number;
+    }
+    return std::nullopt;
+}
+
+std::string LocaleCodeSet() {
+    // A locale object of its own: the program's global locale stays "C".
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    if (loc == locale_t(0)) return {};
+    const char* set = nl_langinfo_l(CODESET, loc);
+    std::string result = set ? set : "";
+    freelocale(loc);
+    return result;
 }
 
 bool IsLeadByte(uint32_t codePage, uint8_t byte) {
