@@ -40,9 +40,6 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
         st_.exitCode = 1;
         return false;
     }
-    // A set the program does not know leaves the one of the settings in force.
-    if (!o.charset.empty() && s_.commands->Run("CHARSET " + o.charset) != 1)
-        s_.dialogs->Message(kProgramTitle, "UNKNOWN CHARACTER SET: " + o.charset);
 
     // Step 6: key definitions of the second pass.
     for (const auto& [key, bytes] : o.keyDefinitions) s_.keyboard->DefineKey(key, bytes);
@@ -102,6 +99,11 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
             s_.dialogs->Message(kProgramTitle, "UNKNOWN TERMINAL TYPE: " + o.terminalType + " - VT220 is used");
         s_.screen->SelectTerminalType("VT220");
     }
+    // The character set of the command line, once the screen exists and
+    // the type has set its own: the type's defaults would undo ISO, DEC or
+    // OEM. A set the program does not know leaves the settings' in force.
+    if (!o.charset.empty() && s_.commands->Run("CHARSET " + o.charset) != 1)
+        s_.dialogs->Message(kProgramTitle, "UNKNOWN CHARACTER SET: " + o.charset);
     // Step 13.
     s_.screen->ClearAndHome();
     s_.keyboard->PumpKeyEvent();

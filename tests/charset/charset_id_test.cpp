@@ -32,9 +32,46 @@ TEST(CharsetFromName, Table) {
         {"CP-", kUnknownCharset},
         {"CP-12a", kUnknownCharset},
         {"CP-0000001252", kUnknownCharset},
-        {"utf8", kUnknownCharset},  // names are upper case, compared exactly
         {"", kUnknownCharset},
         {"KLINGON", kUnknownCharset},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CharsetFromName(c.name), c.id) << c.name;
+}
+
+// The names a Linux user types, without regard to case: the program's own
+// names, and the converters' aliases of the same sets.
+TEST(CharsetFromName, Aliases) {
+    const struct {
+        const char* name;
+        CharsetId id;
+    } cases[] = {
+        {"utf8", kUtf8},
+        {"UTF-8", kUtf8},
+        {"utf-8", kUtf8},
+        {"iso", kIso},
+        {"latin1", kIso},
+        {"iso-8859-1", kIso},
+        {"ISO-8859-2", IsoPart(2)},
+        {"latin2", IsoPart(2)},
+        {"ISO8859-5", IsoPart(5)},
+        {"iso-8859-9", IsoPart(9)},
+        {"latin9", kIso885915},
+        {"ISO_8859-15", kIso885915},
+        {"CP437", 437},
+        {"IBM437", 437},
+        {"cp850", 850},
+        {"windows-1251", 1251},
+        {"CP1252", 1252},
+        {"KOI8-R", 20866},
+        {"Shift_JIS", 932},
+        {"us-ascii", 20127},
+        {"dec", kDec},
+        {"cp-1251", 1251},
+        // Known to the converters, but no set of this program.
+        {"ISO-8859-10", kUnknownCharset},
+        {"latin6", kUnknownCharset},
+        {"UTF-16", kUnknownCharset},
+        {"UTF 8 x", kUnknownCharset},
     };
     for (const auto& c : cases) EXPECT_EQ(CharsetFromName(c.name), c.id) << c.name;
 }

@@ -73,7 +73,7 @@ TEST(CharsetCommand, UnknownNamesChangeNothing) {
     st::Record r = st::Defaults();
     ASSERT_TRUE(ApplyCharsetCommand(r, state, "UTF8", CharsetTarget::Screen));
     const st::Record before = r;
-    for (const char* name : {"KLINGON", "CP-99999", "ISO-8859-10", "../other", "", "utf8"})
+    for (const char* name : {"KLINGON", "CP-99999", "ISO-8859-10", "../other", ""})
         EXPECT_FALSE(ApplyCharsetCommand(r, state, name, CharsetTarget::Screen)) << name;
     EXPECT_EQ(r, before);
 }

@@ -12,6 +12,7 @@
 #include "charset/byte_tables.h"
 #include "charset/charset_state.h"
 #include "charset/host_decoding.h"
+#include "charset/host_encoding.h"
 #include "platform/codepage.h"
 
 namespace qw::charset {
@@ -132,6 +133,34 @@ TEST(CodePageOracle, EveryByteAndPairDecodesAsPythonSays) {
                 ADD_FAILURE() << "code page " << cp << " pair " << std::hex << lead << " " << trail << ": ours "
                               << int(r.code) << ", Python " << int(expected);
             }
+        }
+    }
+}
+
+// The ISO 8859 sets through the translation files made at build time: every
+// byte of the upper half decodes as Python's codec says and encodes back.
+TEST(CodePageOracle, ShippedIsoTablesDecodeAsPythonSays) {
+    if (system("python3 -c 'import codecs' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    const struct {
+        CharsetId set;
+        uint32_t codePage;
+    } parts[] = {{IsoPart(2), 28592}, {IsoPart(3), 28593}, {IsoPart(4), 28594},
+                 {IsoPart(5), 28595}, {IsoPart(6), 28596}, {IsoPart(7), 28597},
+                 {IsoPart(8), 28598}, {IsoPart(9), 28599}, {kIso885915, 28605}};
+    std::vector<uint32_t> pages;
+    for (const auto& p : parts) pages.push_back(p.codePage);
+    auto oracle = RunOracle(pages);
+    ASSERT_EQ(oracle.size(), pages.size()) << "Python lacks a codec";
+    CharsetState state;
+    state.config.tableDirs = {QW_BINARY_DIR "/share/quillwin"};
+    for (const auto& p : parts) {
+        for (unsigned b = 0xA0; b < 0x100; ++b) {
+            const std::string byte(1, char(b));
+            DecodeResult r = DecodeHostChar(state, byte, p.set);
+            ASSERT_EQ(r.status, DecodeStatus::Complete) << BuiltInTableFile(p.set);
+            EXPECT_EQ(int(r.code), int(oracle[p.codePage].single[b]))
+                << BuiltInTableFile(p.set) << " byte " << std::hex << b;
+            if (r.code != 0xFFFF) EXPECT_EQ(EncodeHostChar(state, r.code, p.set, false), byte);
         }
     }
 }

@@ -60,6 +60,13 @@ TEST(HostCharsetThroughTheEngine, SessionsShowTheRightCharacters) {
         // the replacement glyph); outside T160E they write nothing.
         {"T160E", "x\x1B[12;34_\x1B[1;1_\x1B[1;2_y", "xあ一�y"},
         {"ISO", "x\x1B[12;34_y", "xy"},
+        // Aliases, and the tables that are shipped beside the program.
+        {"utf-8", "caf\xC3\xA9 \xE2\x82\xAC", "café €"},
+        {"latin2", "\xB1\xEA \xA1\xC0", "ąę ĄŔ"},
+        {"ISO-8859-5", "\xBF\xE0\xD8\xD2\xD5\xE2", "Привет"},
+        {"latin9", "\xA4 \xBD", "€ œ"},
+        {"IBM437", "\xC9\xCD\xBB", "╔═╗"},
+        {"CCCII", "\xC0" "0F0\xC0" "0F1", "一丁"},
     };
     for (const auto& c : cases) {
         for (const char* chunk : {"", "--chunk 1"}) {
@@ -74,7 +81,7 @@ TEST(HostCharsetThroughTheEngine, UnknownNamesAreRefused) {
     TableDir dir;
     Result r = Replay(dir, "x", "--charset CP-99999");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("unknown character set CP-99999"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("UNKNOWN CHARACTER SET: CP-99999"), std::string::npos) << r.out;
 }
 
 }  // namespace

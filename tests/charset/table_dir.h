@@ -25,9 +25,9 @@ struct TableDir {
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
-    void Copy(const std::string& fixture) const {
-        std::filesystem::copy_file(std::filesystem::path(QW_SOURCE_DIR) / "tests/fixtures/charset" / fixture,
-                                   dir / fixture);
+    // One of the translation files the program ships (src/charset/tables).
+    void Copy(const std::string& table) const {
+        std::filesystem::copy_file(std::filesystem::path(QW_SOURCE_DIR) / "src/charset/tables" / table, dir / table);
     }
     CharsetState State() const {
         CharsetState state;

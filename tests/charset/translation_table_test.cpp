@@ -51,6 +51,28 @@ TEST(TranslationFile, LoadingFromTheProgramFolder) {
     EXPECT_FALSE(TableFileExists(state, "missing"));
 }
 
+// A file that cannot be read is reported once, not at every character that
+// needs it; a named table is reported again under a new name.
+TEST(TranslationFile, AMissingFileIsReportedOnce) {
+    TableDir dir;
+    dir.Write("here.uni", "1\nA1 0001\n");
+    CharsetState state = dir.State();
+    std::vector<std::string> reported;
+    state.tableMissing = [&](const std::string& file) { reported.push_back(file); };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(LoadTable(state, "i-8859-2.uni"), nullptr);
+        EXPECT_NE(LoadTable(state, "here.uni"), nullptr);
+    }
+    state.config.screenTableName = "gone";
+    EXPECT_EQ(ScreenTable(state), nullptr);
+    EXPECT_EQ(ScreenTable(state), nullptr);
+    state.config.screenTableName = "here";
+    EXPECT_NE(ScreenTable(state), nullptr);
+    state.config.screenTableName = "also-gone";
+    EXPECT_EQ(ScreenTable(state), nullptr);
+    EXPECT_EQ(reported, (std::vector<std::string>{"i-8859-2.uni", "gone.uni", "also-gone.uni"}));
+}
+
 TEST(TranslationFile, NamedTablesFollowTheirNames) {
     TableDir dir;
     dir.Write("one.uni", "1\nA1 0001\n");

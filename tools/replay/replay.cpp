@@ -4,9 +4,9 @@
 // bytes, in pieces of N bytes with --chunk, and prints the screen rows as
 // UTF-8 (trailing blanks removed), then "cursor ROW COL", then each reply
 // as "reply HEX"; --attrs adds each row's attributes. --charset decodes the
-// host's 8-bit text in that character set ("UTF8", "CP-437", "ISO-8859-2",
-// ...), as the CHARSET command would; translation files are read from the
-// current folder.
+// host's 8-bit text in that character set ("UTF8", "utf-8", "CP-437",
+// "IBM437", "latin2", ...), as the CHARSET command would; translation files
+// are read from the current folder, then where the program reads them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "settings/charset_choices.h"
 #include "settings/charset_settings.h"
 #include "charset/charset_state.h"
 #include "engine/host_charset.h"
@@ -112,11 +114,17 @@ int main(int argc, char** argv) {
 
     qw::charset::CharsetState charsets;
     charsets.config.tableDirs = {"."};
+    for (auto& dir : qw::charset::TableFolders(qw::platform::DiscoverProgramDirs(argv[0])))
+        charsets.config.tableDirs.push_back(dir);
     qw::settings::Record record = qw::settings::Defaults();
-    if (charsetName && (qw::charset::CharsetFromName(charsetName) == qw::charset::kUnknownCharset ||
-                        !qw::charset::ApplyCharsetCommand(record, charsets, charsetName,
-                                                          qw::charset::CharsetTarget::Screen)))
-        return Usage((std::string("unknown character set ") + charsetName).c_str());
+    if (charsetName &&
+        !qw::charset::ApplyCharsetCommand(record, charsets, charsetName, qw::charset::CharsetTarget::Screen)) {
+        std::fprintf(stderr, "quill-replay: UNKNOWN CHARACTER SET: %s\n", charsetName);
+        return 2;
+    }
+    charsets.tableMissing = [](const std::string& file) {
+        std::fprintf(stderr, "quill-replay: TRANSLATION FILE NOT FOUND: %s\n", file.c_str());
+    };
 
     Screen screen;
     screen.config.jumpScroll = 100;
