@@ -264,3 +264,23 @@ TEST_F(App, RefusedRepliesAreReported) {
     const engine::Screen& s = app->Screen().Screen();
     EXPECT_NE(engine::ScreenRowText(s, s.buf.totalRows).find("UNABLE TO TRANSMIT"), std::string::npos);
 }
+
+// CHARSET takes the names a Linux user types; an unknown name and a table
+// that is not there are told on the status line, the table once.
+TEST_F(App, CharsetNamesAndMissingTables) {
+    command::Interpreter& i = app->Interpreter();
+    window.drawsStatus = true;
+    i.Execute("CHARSET klingon");
+    EXPECT_FALSE(i.State().ok);
+    EXPECT_EQ(window.status, (std::vector<std::string>{"UNKNOWN CHARACTER SET: KLINGON"}));
+    window.status.clear();
+
+    i.Execute("CHARSET utf-8");
+    ASSERT_TRUE(i.State().ok);
+    Host("caf\xC3\xA9 ");
+    i.Execute("CHARSET latin2");  // no tables in this program's folders
+    ASSERT_TRUE(i.State().ok);
+    Host("\xA1\xB1\xA1");
+    EXPECT_EQ(engine::ScreenRowText(app->Screen().Screen(), 1), "café \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(window.status, (std::vector<std::string>{"TRANSLATION FILE NOT FOUND: i-8859-2.uni"}));
+}
