@@ -52,8 +52,8 @@ bool EngineScreen::InitMemory(long bytes, uint32_t) {
 void EngineScreen::ApplyCharsets() {
     if (!charsets) return;
     charset::ReadCharsetSettings(charsets->config, record_);
-    // A CHARSET from the command line runs before the screen exists; the
-    // record keeps the choice and InitMemory applies it.
+    // Before the screen exists the record keeps the choice; InitMemory
+    // applies it.
     if (!ready_) return;
     engine::UseHostCharset(engine_, *charsets, settings::Get(record_, settings::kHostCharsetKind),
                            charset::ScreenCharset(record_));
