@@ -160,7 +160,9 @@ TEST(CodePageOracle, ShippedIsoTablesDecodeAsPythonSays) {
             ASSERT_EQ(r.status, DecodeStatus::Complete) << BuiltInTableFile(p.set);
             EXPECT_EQ(int(r.code), int(oracle[p.codePage].single[b]))
                 << BuiltInTableFile(p.set) << " byte " << std::hex << b;
-            if (r.code != 0xFFFF) EXPECT_EQ(EncodeHostChar(state, r.code, p.set, false), byte);
+            if (r.code != 0xFFFF) {
+                EXPECT_EQ(EncodeHostChar(state, r.code, p.set, false), byte);
+            }
         }
     }
 }
