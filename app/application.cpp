@@ -13,6 +13,7 @@
 #include "settings/charset_choices.h"
 #include "settings/charset_settings.h"
 #include "ssh/ssh_connection.h"
+#include "text/utf8.h"
 
 namespace qw::core {
 
@@ -65,7 +66,12 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
             e.waitMatched = false;
             program_.State().waitFor = {};
         }
+        if (e.title != hostTitle_) TitleChanged();
         const engine::Screen& s = screen_->Screen();
+        // The host learns every change of the screen's size (80/132 columns,
+        // screen-size commands): NAWS, the rlogin message, the pty's size.
+        if (s.buf.columns != link_.columns || s.buf.rows != link_.rows)
+            comm::NotifyWindowSize(link_, s.buf.columns, s.buf.rows);
         window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour});
     };
     program_.onWaitForExpired = [this] {
@@ -123,6 +129,12 @@ void Application::WireConnection() {
     // The window follows the settings once they are read, and keeps its own
     // in the record for every save.
     settingsState_.collectLive = [this](settings::Record& rec) { window_.StoreSettings(rec); };
+    settings_.display = [this]() -> std::optional<settings::DisplaySize> {
+        settings::DisplaySize d;
+        if (!window_.ScreenPixels(d.width, d.height)) return std::nullopt;
+        return d;
+    };
+    settings_.unattended = Unattended();
     settings_.afterOverrides = [this] {
         window_.ApplySettings(settingsState_.record);
         if (settings::Get(settingsState_.record, settings::kConnectionType) == comm::kKindLocalProgram)
@@ -154,11 +166,26 @@ void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {
     keyboard::TranslateKeyEvent(app->keyboardPort_.Translator(), key);
 }
 
+bool Application::Events::CloseRequested() {
+    // Closing the window while connected ends the session: ask first, as
+    // desktop programs do. A scripted run ends without a question.
+    if (app->platform_.interactive && !app->Unattended() && comm::IsConnected(app->link_) &&
+        app->platform_.dialogs->Ask("QuillWin", "You are still connected. Disconnect and close the window?",
+                                    {"Disconnect", "Cancel"}) != 0)
+        return false;
+    return app->program_.RequestEnd(kQuit);
+}
+
 void Application::TitleChanged() {
     const settings::Record& rec = settingsState_.record;
     TitleFacts t;
     t.titleSetting = settings::Get(rec, settings::kWindowTitle);
     t.connected = comm::IsConnected(link_);
+    // A host's title belongs to its session: the next one starts without it.
+    engine::Interpreter& e = screen_->Engine();
+    if (!t.connected) e.title.clear();
+    hostTitle_ = e.title;
+    t.hostTitle = text::Utf16ToUtf8(hostTitle_);
     uint8_t kind = settings::Get(rec, settings::kConnectionType);
     t.serialOrModem = kind == comm::kKindSerial || kind == comm::kKindModem;
     t.hostName = kind == comm::kKindLocalProgram ? settings::Get(rec, comm::kLocalCommand)
@@ -288,6 +315,7 @@ int Application::Run(const StartupOptions& options) {
     if (options_.exitAfterSeconds > 0)
         runLimit_ = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
     if (!program_.Start(options, dirs_) || !settings_.Continue()) return program_.State().exitCode;
+    settings_.StartupDone();
     program_.State().exitAfter = runLimit_;
     LoadKeysFile();
     keyboard_.config = keyboard::KeyboardConfigFromSettings(settingsState_.record, options.menuMask != kNormalMenus);

@@ -77,6 +77,8 @@ private:
     platform::ProgramDirs dirs_;
     ProgramOptions options_;
     Deadline runLimit_;  // --exit-after, armed before the start-up connects
+    bool Unattended() const { return options_.exitAfterSeconds > 0 || !options_.exitOn.empty(); }
+    std::u16string hostTitle_;  // the host's title the window shows
 
     settings::SettingsState settingsState_;
     std::unique_ptr<platform::SecretStore> secrets_;
@@ -118,7 +120,7 @@ private:
     struct Events final : WindowEvents, ScreenEvents {
         Application* app = nullptr;
         void KeyPressed(const keyboard::KeyEvent& key) override;
-        bool CloseRequested() override { return app->program_.RequestEnd(kQuit); }
+        bool CloseRequested() override;
         bool SettingsFileRead() const override { return !app->settingsState_.readPath.empty(); }
         bool PrintablesWanted() const override;
         void ReceivedPrintable(char c) override { app->program_.OnReceivedPrintable(c); }

@@ -2,7 +2,6 @@
 
 #include "comm/connection_settings.h"
 #include "platform/codepage.h"
-#include "settings/first_run.h"
 
 namespace qw::core {
 namespace {
@@ -27,8 +26,17 @@ void RecordSettings::Load(const StartupOptions& o) {
         // Without a window as well: text in the user's code set is what
         // the local programs and hosts of this desktop send.
         settings::ApplyLocaleCodeSet(state_.record, platform::LocaleCodeSet());
-        if (interactive_) continue_ = settings::RunFirstRun(state_.record, dialogs_);
+        if (interactive_) {
+            firstRun_ = true;
+            continue_ = settings::RunFirstRun(state_.record, dialogs_, display ? display() : std::nullopt);
+        }
     }
+}
+
+void RecordSettings::StartupDone() {
+    if (firstRun_) return;
+    if (state_.collectLive) state_.collectLive(state_.record);
+    state_.loaded = settings::DiskImage(state_);
 }
 
 SpineSettings RecordSettings::Values() const {
@@ -78,7 +86,8 @@ bool RecordSettings::ExitCheck(bool canCancel) {
     settings::ExitCheckOptions opts;
     // Without a person to answer, an unanswered question must not keep the
     // program from ending.
-    opts.canCancel = canCancel && interactive_;
+    opts.canCancel = canCancel && interactive_ && !unattended;
+    opts.askPerson = !unattended;
     return settings::ExitCheck(state_, dialogs_, opts);
 }
 

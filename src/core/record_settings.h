@@ -1,10 +1,12 @@
 #pragma once
 // The spine's view of the Settings record and its file.
 #include <functional>
+#include <optional>
 
 #include "core/services.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "settings/first_run.h"
 #include "settings/settings_file.h"
 
 namespace qw::core {
@@ -30,6 +32,15 @@ public:
     std::function<void()> afterOverrides;
     // False when the user chose Abort at the first-run questions.
     bool Continue() const { return continue_; }
+    // The screen the first-run font is sized for; unset: no display known.
+    std::function<std::optional<settings::DisplaySize>()> display;
+    // A scripted run (it ends by itself): the exit check never waits for a
+    // person, and a question it would ask is answered No.
+    bool unattended = false;
+    // The start-up is over: what the command line and the start-up itself
+    // set is this run's starting point, not a change to save. A first run's
+    // choices stay unsaved changes until they are saved.
+    void StartupDone();
 
 private:
     settings::SettingsState& state_;
@@ -37,6 +48,7 @@ private:
     platform::ProgramDirs dirs_;
     bool interactive_;
     bool continue_ = true;
+    bool firstRun_ = false;
     std::string keysFile_;
 };
 

@@ -151,6 +151,7 @@ struct TitleFacts {
     bool connected = false;
     bool serialOrModem = false;
     std::string hostName;      // or the local program's command
+    std::string hostTitle;     // the title the host set (UTF-8); empty: none
 };
 
 // What a front end hands the program: the user's keys and the request to
@@ -183,6 +184,9 @@ public:
     virtual void SetTitleDirty() {}
     // The user closed the window: the run ends.
     virtual bool Closed() const { return false; }
+    // The size of the screen the window is on, in pixels; false when there
+    // is no screen.
+    virtual bool ScreenPixels(int& width, int& height) const { (void)width, (void)height; return false; }
     // Where the window's keys and close requests go from now on.
     virtual void Attach(WindowEvents& events) { (void)events; }
     // The FONT command: a window with screen fonts takes the words; false

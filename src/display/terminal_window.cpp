@@ -22,8 +22,13 @@ FontRequest RequestFor(const DisplaySettings& s, int height, int width, bool bol
 
 }  // namespace
 
+int ReadableCellHeight(int dpi) { return (10 * std::clamp(dpi, 24, 1200) + 71) / 72; }
+
 FontRequest ConfiguredFont(const TerminalWindow& w) {
     const auto& cls = w.image.Columns() > 80 ? w.settings.wide : w.settings.narrow;
+    const int floor = ReadableCellHeight(w.dpi);
+    // A cell raised to the floor keeps its shape only when the face chooses the width.
+    if (cls.fontHeight < floor) return RequestFor(w.settings, floor, 0, cls.bold);
     return RequestFor(w.settings, cls.fontHeight, cls.fontWidth, cls.bold);
 }
 
@@ -35,6 +40,25 @@ void UseFont(TerminalWindow& w, WindowHost& host, FontSystem& fonts, const FontR
     w.geometry.cellWidth = std::max(w.metrics.averageWidth, 1);
     w.geometry.cellHeight = std::max(w.metrics.height, 1);
     host.UseFont(req);
+}
+
+// The largest request from `req` down to a readable cell whose cells, with
+// the layout's margins and frame, fit the work area.
+FontRequest FitRequestToWorkArea(const TerminalWindow& w, WindowHost& host, FontSystem& fonts, FontRequest req) {
+    const Rect area = host.WorkArea();
+    const FrameMetrics f = host.Frame();
+    const int cols = std::max(w.image.Columns(), 1), rows = std::max(w.image.Rows(), 1);
+    const int chrome = std::max(0, host.NonClientHeight() - (host.HScrollShown() ? f.scrollBarHeight : 0));
+    const int floor = ReadableCellHeight(w.dpi);
+    for (;;) {
+        const FontMetrics m = fonts.Measure(req);
+        const bool fits = cols * m.averageWidth + 2 * f.frameWidth <= area.w &&
+                          rows * m.height + chrome <= area.h;
+        if (fits || req.height <= floor) return req;
+        req.height -= 1;
+        // A fixed width would keep the row too long: let the face choose it.
+        if (cols * req.width + 2 * f.frameWidth > area.w) req.width = 0;
+    }
 }
 
 void UpdateViewport(TerminalWindow& w, WindowHost& host) {
@@ -84,19 +108,19 @@ void CreateWindowModel(TerminalWindow& w, WindowHost& host, FontSystem& fonts) {
     w.status.statusOn = w.settings.statusLine;
     w.status.gaugeOn = w.settings.gauge;
     w.title.titleSetting = w.settings.title;
-    UseFont(w, host, fonts, ConfiguredFont(w));
+    UseFont(w, host, fonts, FitRequestToWorkArea(w, host, fonts, ConfiguredFont(w)));
     LayoutWindow(w, host);
     UpdateTitle(w, host);
 }
 
 void FitFontToWindow(TerminalWindow& w, WindowHost& host, FontSystem& fonts, int clientW,
-                     int clientH, bool maximized) {
+                     int clientH, bool maximized, bool resizedByUser) {
     w.SizeClass().maximized = maximized;
     w.maximized = maximized;
     FitInput in;
     in.clientWidth = clientW;
     in.clientHeight = clientH;
-    in.maximized = maximized;
+    in.maximized = maximized || resizedByUser;
     in.restoring = w.restoring;
     in.columns = w.image.Columns();
     in.windowRows = w.image.Rows();
@@ -105,6 +129,14 @@ void FitFontToWindow(TerminalWindow& w, WindowHost& host, FontSystem& fonts, int
     in.frame = host.Frame();
     in.configured = ConfiguredFont(w);
     FitResult r = FitFontToWindow(in, fonts);
+    if (resizedByUser && !maximized && r.fontChanged && r.cellHeight < ReadableCellHeight(w.dpi)) {
+        // Too small to read: a readable cell, and scroll bars for what does not fit.
+        in.maximized = false;
+        in.restoring = true;
+        in.configured.height = ReadableCellHeight(w.dpi);
+        in.configured.width = 0;
+        r = FitFontToWindow(in, fonts);
+    }
     if (r.fontChanged) {
         UseFont(w, host, fonts, r.request);
         w.geometry.cellWidth = std::max(r.cellWidth, 1);
@@ -149,7 +181,8 @@ bool SetScreenFont(TerminalWindow& w, WindowHost& host, FontSystem& fonts,
 
 bool ApplySizeClassFont(TerminalWindow& w, WindowHost& host, FontSystem& fonts) {
     auto& cls = w.SizeClass();
-    std::vector<std::string> words = {std::to_string(cls.fontHeight) + "x" + std::to_string(cls.fontWidth),
+    const FontRequest req = FitRequestToWorkArea(w, host, fonts, ConfiguredFont(w));
+    std::vector<std::string> words = {std::to_string(req.height) + "x" + std::to_string(req.width),
                                       cls.bold ? "BOLD" : ""};
     if (!SetScreenFont(w, host, fonts, words)) return false;
     if (!cls.maximized) {

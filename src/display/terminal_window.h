@@ -81,8 +81,13 @@ public:
     virtual void Bell(int kind) = 0;
 };
 
+// The smallest cell the window picks by itself: 10 points at the screen's
+// dots per inch (14 pixels at 96 dpi).
+int ReadableCellHeight(int dpi);
+
 struct TerminalWindow {
     DisplaySettings settings;
+    int dpi = 96;  // the screen's logical dots per inch
     DisplayImage image{80, 25};
     CellGeometry geometry;
     FontRequest font;
@@ -113,21 +118,26 @@ struct TerminalWindow {
     DisplaySettings::SizeClass& SizeClass() { return WideClass() ? settings.wide : settings.narrow; }
 };
 
-// The font of the current size class, as configured.
+// The font of the current size class, as configured, but never smaller than
+// a readable cell (ReadableCellHeight).
 FontRequest ConfiguredFont(const TerminalWindow& w);
 
 // Window creation after the settings are loaded: font, layout, title.
 void CreateWindowModel(TerminalWindow& w, WindowHost& host, FontSystem& fonts);
 
 void LayoutWindow(TerminalWindow& w, WindowHost& host);
-// The size handler.
+// The size handler. A window the user resized by hand has its font fitted
+// to the new size as a maximised one does (the screen keeps its rows and
+// columns), but not below a readable cell: then scroll bars show the rest.
 void FitFontToWindow(TerminalWindow& w, WindowHost& host, FontSystem& fonts, int clientW,
-                     int clientH, bool maximized);
+                     int clientH, bool maximized, bool resizedByUser = false);
 // The FONT command, LARGER/SMALLER and screen-size changes; false (font
 // unchanged) when a size word is not a number.
 bool SetScreenFont(TerminalWindow& w, WindowHost& host, FontSystem& fonts,
                    const std::vector<std::string>& words);
-// After the screen buffer changed the column count: the size class's font.
+// After the screen buffer changed the column count: the size class's font,
+// made smaller (down to a readable cell) when the window would not fit the
+// work area with it.
 bool ApplySizeClassFont(TerminalWindow& w, WindowHost& host, FontSystem& fonts);
 
 // Scroll bars: the viewport moves and the window repaints.

@@ -6,6 +6,17 @@
 
 namespace qw::platform {
 
+// A choice from a list in a dialog of its own: lines of text above the
+// list, the item selected when it opens, and the labels of its two buttons.
+struct ListChoice {
+    std::string caption;
+    std::vector<std::string> text;
+    std::vector<std::string> items;
+    int selected = 0;
+    std::string accept = "OK";
+    std::string reject = "Cancel";
+};
+
 // Message boxes and questions. The window build shows real dialogs; the
 // headless build answers from a queue and refuses when the queue is empty.
 class Dialogs {
@@ -18,6 +29,9 @@ public:
                     const std::vector<std::string>& answers) = 0;
     // Lets the user pick one of `items`; returns its index or -1 on Cancel.
     virtual int ChooseFromList(std::string_view title, const std::vector<std::string>& items) = 0;
+    // The same with the choice's text, selection and buttons; a front end
+    // that cannot show them asks with the list alone.
+    virtual int Choose(const ListChoice& choice) { return ChooseFromList(choice.caption, choice.items); }
     // The save-file dialog: `fileType` names the kind of file ("Defaults
     // files"), `pattern` its names ("*.def"), `proposed` the name offered.
     // Returns the chosen path, or nullopt on Cancel.

@@ -71,6 +71,7 @@ void FdWatchRegistry::Rebuild() {
     entries_.clear();
     for (const Slot& s : slots_) entries_.push_back(s.entry);
     ++generation_;
+    if (onChange) onChange();
 }
 
 }  // namespace qw::platform

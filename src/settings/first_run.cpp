@@ -1,5 +1,6 @@
 #include "settings/first_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -71,18 +72,26 @@ void ApplyLocaleCodeSet(Record& rec, std::string_view codeSet) {
     charset::SetScreenCharset(rec, id);
 }
 
+platform::ListChoice FirstRunChoice(std::string_view caption) {
+    platform::ListChoice c;
+    c.caption = "Welcome to " + std::string(caption);
+    c.text = {"Please select a terminal type to emulate", "If in doubt, select VT220."};
+    c.items.assign(kFirstRunTypes.begin(), kFirstRunTypes.end());
+    c.selected = int(std::find(kFirstRunTypes.begin(), kFirstRunTypes.end(), "VT220") - kFirstRunTypes.begin());
+    c.accept = "OK";
+    c.reject = "Abort";
+    return c;
+}
+
 bool RunFirstRun(Record& rec, platform::Dialogs& dialogs, std::optional<DisplaySize> display,
                  std::string_view caption) {
     Set(rec, kTerminalType, "VT220");
-    std::vector<std::string> items(kFirstRunTypes.begin(), kFirstRunTypes.end());
-    int pick = dialogs.ChooseFromList(
-        "Welcome to " + std::string(caption) +
-            " - Please select a terminal type to emulate. If in doubt, select VT220.",
-        items);
+    const platform::ListChoice choice = FirstRunChoice(caption);
+    int pick = dialogs.Choose(choice);
     ApplyFirstRunFont(rec, display);
-    if (pick < 0 || size_t(pick) >= items.size()) return false;
+    if (pick < 0 || size_t(pick) >= choice.items.size()) return false;
 
-    const std::string type = text::AsciiUpper(items[size_t(pick)]);
+    const std::string type = text::AsciiUpper(choice.items[size_t(pick)]);
     Set(rec, kTerminalType, type);
     if (type == "SCOANSI") {
         int old = dialogs.Ask(caption,

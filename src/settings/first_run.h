@@ -36,6 +36,9 @@ struct DisplaySize {
     int rows = 24;              // emulated rows
 };
 
+// The first-run dialog: its title, text, list, selection and buttons.
+platform::ListChoice FirstRunChoice(std::string_view caption = "QuillWin");
+
 // Asks for the terminal type ("SCOANSI" also asks which style), then sets
 // the screen font and the host system (UNIX). False when the user chose
 // Abort: the program ends. The keys file that fits is the caller's to choose.

@@ -317,12 +317,13 @@ bool ExitCheck(SettingsState& s, platform::Dialogs& dialogs, const ExitCheckOpti
     switch (Get(s.record, kPromptToSave)) {
     case kPromptNeverSave: return true;
     case kPromptSaveSilently: {
+        if (!o.askPerson && s.fileName.empty()) return true;  // no name, and nobody to give one
         SaveResult r = SaveSettings(s, dialogs, false);
         return r.status != SaveStatus::Failed || !o.canCancel;
     }
     default: break;
     }
-    if (!o.saveMenuPresent) return true;
+    if (!o.saveMenuPresent || !o.askPerson) return true;
     std::vector<std::string> answers = {"Save", "Save As...", "No"};
     if (o.canCancel) answers.push_back("Cancel");
     switch (dialogs.Ask(o.caption, "Parameters have changed. Do you wish to save them?", answers)) {

@@ -191,6 +191,7 @@ SaveResult SaveSettings(SettingsState& state, platform::Dialogs& dialogs, bool a
 struct ExitCheckOptions {
     bool canCancel = true;          // false when the run ends anyway (line drop, time limit)
     bool saveMenuPresent = true;    // false in restricted mode: the question is not asked
+    bool askPerson = true;          // false in a scripted run: nobody answers, nothing is asked
     std::string_view caption = "QuillWin";
 };
 

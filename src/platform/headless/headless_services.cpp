@@ -23,6 +23,11 @@ int QueueDialogs::ChooseFromList(std::string_view title, const std::vector<std::
     return (a >= 0 && size_t(a) < items.size()) ? a : -1;
 }
 
+int QueueDialogs::Choose(const ListChoice& choice) {
+    choices.push_back(choice);
+    return ChooseFromList(choice.caption, choice.items);
+}
+
 std::optional<std::string> QueueDialogs::AskSaveFileName(std::string_view caption,
                                                          std::string_view, std::string_view,
                                                          std::string_view proposed) {

@@ -30,6 +30,7 @@ public:
     int Ask(std::string_view caption, std::string_view text,
             const std::vector<std::string>& answers) override;
     int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;
+    int Choose(const ListChoice& choice) override;
     std::optional<std::string> AskSaveFileName(std::string_view caption, std::string_view fileType,
                                                std::string_view pattern,
                                                std::string_view proposed) override;
@@ -40,6 +41,7 @@ public:
     std::deque<std::string> fileNames;  // answers of the save-file dialog; empty refuses
     std::deque<std::string> texts;      // answers of AskText; empty refuses
     std::vector<std::string> shown;  // "caption: text" of every message and question
+    std::vector<ListChoice> choices;  // every Choose, as asked
 };
 
 // An event pump with no events; waiting sleeps on the given clock.

@@ -1,6 +1,12 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -39,6 +45,36 @@ int QtDialogs::ChooseFromList(std::string_view title, const std::vector<std::str
                                            false, &ok);
     if (!ok) return -1;
     return int(list.indexOf(chosen));
+}
+
+int QtDialogs::Choose(const ListChoice& choice) {
+    QDialog dialog(static_cast<QWidget*>(parent));
+    dialog.setWindowTitle(Q(choice.caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    // The text is the dialog's body: a title bar cuts it to its own width.
+    for (const auto& line : choice.text) {
+        auto* label = new QLabel(Q(line), &dialog);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName("choices");
+    for (const auto& item : choice.items) list->addItem(Q(item));
+    if (choice.selected >= 0 && choice.selected < list->count()) list->setCurrentRow(choice.selected);
+    // Every item in view without scrolling, as far as the screen allows.
+    const int rows = std::min(list->count(), 16);
+    list->setMinimumHeight(rows * list->sizeHintForRow(0) + 2 * list->frameWidth());
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(Q(choice.accept), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Q(choice.reject), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return -1;
+    return list->currentRow();
 }
 
 std::optional<std::string> QtDialogs::AskSaveFileName(std::string_view caption, std::string_view fileType,

@@ -146,6 +146,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     QTimer cursorTimer, blinkTimer, waitTimer;
     uint64_t delivered = 0;
     bool wasMaximized = false;
+    QSize laidOutSize;  // the size the layout last gave the window
 
     // Layout of the top-level window: menu bar, view, scroll bars.
     int MenuHeight() const;
@@ -312,7 +313,10 @@ protected:
         impl_.ClientSize(w, h);
         const bool maximized = isMaximized();
         if (impl_.wasMaximized && !maximized) impl_.model.restoring = true;
-        display::FitFontToWindow(impl_.model, impl_, impl_.fonts, w, h, maximized);
+        // A size the program did not ask for came from the user (or the
+        // window manager's limits): the font follows it.
+        const bool byUser = isVisible() && !maximized && !impl_.wasMaximized && size() != impl_.laidOutSize;
+        display::FitFontToWindow(impl_.model, impl_, impl_.fonts, w, h, maximized, byUser);
         if (impl_.wasMaximized && !maximized) {
             impl_.wasMaximized = false;
             display::LayoutWindow(impl_.model, impl_);
@@ -418,6 +422,7 @@ void TerminalWindowApp::Impl::MoveWindow(const display::LayoutResult& r) {
     const int sbh = HScrollShown() ? hbar->sizeHint().height() : 0;
     const int w = std::clamp(r.clientWidth + sbw, 1, 16384);
     const int h = std::clamp(r.clientHeight + MenuHeight() + sbh, 1, 16384);
+    laidOutSize = QSize(w, h);
     if (top->width() != w || top->height() != h) top->resize(w, h);
     const QPoint now = top->frameGeometry().topLeft();
     if (now != QPoint(r.window.x, r.window.y) && top->isVisible()) top->move(r.window.x, r.window.y);
@@ -596,6 +601,10 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     (void)argc;
     qApp->installEventFilter(&m);
     m.waitTimer.setSingleShot(true);
+    // A watch that goes takes its notifiers at once: its descriptor may be
+    // closed next, and a notifier left on a closed descriptor makes the
+    // toolkit complain at its next wait (in a dialog's loop too).
+    m.watches.onChange = [&m] { m.SyncNotifiers(); };
 
     if (settings.singleInstance == 1 || settings.singleInstance == 2) {
         if (m.single.Claim(settings.singleInstance) == SingleInstance::Outcome::EndThisInstance) {
@@ -605,6 +614,7 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     }
 
     m.model.settings = settings;
+    if (QScreen* s = QGuiApplication::primaryScreen()) m.model.dpi = int(s->logicalDotsPerInchY() + 0.5);
     m.dialogs.parent = nullptr;
     m.topOwner = std::make_unique<TopWindow>(m);
     m.top = static_cast<TopWindow*>(m.topOwner.get());
@@ -776,6 +786,14 @@ void TerminalWindowApp::SetMenuItemState(int id, bool enabled, bool checked) {
 
 bool TerminalWindowApp::Closed() const { return impl_->closed; }
 
+bool TerminalWindowApp::ScreenPixels(int& width, int& height) const {
+    QScreen* s = impl_->top && impl_->top->screen() ? impl_->top->screen() : QGuiApplication::primaryScreen();
+    if (!s) return false;
+    width = s->geometry().width();
+    height = s->geometry().height();
+    return width > 0 && height > 0;
+}
+
 bool TerminalWindowApp::Create(const core::StartupOptions&) { return true; }  // made before the program
 void TerminalWindowApp::Pump(bool) { impl_->PumpPending(); }
 void TerminalWindowApp::WaitForEvents(int timeoutMs) { impl_->WaitForEvents(timeoutMs); }
@@ -805,7 +823,9 @@ void TerminalWindowApp::StoreSettings(settings::Record& record) {
 
 void TerminalWindowApp::UpdateTitle(const core::TitleFacts& facts) {
     display::TitleInput& t = impl_->model.title;
-    t.titleSetting = facts.titleSetting;
+    // The title is composed from the window's settings: TITLE changes them.
+    impl_->model.settings.title = facts.titleSetting;
+    t.hostTitle = facts.hostTitle;
     t.connected = facts.connected;
     t.serialOrModem = facts.serialOrModem;
     t.hostName = facts.hostName;

@@ -96,6 +96,7 @@ public:
     void SetMenuItemState(int id, bool enabled, bool checked);
 
     bool Closed() const override;
+    bool ScreenPixels(int& width, int& height) const override;
 
     // The main loop's window port.
     bool Create(const core::StartupOptions& options) override;
