@@ -52,12 +52,12 @@ FontRequest FitRequestToWorkArea(const TerminalWindow& w, WindowHost& host, Font
     const int floor = ReadableCellHeight(w.dpi);
     for (;;) {
         const FontMetrics m = fonts.Measure(req);
-        const bool fits = cols * m.averageWidth + 2 * f.frameWidth <= area.w &&
-                          rows * m.height + chrome <= area.h;
+        // As LayoutWindow lays out: the margins go before the cells do not fit.
+        const bool fits = cols * m.averageWidth <= area.w && rows * m.height + chrome <= area.h;
         if (fits || req.height <= floor) return req;
         req.height -= 1;
         // A fixed width would keep the row too long: let the face choose it.
-        if (cols * req.width + 2 * f.frameWidth > area.w) req.width = 0;
+        if (cols * req.width > area.w) req.width = 0;
     }
 }
 

@@ -51,6 +51,16 @@ TEST(FirstRun, ChoiceStyleQuestionAndAbort) {
     platform::QueueDialogs dialogs;
     dialogs.answers = {5, 0};  // SCOANSI, then Yes: the old style
     ASSERT_TRUE(RunFirstRun(r, dialogs, DisplaySize{1024, 768, 24}));
+    // The dialog as it is asked: its text, VT220 selected, OK and Abort.
+    ASSERT_EQ(dialogs.choices.size(), 1u);
+    const platform::ListChoice& asked = dialogs.choices[0];
+    EXPECT_EQ(asked.caption, "Welcome to QuillWin");
+    EXPECT_EQ(asked.text, (std::vector<std::string>{"Please select a terminal type to emulate",
+                                                     "If in doubt, select VT220."}));
+    ASSERT_EQ(asked.items.size(), kFirstRunTypes.size());
+    EXPECT_EQ(asked.items[size_t(asked.selected)], "VT220");
+    EXPECT_EQ(asked.accept, "OK");
+    EXPECT_EQ(asked.reject, "Abort");
     EXPECT_EQ(Get(r, kTerminalType), "SCOANSI");
     EXPECT_TRUE(Get(r, kOldScoansi));
     EXPECT_EQ(Get(r, kParity), 'N');

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -318,12 +320,21 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
 
     // The screen buffer going to 132 columns brings the wide class's font and
     // a new layout; an absurd size from a host is cut to what the image holds.
-    m.settings.wide = {12, 6};
+    m.settings.wide = {16, 6};
     win->Display().Resize(132, 25);
     win->Flush();
     EXPECT_EQ(m.geometry.cellWidth, 6);
-    EXPECT_EQ(m.geometry.hRange, 0);
+    EXPECT_EQ(m.geometry.cellHeight, 16);
     EXPECT_GE(m.clientWidth, 132 * 6);
+    // A wide class too small to read (the built-in 6 pixels) is raised to a
+    // readable cell.
+    win->Display().Resize(80, 25);
+    win->Flush();
+    m.settings.wide = {6, 0};
+    win->Display().Resize(132, 25);
+    win->Flush();
+    EXPECT_EQ(m.geometry.cellHeight, display::ReadableCellHeight(m.dpi));
+    EXPECT_GE(m.geometry.cellWidth, 7);
     win->Display().Resize(100000, 100000);
     win->Flush();
     EXPECT_EQ(m.image.Columns(), display::kMaxImageColumns);
@@ -331,6 +342,66 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     for (int i = 0; i < 5; ++i) win->Pump().PumpPending();
 }
 
+
+// The window the user resizes: the screen keeps its rows and columns and the
+// font follows the window, down to a readable cell; below that scroll bars.
+TEST(QtWindow, ResizeByHandRefitsTheFont) {
+    display::DisplaySettings s;
+    s.face = "DejaVu Sans Mono";
+    s.narrow = {20, 10};
+    auto win = OpenWindow(s);
+    ASSERT_TRUE(win);
+    auto& m = win->Model();
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->winId() == win->NativeWindowId()) top = w;
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(m.geometry.cellHeight, 20);
+    struct Case {
+        int width, height;
+        bool scrollBars;
+    } cases[] = {{560, 400, false}, {1000, 700, false}, {200, 120, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        top->resize(c.width, c.height);
+        for (int i = 0; i < 5; ++i) win->Pump().PumpPending();
+        const auto& g = m.geometry;
+        EXPECT_EQ(m.image.Columns(), 80);
+        EXPECT_EQ(m.image.Rows(), 25);
+        EXPECT_EQ(g.hRange > 0 || g.vRange > 0, c.scrollBars);
+        if (c.scrollBars) {
+            EXPECT_EQ(g.cellHeight, display::ReadableCellHeight(m.dpi));
+            continue;
+        }
+        // The largest cells that fit, give or take a pixel of the face's sizes.
+        EXPECT_LE(80 * g.cellWidth, m.clientWidth);
+        EXPECT_LE(25 * g.cellHeight, m.clientHeight);
+        EXPECT_GE(g.cellWidth, m.clientWidth / 80 - 1);
+        EXPECT_GE(g.cellHeight, m.clientHeight / 25 - 1);
+    }
+}
+
+TEST(QtWindow, TitleFollowsTitleSettingAndHost) {
+    auto win = OpenWindow(display::DisplaySettings{});
+    ASSERT_TRUE(win);
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->winId() == win->NativeWindowId()) top = w;
+    ASSERT_NE(top, nullptr);
+    struct Case {
+        core::TitleFacts facts;
+        const char* title;
+    } cases[] = {
+        {{"my title", false, false, "", ""}, "my title"},
+        {{"", true, false, "example.host", "vi notes.txt"}, "QuillWin  -  vi notes.txt"},
+        {{"", true, false, "example.host", ""}, "QuillWin  -  example.host"},
+        {{"", false, false, "example.host", "vi notes.txt"}, "QuillWin  -  NOT CONNECTED"},
+    };
+    for (const Case& c : cases) {
+        win->UpdateTitle(c.facts);
+        EXPECT_EQ(top->windowTitle().toStdString(), c.title);
+    }
+}
 
 TEST(QtPump, ServesDescriptorWatches) {
     auto win = OpenWindow(display::DisplaySettings{});
@@ -360,6 +431,31 @@ TEST(QtPump, ServesDescriptorWatches) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[1] & kFdHangup);
     close(fds[0]);
+}
+
+// A watch removed and its descriptor closed between two turns of the pump
+// leaves no notifier behind for the toolkit to complain about.
+TEST(QtPump, RemovedWatchLeavesNoNotifier) {
+    auto win = OpenWindow(display::DisplaySettings{});
+    ASSERT_TRUE(win);
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings.push_back(text.toStdString());
+    });
+    FdWatchRegistry* watches = win->Pump().Watches();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int id = watches->Watch(fds[0], kFdRead, [](unsigned) {});
+    win->Pump().PumpPending();
+    watches->Unwatch(id);
+    close(fds[0]);
+    close(fds[1]);
+    // The toolkit's own loop runs first (as a dialog's does).
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    win->Pump().PumpPending();
+    qInstallMessageHandler(old);
+    for (const std::string& w : warnings) EXPECT_EQ(w.find("QSocketNotifier"), std::string::npos) << w;
 }
 
 
@@ -425,4 +521,48 @@ TEST(QtDialogsProbe, TextAndSecretQuestions) {
     EXPECT_EQ(dialogs.AskSecret("QuillWin", "Password:"), std::optional<std::string>("s3cret"));
     answer("x", true, false);
     EXPECT_EQ(dialogs.AskSecret("QuillWin", "Password:"), std::nullopt);
+}
+
+// A choice from a list shows its text in the dialog, opens on the selected
+// item and has the buttons it names.
+TEST(QtDialogsProbe, ListChoiceShowsTextSelectionAndButtons) {
+    qw::platform::qt::App();
+    qw::platform::qt::QtDialogs dialogs;
+    qw::platform::ListChoice choice;
+    choice.caption = "Welcome to QuillWin";
+    choice.text = {"Please select a terminal type to emulate", "If in doubt, select VT220."};
+    choice.items = {"VT420", "VT320", "VT220", "VT100"};
+    choice.selected = 2;
+    choice.accept = "OK";
+    choice.reject = "Abort";
+    auto press = [](const QString& button, int moveTo) {
+        QTimer::singleShot(50, [=] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->windowTitle(), "Welcome to QuillWin");
+            QStringList labels;
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->isVisible()) labels << l->text();
+            EXPECT_EQ(labels, QStringList({"Please select a terminal type to emulate", "If in doubt, select VT220."}));
+            auto* list = w->findChild<QListWidget*>("choices");
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->currentItem()->text(), "VT220");
+            if (moveTo >= 0) list->setCurrentRow(moveTo);
+            QStringList names;
+            QAbstractButton* target = nullptr;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                names << b->text();
+                if (b->text() == button) target = b;
+            }
+            EXPECT_TRUE(names.contains("OK") && names.contains("Abort")) << names.join(",").toStdString();
+            ASSERT_NE(target, nullptr);
+            target->click();
+        });
+    };
+    press("OK", -1);
+    EXPECT_EQ(dialogs.Choose(choice), 2);
+    press("OK", 3);
+    EXPECT_EQ(dialogs.Choose(choice), 3);
+    press("Abort", -1);
+    EXPECT_EQ(dialogs.Choose(choice), -1);
 }
