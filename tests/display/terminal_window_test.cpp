@@ -26,7 +26,8 @@ struct FakeHost final : WindowHost {
     bool IsMinimized() override { return false; }
     void Maximize() override { maximized = true; }
     void Restore() override { maximized = false; }
-    Rect WorkArea() override { return {0, 0, 1280, 1024}; }
+    Rect workArea{0, 0, 1280, 1024};
+    Rect WorkArea() override { return workArea; }
     Rect WindowRect() override { return {10, 10, clientW, clientH}; }
     int NonClientHeight() override { return 0; }
     bool HScrollShown() override { return false; }
@@ -76,12 +77,36 @@ TEST_F(WindowFixture, FontWordsChangeTheFontOrFailLeavingIt) {
     EXPECT_EQ(w.settings.face, "Nimbus Mono PS");
     EXPECT_TRUE(w.font.bold);
     EXPECT_EQ(w.geometry.cellWidth, 6);
-    // The wide class's font applies after a switch to 132 columns.
-    w.settings.wide = {8, 5};
-    w.image.Resize(132, 25);
-    ASSERT_TRUE(ApplySizeClassFont(w, host, font));
-    EXPECT_EQ(w.geometry.cellWidth, 5);
-    EXPECT_EQ(host.moved.clientWidth, 132 * 5 + 8);
+}
+
+// After a switch to 132 columns the wide class's font applies, raised to a
+// readable cell (14 pixels at 96 dpi) and made smaller only as far as the
+// work area needs; the window grows to hold it.
+TEST_F(WindowFixture, WideClassFontIsReadableAndFitsTheWorkArea) {
+    struct Case {
+        DisplaySettings::SizeClass wide;
+        int dpi, areaWidth;
+        int cellWidth, cellHeight, clientWidth;
+    } cases[] = {
+        {{16, 7}, 96, 1280, 7, 16, 132 * 7 + 8},   // as configured
+        {{6, 0}, 96, 1280, 7, 14, 132 * 7 + 8},    // the built-in 6 pixels: raised
+        {{8, 5}, 144, 1280, 10, 20, 132 * 10 + 8}, // a denser screen wants more pixels, even if wider than it
+        {{30, 12}, 96, 1280, 9, 18, 132 * 9 + 8},  // too wide for the screen: smaller, the face's width
+        {{30, 12}, 96, 800, 7, 14, 132 * 7 + 8},   // never below a readable cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wide.fontHeight << "x" << c.wide.fontWidth << " at " << c.dpi
+                                        << " dpi on " << c.areaWidth);
+        w.image.Resize(80, 25);
+        w.settings.wide = c.wide;
+        w.dpi = c.dpi;
+        host.workArea.w = c.areaWidth;
+        w.image.Resize(132, 25);
+        ASSERT_TRUE(ApplySizeClassFont(w, host, font));
+        EXPECT_EQ(w.geometry.cellWidth, c.cellWidth);
+        EXPECT_EQ(w.geometry.cellHeight, c.cellHeight);
+        EXPECT_EQ(host.moved.clientWidth, c.clientWidth);
+    }
 }
 
 TEST_F(WindowFixture, DamageBecomesScrollsAndCellRepaints) {
