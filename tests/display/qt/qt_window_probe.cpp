@@ -240,10 +240,23 @@ TEST(QtSingleInstance, SecondStartRaisesTheFirst) {
     EXPECT_EQ(raisedNext, 1);
 }
 
-TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
+// The settings of a window in DejaVu Sans Mono of the given narrow size.
+display::DisplaySettings Dejavu(int height, int width) {
     display::DisplaySettings s;
     s.face = "DejaVu Sans Mono";
-    s.narrow = {16, 8};
+    s.narrow = {height, width};
+    return s;
+}
+
+// The window's top-level widget, which the user moves and resizes.
+QWidget* TopWidget(TerminalWindowApp& win) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->winId() == win.NativeWindowId()) return w;
+    return nullptr;
+}
+
+TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
+    const display::DisplaySettings s = Dejavu(16, 8);
     auto win = OpenWindow(s);
     ASSERT_TRUE(win);
     auto& m = win->Model();
@@ -346,15 +359,10 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
 // The window the user resizes: the screen keeps its rows and columns and the
 // font follows the window, down to a readable cell; below that scroll bars.
 TEST(QtWindow, ResizeByHandRefitsTheFont) {
-    display::DisplaySettings s;
-    s.face = "DejaVu Sans Mono";
-    s.narrow = {20, 10};
-    auto win = OpenWindow(s);
+    auto win = OpenWindow(Dejavu(20, 10));
     ASSERT_TRUE(win);
     auto& m = win->Model();
-    QWidget* top = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->winId() == win->NativeWindowId()) top = w;
+    QWidget* top = TopWidget(*win);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(m.geometry.cellHeight, 20);
     struct Case {
@@ -384,9 +392,7 @@ TEST(QtWindow, ResizeByHandRefitsTheFont) {
 TEST(QtWindow, TitleFollowsTitleSettingAndHost) {
     auto win = OpenWindow(display::DisplaySettings{});
     ASSERT_TRUE(win);
-    QWidget* top = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->winId() == win->NativeWindowId()) top = w;
+    QWidget* top = TopWidget(*win);
     ASSERT_NE(top, nullptr);
     struct Case {
         core::TitleFacts facts;
