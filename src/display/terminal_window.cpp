@@ -42,8 +42,8 @@ void UseFont(TerminalWindow& w, WindowHost& host, FontSystem& fonts, const FontR
     host.UseFont(req);
 }
 
-// The largest request from `req` down to a readable cell whose cells, with
-// the layout's margins and frame, fit the work area.
+// The largest request from `req` down to a readable cell whose cells fit the
+// work area (LayoutWindow gives up the margins before the cells).
 FontRequest FitRequestToWorkArea(const TerminalWindow& w, WindowHost& host, FontSystem& fonts, FontRequest req) {
     const Rect area = host.WorkArea();
     const FrameMetrics f = host.Frame();
@@ -52,7 +52,6 @@ FontRequest FitRequestToWorkArea(const TerminalWindow& w, WindowHost& host, Font
     const int floor = ReadableCellHeight(w.dpi);
     for (;;) {
         const FontMetrics m = fonts.Measure(req);
-        // As LayoutWindow lays out: the margins go before the cells do not fit.
         const bool fits = cols * m.averageWidth <= area.w && rows * m.height + chrome <= area.h;
         if (fits || req.height <= floor) return req;
         req.height -= 1;

@@ -25,6 +25,7 @@ void FdWatchRegistry::Unwatch(int id) {
     if (it == slots_.end()) return;
     slots_.erase(it);
     Rebuild();
+    if (onUnwatch) onUnwatch();
 }
 
 bool FdWatchRegistry::Watching(int id) const { return Find(id) != nullptr; }
@@ -71,7 +72,6 @@ void FdWatchRegistry::Rebuild() {
     entries_.clear();
     for (const Slot& s : slots_) entries_.push_back(s.entry);
     ++generation_;
-    if (onChange) onChange();
 }
 
 }  // namespace qw::platform

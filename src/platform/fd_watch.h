@@ -52,9 +52,9 @@ public:
     bool AnyReady() const;
     // Runs the callbacks of every watch marked ready; true when any ran.
     bool DispatchReady();
-    // Called after every change of the watches, before the call that made
-    // it returns: a toolkit pump drops a removed watch's notifiers at once.
-    std::function<void()> onChange;
+    // Called when a watch has been removed, before Unwatch returns: a
+    // toolkit pump drops its notifiers at once, before the descriptor closes.
+    std::function<void()> onUnwatch;
 
 private:
     struct Slot {

@@ -604,7 +604,7 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     // A watch that goes takes its notifiers at once: its descriptor may be
     // closed next, and a notifier left on a closed descriptor makes the
     // toolkit complain at its next wait (in a dialog's loop too).
-    m.watches.onChange = [&m] { m.SyncNotifiers(); };
+    m.watches.onUnwatch = [&m] { m.SyncNotifiers(); };
 
     if (settings.singleInstance == 1 || settings.singleInstance == 2) {
         if (m.single.Claim(settings.singleInstance) == SingleInstance::Outcome::EndThisInstance) {
