@@ -314,7 +314,7 @@ int Application::Run(const StartupOptions& options) {
     // during start-up ends with it (WireConnection).
     if (options_.exitAfterSeconds > 0)
         runLimit_ = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
-    if (!program_.Start(options, dirs_) || !settings_.Continue()) return program_.State().exitCode;
+    if (!program_.Start(options, dirs_)) return program_.State().exitCode;
     settings_.StartupDone();
     program_.State().exitAfter = runLimit_;
     LoadKeysFile();

@@ -31,7 +31,7 @@ public:
     // Runs once the command line has been applied over the loaded file.
     std::function<void()> afterOverrides;
     // False when the user chose Abort at the first-run questions.
-    bool Continue() const { return continue_; }
+    bool Continue() const override { return continue_; }
     // The screen the first-run font is sized for; unset: no display known.
     std::function<std::optional<settings::DisplaySize>()> display;
     // A scripted run (it ends by itself): the exit check never waits for a

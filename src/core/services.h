@@ -54,6 +54,9 @@ public:
     // The save-settings check: true when the program may close.
     virtual bool ExitCheck(bool canCancel) = 0;
     virtual std::string FileName() const = 0;
+    // False when the user ended the run while the settings were read (Abort
+    // in the first-run dialog): nothing else of the start-up may happen.
+    virtual bool Continue() const { return true; }
 };
 
 class ConnectionPort {

@@ -31,6 +31,7 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
     // Step 4: load the settings and reset the per-run state.
     s_.settings->Load(o);
     st_ = CoreState{};
+    if (!s_.settings->Continue()) return false;  // exit code 0: the user's choice
     st_.versionText = std::string("Version ") + kVersion;
     (void)dirs;
 

@@ -17,7 +17,11 @@ struct RecordingConnection : NoConnection {
     int openResult = 0;
     bool failSends = false;
     int closes = 0;
-    int Open(bool) override { return openResult; }
+    int opens = 0;
+    int Open(bool) override {
+        ++opens;
+        return openResult;
+    }
     std::string ResultText(int r) const override { return "OPEN FAILED " + std::to_string(r); }
     std::vector<size_t> sendSizes;
     bool Send(std::string_view b) override {
@@ -215,4 +219,14 @@ TEST_F(Fixture, ChooserCancelEndsAtOnce) {
     o.chooseSettings = true;
     EXPECT_FALSE(Start(o));
     EXPECT_EQ(program.State().exitCode, 0);
+}
+
+TEST_F(Fixture, FirstRunAbortEndsBeforeTheConnection) {
+    settings.aborted = true;
+    settings.values.autoConnect = true;
+    settings.values.connectionKind = kKindLocalProgram;
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(program.State().exitCode, 0);
+    EXPECT_EQ(connection.opens, 0);
+    EXPECT_TRUE(screen.types.empty());
 }

@@ -16,7 +16,9 @@ public:
     void ApplyOverrides(const StartupOptions& options) override;
     bool ExitCheck(bool) override { return true; }
     std::string FileName() const override { return fileName_; }
+    bool Continue() const override { return !aborted; }
     SpineSettings values;
+    bool aborted = false;  // the first-run dialog was ended with Abort
 
 private:
     std::string fileName_;
