@@ -459,6 +459,12 @@ int OpenTcp(Connection& c, uint8_t kind) {
         TraceNote(c, "getsockname returns: " + c.localAddress + " port: " + std::to_string(local.port));
     }
     c.connectedHost = s.hostName;
+    // Every write goes out at once: the option replies of a telnet start-up
+    // (and keystrokes) are small, and holding one back for the host's
+    // acknowledgement lets telnetd start the login before it has the
+    // window size.
+    if (int err = c.socket->SetOption(platform::SocketOption::NoDelay, 1))
+        TraceNote(c, "setsockopt(tcp_nodelay) error: " + std::to_string(err));
     int r = StartProtocol(c, kind, ProtocolStart{target.host, target.port});
     if (r != 0) return r;
     if (kind != kKindRlogin)
@@ -484,6 +490,7 @@ int OpenLocalProgram(Connection& c) {
     req.rows = c.rows;
     req.columns = c.columns;
     req.term = RloginTerminal(s.termName.substr(0, s.termName.find(s.listSeparator)), s.terminalType);
+    req.erase = s.backspace;
     std::string error;
     c.pty = c.startProgram ? c.startProgram(req, &error) : nullptr;
     if (!c.pty) {

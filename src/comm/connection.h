@@ -149,6 +149,9 @@ struct ConnectionSettings {
     bool oldStyleScoansi = false;
     // Local program: the command line; empty runs the user's login shell.
     std::string localCommand;
+    // What the Backspace key sends (8 or 127): the erase character of the
+    // local program's terminal and of the SSH pseudo-terminal.
+    uint8_t backspace = 8;
 };
 
 // What the layer needs from the rest of the program. Every member may be

@@ -29,6 +29,7 @@ void ReadConnectionSettings(const settings::Record& r, ConnectionSettings& s) {
     s.requestBinary = Get(r, kTelnetBinary);
     s.oldStyleScoansi = Get(r, kOldScoansi);
     s.localCommand = Get(r, kLocalCommand);
+    s.backspace = BackspaceCharacter(r);
 }
 
 void WriteConnectionSettings(const ConnectionSettings& s, settings::Record& r) {

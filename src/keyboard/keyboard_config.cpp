@@ -19,7 +19,7 @@ void ConfigureTranslator(KeyTranslator& tr, const settings::Record& rec) {
 }
 
 uint8_t BackspaceCharacter(const settings::Record& rec) {
-    return settings::Get(rec, settings::kBackspaceChar) == 127 ? 127 : 8;
+    return settings::BackspaceCharacter(rec);
 }
 
 }  // namespace qw::keyboard

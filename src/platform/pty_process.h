@@ -13,6 +13,9 @@ struct PtyRequest {
     int rows = 24;
     int columns = 80;
     std::string term;  // TERM for the child; empty leaves the inherited one
+    // The terminal's erase character (VERASE), so that the line editing of
+    // the child matches what the Backspace key sends; 0 keeps the system's.
+    uint8_t erase = 0;
 };
 
 // A child process on the slave side of a pseudo-terminal; the program holds

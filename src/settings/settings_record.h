@@ -629,6 +629,10 @@ inline void Set(Record& r, SWordField f, int16_t v) { WriteU16(r, f.offset, uint
 inline uint32_t Get(const Record& r, LongField f) { return ReadU32(r, f.offset); }
 inline void Set(Record& r, LongField f, uint32_t v) { WriteU32(r, f.offset, v); }
 
+// What the Backspace key sends, and so the erase character the host's line
+// editing must use: 127 when the record says so, else 8.
+inline uint8_t BackspaceCharacter(const Record& r) { return Get(r, kBackspaceChar) == 127 ? 127 : 8; }
+
 // 6-byte reals: byte 0 the exponent biased by 129 (0 = the value 0), bytes
 // 1-5 the fraction, least significant first, sign in the top bit of byte 5.
 double DecodeReal(std::span<const uint8_t, 6> b);

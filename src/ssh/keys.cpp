@@ -305,7 +305,8 @@ unsigned KeyBits(const PublicKey& k) {
     switch (k.type) {
     case KeyType::Rsa: return NumberBits(k.n);
     case KeyType::Dsa: return NumberBits(k.p);
-    case KeyType::Ed25519: return 255;
+    // 256, as OpenSSH counts it (a curve over a 255-bit prime, 32-byte keys).
+    case KeyType::Ed25519: return 256;
     case KeyType::EcdsaP256: return 256;
     case KeyType::EcdsaP384: return 384;
     case KeyType::EcdsaP521: return 521;
@@ -507,23 +508,53 @@ std::optional<PublicKey> HostKeyFromText(KeyType type, std::string_view text) {
     return std::nullopt;
 }
 
-std::string HostKeyFingerprint(const PublicKey& key) {
-    Bytes colons = Md5Colons(KeyPublicBlob(key));
-    return std::to_string(KeyBits(key)) + " " + std::string(AsText(colons));
-}
+namespace {
 
-std::string Ssh1KeyFingerprint(const PublicKey& key) {
+// What a fingerprint is taken over: the public key blob, or for an SSH-1
+// key its modulus then its exponent (big-endian, without lengths).
+Bytes FingerprintData(const PublicKey& key, bool ssh1) {
+    if (!ssh1) return KeyPublicBlob(key);
     Bytes data = Trimmed(key.n);
     Bytes e = Trimmed(key.e);
     data.insert(data.end(), e.begin(), e.end());
-    Bytes colons = Md5Colons(data);
-    return std::to_string(NumberBits(key.n)) + " " + std::string(AsText(colons));
+    return data;
 }
 
-std::string KeyFingerprintSha256(const PublicKey& key) {
-    std::string b64 = Base64Encode(Hash(HashAlg::Sha256, KeyPublicBlob(key)));
+std::string Sha256Text(const Bytes& data) {
+    std::string b64 = Base64Encode(Hash(HashAlg::Sha256, data));
     while (!b64.empty() && b64.back() == '=') b64.pop_back();
     return "SHA256:" + b64;
+}
+
+// The type as ssh-keygen -l names it.
+const char* KeyTypeLabel(KeyType type, bool ssh1) {
+    switch (type) {
+    case KeyType::Rsa: return ssh1 ? "RSA1" : "RSA";
+    case KeyType::Dsa: return "DSA";
+    case KeyType::Ed25519: return "ED25519";
+    case KeyType::EcdsaP256: case KeyType::EcdsaP384: case KeyType::EcdsaP521: return "ECDSA";
+    case KeyType::None: break;
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string HostKeyFingerprint(const PublicKey& key) {
+    return std::to_string(KeyBits(key)) + " " + std::string(AsText(Md5Colons(KeyPublicBlob(key))));
+}
+
+std::string Ssh1KeyFingerprint(const PublicKey& key) {
+    return std::to_string(NumberBits(key.n)) + " " + std::string(AsText(Md5Colons(FingerprintData(key, true))));
+}
+
+std::string KeyFingerprintSha256(const PublicKey& key) { return Sha256Text(KeyPublicBlob(key)); }
+
+std::string HostKeyDescription(const PublicKey& key, bool ssh1) {
+    Bytes data = FingerprintData(key, ssh1);
+    unsigned bits = ssh1 ? NumberBits(key.n) : KeyBits(key);
+    return std::to_string(bits) + " " + Sha256Text(data) + " (" + KeyTypeLabel(key.type, ssh1) +
+           "), MD5:" + std::string(AsText(Md5Colons(data)));
 }
 
 std::optional<Bytes> RsaEncryptPkcs1(const Bytes& n, const Bytes& e, const Bytes& data) {

@@ -63,6 +63,11 @@ std::string HostKeyFingerprint(const PublicKey& key);
 std::string Ssh1KeyFingerprint(const PublicKey& key);
 // "SHA256:" and the unpadded Base64 of the blob's SHA-256.
 std::string KeyFingerprintSha256(const PublicKey& key);
+// A host key as the user compares it with `ssh-keygen -l` on the server:
+// the bits, the SHA256 fingerprint and the type in parentheses, then the
+// MD5 form: "256 SHA256:... (ED25519), MD5:4d:20:...". An SSH-1 key
+// (type RSA1) is hashed over its modulus then its exponent.
+std::string HostKeyDescription(const PublicKey& key, bool ssh1 = false);
 
 // SSH-1 RSA: PKCS#1 type 2 padding with the public key, and its inverse
 // with the private key.

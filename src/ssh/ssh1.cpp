@@ -163,9 +163,8 @@ private:
         if (!r.ok() || serverKey.n.empty() || hostKey.n.empty())
             return Fail("Received data packet with bogus string length");
         s_.Trace("Received public keys");
-        std::string fingerprint = Ssh1KeyFingerprint(hostKey);
         s_.Trace("Host key fingerprint is:");
-        s_.Trace(fingerprint);
+        s_.Trace(HostKeyDescription(hostKey, true));
         Hasher h(HashAlg::Md5);
         sessionId_ = h.Update(hostKey.n).Update(serverKey.n).Update(cookie).Final();
         if (!s_.AcceptHostKey(hostKey) || s_.state == SshState::Closed) return;

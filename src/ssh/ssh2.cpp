@@ -393,7 +393,7 @@ private:
         if (firstKex_) {
             if (!s_.AcceptHostKey(hostKey_) || s_.state == SshState::Closed) return;
             s_.Trace("Host key fingerprint is:");
-            s_.Trace(KeyAlgorithmName(hostKey_.type) + " " + HostKeyFingerprint(hostKey_));
+            s_.Trace(HostKeyDescription(hostKey_));
         }
         // Incoming packets from here on use the new keys.
         Bytes iv = DeriveKey('B', cipherIn_->ivLen), key = DeriveKey('D', cipherIn_->keyLen);
@@ -652,9 +652,11 @@ private:
     Bytes PtyRequest() {
         std::string term = s_.opt.termName.empty() ? "vt100" : s_.opt.termName;
         Writer modes;
+        // VERASE first: the host's line editing erases with what the
+        // Backspace key sends (RFC 4254 8).
         const std::pair<uint8_t, uint32_t> list[] = {
-            {70, 1}, {72, 1}, {51, 1}, {36, 1}, {53, 1}, {30, 1}, {38, 1}, {50, 1}, {55, 1}, {59, 1}, {91, 1},
-            {92, 0}, {33, 0}, {37, 0}, {52, 0}, {54, 0}, {56, 0}, {57, 0}, {71, 0}, {73, 0}, {74, 0}, {75, 0},
+            {3, s_.opt.backspace}, {70, 1}, {72, 1}, {51, 1}, {36, 1}, {53, 1}, {30, 1}, {38, 1}, {50, 1},
+            {55, 1}, {59, 1}, {91, 1}, {92, 0}, {33, 0}, {37, 0}, {52, 0}, {54, 0}, {56, 0}, {57, 0}, {71, 0}, {73, 0}, {74, 0}, {75, 0},
         };
         for (auto [op, v] : list) modes.U8(op).U32(v);
         modes.U8(0);

@@ -98,9 +98,9 @@ namespace {
 
 constexpr const char* kSsh1KeyType = "rsa";
 
-// A key as the messages name it: type, bits and MD5 fingerprint.
+// A key as the messages name it (HostKeyDescription).
 std::string Described(const std::string& keyType, const PublicKey& key) {
-    return keyType + " " + (keyType == kSsh1KeyType ? Ssh1KeyFingerprint(key) : HostKeyFingerprint(key));
+    return HostKeyDescription(key, keyType == kSsh1KeyType);
 }
 
 }  // namespace
@@ -144,9 +144,8 @@ bool SshClient::Impl::AcceptHostKey(const PublicKey& key) {
                         opt.port, Described(type, key).c_str()));
             return false;
         }
-        std::string fingerprint = ssh1 ? Ssh1KeyFingerprint(key) : HostKeyFingerprint(key);
         std::string question =
-            Format("Please verify SSH host key for %s port %d is %s", host, opt.port, fingerprint.c_str());
+            Format("Please verify SSH host key for %s port %d is %s", host, opt.port, Described(type, key).c_str());
         int a = Asking([&] { return dialogs->Ask("SSH Security Warning", question, {"Yes", "No"}); });
         if (a != 0) {
             Fail("SSH connection cancelled");

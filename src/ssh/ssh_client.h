@@ -33,7 +33,7 @@ struct SshOptions {
     bool autoLogin = false;    // use userName without asking
     std::string termName;      // sent in the pseudo-terminal request
     std::vector<std::pair<std::string, std::string>> environment;  // sent as "env" requests
-    uint8_t backspace = 127;   // SSH-1 VERASE
+    uint8_t backspace = 8;     // the pseudo-terminal's VERASE: what the Backspace key sends
     int columns = 80, rows = 24;
     // Accept and store the key of a host never seen before when no person
     // can be asked (never a changed key, nor one of another type for a host

@@ -137,6 +137,7 @@ private:
         const comm::ConnectionSettings& s = c_.settings;
         o.termName = TermFor(s.termName, s.terminalType, s.listSeparator);
         o.environment = Environment(s.environment, s.listSeparator, c_.hooks.expandVariables);
+        o.backspace = s.backspace;
         if (!s.loginUser.empty()) {
             o.userName = c_.hooks.expandVariables ? c_.hooks.expandVariables(s.loginUser) : s.loginUser;
             o.autoLogin = true;
@@ -183,8 +184,7 @@ SshOptions SshOptionsFromRecord(const settings::Record& r,
     if (separator == 0) separator = ';';
     o.termName = TermFor(Get(r, kTerminalName), Get(r, kTerminalType), separator);
     o.environment = Environment(Get(r, kEnvironment), separator, expand);
-    uint8_t bs = uint8_t(Get(r, kBackspaceChar));
-    o.backspace = bs == 8 ? 8 : 127;
+    o.backspace = BackspaceCharacter(r);
     return o;
 }
 

@@ -25,6 +25,22 @@ TEST(LocalProgramE2E, CommandSeesTheSizeAndAResize) {
     EXPECT_NE(s.c.traceText.find("[local program ended]"), std::string::npos);
 }
 
+// The program's line editing erases with what the Backspace key sends.
+TEST(LocalProgramE2E, TerminalErasesWithTheBackspaceSetting) {
+    for (auto [backspace, erase] : {std::pair{8, "erase = ^H;"}, std::pair{127, "erase = ^?;"}}) {
+        SCOPED_TRACE(backspace);
+        CommSession s;
+        s.c.settings.kind = comm::kKindLocalProgram;
+        s.c.settings.localCommand = "stty -a; echo END";
+        s.c.settings.lineDropPolicy = comm::kDropStay;
+        s.c.settings.backspace = uint8_t(backspace);
+        comm::ApproveLocalProgram(s.c, s.c.settings.localCommand);
+        ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
+        ASSERT_TRUE(s.WaitFor("\nEND")) << s.transcript;
+        EXPECT_NE(s.transcript.find(erase), std::string::npos) << s.transcript;
+    }
+}
+
 TEST(LocalProgramE2E, TypedInputReachesTheShellAndCloseReapsIt) {
     CommSession s;
     s.c.settings.kind = comm::kKindLocalProgram;

@@ -70,6 +70,23 @@ TEST_F(SshConnection, LoginAndSessionThroughTheConnectionLayer) {
     EXPECT_TRUE(s.WaitClosed(10000));
 }
 
+// The host's line editing erases with what the Backspace key sends.
+TEST_F(SshConnection, PseudoTerminalErasesWithTheBackspaceSetting) {
+    s.c.settings.loginUser = kSshUser;
+    ssh::RegisterSshProtocol(s.c, services);
+    for (auto [backspace, erase] : {std::pair{8, "erase = ^H;"}, std::pair{127, "erase = ^?;"}}) {
+        SCOPED_TRACE(backspace);
+        s.c.settings.backspace = uint8_t(backspace);
+        prompts.passwords = {kSshPassword};
+        ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText << d.Log();
+        size_t mark = s.transcript.size();
+        comm::SendString(s.c, "stty -a; echo END\r");
+        ASSERT_TRUE(s.WaitFor("\nEND", 10000, mark)) << s.transcript.substr(mark);
+        EXPECT_NE(s.transcript.find(erase, mark), std::string::npos) << s.transcript.substr(mark);
+        comm::CloseConnection(s.c);
+    }
+}
+
 TEST_F(SshConnection, RefusedLoginIsOpenResult31) {
     s.c.settings.loginUser = kSshUser;  // and no password to give: the login is cancelled
     ssh::RegisterSshProtocol(s.c, services);

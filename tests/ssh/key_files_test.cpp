@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -92,6 +93,8 @@ TEST_F(KeyFiles, PuttyFilesLoadWithMatchingFingerprints) {
         ASSERT_EQ(k.status, KeyLoadStatus::Loaded) << k.error;
         EXPECT_EQ(k.key.comment, "comment " + name);
         std::string theirs = Output("puttygen -l -E md5 " + path + " --old-passphrase " + dir.File("pass"));
+        // PuTTY counts an Ed25519 key as 255 bits; OpenSSH and this program say 256.
+        if (c.type == "ed25519") theirs.replace(theirs.find(" 255 "), 5, " 256 ");
         EXPECT_EQ(theirs, KeyAlgorithmName(k.key.pub.type) + " " + HostKeyFingerprint(k.key.pub));
         // The text form that the host-key store keeps gives the same key back.
         auto back = HostKeyFromText(k.key.pub.type, HostKeyText(k.key.pub));
@@ -214,9 +217,18 @@ TEST_F(KeyFiles, OpenSshFiles) {
             LoadedKey k = LoadKeyFile(path, encrypted ? "secret words" : "");
             ASSERT_EQ(k.status, KeyLoadStatus::Loaded) << k.error;
             EXPECT_EQ(k.key.comment, "me@here");
-            std::string md5 = Output("ssh-keygen -l -E md5 -f " + path + ".pub");
-            std::string ours = HostKeyFingerprint(k.key.pub);
-            EXPECT_NE(md5.find(ours.substr(ours.find(' ') + 1)), std::string::npos) << md5;
+            // ssh-keygen -l shows "BITS SHA256:... COMMENT (TYPE)": without the
+            // comment, that is how the host-key question shows a key, and the
+            // MD5 form follows.
+            auto words = [](const std::string& line) {
+                std::istringstream in(line);
+                return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
+            };
+            auto sha = words(Output("ssh-keygen -l -f " + path + ".pub"));
+            auto md5 = words(Output("ssh-keygen -l -E md5 -f " + path + ".pub"));
+            ASSERT_GE(sha.size(), 3u);
+            ASSERT_GE(md5.size(), 2u);
+            EXPECT_EQ(HostKeyDescription(k.key.pub), sha[0] + " " + sha[1] + " " + sha.back() + ", " + md5[1]);
             if (encrypted) EXPECT_EQ(LoadKeyFile(path, "wrong").status, KeyLoadStatus::WrongPassphrase);
         }
     }

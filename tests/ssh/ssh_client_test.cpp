@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "fake_server.h"
 #include "ssh/host_key_store.h"
@@ -399,8 +400,9 @@ TEST(SshSession, PtyRequestAndWindowChangeDuringSetup) {
     p.U32();
     p.U32();
     Bytes modes = p.String();
-    ASSERT_EQ(modes.size(), 22u * 5 + 1);
-    EXPECT_EQ(modes[0], 70);
+    ASSERT_EQ(modes.size(), 23u * 5 + 1);
+    // VERASE (3) is the Backspace setting (8 by default), then OPOST (70).
+    EXPECT_EQ(Bytes(modes.begin(), modes.begin() + 6), (Bytes{3, 0, 0, 0, 8, 70}));
     EXPECT_EQ(modes.back(), 0);
     h.client->WindowSize(120, 40);  // arrives while the shell is being started
     s.Send(Writer().U8(100).U32(100).buf);  // pty refused: shown, and the login goes on
@@ -550,8 +552,11 @@ TEST(SshHostKeys, ValueNamesAndStore) {
     h.server->Hello();
     h.server->Kex();
     ASSERT_EQ(h.dialogs.shown.size(), 1u);
-    EXPECT_EQ(h.dialogs.shown[0], "SSH Security Warning: Please verify SSH host key for alpha port 22 is " +
-                                      HostKeyFingerprint(h.server->hostKey.pub));
+    // The key as ssh-keygen -l shows it on the server, and the MD5 form.
+    EXPECT_TRUE(std::regex_match(h.dialogs.shown[0],
+                                 std::regex("SSH Security Warning: Please verify SSH host key for alpha port 22 is "
+                                            "256 SHA256:[A-Za-z0-9+/]{43} \\(ED25519\\), MD5:([0-9a-f]{2}:){15}[0-9a-f]{2}")))
+        << h.dialogs.shown[0];
     EXPECT_NE(h.trace.find("Host key fingerprint is:"), std::string::npos);
 }
 
@@ -670,8 +675,8 @@ TEST(SshHostKeys, AChangedKeyIsNamedWithBothFingerprints) {
         h.Make(!c.answers.empty());
         h.server->Hello();
         h.server->Kex(nullptr, c.connects);
-        std::string was = c.storedType + " " + HostKeyFingerprint(c.storedType == "ssh-rsa" ? *rsa : old.pub);
-        std::string now = "ssh-ed25519 " + HostKeyFingerprint(h.server->hostKey.pub);
+        std::string was = HostKeyDescription(c.storedType == "ssh-rsa" ? *rsa : old.pub);
+        std::string now = HostKeyDescription(h.server->hostKey.pub);
         std::string changed = "Host key of alpha port 22 has changed: another machine may be answering for this host "
                               "(was " + was + ", now " + now + ")";
         if (c.connects) {
@@ -707,7 +712,7 @@ TEST(SshHostKeys, AChangedKeyIsNamedWithBothFingerprints) {
         h.server->Hello();
         h.server->Kex(nullptr, false);
         EXPECT_EQ(h.client->Error(), "Host key of alpha port 22 is not known and nobody can be asked to accept it "
-                                     "(ssh-ed25519 " + HostKeyFingerprint(h.server->hostKey.pub) + ")");
+                                     "(" + HostKeyDescription(h.server->hostKey.pub) + ")");
     }
     EXPECT_FALSE(HostKeyFromText(KeyType::Ed25519, "0x12,0x34"));
     EXPECT_FALSE(HostKeyFromText(KeyType::Rsa, "0x10001,0xzz"));

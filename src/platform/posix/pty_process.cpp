@@ -146,6 +146,13 @@ std::unique_ptr<PtyProcess> StartPtyProcess(const PtyRequest& request, std::stri
         if (slave < 0) _exit(126);
         ioctl(slave, TIOCSCTTY, 0);
         ioctl(slave, TIOCSWINSZ, &ws);
+        if (request.erase) {
+            termios t;
+            if (tcgetattr(slave, &t) == 0) {
+                t.c_cc[VERASE] = cc_t(request.erase);
+                tcsetattr(slave, TCSANOW, &t);
+            }
+        }
         dup2(slave, 0);
         dup2(slave, 1);
         dup2(slave, 2);
