@@ -108,6 +108,7 @@ void Application::WireConnection() {
     link_.record = &settingsState_.record;
     ssh::SshServices ssh;
     ssh.dialogs = platform_.interactive ? platform_.dialogs : nullptr;  // null: nobody to ask
+    if (!platform_.interactive) ssh.promptDialogs = platform_.secretPrompts;
     ssh.hostKeyFile = ssh::HostKeyFileIn(dirs_.configDir);
     ssh.acceptNewHostKey = options_.acceptNewHostKey;
     ssh::RegisterSshProtocol(link_, ssh);

@@ -39,6 +39,9 @@ struct Platform {
     WindowPort* window = nullptr;              // the Qt window, or the windowless port
     bool interactive = false;  // a person answers the dialogs
     platform::DesktopPrinting* desktopPrinting = nullptr;  // null: no desktop printer
+    // Without a person at the dialogs, what can still ask for a password or
+    // passphrase (SSH_ASKPASS, the terminal); null: nothing can.
+    platform::Dialogs* secretPrompts = nullptr;
 };
 
 class Application {

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
+#include "platform/posix/console_dialogs.h"
 #include "platform/posix/poll_pump.h"
 #include "platform/qt/print/qt_printing.h"
 #include "platform/qt/qt_window.h"
@@ -47,26 +48,15 @@ int main(int argc, char** argv) {
     platform::Clock& clock = platform::SystemClock();
     platform::PollPump pump;
     // Without a window, messages go to the standard error and questions are
-    // refused.
-    struct ConsoleDialogs final : platform::Dialogs {
-        void Message(std::string_view caption, std::string_view text) override {
-            std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
-        }
-        int Ask(std::string_view caption, std::string_view text, const std::vector<std::string>&) override {
-            Message(caption, text);
-            return -1;
-        }
-        int ChooseFromList(std::string_view title, const std::vector<std::string>&) override {
-            Message(title, "no choice can be made without a window");
-            return -1;
-        }
-    } dialogs;
+    // refused; a password can still be asked (SSH_ASKPASS, the terminal).
+    platform::ConsoleDialogs dialogs;
 
     // The front end: the Qt window, unless the run is windowless or no
     // display can be reached; then the windowless port on the poll pump.
     platform::HeadlessDisplay display;
     core::WindowlessPort windowless(pump, dialogs);
     core::Platform plat{&clock, &pump, &dialogs, &display, &windowless, false};
+    if (dialogs.CanAskSecret()) plat.secretPrompts = &dialogs;
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
     bool noDisplay = false;  // a window was wanted but none could be opened
     if (!popts.headless) {

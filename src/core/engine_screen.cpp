@@ -16,8 +16,14 @@ std::span<const uint8_t> RingInput::Peek() {
 
 EngineScreen::EngineScreen(comm::Connection& link, const settings::Record& record, TickClock clock,
                            platform::DisplaySink& sink, WindowPort& window)
-    : link_(link), record_(record), window_(window), clock_(clock), input_(link) {
-    screen_.sink = &sink;
+    : link_(link), record_(record), window_(window), clock_(clock), sink_(sink, link), input_(link) {
+    screen_.sink = &sink_;
+}
+
+void EngineScreen::SizeReportingSink::Resize(int columns, int totalRows) {
+    sink_.Resize(columns, totalRows);
+    // The host counts the emulated rows, without the status line.
+    comm::NotifyWindowSize(link_, columns, totalRows - 1);
 }
 
 void EngineScreen::ApplyConfig() {

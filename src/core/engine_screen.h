@@ -101,10 +101,29 @@ public:
 private:
     void ApplyConfig();
 
+    // The window's display sink, through which the link also learns every
+    // new size of the screen (telnet NAWS, rlogin, the pty, SSH).
+    class SizeReportingSink final : public platform::DisplaySink {
+    public:
+        SizeReportingSink(platform::DisplaySink& sink, comm::Connection& link) : sink_(sink), link_(link) {}
+        void Resize(int columns, int totalRows) override;
+        void DrawCells(int row, int col, const platform::Cell* cells, int count) override {
+            sink_.DrawCells(row, col, cells, count);
+        }
+        void ScrollRows(int top, int bottom, int n) override { sink_.ScrollRows(top, bottom, n); }
+        void SetCursor(int row, int col, bool visible) override { sink_.SetCursor(row, col, visible); }
+        void Beep() override { sink_.Beep(); }
+
+    private:
+        platform::DisplaySink& sink_;
+        comm::Connection& link_;
+    };
+
     comm::Connection& link_;
     const settings::Record& record_;
     WindowPort& window_;
     TickClock clock_;
+    SizeReportingSink sink_;
     engine::Screen screen_;
     engine::Interpreter engine_;
     RingInput input_;

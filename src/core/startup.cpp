@@ -61,6 +61,26 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
     if (!v.printerName.empty() && v.printerName != "WPRN" && !s_.aux->OpenPrinterDevice(v.printerName))
         s_.dialogs->Message(kProgramTitle, "CAN'T OPEN PRINTER NAMED: " + v.printerName);
 
+    // Steps 11 and 12 come before the connection: the screen has its size
+    // when the link opens, so the first size the host is told (telnet NAWS,
+    // the SSH pty request, the local program's terminal) is the real one.
+    // Step 11: the screen memory.
+    if (!s_.screen->InitMemory(o.screenMemory, v.reviewLines)) {
+        platform::ConsoleWrite("INSUFFICIENT MEMORY\n");
+        st_.exitCode = 1;
+        return false;
+    }
+    // Step 12: the terminal type, VT220 when the name is unknown.
+    if (!s_.screen->SelectTerminalType(v.terminalType)) {
+        if (!o.terminalType.empty())
+            s_.dialogs->Message(kProgramTitle, "UNKNOWN TERMINAL TYPE: " + o.terminalType + " - VT220 is used");
+        s_.screen->SelectTerminalType("VT220");
+    }
+    // The character set of the command line, once the screen exists and
+    // the type has set its own: the type's defaults would undo ISO, DEC or
+    // OEM. A set the program does not know leaves the settings' in force.
+    if (!o.charset.empty() && s_.commands->Run("CHARSET " + o.charset) != 1)
+        s_.dialogs->Message(kProgramTitle, "UNKNOWN CHARACTER SET: " + o.charset);
     // Step 10: connect.
     if (!s_.keyboard->KeyRunActive() || v.autoConnect) {
         uint8_t kind = v.connectionKind;
@@ -88,23 +108,6 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
         }
     }
 
-    // Step 11: the screen memory.
-    if (!s_.screen->InitMemory(o.screenMemory, v.reviewLines)) {
-        platform::ConsoleWrite("INSUFFICIENT MEMORY\n");
-        st_.exitCode = 1;
-        return false;
-    }
-    // Step 12: the terminal type, VT220 when the name is unknown.
-    if (!s_.screen->SelectTerminalType(v.terminalType)) {
-        if (!o.terminalType.empty())
-            s_.dialogs->Message(kProgramTitle, "UNKNOWN TERMINAL TYPE: " + o.terminalType + " - VT220 is used");
-        s_.screen->SelectTerminalType("VT220");
-    }
-    // The character set of the command line, once the screen exists and
-    // the type has set its own: the type's defaults would undo ISO, DEC or
-    // OEM. A set the program does not know leaves the settings' in force.
-    if (!o.charset.empty() && s_.commands->Run("CHARSET " + o.charset) != 1)
-        s_.dialogs->Message(kProgramTitle, "UNKNOWN CHARACTER SET: " + o.charset);
     // Step 13.
     s_.screen->ClearAndHome();
     s_.keyboard->PumpKeyEvent();

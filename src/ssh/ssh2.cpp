@@ -28,7 +28,7 @@ constexpr uint32_t kInitialWindow = 32768;
 constexpr uint32_t kMaxPacketSize = 16384;
 constexpr const char* kStrictClient = "kex-strict-c-v00@openssh.com";
 constexpr const char* kStrictServer = "kex-strict-s-v00@openssh.com";
-constexpr const char* kNobodyForPassword = "The server wants a password and nobody can be asked for one";
+constexpr const char* kNobodyForPassword = "No password can be asked for";
 
 std::vector<std::string> Dedup(std::vector<std::string> v) {
     std::vector<std::string> out;
@@ -486,7 +486,10 @@ private:
         bool wrongBefore = false;
         while (true) {
             if (info.encrypted) {
-                if (!s_.prompts) return std::nullopt;
+                if (!s_.prompts) {
+                    s_.Trace("No passphrase can be asked for");
+                    return std::nullopt;
+                }
                 auto answer = s_.Asking([&] { return s_.prompts->Passphrase(info.comment); });
                 if (s_.state == SshState::Closed) return std::nullopt;
                 if (!answer || answer->empty()) {

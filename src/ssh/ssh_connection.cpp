@@ -48,8 +48,9 @@ public:
         o.acceptNewHostKey = services_.acceptNewHostKey;
         o.loginTimeoutMs = services_.loginTimeoutMs;
         SshPrompts* prompts = services_.prompts;
-        if (!prompts && services_.dialogs) {
-            dialogPrompts_ = std::make_unique<DialogPrompts>(*services_.dialogs);
+        platform::Dialogs* asked = services_.promptDialogs ? services_.promptDialogs : services_.dialogs;
+        if (!prompts && asked) {
+            dialogPrompts_ = std::make_unique<DialogPrompts>(*asked);
             prompts = dialogPrompts_.get();
         }
         client_ = std::make_unique<SshClient>(o, prompts, services_.dialogs, c_.clock,

@@ -12,8 +12,12 @@ namespace qw::ssh {
 
 // What the SSH protocol layer needs from the program.
 struct SshServices {
-    SshPrompts* prompts = nullptr;         // user name, password, passphrase; null: asked through `dialogs`
+    SshPrompts* prompts = nullptr;         // user name, password, passphrase; null: asked through dialogs
     platform::Dialogs* dialogs = nullptr;  // host-key questions; null: nobody to ask
+    // Where the login's questions go when `prompts` is null; null: to
+    // `dialogs`. A run without a window gives the dialogs that ask for a
+    // password through SSH_ASKPASS or on the terminal, and no `dialogs`.
+    platform::Dialogs* promptDialogs = nullptr;
     std::string hostKeyFile;               // usually HostKeyFileIn(configDir)
     // Store the key of a host never seen before without asking (the
     // program's --accept-new-host-key option); a changed key is never

@@ -195,10 +195,12 @@ TEST_F(OpenSsh, HostKeyStoreAsksOnceAndRefusesChangedKeys) {
         return Login(oo, &prompts, dialogs);
     };
     const std::string host = "Host key of 127.0.0.1 port " + std::to_string(d.port);
+    // The key as ssh-keygen -l shows it on the server, then its MD5 form.
+    const std::string key = KeygenFingerprint(d.dir.File("host_ed25519.pub")) + ", MD5:";
     {  // nobody to ask: a new host is refused
         auto s = run(nullptr);
         EXPECT_FALSE(s->client->Running());
-        EXPECT_EQ(s->client->Error().rfind(host + " is not known and nobody can be asked to accept it (ssh-ed25519 255 ", 0),
+        EXPECT_EQ(s->client->Error().rfind(host + " is not known and nobody can be asked to accept it (" + key, 0),
                   0u) << s->client->Error();
     }
     {  // first contact: asked, Yes stores
@@ -208,7 +210,7 @@ TEST_F(OpenSsh, HostKeyStoreAsksOnceAndRefusesChangedKeys) {
         ASSERT_TRUE(s->client->Running()) << s->client->Error();
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].rfind("SSH Security Warning: Please verify SSH host key for 127.0.0.1 port " +
-                                         std::to_string(d.port) + " is 255 ", 0), 0u) << dialogs.shown[0];
+                                         std::to_string(d.port) + " is " + key, 0), 0u) << dialogs.shown[0];
     }
     {  // known key: silent
         platform::QueueDialogs dialogs;
@@ -231,7 +233,8 @@ TEST_F(OpenSsh, HostKeyStoreAsksOnceAndRefusesChangedKeys) {
         auto s = run(&dialogs, true);  // accept-new never accepts a changed key
         EXPECT_FALSE(s->client->Running());
         EXPECT_EQ(s->client->Error().rfind(host + " has changed: another machine may be answering for this host "
-                                           "(was ssh-ed25519 255 ", 0), 0u) << s->client->Error();
+                                           "(was 256 SHA256:", 0), 0u) << s->client->Error();
+        EXPECT_NE(s->client->Error().find(", now " + key), std::string::npos) << s->client->Error();
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_NE(dialogs.shown[0].find("Another machine may be answering for this host."), std::string::npos);
     }
@@ -251,4 +254,44 @@ TEST_F(OpenSsh, HostKeyStoreAsksOnceAndRefusesChangedKeys) {
         std::ifstream again(store);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), text);
     }
+}
+
+// The whole program without a window: the password comes from the
+// SSH_ASKPASS program; with nothing to ask, the login says so. A host never
+// seen is refused, and the refusal names its key as ssh-keygen -l does.
+TEST_F(OpenSsh, TheProgramWithoutAWindowAsksThroughAskpass) {
+    Sshd d;
+    ASSERT_TRUE(d.Start("ed25519", "ForceCommand echo LOGGED-IN-AS-$(id -un)\n"));
+    TempDir config;
+    std::string askpass = config.File("askpass.sh"), asked = config.File("asked");
+    WriteText(askpass, "#!/bin/sh\nprintf '%s' \"$1\" > " + asked + "\necho '" + kSshPassword + "'\n");
+    ASSERT_EQ(Shell("chmod 755 " + askpass), 0);
+    const std::string target =
+        "--exit-after=30 NONE '(USER=" + std::string(kSshUser) + ")' SSH://127.0.0.1 " + std::to_string(d.port);
+
+    ProgramRun unknown = RunProgram(config, target);
+    EXPECT_EQ(unknown.status, 1) << unknown.output;
+    std::string keygen = KeygenFingerprint(d.dir.File("host_ed25519.pub"));
+    ASSERT_NE(keygen, "");
+    EXPECT_NE(unknown.output.find("nobody can be asked to accept it (" + keygen + ", MD5:"), std::string::npos)
+        << unknown.output;
+
+    for (std::string require : {"force", ""}) {  // forced, or because there is no terminal
+        SCOPED_TRACE(require);
+        ProgramRun r = RunProgram(config, "--accept-new-host-key --exit-on=LOGGED-IN-AS- --dump-screen=" +
+                                              config.File("screen.txt") + " " + target,
+                                  "SSH_ASKPASS=" + askpass + " SSH_ASKPASS_REQUIRE=" + require);
+        EXPECT_EQ(r.status, 0) << r.output << d.Log();
+        std::ifstream screen(config.File("screen.txt"));
+        EXPECT_NE(std::string(std::istreambuf_iterator<char>(screen), {}).find("LOGGED-IN-AS-" + std::string(kSshUser)),
+                  std::string::npos);
+        std::ifstream prompt(asked);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(prompt), {}),
+                  "Password for " + std::string(kSshUser) + ":");
+    }
+
+    ProgramRun nobody = RunProgram(config, target, "SSH_ASKPASS=");
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_NE(nobody.output.find("SSH login failed: No password can be asked for"), std::string::npos)
+        << nobody.output;
 }

@@ -119,11 +119,13 @@ TEST_F(SshParamiko, AChangedHostKeyIsNamedOnTheStatusLineAndInTheTrace) {
     const std::string& why = second.s.c.openFailure;
     EXPECT_EQ(why.rfind("Host key of 127.0.0.1 port " + std::to_string(server.port) +
                             " has changed: another machine may be answering for this host (was "
-                            "ecdsa-sha2-nistp256 256 ", 0), 0u) << why;
-    EXPECT_NE(why.find(", now ecdsa-sha2-nistp256 256 "), std::string::npos) << why;
+                            "256 SHA256:", 0), 0u) << why;
+    EXPECT_NE(why.find(" (ECDSA), MD5:"), std::string::npos) << why;
+    EXPECT_NE(why.find(", now 256 SHA256:"), std::string::npos) << why;
     ASSERT_FALSE(second.progress.empty());
     EXPECT_EQ(second.progress.back(), why);
-    EXPECT_NE(second.s.c.traceText.find("[" + why + "]"), std::string::npos);
+    // A trace line keeps at most 255 characters.
+    EXPECT_NE(second.s.c.traceText.find(("[" + why + "]").substr(0, 255)), std::string::npos) << second.s.c.traceText;
 }
 
 TEST_F(SshParamiko, OutputJustBeforeTheCloseIsShown) {
@@ -137,28 +139,6 @@ TEST_F(SshParamiko, OutputJustBeforeTheCloseIsShown) {
 }
 
 namespace {
-
-// The program itself, headless, with its configuration in `config`.
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output and error
-    double seconds = 0;
-};
-
-ProgramRun RunProgram(const TempDir& config, const std::string& args) {
-    std::string cmd = "XDG_CONFIG_HOME=" + config.path + " " + QW_BINARY_DIR + "/app/quillwin --headless " + args +
-                      " 2>&1";
-    ProgramRun r;
-    auto t0 = std::chrono::steady_clock::now();
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) r.output.append(buf, n);
-    int raw = pclose(p.release());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return r;
-}
 
 std::string Target(const OddServer& s) { return "NONE SSH://tester@127.0.0.1 " + std::to_string(s.port); }
 

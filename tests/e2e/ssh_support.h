@@ -8,11 +8,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/headless/headless_services.h"
@@ -198,6 +205,42 @@ inline std::unique_ptr<SshSession> SshLogin(const ssh::SshOptions& o, ssh::SshPr
     s->client->Start();
     s->link.RunUntil([&] { return s->client->Running(); }, 20000);
     return s;
+}
+
+// What `ssh-keygen -l -f` shows of a public key file, without the comment:
+// "256 SHA256:... (ED25519)" ("" when it fails).
+inline std::string KeygenFingerprint(const std::string& publicKeyFile) {
+    std::string cmd = "ssh-keygen -l -f " + publicKeyFile;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    char line[1024] = "";
+    if (!p || !fgets(line, sizeof line, p.get())) return "";
+    std::istringstream in(line);
+    std::vector<std::string> w(std::istream_iterator<std::string>(in), {});
+    return w.size() < 3 ? "" : w[0] + " " + w[1] + " " + w.back();
+}
+
+// The program itself, headless, with its configuration in `config`.
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error
+    double seconds = 0;
+};
+
+// `env` is put before the command ("NAME=value ..."). The standard input is
+// not a terminal, as for a run from a script.
+inline ProgramRun RunProgram(const TempDir& config, const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " XDG_CONFIG_HOME=" + config.path + " " + QW_BINARY_DIR + "/app/quillwin --headless " +
+                      args + " </dev/null 2>&1";
+    ProgramRun r;
+    auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) r.output.append(buf, n);
+    int raw = pclose(p.release());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return r;
 }
 
 }  // namespace qw::e2e

@@ -36,18 +36,25 @@ void UseTelnet(CommSession& s, const std::string& host) {
     s.c.settings.lineDropPolicy = comm::kDropStay;
 }
 
-// telnetd applies the size of NAWS only once the login program runs: a
-// script that reads the size first waits (up to 5 s) until it is there.
+// Waits (up to 5 s) until the terminal has a size.
 const char* kAwaitSize =
     "i=0; while [ \"$(stty size)\" = '0 0' ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n";
 
+// telnetd starts the login once the terminal type is in, and sets the size
+// that came earlier only when the options it asks next are answered: the
+// replies must go out at once for the login to start with its size. The
+// script reads the size at once (after a moment well under the 40 ms a
+// reply held back for an acknowledgement would take).
 TEST(TelnetE2E, ScriptSeesTheWindowSizeAndTerminalType) {
-    TelnetServer server(std::string(kAwaitSize) + "echo \"size=$(stty size) term=$TERM\"\nsleep 1\n");
+    TelnetServer server("sleep 0.02; echo \"size=$(stty size) term=$TERM\"\nsleep 1\n");
     if (!server.skip.empty()) GTEST_SKIP() << server.skip;
     CommSession s;
     UseTelnet(s, "127.0.0.1:" + std::to_string(server.port));
+    comm::NotifyWindowSize(s.c, 100, 30);  // the screen's size, known before the link opens
     ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
-    EXPECT_TRUE(s.WaitFor("size=24 80 term=", 10000)) << s.transcript << s.c.traceText;
+    EXPECT_TRUE(s.WaitFor("size=30 100 term=", 10000)) << s.transcript << s.c.traceText;
+    size_t firstSize = s.c.traceText.find("[S:IAC SB NAWS ");
+    EXPECT_EQ(s.c.traceText.substr(firstSize, 33), "[S:IAC SB NAWS 0 100 0 30 IAC SE]") << s.c.traceText;
     EXPECT_TRUE(s.WaitFor("\n", 5000, s.transcript.find("term=")));
     std::string term = s.transcript.substr(s.transcript.find("term=") + 5);
     term = term.substr(0, term.find_first_of("\r\n"));

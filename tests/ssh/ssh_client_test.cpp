@@ -743,7 +743,7 @@ TEST(SshLogin, NobodyToAskForWhatTheServerWants) {
             h.server->Expect(50);
             h.server->Send(Writer().U8(60).String("").String("").String("").U32(1).String("Password: ").Bool(false).buf);
         }
-        EXPECT_EQ(h.client->Error(), "The server wants a password and nobody can be asked for one") << methods;
+        EXPECT_EQ(h.client->Error(), "No password can be asked for") << methods;
     }
 }
 
