@@ -6,6 +6,7 @@
 
 #include "comm_session.h"
 #include "core/auto_login.h"
+#include "program_run.h"
 #include "support/peers.h"
 
 namespace qw::e2e {
@@ -64,6 +65,24 @@ TEST(TelnetE2E, ScriptSeesTheWindowSizeAndTerminalType) {
     // The script ends: the policy keeps the program running, unconnected.
     EXPECT_TRUE(s.WaitClosed());
     EXPECT_NE(s.c.traceText.find("[WINSOCK recv returned 0, Error = 0]"), std::string::npos);
+}
+
+// The whole program, without a window: the PC console types have 25 rows,
+// and the login starts with them.
+TEST(TelnetE2E, TheProgramStartsTheLoginWithTheScreensSize) {
+    TelnetServer server("sleep 0.02; echo \"size=$(stty size) END\"\nsleep 5\n");
+    if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+    for (auto [type, size] : {std::pair{"VT220", "24 80"}, std::pair{"AT386", "25 80"}}) {
+        SCOPED_TRACE(type);
+        std::string screen = server.dir.File(std::string(type) + ".txt");
+        ProgramRun r = RunProgram(server.dir, "--exit-on=END --exit-after=20 --dump-screen=" + screen +
+                                                  " NONE '(TERM=" + type + ")' TELNET://127.0.0.1 " +
+                                                  std::to_string(server.port));
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream f(screen);
+        EXPECT_NE(std::string(std::istreambuf_iterator<char>(f), {}).find("size=" + std::string(size) + " END"),
+                  std::string::npos);
+    }
 }
 
 TEST(TelnetE2E, ResizeReachesTheHost) {
