@@ -68,10 +68,6 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
         }
         if (e.title != hostTitle_) TitleChanged();
         const engine::Screen& s = screen_->Screen();
-        // The host learns every change of the screen's size (80/132 columns,
-        // screen-size commands): NAWS, the rlogin message, the pty's size.
-        if (s.buf.columns != link_.columns || s.buf.rows != link_.rows)
-            comm::NotifyWindowSize(link_, s.buf.columns, s.buf.rows);
         window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour});
     };
     program_.onWaitForExpired = [this] {
