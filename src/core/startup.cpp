@@ -81,6 +81,7 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
     // OEM. A set the program does not know leaves the settings' in force.
     if (!o.charset.empty() && s_.commands->Run("CHARSET " + o.charset) != 1)
         s_.dialogs->Message(kProgramTitle, "UNKNOWN CHARACTER SET: " + o.charset);
+
     // Step 10: connect.
     if (!s_.keyboard->KeyRunActive() || v.autoConnect) {
         uint8_t kind = v.connectionKind;
