@@ -491,6 +491,7 @@ int OpenLocalProgram(Connection& c) {
     req.columns = c.columns;
     req.term = RloginTerminal(s.termName.substr(0, s.termName.find(s.listSeparator)), s.terminalType);
     req.erase = s.backspace;
+    req.utf8 = s.utf8Text;
     std::string error;
     c.pty = c.startProgram ? c.startProgram(req, &error) : nullptr;
     if (!c.pty) {

@@ -152,6 +152,7 @@ struct ConnectionSettings {
     // What the Backspace key sends (8 or 127): the erase character of the
     // local program's terminal and of the SSH pseudo-terminal.
     uint8_t backspace = 8;
+    bool utf8Text = false;  // the host's text is UTF-8 (the local program's terminal erases characters)
 };
 
 // What the layer needs from the rest of the program. Every member may be

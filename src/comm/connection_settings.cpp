@@ -1,6 +1,7 @@
 #include "comm/connection_settings.h"
 
 #include "comm/connection.h"
+#include "settings/charset_settings.h"
 
 namespace qw::comm {
 
@@ -30,6 +31,8 @@ void ReadConnectionSettings(const settings::Record& r, ConnectionSettings& s) {
     s.oldStyleScoansi = Get(r, kOldScoansi);
     s.localCommand = Get(r, kLocalCommand);
     s.backspace = BackspaceCharacter(r);
+    charset::CharsetId text = charset::ScreenCharset(r);
+    s.utf8Text = text == charset::kUtf8 || text == 65001;
 }
 
 void WriteConnectionSettings(const ConnectionSettings& s, settings::Record& r) {

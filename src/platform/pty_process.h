@@ -16,6 +16,9 @@ struct PtyRequest {
     // The terminal's erase character (VERASE), so that the line editing of
     // the child matches what the Backspace key sends; 0 keeps the system's.
     uint8_t erase = 0;
+    // The child's text is UTF-8: the line editing erases whole characters
+    // (IUTF8) instead of one byte of them.
+    bool utf8 = false;
 };
 
 // A child process on the slave side of a pseudo-terminal; the program holds

@@ -25,19 +25,32 @@ TEST(LocalProgramE2E, CommandSeesTheSizeAndAResize) {
     EXPECT_NE(s.c.traceText.find("[local program ended]"), std::string::npos);
 }
 
-// The program's line editing erases with what the Backspace key sends.
+// The program's line editing erases with what the Backspace key sends, and
+// a whole character of UTF-8 text at a time.
 TEST(LocalProgramE2E, TerminalErasesWithTheBackspaceSetting) {
-    for (auto [backspace, erase] : {std::pair{8, "erase = ^H;"}, std::pair{127, "erase = ^?;"}}) {
-        SCOPED_TRACE(backspace);
+    struct Case {
+        int backspace;
+        bool utf8;
+        const char* erase;
+        const char* iutf8;  // as stty -a prints the flag
+    } cases[] = {
+        {8, false, "erase = ^H;", "-iutf8"},
+        {127, false, "erase = ^?;", "-iutf8"},
+        {127, true, "erase = ^?;", " iutf8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.backspace) + (c.utf8 ? " utf8" : ""));
         CommSession s;
         s.c.settings.kind = comm::kKindLocalProgram;
         s.c.settings.localCommand = "stty -a; echo END";
         s.c.settings.lineDropPolicy = comm::kDropStay;
-        s.c.settings.backspace = uint8_t(backspace);
+        s.c.settings.backspace = uint8_t(c.backspace);
+        s.c.settings.utf8Text = c.utf8;
         comm::ApproveLocalProgram(s.c, s.c.settings.localCommand);
         ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
         ASSERT_TRUE(s.WaitFor("\nEND")) << s.transcript;
-        EXPECT_NE(s.transcript.find(erase), std::string::npos) << s.transcript;
+        EXPECT_NE(s.transcript.find(c.erase), std::string::npos) << s.transcript;
+        EXPECT_NE(s.transcript.find(c.iutf8), std::string::npos) << s.transcript;
     }
 }
 

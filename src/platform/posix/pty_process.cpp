@@ -146,10 +146,11 @@ std::unique_ptr<PtyProcess> StartPtyProcess(const PtyRequest& request, std::stri
         if (slave < 0) _exit(126);
         ioctl(slave, TIOCSCTTY, 0);
         ioctl(slave, TIOCSWINSZ, &ws);
-        if (request.erase) {
+        if (request.erase || request.utf8) {
             termios t;
             if (tcgetattr(slave, &t) == 0) {
-                t.c_cc[VERASE] = cc_t(request.erase);
+                if (request.erase) t.c_cc[VERASE] = cc_t(request.erase);
+                if (request.utf8) t.c_iflag |= IUTF8;
                 tcsetattr(slave, TCSANOW, &t);
             }
         }
