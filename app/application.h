@@ -41,6 +41,9 @@ struct Platform {
     platform::DesktopPrinting* desktopPrinting = nullptr;  // null: no desktop printer
 };
 
+// In the configuration folder: the user's names for serial ports.
+inline constexpr const char* kSerialPortsFile = "serial-ports";
+
 class Application {
 public:
     Application(Platform platform, platform::ProgramDirs dirs, const ProgramOptions& options);
@@ -104,6 +107,9 @@ private:
         bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(app->print_, name); }
         void PrintFlushTimer() override { print::PrintIdle(app->print_, app->platform_.clock->MonotonicMillis()); }
         void ClosePrinting() override { print::ClosePrinting(app->print_); }
+        // AUX input mode: what the port delivers goes to the host.
+        std::optional<std::string> AuxTwoWayBytes() override;
+        void CloseAux() override;
     } aux_;
 
     KeyMapOfKeyboard keyMapPort_;
