@@ -5,6 +5,7 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,6 +17,22 @@
 
 namespace qw::platform {
 namespace {
+
+tcflag_t RateCode(uint32_t baud) {
+    struct Rate {
+        uint32_t baud;
+        tcflag_t code;
+    };
+    static constexpr Rate kRates[] = {
+        {50, B50},       {75, B75},       {110, B110},     {134, B134},       {150, B150},       {200, B200},
+        {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},     {2400, B2400},     {4800, B4800},
+        {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600},   {115200, B115200}, {230400, B230400},
+        {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600}, {1000000, B1000000},
+    };
+    for (const Rate& r : kRates)
+        if (r.baud == baud) return r.code;
+    return BOTHER;
+}
 
 int Ioctl(int fd, unsigned long request, void* arg) {
     int r;
@@ -40,7 +57,10 @@ public:
         t.c_oflag &= ~tcflag_t(OPOST);
         t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
         t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-        t.c_cflag |= CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
+        // A standard rate goes by its code, so that every reader of the
+        // settings (stty, other programs) sees it; any other by number.
+        const tcflag_t code = RateCode(line.baud);
+        t.c_cflag |= CREAD | CLOCAL | code | (code << IBSHIFT);
         static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
         t.c_cflag |= kSizes[line.dataBits >= 5 && line.dataBits <= 8 ? line.dataBits - 5 : 3];
         switch (line.parity) {
@@ -56,7 +76,9 @@ public:
         if (line.xonXoffIn) t.c_iflag |= IXOFF;
         if (line.xonXoffOut) t.c_iflag |= IXON;
         t.c_ispeed = t.c_ospeed = line.baud;
-        t.c_cc[VMIN] = 0;
+        // VMIN 1 with the descriptor non-blocking: an empty line gives
+        // EAGAIN, and 0 means the line hung up (VMIN 0 would give 0 for both).
+        t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         t.c_cc[VSTART] = 0x11;
         t.c_cc[VSTOP] = 0x13;
@@ -178,9 +200,10 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& path, SerialOpenEr
         ::close(fd);
         return fail(err == EINVAL ? ENOTTY : err);
     }
-    // No sharing: another program that opens the line meanwhile gets EBUSY.
-    if (::ioctl(fd, TIOCEXCL) < 0) {
-        int err = errno;
+    // No sharing: TIOCEXCL turns away other opens (but not root's), the
+    // lock other programs that honour one.
+    if (::flock(fd, LOCK_EX | LOCK_NB) < 0 || ::ioctl(fd, TIOCEXCL) < 0) {
+        int err = errno == EWOULDBLOCK ? EBUSY : errno;
         ::close(fd);
         return fail(err);
     }
