@@ -63,6 +63,8 @@ public:
     print::PrintState& Print() { return print_; }
     HostFunctionsOfProgram& HostFunctions() { return *hostFunctions_; }
     comm::Connection& Link() { return link_; }
+    // The text of an open result, with the protocol's reason.
+    std::string ConnectionResultText(int result) const { return connectionPort_.ResultText(result); }
 
 private:
     void WireKeyboard();

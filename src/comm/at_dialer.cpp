@@ -139,6 +139,9 @@ DialOutcome AtDial(DialIo& io, const DialRequest& req) {
 bool AtHangUp(DialIo& io) {
     // The escape needs a second of silence on each side of it.
     if (!io.Wait(1100)) return false;
+    // What the host sent last is not the modem's answer.
+    while (io.ReadByte(0)) {
+    }
     io.Send("+++");
     std::optional<std::string> line;
     do line = ReadLine(io, 2000);

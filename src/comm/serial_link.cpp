@@ -27,14 +27,14 @@ public:
             int b = ReadInputByte(c_);
             if (b != kNoInput) return uint8_t(b);
             if (!IsConnected(c_) || c_.clock.MonotonicMillis() >= end) return std::nullopt;
-            comm::Wait(c_, 20);
+            PassTime(20);
         }
     }
     bool Wait(int ms) override {
         const uint64_t end = c_.clock.MonotonicMillis() + uint64_t(ms > 0 ? ms : 0);
         while (c_.clock.MonotonicMillis() < end) {
             if (Aborted()) return false;
-            comm::Wait(c_, int(std::min<uint64_t>(50, end - c_.clock.MonotonicMillis())));
+            PassTime(int(std::min<uint64_t>(50, end - c_.clock.MonotonicMillis())));
         }
         return !Aborted();
     }
@@ -55,6 +55,14 @@ public:
     void Trace(const std::string& text) override { TraceNote(c_, text); }
 
 private:
+    // Events flow for at most ms; a pump with nothing to wait for returns at
+    // once, and the time must pass all the same.
+    void PassTime(int ms) {
+        const uint64_t before = c_.clock.MonotonicMillis();
+        comm::Wait(c_, ms);
+        if (c_.clock.MonotonicMillis() == before) c_.clock.SleepMillis(unsigned(ms));
+    }
+
     Connection& c_;
     bool cancelled_ = false;
 };

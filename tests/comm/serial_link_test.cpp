@@ -16,31 +16,6 @@ using platform::StopBits;
 
 namespace {
 
-// A Hayes modem behind the fake port: answers each command line at once.
-struct ModemScript {
-    std::string init = "OK", dial = "CONNECT 9600";
-    std::string afterConnect = "\r\nlogin: ";
-    int inits = 0, dials = 0;
-    std::string pending;
-    void operator()(FakeSerialPort::Record& r, std::string_view text) {
-        pending.append(text);
-        size_t cr;
-        while ((cr = pending.find('\r')) != std::string::npos) {
-            std::string line = pending.substr(0, cr);
-            pending.erase(0, cr + 1);
-            r.input += line + "\r";  // echo
-            if (line == "ATV1E1") {
-                ++inits;
-                r.input += "\r\n" + init + "\r\n";
-            } else if (line.rfind("ATD", 0) == 0) {
-                ++dials;
-                r.input += "\r\nRING\r\n\r\n" + dial + "\r\n";
-                if (dial.rfind("CONNECT", 0) == 0) r.input += afterConnect;
-            }
-        }
-    }
-};
-
 struct SerialFixture : ::testing::Test, comm::testing::CommFixture {
     std::shared_ptr<FakeSerialPort::Record> port = std::make_shared<FakeSerialPort::Record>();
     std::string openedPath;
@@ -198,9 +173,9 @@ TEST_F(SerialFixture, AHungUpLineDrops) {
 // ---- the modem kind -----------------------------------------------------------
 
 struct ModemFixture : SerialFixture {
-    ModemScript modem;
+    platform::ScriptedModem modem;
     ModemFixture() {
-        setUp = [this](FakeSerialPort& p) { p.onWrite = [this](auto& r, auto t) { modem(r, t); }; };
+        setUp = [this](FakeSerialPort& p) { p.onWrite = std::ref(modem); };
         c.settings.dialNumber = "5551234";
         c.settings.modemName = "/dev/ttyUSB1";
         c.settings.dialRetries = 2;
@@ -245,7 +220,7 @@ TEST_F(ModemFixture, ResultsOfTheDial) {
         {"OK", "1", kOpened, "", 1},
     };
     for (auto k : cases) {
-        modem = ModemScript{};
+        modem = platform::ScriptedModem{};
         modem.init = k.init;
         modem.dial = k.dial;
         const uint64_t start = clock.now;
@@ -270,7 +245,7 @@ TEST_F(ModemFixture, NoNumberSilentModemAndCancel) {
     EXPECT_EQ(Open(kKindModem), kOpenBadModemName);
     c.settings.modemName.clear();
     c.ports = ParsePortMap("COM1=/dev/modem");
-    setUp = [this](FakeSerialPort& p) { p.onWrite = [this](auto& r, auto t) { modem(r, t); }; };
+    setUp = [this](FakeSerialPort& p) { p.onWrite = std::ref(modem); };
     c.hooks.cancelRequested = [] { return true; };
     EXPECT_EQ(Open(kKindModem), kOpenCancelled);
     EXPECT_EQ(openedPath, "/dev/modem") << "an empty modem name is the serial port";

@@ -78,4 +78,29 @@ void FakeSerialPort::Close() {
     r_->events.push_back("close");
 }
 
+void ScriptedModem::operator()(FakeSerialPort::Record& r, std::string_view text) {
+    pending_.append(text);
+    // The escape to command mode comes without a CR.
+    if (pending_.rfind("+++", 0) == 0) {
+        pending_.erase(0, 3);
+        r.input += "\r\nOK\r\n";
+    }
+    size_t cr;
+    while ((cr = pending_.find('\r')) != std::string::npos) {
+        const std::string line = pending_.substr(0, cr);
+        pending_.erase(0, cr + 1);
+        r.input += line + "\r";  // the echo (E1)
+        if (line == "ATV1E1") {
+            ++inits;
+            r.input += "\r\n" + init + "\r\n";
+        } else if (line.rfind("ATD", 0) == 0) {
+            ++dials;
+            r.input += "\r\nRING\r\n\r\n" + dial + "\r\n";
+            if (dial.rfind("CONNECT", 0) == 0) r.input += afterConnect;
+        } else if (line.rfind("AT", 0) == 0) {
+            r.input += "\r\nOK\r\n";
+        }
+    }
+}
+
 }  // namespace qw::platform

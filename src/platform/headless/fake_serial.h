@@ -52,4 +52,17 @@ private:
     SerialLine current_;
 };
 
+// A Hayes modem behind a fake port (its onWrite): echoes each command
+// line and answers the init and dial commands at once.
+struct ScriptedModem {
+    std::string init = "OK";          // the answer to ATV1E1
+    std::string dial = "CONNECT 9600";  // the answer to ATD...
+    std::string afterConnect = "\r\nlogin: ";  // the host, once connected
+    int inits = 0, dials = 0;
+    void operator()(FakeSerialPort::Record& r, std::string_view text);
+
+private:
+    std::string pending_;
+};
+
 }  // namespace qw::platform
