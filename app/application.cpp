@@ -105,6 +105,9 @@ void Application::WireHostFunctions() {
     hostFunctions_->SetStatus([this](std::string_view t) { screen_->StatusMessage(t); });
     hostFunctions_->encode = [this](std::u16string_view text) { return aux_.EncodeForHost(text); };
     screen_->hostFunctions = hostFunctions_.get();
+    hostFunctions_->messages.showAuxDebug = [this](std::string_view line) {
+        window_.AppendTextWindow(kAuxDebugTitle, line);
+    };
 }
 
 void Application::WireConnection() {

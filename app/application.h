@@ -43,6 +43,7 @@ struct Platform {
 
 // In the configuration folder: the user's names for serial ports.
 inline constexpr const char* kSerialPortsFile = "serial-ports";
+inline constexpr const char* kAuxDebugTitle = "AUX Debug";
 
 class Application {
 public:

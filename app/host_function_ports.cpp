@@ -115,6 +115,7 @@ void HostMessagesOfProgram::AuxDebug(std::string_view line) {
     // The window shows the last part of a long run.
     constexpr std::size_t kKeep = 256 * 1024;
     if (auxDebugText.size() > kKeep) auxDebugText.erase(0, auxDebugText.size() - kKeep);
+    if (showAuxDebug) showAuxDebug(line);
 }
 
 // ---- the auxiliary port ------------------------------------------------------

@@ -117,8 +117,10 @@ public:
     void Message(std::string_view t) override { dialogs_.Message("QuillWin", t); }
     void AuxDebug(std::string_view line) override;
     std::function<void(std::string_view)> status;
-    // The "AUX Debug" text while AUX debugging is on.
+    // The "AUX Debug" text while AUX debugging is on, and where each line
+    // is shown (the window's "AUX Debug" text window).
     std::string auxDebugText;
+    std::function<void(std::string_view)> showAuxDebug;
 
 private:
     const settings::Record& record_;

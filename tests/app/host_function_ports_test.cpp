@@ -156,6 +156,8 @@ TEST_F(HostApp, AuxTwoWayModeCarriesBothWaysAndShowsTheDebugText) {
     EXPECT_NE(dbg.find("Into 2-way AUX mode"), std::string::npos) << dbg;
     EXPECT_NE(dbg.find(">>> to printer\r\n"), std::string::npos) << dbg;
     EXPECT_NE(dbg.find("<<< scan1[0D]"), std::string::npos) << dbg;
+    ASSERT_FALSE(window.textWindow.empty());
+    EXPECT_EQ(window.textWindow.front(), "AUX Debug: Into 2-way AUX mode\r\n");
 
     // Input mode: what the device sends goes to the host in the transmit step.
     Host("\x1b[3{");
