@@ -66,14 +66,18 @@ bool IsFailureLine(const std::string& line) {
 
 DialOutcome AtDial(DialIo& io, const DialRequest& req) {
     DialOutcome out;
+    auto end = [&](DialResult result, const std::optional<std::string>& line = std::nullopt) {
+        out.result = result;
+        if (line) out.lastLine = *line;
+        if (result == DialResult::kNotResponding) out.message = kModemNotResponding;
+        else if (result == DialResult::kFailed) out.message = kBadModemStatus + out.lastLine;
+        return out;
+    };
     const int attempts = 1 + (req.retries > 0 ? req.retries : 0);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
             io.Trace("waiting " + std::to_string(req.waitTenths) + "/10 s before the next attempt");
-            if (!io.Wait(req.waitTenths * 100) || io.Aborted()) {
-                out.result = DialResult::kAborted;
-                return out;
-            }
+            if (!io.Wait(req.waitTenths * 100)) return end(DialResult::kAborted);
         }
         out.attempts = attempt + 1;
         ShowFor(io, 1000, req.echo);
@@ -81,59 +85,32 @@ DialOutcome AtDial(DialIo& io, const DialRequest& req) {
         std::optional<std::string> line;
         do line = ReadLine(io, kLineMillis);
         while (line && StartsWith(*line, "AT"));
-        if (io.Aborted()) {
-            out.result = DialResult::kAborted;
-            return out;
-        }
-        if (!line) {
-            out.result = DialResult::kNotResponding;
-            out.message = kModemNotResponding;
-            return out;
-        }
-        if (*line != "OK" && *line != "0") {
-            out.lastLine = *line;
-            out.result = DialResult::kFailed;
-            out.message = kBadModemStatus + *line;
-            return out;
-        }
-        if (!io.Wait(500)) {
-            out.result = DialResult::kAborted;
-            return out;
-        }
+        if (io.Aborted()) return end(DialResult::kAborted);
+        if (!line) return end(DialResult::kNotResponding);
+        if (*line != "OK" && *line != "0") return end(DialResult::kFailed, line);
+        if (!io.Wait(500)) return end(DialResult::kAborted);
+
         io.Trace("dialling " + req.number + ", attempt " + std::to_string(attempt + 1));
         io.Send("ATD" + req.number + "\r");
         io.Status(40, kAbortDialHint);
-        for (;;) {
+        do {
             line = ReadLine(io, kCallMillis);
-            if (!line) break;
-            if (req.echo) io.Show(*line + "\r\n");
-            if (!IsProgressLine(*line)) break;
-        }
+            if (line && req.echo) io.Show(*line + "\r\n");
+        } while (line && IsProgressLine(*line));
         io.Status(40, "");
         if (io.Aborted()) {
             // The modem is still placing the call: any byte stops it.
             io.Send("\r");
-            out.result = DialResult::kAborted;
-            return out;
+            return end(DialResult::kAborted);
         }
-        if (!line) {
-            out.result = DialResult::kNotResponding;
-            out.message = kModemNotResponding;
-            return out;
-        }
-        out.lastLine = *line;
+        if (!line) return end(DialResult::kNotResponding);
         // Only a connect result connects: an OK or ERROR after the dial
         // command means the modem never placed a data call.
-        if (IsConnectLine(*line)) {
-            out.result = DialResult::kConnected;
-            out.message.clear();
-            return out;
-        }
+        if (IsConnectLine(*line)) return end(DialResult::kConnected, line);
+        out.lastLine = *line;
         io.Trace("dial attempt " + std::to_string(attempt + 1) + ": " + *line);
     }
-    out.result = DialResult::kFailed;
-    out.message = kBadModemStatus + out.lastLine;
-    return out;
+    return end(DialResult::kFailed);
 }
 
 bool AtHangUp(DialIo& io) {

@@ -23,33 +23,10 @@ TEST(SerialLine, BaudIsStoredInHundredsWhereItDoesNotFit) {
     }
 }
 
-TEST(SerialLine, HostLineFollowsTheRecord) {
-    struct Case {
-        char parity;
-        unsigned bits, stop;
-        uint16_t baud;
-        Parity wantParity;
-        StopBits wantStop;
-        uint32_t wantBaud;
-    } cases[] = {
-        {'e', 7, 1, 19200, Parity::kEven, StopBits::kOne, 19200},
-        {'O', 8, 2, 1152, Parity::kOdd, StopBits::kTwo, 115200},
-        {'m', 7, 1, 1280, Parity::kMark, StopBits::kOne, 128000},
-        {'S', 7, 1, 2560, Parity::kSpace, StopBits::kOne, 256000},
-        {'x', 8, 1, 9600, Parity::kNone, StopBits::kOne, 9600},
-        {'N', 5, 1, 300, Parity::kNone, StopBits::kOne, 300},
-    };
-    for (auto c : cases) {
-        auto l = HostLine(c.parity, c.bits, c.stop, c.baud);
-        ASSERT_TRUE(l) << c.parity;
-        EXPECT_EQ(l->parity, c.wantParity) << c.parity;
-        EXPECT_EQ(l->dataBits, c.bits);
-        EXPECT_EQ(l->stopBits, c.wantStop);
-        EXPECT_EQ(l->baud, c.wantBaud);
-        // RTS/CTS handshake, XON/XOFF on input only, DTR on.
-        EXPECT_TRUE(l->rtsCts && l->xonXoffIn && !l->xonXoffOut && l->dtr);
-    }
-    EXPECT_FALSE(HostLine('n', 8, 3, 9600)) << "1.5 stop bits";
+// What each setting gives is checked on the port (serial_link_test.cpp).
+TEST(SerialLine, HostLineHasNoOneAndAHalfStopBits) {
+    EXPECT_FALSE(HostLine('n', 8, 3, 9600));
+    EXPECT_TRUE(HostLine('n', 8, 2, 9600));
 }
 
 TEST(SerialLine, AuxIsComPort) {

@@ -63,6 +63,14 @@ struct PtyPair : ::testing::Test {
         for (int i = 0; i < 200 && Stty(b).find("-icanon") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+
+    // The modem kind on the program's end, dialling 5551234.
+    void DialFromA(comm::ConnectionSettings& s) const {
+        s.kind = comm::kKindModem;
+        s.modemName = a;
+        s.dialNumber = "5551234";
+        s.baud = 9600;
+    }
 };
 
 TEST_F(PtyPair, LineSettingsReachTheDeviceAndDataFlowsBothWays) {
@@ -156,12 +164,9 @@ TEST_P(ScriptedModem, DialsByTheModemsAnswers) {
     const ModemCase& m = GetParam();
     StartModem(m.mode);
     e2e::CommSession s;
-    s.c.settings.kind = comm::kKindModem;
-    s.c.settings.modemName = a;
-    s.c.settings.dialNumber = "5551234";
+    DialFromA(s.c.settings);
     s.c.settings.dialRetries = 2;
     s.c.settings.dialWaitTenths = 2;
-    s.c.settings.baud = 9600;
     EXPECT_EQ(comm::OpenConnection(s.c, true), m.result) << s.c.traceText;
     EXPECT_EQ(s.c.openFailure, m.failure);
     const std::string log = ReadText(dir.File("modem.log"));
@@ -181,10 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PtyPair, AfterConnectTheHostSessionRunsAndHangUpEndsTheCall) {
     StartModem("connect");
     e2e::CommSession s;
-    s.c.settings.kind = comm::kKindModem;
-    s.c.settings.modemName = a;
-    s.c.settings.dialNumber = "5551234";
-    s.c.settings.baud = 9600;
+    DialFromA(s.c.settings);
     ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
     ASSERT_TRUE(s.WaitFor("host login: ", 5000)) << s.transcript;
     ASSERT_TRUE(comm::SendString(s.c, "bob\r"));
