@@ -229,12 +229,14 @@ void DoDial(Application& app, Invocation& inv) {
     settings::Set(rec, settings::kDialWait, *w);
     settings::Set(rec, settings::kDialRetries, *n);
     comm::Connection& link = app.Link();
-    if (settings::Get(rec, settings::kConnectionType) == comm::kKindModem) {
+    const uint8_t kind = settings::Get(rec, settings::kConnectionType);
+    if (kind == comm::kKindModem) {
         const int r = comm::OpenConnection(link, true);
         if (r != comm::kOpened) app.Screen().StatusMessage(app.ConnectionResultText(r));
         return;
     }
-    if (!comm::IsConnected(link) && comm::OpenConnection(link, true) != comm::kOpened)
+    // A serial line that is not open yet opens for the dial.
+    if (!comm::IsConnected(link) && (kind != comm::kKindSerial || comm::OpenConnection(link, true) != comm::kOpened))
         return app.Screen().StatusMessage(comm::kModemNotResponding);
     comm::DialRequest req;
     req.number = number;
