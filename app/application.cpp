@@ -3,6 +3,9 @@
 #include "app/program_commands.h"
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
+#include "comm/serial_line.h"
+#include "engine/screen_buffer.h"
+#include "platform/files.h"
 #include "command/command_prompt.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/key_dispatch.h"
@@ -98,6 +101,9 @@ void Application::WireHostFunctions() {
     hostFunctions_->SetStatus([this](std::string_view t) { screen_->StatusMessage(t); });
     hostFunctions_->encode = [this](std::u16string_view text) { return aux_.EncodeForHost(text); };
     screen_->hostFunctions = hostFunctions_.get();
+    hostFunctions_->messages.showAuxDebug = [this](std::string_view line) {
+        window_.AppendTextWindow(kAuxDebugTitle, line);
+    };
 }
 
 void Application::WireConnection() {
@@ -109,6 +115,15 @@ void Application::WireConnection() {
     ssh.acceptNewHostKey = options_.acceptNewHostKey;
     ssh::RegisterSshProtocol(link_, ssh);
     link_.commDebug = false;
+    // The user's names for serial ports (COM3=/dev/ttyUSB0), for the
+    // serial and modem kinds and the AUX port alike.
+    const std::string portsFile = dirs_.configDir + "/" + kSerialPortsFile;
+    if (auto text = platform::ReadFile(portsFile, 64 * 1024)) {
+        std::vector<std::string> bad;
+        link_.ports = comm::ParsePortMap(std::string(text->begin(), text->end()), &bad);
+        for (const auto& line : bad) comm::TraceNote(link_, portsFile + ": not NAME=/path: " + line);
+    }
+    hostFunctions_->auxDevice.ports = link_.ports;
     comm::ConnectionHooks& h = link_.hooks;
     h.expandVariables = [this](const std::string& text) { return command::Substitute(text, interp_.Facts()); };
     h.requestQuit = [this] { program_.State().runState = kQuitAfterDrop; };
@@ -123,6 +138,11 @@ void Application::WireConnection() {
     // A local program runs only when the user chose it: on the command line
     // or in the settings file they started with.
     h.refreshStatus = [this] { TitleChanged(); };
+    // A modem's responses while it dials show on the screen, once the
+    // screen has its memory.
+    h.modemText = [this](const std::string& text) {
+        if (!screen_->Screen().buf.cells.empty()) engine::WriteString(screen_->Screen(), text);
+    };
     // The window follows the settings once they are read, and keeps its own
     // in the record for every save.
     settingsState_.collectLive = [this](settings::Record& rec) { window_.StoreSettings(rec); };
@@ -153,6 +173,14 @@ void Application::WireWindow() {
 
 std::string Application::ProgramAux::EncodeForHost(std::u16string_view text) {
     return charset::EncodeHostText(app->charsets_, text, charset::ScreenCharset(app->settingsState_.record));
+}
+
+std::optional<std::string> Application::ProgramAux::AuxTwoWayBytes() {
+    return app->hostFunctions_ ? app->hostFunctions_->Aux().InputBytes() : std::nullopt;
+}
+
+void Application::ProgramAux::CloseAux() {
+    if (app->hostFunctions_) app->hostFunctions_->Aux().Close();
 }
 
 bool Application::Events::PrintablesWanted() const {

@@ -44,6 +44,10 @@ struct Platform {
     platform::Dialogs* secretPrompts = nullptr;
 };
 
+// In the configuration folder: the user's names for serial ports.
+inline constexpr const char* kSerialPortsFile = "serial-ports";
+inline constexpr const char* kAuxDebugTitle = "AUX Debug";
+
 class Application {
 public:
     Application(Platform platform, platform::ProgramDirs dirs, const ProgramOptions& options);
@@ -63,6 +67,8 @@ public:
     print::PrintState& Print() { return print_; }
     HostFunctionsOfProgram& HostFunctions() { return *hostFunctions_; }
     comm::Connection& Link() { return link_; }
+    // The text of an open result, with the protocol's reason.
+    std::string ConnectionResultText(int result) const { return connectionPort_.ResultText(result); }
 
 private:
     void WireKeyboard();
@@ -107,6 +113,9 @@ private:
         bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(app->print_, name); }
         void PrintFlushTimer() override { print::PrintIdle(app->print_, app->platform_.clock->MonotonicMillis()); }
         void ClosePrinting() override { print::ClosePrinting(app->print_); }
+        // AUX input mode: what the port delivers goes to the host.
+        std::optional<std::string> AuxTwoWayBytes() override;
+        void CloseAux() override;
     } aux_;
 
     KeyMapOfKeyboard keyMapPort_;

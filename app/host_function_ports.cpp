@@ -115,13 +115,35 @@ void HostMessagesOfProgram::AuxDebug(std::string_view line) {
     // The window shows the last part of a long run.
     constexpr std::size_t kKeep = 256 * 1024;
     if (auxDebugText.size() > kKeep) auxDebugText.erase(0, auxDebugText.size() - kKeep);
+    if (showAuxDebug) showAuxDebug(line);
 }
 
 // ---- the auxiliary port ------------------------------------------------------
 
 bool AuxOfSettings::Open() {
-    if (note_) note_("AUX port not available: " + settings::Get(record_, settings::kAuxPortName));
-    return false;
+    if (comm::AuxIsOpen(device_)) return true;
+    const std::string name = settings::Get(record_, settings::kAuxPortName);
+    const comm::AuxParameters params{comm::AuxLineOfRecord(record_)};
+    return comm::AuxOpen(device_, name, &params);
+}
+
+void AuxOfSettings::Close() {
+    inputMode_ = false;
+    comm::AuxClose(device_);
+}
+
+std::string AuxOfSettings::Read() {
+    const std::size_t n = comm::AuxAvailable(device_);
+    return n ? comm::AuxRead(device_, n) : std::string();
+}
+
+bool AuxOfSettings::Write(std::string_view bytes) { return comm::AuxWrite(device_, bytes); }
+
+std::optional<std::string> AuxOfSettings::InputBytes() {
+    if (!inputMode_ || !comm::AuxIsOpen(device_)) return std::nullopt;
+    std::string bytes = Read();
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
 }
 
 void AuxOfSettings::Configure(const std::string& name, long speed) {
@@ -140,7 +162,13 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
       messages(*p.record, *p.dialogs),
       parts_(p),
       transfers_([link = p.link](std::string_view t) { comm::TraceNote(*link, t); }),
-      aux_(*p.record, [link = p.link](std::string_view t) { comm::TraceNote(*link, t); }) {
+      aux_(*p.record, auxDevice) {
+    auxDevice.open = p.link->openSerial;
+    auxDevice.clock = p.clock;
+    // The AUX diagnostics go to the message line while "AUX-DEBUG" is on.
+    auxDevice.diagnostic = [this](const std::string& text) {
+        if (settings::Get(*parts_.record, settings::kAuxDebug) && status_) status_(text);
+    };
     engine::HostWaits waits;
     waits.clock = p.clock;
     waits.pump = std::move(pump);

@@ -117,31 +117,37 @@ public:
     void Message(std::string_view t) override { dialogs_.Message("QuillWin", t); }
     void AuxDebug(std::string_view line) override;
     std::function<void(std::string_view)> status;
-    // The "AUX Debug" text while AUX debugging is on.
+    // The "AUX Debug" text while AUX debugging is on, and where each line
+    // is shown (the window's "AUX Debug" text window).
     std::string auxDebugText;
+    std::function<void(std::string_view)> showAuxDebug;
 
 private:
     const settings::Record& record_;
     platform::Dialogs& dialogs_;
 };
 
-// The auxiliary port as the program has it so far: opening it is not
-// available (noted in the trace); the host's port and speed go to the
-// settings, which the port will use.
+// The auxiliary port of the settings: the name at 0x0E82 (a COM port, a
+// device path, either with a mode such as "COM2:9600,n,8,1") and the line
+// parameters beside it. It opens on first use and stays open until closed;
+// the host's port and speed go to the settings and take effect at the next
+// open.
 class AuxOfSettings final : public engine::AuxPort {
 public:
-    AuxOfSettings(settings::Record& record, std::function<void(std::string_view)> note)
-        : record_(record), note_(std::move(note)) {}
+    AuxOfSettings(settings::Record& record, comm::AuxDevice& device) : record_(record), device_(device) {}
     bool Open() override;
-    void Close() override {}
-    std::string Read() override { return {}; }
-    bool Write(std::string_view) override { return false; }
-    void SetInputMode(bool) override {}
+    void Close() override;
+    std::string Read() override;
+    bool Write(std::string_view bytes) override;
+    void SetInputMode(bool on) override { inputMode_ = on; }
     void Configure(const std::string& name, long speed) override;
+    // In input mode, what the port delivered, for the transmit step.
+    std::optional<std::string> InputBytes();
 
 private:
     settings::Record& record_;
-    std::function<void(std::string_view)> note_;
+    comm::AuxDevice& device_;
+    bool inputMode_ = false;
 };
 
 // Everything together, owned by the program.
@@ -183,6 +189,9 @@ public:
     HostKeysOfKeyboard keys;
     HostFilesInDownloadDir files;
     HostMessagesOfProgram messages;
+    // The AUX device the host's AUX modes and the commands share.
+    comm::AuxDevice auxDevice;
+    AuxOfSettings& Aux() { return aux_; }
 
 private:
     Parts parts_;

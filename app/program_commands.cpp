@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "comm/serial_link.h"
 #include "engine/line_glyphs.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/keys_file.h"
@@ -205,6 +206,55 @@ void DoPrint(Application& app, Interpreter& interp, Invocation& inv) {
     if (!print::PrintScreenRows(app.Print(), rows)) interp.Failed(inv);
 }
 
+// DIAL [number [wait [retries]]]: the modem kind stores the number and
+// opens the call; on a serial line the AT dialer runs. Missing arguments
+// take the stored values; what is given is stored.
+void DoDial(Application& app, Invocation& inv) {
+    settings::Record& rec = app.Settings().record;
+    std::string number = inv.args.NextWord();
+    const std::string wait = inv.args.NextWord(), retries = inv.args.NextWord();
+    auto count = [](const std::string& text, uint16_t stored) -> std::optional<uint16_t> {
+        if (text.empty()) return stored;
+        command::ArgReader r(text);
+        auto n = r.Number();
+        if (!n || *n < 0 || *n > 0xFFFF || !r.AtEnd()) return std::nullopt;
+        return uint16_t(*n);
+    };
+    auto w = count(wait, settings::Get(rec, settings::kDialWait));
+    auto n = count(retries, settings::Get(rec, settings::kDialRetries));
+    if (!w || !n || !inv.args.AtEnd()) return inv.Invalid();
+    if (number.empty()) number = settings::Get(rec, settings::kDialNumber);
+    if (number.size() > 60) number.resize(60);
+    settings::Set(rec, settings::kDialNumber, number);
+    settings::Set(rec, settings::kDialWait, *w);
+    settings::Set(rec, settings::kDialRetries, *n);
+    comm::Connection& link = app.Link();
+    const uint8_t kind = settings::Get(rec, settings::kConnectionType);
+    if (kind == comm::kKindModem) {
+        const int r = comm::OpenConnection(link, true);
+        if (r != comm::kOpened) app.Screen().StatusMessage(app.ConnectionResultText(r));
+        return;
+    }
+    // A serial line that is not open yet opens for the dial.
+    if (!comm::IsConnected(link) && (kind != comm::kKindSerial || comm::OpenConnection(link, true) != comm::kOpened))
+        return app.Screen().StatusMessage(comm::kModemNotResponding);
+    comm::DialRequest req;
+    req.number = number;
+    req.waitTenths = *w;
+    req.retries = *n;
+    req.echo = !settings::Get(rec, settings::kReceiveQuiet);
+    const comm::DialOutcome out = comm::DialOnLink(link, req);
+    if (!out.message.empty()) app.Screen().StatusMessage(out.message);
+}
+
+// HANGUP: ends the call of the modem kind, or the modem's call on a serial line.
+void DoHangUp(Application& app, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    comm::Connection& link = app.Link();
+    if (link.linkKind == comm::kKindModem) return comm::CloseConnection(link);
+    if (!comm::IsConnected(link) || !comm::HangUpLink(link)) app.Screen().StatusMessage(comm::kModemNotResponding);
+}
+
 // Keys files are kept in the configuration folder: a name without a folder
 // is saved there, and read from there when the current folder has no such
 // file. The file read becomes the one SAVE writes back.
@@ -298,6 +348,8 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kMerge, [&app](Interpreter& i, Invocation& inv) { DoLoadKeys(app, i, inv, false); });
     interp.Register(Action::kSave, [&app](Interpreter& i, Invocation& inv) { DoSaveKeys(app, i, inv); });
     interp.Register(Action::kDefine, [&app](Interpreter& i, Invocation& inv) { DoDefine(app, i, inv); });
+    interp.Register(Action::kDial, [&app](Interpreter&, Invocation& inv) { DoDial(app, inv); });
+    interp.Register(Action::kHangup, [&app](Interpreter&, Invocation& inv) { DoHangUp(app, inv); });
 }
 
 }  // namespace qw::core

@@ -6,6 +6,8 @@
 #include "comm/host_port.h"
 #include "comm/local_program.h"
 #include "comm/rlogin.h"
+#include "comm/link_internal.h"
+#include "comm/serial_link.h"
 #include "comm/socks.h"
 #include "comm/telnet.h"
 #include "platform/clock.h"
@@ -13,6 +15,7 @@
 #include "platform/event_pump.h"
 #include "platform/fd_watch.h"
 #include "platform/pty_process.h"
+#include "platform/serial.h"
 #include "platform/socket.h"
 
 namespace qw::comm {
@@ -28,9 +31,21 @@ struct ConnectionIo final : ProtocolIo {
     long ReadWire(uint8_t* buf, size_t n) override {
         int err = 0;
         long r;
-        if (c.socket) r = c.socket->Receive(buf, n, &err);
-        else if (c.pty) r = c.pty->Read(buf, n, &err);
-        else return kWireClosed;
+        if (c.socket) {
+            r = c.socket->Receive(buf, n, &err);
+        } else if (c.pty) {
+            r = c.pty->Read(buf, n, &err);
+        } else if (c.serial) {
+            // Line errors come first and stay until shown; nothing is read
+            // meanwhile, as the driver keeps the bytes.
+            if (unsigned bits = c.serial->TakeLineErrors()) {
+                if (c.lastError == 0) c.lastError = int(bits);
+                return 0;
+            }
+            r = c.serial->Read(buf, n, &err);
+        } else {
+            return kWireClosed;
+        }
         if (r > 0) return r;
         if (r == 0) return kWireClosed;
         if (err == ne::kWouldBlock || err == ne::kInterrupted) return 0;
@@ -63,6 +78,7 @@ constexpr uint64_t kSocksPartialMs = 1000;
 constexpr uint64_t kAnnounceMs = 54 * 55;
 
 bool IsTcpKind(uint8_t k) { return k == kKindTelnet || k == kKindRlogin || k == kKindSsh; }
+bool IsSerialKind(uint8_t k) { return k == kKindSerial || k == kKindModem; }
 
 int DefaultPort(uint8_t kind) {
     switch (kind) {
@@ -72,10 +88,14 @@ int DefaultPort(uint8_t kind) {
     }
 }
 
+}  // namespace
+
 uint8_t& StateOf(Connection& c, uint8_t kind) {
     static uint8_t none = kNotLoaded;
     return kind < kKindCount ? c.kindState[kind] : none;
 }
+
+namespace {
 
 void SyncIn(Connection& c) {
     if (c.record) ReadConnectionSettings(*c.record, c.settings);
@@ -100,10 +120,14 @@ void StoreError(Connection& c, int err) {
     if (err != 0 && err != ne::kWouldBlock) c.lastError = err;
 }
 
+}  // namespace
+
 void Wait(Connection& c, int ms) {
     c.pump.WaitForEvents(ms);
     c.pump.PumpPending();
 }
+
+namespace {
 
 // --- descriptor watches ----------------------------------------------------
 
@@ -124,7 +148,7 @@ void Unwatch(Connection& c) {
 void WatchLink(Connection& c) {
     Unwatch(c);
     auto* reg = Registry(c);
-    int fd = c.socket ? c.socket->Fd() : c.pty ? c.pty->Fd() : -1;
+    int fd = c.socket ? c.socket->Fd() : c.pty ? c.pty->Fd() : c.serial ? c.serial->Fd() : -1;
     if (!reg || fd < 0) return;
     c.watchReading = true;
     c.watchId = reg->Watch(fd, WantedEvents(c), [&c](unsigned ready) {
@@ -146,6 +170,8 @@ void SetReading(Connection& c, bool on) {
 
 // --- closing and line drops ------------------------------------------------
 
+}  // namespace
+
 void CloseLink(Connection& c) {
     if (c.protocol && c.io && StateOf(c, c.linkKind) == kOpen) c.protocol->Close(*c.io);
     Unwatch(c);
@@ -154,9 +180,16 @@ void CloseLink(Connection& c) {
     c.socket.reset();
     if (c.pty) c.pty->Close();
     c.pty.reset();
+    if (c.serial) {
+        c.serial->SetDtr(false);
+        c.serial->Close();
+    }
+    c.serial.reset();
     if (c.linkKind != kKindNone && StateOf(c, c.linkKind) != kUnavailable) StateOf(c, c.linkKind) = kLoaded;
     c.dropPending = false;
 }
+
+namespace {
 
 void ApplyLineDrop(Connection& c) {
     c.dropPending = false;
@@ -383,6 +416,8 @@ void TraceSocketOptions(Connection& c) {
     }
 }
 
+}  // namespace
+
 // Everything after the transport is connected, common to every kind.
 int StartProtocol(Connection& c, uint8_t kind, const ProtocolStart& start) {
     c.linkKind = kind;
@@ -410,6 +445,8 @@ int StartProtocol(Connection& c, uint8_t kind, const ProtocolStart& start) {
     }
     return kOpened;
 }
+
+namespace {
 
 int OpenTcp(Connection& c, uint8_t kind) {
     const auto& s = c.settings;
@@ -573,7 +610,10 @@ Connection::Connection(platform::Network& network, platform::EventPump& pump, pl
     factories[kKindTelnet] = [this] { return MakeTelnetProtocol(*this); };
     factories[kKindRlogin] = [this] { return MakeRloginProtocol(*this); };
     factories[kKindLocalProgram] = [this] { return MakeLocalProgramProtocol(*this); };
+    factories[kKindSerial] = [this] { return MakeSerialProtocol(*this, false); };
+    factories[kKindModem] = [this] { return MakeSerialProtocol(*this, true); };
     startProgram = platform::StartPtyProcess;
+    openSerial = platform::OpenSerialPort;
 }
 
 Connection::~Connection() { CloseLink(*this); }
@@ -590,7 +630,15 @@ int OpenConnection(Connection& c, bool fresh) {
     SyncIn(c);
     const uint8_t kind = c.settings.kind;
     if (kind == kKindNone || kind == 3 || kind >= kKindCount) return kOpened;
-    if (!fresh) return kOpened;
+    if (!fresh) {
+        // New line settings go to an open port without closing it.
+        if (IsSerialKind(kind) && c.linkKind == kind && IsConnected(c)) {
+            int r = ApplyLineSettings(c);
+            SyncOut(c);
+            return r;
+        }
+        return kOpened;
+    }
     if (c.opening) {
         // The connect loop pumps events; an open asked for meanwhile waits
         // for the user to cancel the first.
@@ -603,9 +651,9 @@ int OpenConnection(Connection& c, bool fresh) {
     c.openFailure.clear();
     uint8_t& state = StateOf(c, kind);
     if (state == kNotLoaded) {
-        // Sockets and pseudo-terminals are always there; the PicLan library
-        // and the ports of the serial and modem kinds are not built here.
-        bool supported = IsTcpKind(kind) || kind == kKindLocalProgram;
+        // Sockets, pseudo-terminals and serial lines are always there; the
+        // PicLan library is not built here.
+        bool supported = IsTcpKind(kind) || IsSerialKind(kind) || kind == kKindLocalProgram;
         state = supported ? kLoaded : kUnavailable;
         if (kind == kKindPicLan) TraceNote(c, "PicLan network library (PLAN32.DLL) is not available");
         else if (!supported) TraceNote(c, "connection kind " + std::to_string(kind) + ": support not available");
@@ -614,7 +662,10 @@ int OpenConnection(Connection& c, bool fresh) {
     if (state != kLoaded) return kOpenNoSupport;
     c.opening = true;
     c.cancelOpen = false;
-    int r = kind == kKindLocalProgram ? OpenLocalProgram(c) : OpenTcp(c, kind);
+    int r = kind == kKindLocalProgram ? OpenLocalProgram(c)
+            : kind == kKindSerial     ? OpenSerial(c)
+            : kind == kKindModem      ? OpenModem(c)
+                                      : OpenTcp(c, kind);
     c.opening = false;
     c.cancelOpen = false;
     SyncOut(c);
@@ -667,10 +718,11 @@ void ReceiveNow(Connection& c) {
     SyncOut(c);
     if (r.closed) {
         if (c.linkKind == kKindLocalProgram) TraceNote(c, "local program ended");
+        else if (c.serial) TraceNote(c, "serial line hung up");
         else TraceNote(c, "WINSOCK recv returned 0, Error = 0");
         LineDropped(c);
-    } else if (r.error && c.linkKind == kKindLocalProgram) {
-        TraceNote(c, "local program read error: " + std::to_string(c.lastError));
+    } else if (r.error && (c.linkKind == kKindLocalProgram || c.serial)) {
+        TraceNote(c, "read error: " + std::to_string(c.lastError));
         LineDropped(c);
     }
     SettlePending(c);
@@ -732,7 +784,7 @@ void StripInputParity(Connection& c) {
 // --- sending -----------------------------------------------------------------
 
 bool SendRaw(Connection& c, const uint8_t* data, size_t n) {
-    if (!c.socket && !c.pty) return false;
+    if (!c.socket && !c.pty && !c.serial) return false;
     const uint64_t start = c.clock.MonotonicMillis();
     std::vector<uint8_t> copy;
     if (c.outputHook) {
@@ -743,7 +795,9 @@ bool SendRaw(Connection& c, const uint8_t* data, size_t n) {
     size_t done = 0;
     while (done < n) {
         int err = 0;
-        long r = c.socket ? c.socket->Send(data + done, n - done, &err) : c.pty->Write(data + done, n - done, &err);
+        long r = c.socket ? c.socket->Send(data + done, n - done, &err)
+                 : c.pty  ? c.pty->Write(data + done, n - done, &err)
+                          : c.serial->Write(data + done, n - done, &err);
         if (r > 0) done += size_t(r);
         if (done >= n) break;
         if (c.clock.MonotonicMillis() - start > kSendTimeoutMs) {
@@ -752,7 +806,7 @@ bool SendRaw(Connection& c, const uint8_t* data, size_t n) {
         }
         if (r < 0 && err != ne::kWouldBlock && err != ne::kInterrupted) {
             StoreError(c, err);
-            if (c.linkKind == kKindLocalProgram) LineDropped(c);
+            if (c.linkKind == kKindLocalProgram || c.serial) LineDropped(c);
             return false;
         }
         // The other side is slow: keep input flowing while waiting for room.
@@ -779,7 +833,9 @@ void SendBreak(Connection& c) {
     SettlePending(c);
 }
 
-void ResumeOutput(Connection&) {}
+void ResumeOutput(Connection& c) {
+    if (c.serial && IsConnected(c)) c.serial->ResumeOutput();
+}
 
 // --- housekeeping ----------------------------------------------------------
 
@@ -790,7 +846,9 @@ int PollConnection(Connection& c) {
     const uint64_t now = c.clock.MonotonicMillis();
     if (c.announced && now >= c.announceEraseAt) {
         c.announced = false;
-        if (c.hooks.announce) c.hooks.announce(10, "");
+        for (int column : c.announcedColumns)
+            if (c.hooks.announce) c.hooks.announce(column, "");
+        c.announcedColumns.clear();
     }
     if (IsTcpKind(c.linkKind) && (e == ne::kConnectionAborted || e == ne::kConnectionReset ||
                                   e == ne::kNotConnected || e == ne::kShutdown)) {
@@ -816,17 +874,35 @@ int PollConnection(Connection& c) {
         c.nextStayalive = now + uint64_t(interval) * 1000;
     }
     SettlePending(c);
+    const bool lineError = IsSerialKind(c.linkKind) && e > 0 && e < 32;
+    if (lineError && (e & platform::kLineOverrun) && !c.overrunWarned) {
+        c.overrunWarned = true;
+        if (c.dialogs)
+            c.dialogs->Message(c.programTitle,
+                               "You are experiencing OVERRUN errors on your serial port, resulting in a loss of "
+                               "data. Try a lower speed, or hardware flow control on both ends.");
+    }
     if (e != 0 && c.settings.statusLine) {
-        std::string number = std::to_string(e);
-        if (number.size() > 6) number.resize(6);
-        Announce(c, "COMM ERROR " + number);
+        if (lineError) {
+            if (e & platform::kLineOverrun) Announce(c, 10, "OVERRUN");
+            if (e & platform::kLineParity) Announce(c, 20, "PARITY");
+            if (e & platform::kLineFrame) Announce(c, 30, "FRAMING");
+        } else {
+            std::string number = std::to_string(e);
+            if (number.size() > 6) number.resize(6);
+            Announce(c, "COMM ERROR " + number);
+        }
     }
     return e;
 }
 
-void Announce(Connection& c, const std::string& text) {
+void Announce(Connection& c, const std::string& text) { Announce(c, 10, text); }
+
+void Announce(Connection& c, int column, const std::string& text) {
     if (!c.hooks.announce) return;
-    c.hooks.announce(10, text);
+    c.hooks.announce(column, text);
+    if (std::find(c.announcedColumns.begin(), c.announcedColumns.end(), column) == c.announcedColumns.end())
+        c.announcedColumns.push_back(column);
     c.announced = true;
     c.announceEraseAt = c.clock.MonotonicMillis() + kAnnounceMs;
 }

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/aux_device.h"
 #include "comm/connection_settings.h"
 #include "comm/protocol_layer.h"
 #include "comm/receive_ring.h"
@@ -39,6 +40,7 @@ class Dialogs;
 class EventPump;
 class Network;
 class PtyProcess;
+class SerialPort;
 class StreamSocket;
 struct PtyRequest;
 }  // namespace qw::platform
@@ -153,6 +155,18 @@ struct ConnectionSettings {
     // local program's terminal and of the SSH pseudo-terminal.
     uint8_t backspace = 8;
     bool utf8Text = false;  // the host's text is UTF-8 (the local program's terminal erases characters)
+    // Serial and modem: the line (the record's letter, data bits, stop-bit
+    // code and stored baud), COMn, and the modem's device and dialling.
+    char parity = 'e';
+    uint16_t dataBits = 7;
+    uint16_t stopBits = 1;
+    uint16_t baud = 19200;       // 1152/1280/2560 stand for 115200/128000/256000
+    uint8_t port = 1;
+    std::string modemName;       // a device path or port name; empty: COMn
+    std::string dialNumber;
+    uint16_t dialWaitTenths = 0;
+    uint16_t dialRetries = 0;
+    bool receiveQuiet = false;   // modem responses are not shown while dialling
 };
 
 // What the layer needs from the rest of the program. Every member may be
@@ -184,6 +198,8 @@ struct ConnectionHooks {
     // A line (with its CR LF) appended while the window is open.
     std::function<void(const std::string& line)> appendTraceWindow;
     std::function<void()> hideTraceWindow;
+    // What a modem says while dialling, for the terminal screen.
+    std::function<void(const std::string& text)> modemText;
     // Communications debugging: a trace line written to the terminal screen.
     std::function<void(const std::string& line)> writeDebugLine;
     // Telnet security hands over ENCRYPT and AUTHENTICATION (telnet_options.h).
@@ -231,6 +247,7 @@ struct Connection {
     uint8_t linkKind = kKindNone;
     std::unique_ptr<platform::StreamSocket> socket;
     std::unique_ptr<platform::PtyProcess> pty;
+    std::unique_ptr<platform::SerialPort> serial;  // serial and modem kinds
     std::unique_ptr<ProtocolLayer> protocol;
     int watchId = 0;
     bool watchReading = false;
@@ -266,10 +283,15 @@ struct Connection {
     // Status announcement of the poll.
     uint64_t announceEraseAt = 0;
     bool announced = false;
+    std::vector<int> announcedColumns;
     bool overrunWarned = false;
 
     std::array<ProtocolFactory, kKindCount> factories;
     std::function<std::unique_ptr<platform::PtyProcess>(const platform::PtyRequest&, std::string*)> startProgram;
+    // Opens a serial device (the system's termios port; a fake in tests),
+    // and the user's names for ports (COM3=/dev/ttyUSB0).
+    SerialOpener openSerial;
+    PortMap ports;
     // The local-program command line the user gave (ApproveLocalProgram).
     std::optional<std::string> approvedLocalCommand;
     std::unique_ptr<ConnectionIo> io;
@@ -328,6 +350,7 @@ const char* OpenResultText(int code);
 
 // A short notice on the status line, erased by the poll a few seconds later.
 void Announce(Connection& c, const std::string& text);
+void Announce(Connection& c, int column, const std::string& text);
 
 // The protocol trace.
 void TraceSent(Connection& c, std::string_view text);

@@ -33,6 +33,16 @@ void ReadConnectionSettings(const settings::Record& r, ConnectionSettings& s) {
     s.backspace = BackspaceCharacter(r);
     charset::CharsetId text = charset::ScreenCharset(r);
     s.utf8Text = text == charset::kUtf8 || text == 65001;
+    s.parity = Get(r, kParity);
+    s.dataBits = Get(r, kDataBits);
+    s.stopBits = Get(r, kStopBits);
+    s.baud = Get(r, kBaud);
+    s.port = Get(r, kPort);
+    s.modemName = Get(r, kModemName);
+    s.dialNumber = Get(r, kDialNumber);
+    s.dialWaitTenths = Get(r, kDialWait);
+    s.dialRetries = Get(r, kDialRetries);
+    s.receiveQuiet = Get(r, kReceiveQuiet);
 }
 
 void WriteConnectionSettings(const ConnectionSettings& s, settings::Record& r) {
@@ -40,6 +50,7 @@ void WriteConnectionSettings(const ConnectionSettings& s, settings::Record& r) {
     if (Get(r, kFullDuplex) != s.fullDuplex) Set(r, kFullDuplex, s.fullDuplex);
     if (Get(r, kCommDebug) != s.debugWindow) Set(r, kCommDebug, s.debugWindow);
     if (Get(r, kUserName) != s.loginUser) Set(r, kUserName, s.loginUser);
+    if (Get(r, kBaud) != s.baud) Set(r, kBaud, s.baud);
 }
 
 }  // namespace qw::comm

@@ -14,7 +14,7 @@ inline constexpr settings::StringField kLocalCommand{7476, 255};
 void ReadConnectionSettings(const settings::Record& record, ConnectionSettings& out);
 // Writes back the fields the layer itself changes: full duplex (telnet
 // ECHO), the debug-window flag (closing the window) and the login user
-// name (asked for by rlogin).
+// name (asked for by rlogin) and the baud rate (a serial driver's rounding).
 void WriteConnectionSettings(const ConnectionSettings& in, settings::Record& record);
 
 }  // namespace qw::comm

@@ -12,14 +12,7 @@ public:
 
     int Start(ProtocolIo&, const ProtocolStart&) override { return 0; }
 
-    Received Receive(ProtocolIo& io, uint8_t* dest, size_t cap) override {
-        Received r;
-        long n = io.ReadWire(dest, cap);
-        if (n == ProtocolIo::kWireClosed) r.closed = true;
-        else if (n == ProtocolIo::kWireError) r.error = true;
-        else r.count = size_t(n);
-        return r;
-    }
+    Received Receive(ProtocolIo& io, uint8_t* dest, size_t cap) override { return ReceiveAsIs(io, dest, cap); }
 
     bool SendUser(ProtocolIo& io, const uint8_t* data, size_t n, UserSend) override { return io.SendWire(data, n); }
 

@@ -65,6 +65,17 @@ struct Received {
     bool holdsMore = false;  // host bytes remain that did not fit
 };
 
+// The receive of a protocol that passes the wire's bytes on as they are
+// (a local program, a serial line).
+inline Received ReceiveAsIs(ProtocolIo& io, uint8_t* dest, size_t cap) {
+    Received r;
+    long n = io.ReadWire(dest, cap);
+    if (n == ProtocolIo::kWireClosed) r.closed = true;
+    else if (n == ProtocolIo::kWireError) r.error = true;
+    else r.count = size_t(n);
+    return r;
+}
+
 class ProtocolLayer {
 public:
     virtual ~ProtocolLayer() = default;

@@ -210,6 +210,14 @@ void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FilePro
             o.hostNamed = true;
             continue;
         }
+        // Our own serial form, SERIAL://DEVICE[:SPEED,DATABITS,PARITY,STOPBITS]:
+        // the device is a path or a port name, never a settings file.
+        if (StartsWith(up, "SERIAL://")) {
+            o.connectionKind = kKindSerial;
+            o.host = Cut(arg.substr(9), 255);
+            o.hostNamed = true;
+            continue;
+        }
         if (up == "TELNET:") {
             o.connectionKind = kKindTelnet;
             if (i + 1 < args.size()) {

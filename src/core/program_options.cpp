@@ -76,6 +76,7 @@ std::string ProgramOptionsHelp() {
            "Arguments:\n"
            "  NONE | NEW | FILE        no settings file | built-in defaults | the settings file\n"
            "  host [port], TELNET://[user@]host[/], RLOGIN://..., SSH://..., MODEM://number\n"
+           "  SERIAL://DEVICE[:SPEED,DATABITS,PARITY,STOPBITS]  e.g. SERIAL:///dev/ttyUSB0:9600,8,N,1\n"
            "  k                        the key whose macro runs at start\n"
            "  /H:host /M:bytes /C /TS /TT /TP /TR /TM /TH /K /K:mask /V /Dk<text>\n"
            "  (HOST=..) (USER=..) (PASSWORD=..) (TERM=..) (SETTINGS=..) (COMMTYPE=..) (KIOSK=..) (CHARSET=..)\n";

@@ -1,6 +1,7 @@
 #include "core/record_settings.h"
 
 #include "comm/connection_settings.h"
+#include "comm/serial_line.h"
 #include "platform/codepage.h"
 
 namespace qw::core {
@@ -71,7 +72,9 @@ void RecordSettings::ApplyOverrides(const StartupOptions& o) {
     if (o.localProgramNamed) {
         Set(rec, comm::kLocalCommand, o.localCommand);
     } else if (o.hostNamed) {
-        if (Get(rec, kConnectionType) == kKindModem) Set(rec, kDialNumber, o.host);
+        const uint8_t kind = Get(rec, kConnectionType);
+        if (kind == kKindModem) Set(rec, kDialNumber, o.host);
+        else if (kind == kKindSerial) comm::StoreSerialTarget(comm::ParseSerialTarget(o.host), rec);
         else Set(rec, kHostName, o.host);
     }
     if (!o.credentials.empty()) {

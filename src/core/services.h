@@ -201,6 +201,9 @@ public:
     // otherwise they are written on the screen's status row.
     virtual bool DrawsStatusLine() const { return false; }
     virtual void ShowStatus(std::string_view text) { (void)text; }
+    // A line for a text window of its own beside the terminal ("AUX
+    // Debug"), made when absent; a front end without such windows drops it.
+    virtual void AppendTextWindow(std::string_view title, std::string_view line) { (void)title, (void)line; }
     // The settings were read (the window follows them), or are being saved
     // (the window writes what it keeps of its own into the record).
     virtual void ApplySettings(const settings::Record& record) { (void)record; }

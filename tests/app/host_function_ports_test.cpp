@@ -1,6 +1,8 @@
 // The host-invoked functions on the program: the command interpreter, the
 // print stream, the key map and the trace behind the engine's ports.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,15 +69,13 @@ TEST_F(HostApp, HostSetAnswerbackIsForTheSessionOnly) {
     EXPECT_EQ(settings::Get(app->Settings().record, settings::kAnswerback), before);
 }
 
-TEST_F(HostApp, TransferStartsAreTracedWhileNotAvailable) {
+TEST_F(HostApp, TransferStartsAreTracedWhileNotAvailableAndAuxPortIsKept) {
     app->HostFunctions().zmodemAutoReceive = true;
     Host("\x18" "B00");
     EXPECT_NE(app->Link().traceText.find("ZMODEM receive not available"), std::string::npos) << app->Link().traceText;
     settings::Set(app->Settings().record, settings::kKermitAutoReceive, uint8_t(1));
     Host("\x01" "# S");
     EXPECT_NE(app->Link().traceText.find("Kermit receive not available"), std::string::npos);
-    Host("\x1b[1{");
-    EXPECT_NE(app->Link().traceText.find("AUX port not available"), std::string::npos);
     // The host's port and speed are kept for the port.
     Host("\x1b[4;2;19200{");
     EXPECT_EQ(settings::Get(app->Settings().record, settings::kAuxPortName), "COM2");
@@ -110,3 +110,69 @@ TEST_F(HostApp, CaptureToAFileAndToThePrinter) {
 }
 
 }  // namespace
+
+// The AUX port on a real tty (the slave side of a pty that the test holds).
+struct AuxPty {
+    int master = -1, slave = -1;
+    std::string path;
+    AuxPty() {
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+        fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~AuxPty() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    std::string ReadAll() {
+        std::string out;
+        char buf[256];
+        for (int tries = 0; tries < 50; ++tries) {
+            long n = read(master, buf, sizeof buf);
+            if (n > 0) out.append(buf, size_t(n));
+            else if (!out.empty()) break;
+            else usleep(2000);
+        }
+        return out;
+    }
+};
+
+TEST_F(HostApp, AuxTwoWayModeCarriesBothWaysAndShowsTheDebugText) {
+    AuxPty pty;
+    ASSERT_FALSE(pty.path.empty());
+    settings::Record& rec = app->Settings().record;
+    settings::Set(rec, settings::kAuxPortName, pty.path + ":9600,n,8,1");
+    settings::Set(rec, settings::kAuxDebug, true);
+    // Open before the device sends: the line is raw only from then on.
+    ASSERT_TRUE(app->HostFunctions().Aux().Open());
+    ASSERT_EQ(write(pty.master, "scan1\r", 6), 6);
+    usleep(20000);
+    app->Screen().TakeReplies(SIZE_MAX);
+    Host("\x1b[1{" "to printer\r\n" "\x1b[2{" "after");
+    EXPECT_EQ(pty.ReadAll(), "to printer\r\n");
+    EXPECT_EQ(app->Screen().TakeReplies(SIZE_MAX), "scan1\r");
+    EXPECT_EQ(Row(1), "after");
+    const std::string& dbg = app->HostFunctions().messages.auxDebugText;
+    EXPECT_NE(dbg.find("Into 2-way AUX mode"), std::string::npos) << dbg;
+    EXPECT_NE(dbg.find(">>> to printer\r\n"), std::string::npos) << dbg;
+    EXPECT_NE(dbg.find("<<< scan1[0D]"), std::string::npos) << dbg;
+    ASSERT_FALSE(window.textWindow.empty());
+    EXPECT_EQ(window.textWindow.front(), "AUX Debug: Into 2-way AUX mode\r\n");
+
+    // Input mode: what the device sends goes to the host in the transmit step.
+    Host("\x1b[3{");
+    ASSERT_EQ(write(pty.master, "12345\r", 6), 6);
+    usleep(20000);
+    std::optional<std::string> in = app->HostFunctions().Aux().InputBytes();
+    ASSERT_TRUE(in.has_value());
+    EXPECT_EQ(*in, "12345\r");
+    Host("\x1b[4;0;1{");
+    EXPECT_FALSE(comm::AuxIsOpen(app->HostFunctions().auxDevice));
+}
+
+TEST_F(HostApp, AnAuxDeviceThatCannotOpenIsInvalid) {
+    settings::Set(app->Settings().record, settings::kAuxPortName, "/nonexistent/ttyX");
+    Host("\x1b[1{" "lost?" "\x1b[2{");
+    EXPECT_FALSE(comm::AuxIsOpen(app->HostFunctions().auxDevice));
+    EXPECT_NE(app->HostFunctions().auxDevice.ioResult, 0);
+}

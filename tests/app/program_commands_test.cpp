@@ -9,6 +9,7 @@
 #include "app_session.h"
 #include "app/program_commands.h"
 #include "engine/screen_text.h"
+#include "platform/headless/fake_serial.h"
 
 using namespace qw;
 
@@ -283,4 +284,38 @@ TEST_F(App, CharsetNamesAndMissingTables) {
     Host("\xA1\xB1\xA1");
     EXPECT_EQ(engine::ScreenRowText(app->Screen().Screen(), 1), "café \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(window.status, (std::vector<std::string>{"TRANSLATION FILE NOT FOUND: i-8859-2.uni"}));
+}
+
+// DIAL and HANGUP on a serial line with a modem on it.
+TEST_F(App, DialAndHangUpOnASerialLine) {
+    auto port = std::make_shared<platform::FakeSerialPort::Record>();
+    platform::ScriptedModem modem;
+    modem.dial = "BUSY";
+    app->Link().openSerial = [&](const std::string&, platform::SerialOpenError*, int*) {
+        port->closed = false;
+        auto p = std::make_unique<platform::FakeSerialPort>(port);
+        p->onWrite = std::ref(modem);
+        return std::unique_ptr<platform::SerialPort>(std::move(p));
+    };
+    settings::Record& rec = app->Settings().record;
+    settings::Set(rec, settings::kConnectionType, uint8_t(comm::kKindSerial));
+    window.drawsStatus = true;
+    command::Interpreter& i = app->Interpreter();
+    i.Execute("DIAL \"555 1234\" 3 1");
+    EXPECT_EQ(settings::Get(rec, settings::kDialNumber), "555 1234");
+    EXPECT_EQ(settings::Get(rec, settings::kDialWait), 3);
+    EXPECT_EQ(settings::Get(rec, settings::kDialRetries), 1);
+    EXPECT_EQ(modem.dials, 2);
+    EXPECT_EQ(window.status.back(), "BAD MODEM STATUS: BUSY");
+
+    modem.dial = "CONNECT 2400";
+    i.Execute("DIAL");  // the stored number, wait and retries
+    EXPECT_EQ(modem.dials, 3);
+    EXPECT_TRUE(comm::IsConnected(app->Link()));
+    port->written.clear();
+    i.Execute("HANGUP");
+    EXPECT_EQ(port->written, "+++ATH\r");
+    i.Execute("DIAL 123 soon");
+    EXPECT_FALSE(i.State().ok);
+    EXPECT_EQ(settings::Get(rec, settings::kDialNumber), "555 1234") << "nothing stored from an invalid DIAL";
 }

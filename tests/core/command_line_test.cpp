@@ -32,6 +32,8 @@ TEST(CommandLine, UrlAndHostForms) {
         {{"RLOGIN://ann@box/"}, kKindRlogin, "box", "ann"},
         {{"SSH://me:pw@srv", "2222"}, kKindSsh, "srv:2222", "me"},
         {{"MODEM://5551234"}, kKindModem, "5551234", ""},
+        {{"SERIAL:///dev/ttyUSB0:9600,8,N,1"}, kKindSerial, "/dev/ttyUSB0:9600,8,N,1", ""},
+        {{"serial://COM3"}, kKindSerial, "COM3", ""},
         {{"plainhost"}, kKindNone, "plainhost", ""},
         {{"/H:other.example", "8023"}, kKindNone, "other.example:8023", ""},
         {{"/H:", "sep.example"}, kKindNone, "sep.example", ""},
@@ -53,6 +55,12 @@ TEST(CommandLine, UrlAndHostForms) {
     EXPECT_EQ(local.localCommand, "sh -c 'stty size'");
     EXPECT_TRUE(local.localProgramNamed);
     EXPECT_EQ(Parse({"(USER=u)", "(PASSWORD=p)"}).credentials, "u:p");
+    // A device that exists as a file is still the serial line's.
+    FakeFiles dev;
+    dev.files = {"/dev/ttyS0"};
+    StartupOptions serial = Parse({"SERIAL:///dev/ttyS0"}, dev);
+    EXPECT_EQ(serial.host, "/dev/ttyS0");
+    EXPECT_TRUE(serial.settingsName.empty());
 }
 
 TEST(CommandLine, SettingsFileArguments) {

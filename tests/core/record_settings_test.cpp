@@ -39,3 +39,23 @@ TEST(RecordSettings, OverridesReachTheRecordAndTheSpine) {
     EXPECT_EQ(s::DiskImage(state)[s::kPassword.offset], 0);
     std::filesystem::remove_all(root);
 }
+
+TEST(RecordSettings, TheSerialFormGoesToTheLineSettings) {
+    s::SettingsState state;
+    platform::QueueDialogs dialogs;
+    platform::ProgramDirs dirs{"/nonexistent", "/nonexistent", "/nonexistent/config", "/nonexistent"};
+    core::RecordSettings port(state, dialogs, dirs, false);
+    core::StartupOptions o;
+    o.settingsOrigin = core::kOriginNew;
+    o.settingsNamed = true;
+    port.Load(o);
+    o.hostNamed = true;
+    o.connectionKind = core::kKindSerial;
+    o.host = "/dev/ttyUSB0:115200,8,N,1";
+    port.ApplyOverrides(o);
+    EXPECT_EQ(s::Get(state.record, s::kHostName), "/dev/ttyUSB0");
+    EXPECT_EQ(s::Get(state.record, s::kBaud), 1152);
+    EXPECT_EQ(s::Get(state.record, s::kDataBits), 8);
+    EXPECT_EQ(s::Get(state.record, s::kParity), 'N');
+    EXPECT_EQ(s::Get(state.record, s::kStopBits), 1);
+}

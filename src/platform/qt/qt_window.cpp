@@ -1,4 +1,5 @@
 #include "platform/qt/qt_window.h"
+#include "platform/qt/qt_text_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -887,5 +888,9 @@ display::Picture TerminalWindowApp::Grab() {
 }
 
 unsigned long TerminalWindowApp::NativeWindowId() { return impl_->top ? impl_->top->winId() : 0; }
+
+void TerminalWindowApp::AppendTextWindow(std::string_view title, std::string_view line) {
+    qt::AppendTextWindow(impl_->top, title, line);
+}
 
 }  // namespace qw::platform::qt

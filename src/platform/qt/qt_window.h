@@ -108,6 +108,7 @@ public:
     void Attach(core::WindowEvents& events) override;
     bool DrawsStatusLine() const override { return true; }
     void ShowStatus(std::string_view text) override;
+    void AppendTextWindow(std::string_view title, std::string_view line) override;
     void ApplySettings(const settings::Record& record) override;
     void StoreSettings(settings::Record& record) override;
     void UpdateTitle(const core::TitleFacts& facts) override;
