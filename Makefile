@@ -3,10 +3,14 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
+DEB_BUILD ?= build-deb
+# `make install` puts the program under PREFIX; DESTDIR stages it elsewhere.
+PREFIX ?= /usr/local
+DESTDIR ?=
 # With no ARGS, `make run` opens the user's login shell on a pseudo-terminal.
 ARGS ?= LOCAL://
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench clean install deb screenshot package-check
 
 deps:
 	@tools/install-deps.sh
@@ -35,5 +39,25 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, from its own release build installed under /usr.
+$(DEB_BUILD)/build.ninja:
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+
+deb: deps $(DEB_BUILD)/build.ninja
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+# The metainfo's screenshot, taken under Xvfb.
+screenshot: deb
+	cmake --build $(DEB_BUILD) --target qw_screenshot
+
+# The package checked as a user gets it (slow: a release build, lintian,
+# installing and removing): see README.
+package-check: screenshot
+	packaging/check-package.sh $(DEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(DEB_BUILD)

@@ -47,10 +47,21 @@ constexpr Terminal kTerminals[] = {
     {"wyse50", "WYSE50"}, {"wyse60", "WYSE60"}, {"viewpoint", "VIEWPOINT"}, {"tvi965", "TV965"},
     {"ibm3161", "IBM3161"}, {"vt100", "VT100"}, {"vt220", "VT220"}, {"vt420", "VT420"},
     {"linux", "LINUX"}, {"scoansi", "SCOANSI"}, {"at386", "AT386"},
+    // The native types, from the entries the program installs.
+    {"quill", "QUILL"}, {"quillwin", "QUILLWIN"},
 };
 
 class TerminfoCheck : public ::testing::TestWithParam<Terminal> {
 protected:
+    static void SetUpTestSuite() {
+#ifdef QW_TERMINFO_DIR
+        // The build's own entries first, then the system's (the empty
+        // element).
+        const char* old = std::getenv("TERMINFO_DIRS");
+        const std::string dirs = std::string(QW_TERMINFO_DIR) + ":" + (old ? old : "");
+        setenv("TERMINFO_DIRS", dirs.c_str(), 1);
+#endif
+    }
     void SetUp() override {
         if (std::system("command -v tput >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "tput is not installed (Debian package ncurses-bin)";
