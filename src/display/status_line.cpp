@@ -15,7 +15,7 @@ std::u16string ColumnGauge() {
     return g;
 }
 
-std::u16string DefaultStatusText() { return std::u16string(u"QuillWin   ") + kVersionText16; }
+std::u16string DefaultStatusText() { return kDefaultStatusText16; }
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/interpreter.h"
 #include "engine/interpreter_internal.h"
 #include "engine/tokens.h"
+#include "quillwin/version.h"
 
-#include "display/status_line.h"
 
 namespace qw::engine {
 
@@ -392,7 +392,7 @@ void SelectFamilyDefaults(Interpreter& in, const TerminalType& type, const Termi
     }
     f.widthClearRule = d.widthClearRule;
     f.hostStatusOn = false;
-    f.statusText = display::DefaultStatusText();
+    f.statusText = kDefaultStatusText16;
     // The switch of C332 to VT220 holds while VT220 stays (its soft resets
     // select it again).
     if (type.name != "VT220") f.switchedFromC332 = false;
@@ -725,12 +725,12 @@ bool FamilyDispatch(Interpreter& in, Token tok, const ScanMatch& m, std::span<co
     case Token::HOST_STATUS_ON: f.hostStatusOn = true; break;
     case Token::HOST_STATUS_OFF:
         f.hostStatusOn = false;
-        f.statusText = display::DefaultStatusText();
+        f.statusText = kDefaultStatusText16;
         break;
     case Token::CLEAR_STATUS_RESET:
         ClearFamilyScreen(in);
         f.hostStatusOn = false;
-        f.statusText = display::DefaultStatusText();
+        f.statusText = kDefaultStatusText16;
         in.hostReady = true;
         break;
     case Token::KEY_OR_LABEL:

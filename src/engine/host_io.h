@@ -22,8 +22,18 @@ public:
     virtual std::span<const uint8_t> Peek() = 0;
     // The first n bytes of the last Peek have been used.
     virtual void Consume(std::size_t n) = 0;
-    // Serial and modem links: let the local driver send again (XON).
-    virtual void ResumeOutput() {}
+    // Serial and modem links: let the local driver send again (XON). The
+    // interpreter calls it on a control byte only while OutputHeld() says
+    // something is held, so links that never hold pay nothing per byte.
+    bool OutputHeld() const { return outputHeld_; }
+    virtual void ResumeOutput() { outputHeld_ = false; }
+
+protected:
+    // A link that stopped the local driver says so here.
+    void HoldOutput() { outputHeld_ = true; }
+
+private:
+    bool outputHeld_ = false;
 };
 
 // A fixed byte string, handed out in pieces of at most `chunk` bytes.

@@ -8,6 +8,7 @@
 #include "engine/host_capture.h"
 #include "engine/host_charset.h"
 #include "engine/interpreter_internal.h"
+#include "text/case.h"
 
 namespace qw::engine {
 
@@ -30,6 +31,11 @@ ScanContext Context(const Interpreter& in) {
     return cx;
 }
 
+// A control byte lets a link that holds the local driver's output send again.
+void ResumeHeldOutput(Interpreter& in) {
+    if (in.input && in.input->OutputHeld()) in.input->ResumeOutput();
+}
+
 void RememberHistory(Interpreter& in, uint8_t b) {
     in.history[in.historyPos++] = b;
 }
@@ -41,9 +47,7 @@ bool WaitForMatches(const Interpreter& in) {
     if (w.empty() || w.size() > in.history.size()) return false;
     uint8_t pos = in.historyPos;
     for (size_t k = w.size(); k-- > 0;) {
-        const uint8_t h = in.history[--pos];
-        auto lower = [](uint8_t c) { return uint8_t(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-        if (lower(h) != lower(uint8_t(w[k]))) return false;
+        if (text::AsciiLower(char(in.history[--pos])) != text::AsciiLower(w[k])) return false;
     }
     return true;
 }
@@ -214,7 +218,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             in.tables.introducer[data[i + 1] & (strip ? 0x7F : 0xFF)]) {
             // The start of a control sequence: ESC and its introducer go to
             // the buffer at once, the parameters below.
-            if (in.input) in.input->ResumeOutput();
+            ResumeHeldOutput(in);
             const uint8_t mask = strip ? 0x7F : 0xFF;
             const uint8_t introducer = uint8_t(data[i + 1] & mask);
             // ESC [ <numbers> final, whole in this piece: the match without
@@ -257,7 +261,7 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             const bool cr = tok == uint16_t(Token::CARRIAGE_RETURN) && !in.config.autoLineFeed &&
                             !in.config.crHandshake;
             if (cr || tok == uint16_t(Token::LINE_FEED)) {
-                if (in.input) in.input->ResumeOutput();
+                ResumeHeldOutput(in);
                 if (cr) CarriageReturn(s);
                 else LineFeed(s);
                 ++i;
@@ -413,7 +417,7 @@ std::size_t ReceiveStep(Interpreter& in, const std::function<bool()>& stop) {
 }
 
 void InterpretByte(Interpreter& in, uint8_t b) {
-    if (in.input) in.input->ResumeOutput();
+    ResumeHeldOutput(in);
     if (in.continuation == Continuation::OscString && OscStringByte(in, b)) return;
     // Device control strings without an action of their own: their data
     // goes to the handler, only the last byte is kept to see the terminator.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/charsets.h"
 #include "engine/tokens.h"
 
 namespace qw::engine {
@@ -75,16 +76,22 @@ bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, in
     return true;
 }
 
-// The tokens whose parameter is an attribute byte of the terminal's own.
-bool HasAttributeParameter(uint16_t token) { return (token >= 61 && token <= 64) || token == 73; }
+// The tokens whose parameter is an attribute byte of the terminal's own:
+// converted through the descriptor's masks, or bit by bit.
+bool TakesMaskedAttribute(uint16_t token) {
+    return token >= uint16_t(Token::FIELD_ATTRIBUTE) && token <= uint16_t(Token::PROTECT_FIELD_BITS);
+}
+bool HasAttributeParameter(uint16_t token) {
+    return TakesMaskedAttribute(token) || token == uint16_t(Token::ATTRIBUTE_BITS);
+}
 
 void ConvertAttributes(const TerminalDescriptor& d, ScanMatch& m) {
-    if (m.token >= 61 && m.token <= 64) {
+    if (TakesMaskedAttribute(m.token)) {
         int b = m.params[0], r = 0;
         for (int j = 0; j < 7; ++j)
             if (b & d.attrMasks[j]) r |= 1 << j;
         m.params[0] = r;
-    } else if (m.token == 73) {
+    } else if (m.token == uint16_t(Token::ATTRIBUTE_BITS)) {
         int b = m.params[0];
         m.params[0] = ((b & 1) ? 1 : 0) | ((b & 2) ? 2 : 0) | ((b & 16) ? 4 : 0) |
                       ((b & 32) ? 8 : 0) | ((b & 4) ? 16 : 0);
@@ -280,7 +287,7 @@ ScanStatus ScanContinuation(const ScanContext& cx, const uint8_t* buf, int len, 
     }
     case Continuation::Designation:
         if (last < '0') return len >= 10 ? ScanStatus::NoMatch : ScanStatus::NeedMore;
-        m.token = 0;  // the interpreter knows which designation is pending
+        m.token = uint16_t(Token::IGNORE);  // the interpreter puts the pending designation here
         return text(len);
     case Continuation::DiscardString:
         if (!EndsWithStringTerminator(buf, len, 0)) return ScanStatus::NeedMore;
@@ -412,8 +419,8 @@ ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* bu
     const TerminalDescriptor& d = *t.descriptor;
     const uint8_t b0 = buf[0];
     if (len == 1 && b0 < 32) {
-        const bool showAll = cx.glCode == 10 || cx.glCode == 21;
-        const bool showSome = cx.glCode == 11 && b0 != 0 && b0 != 8 && b0 != 10 && b0 != 12 &&
+        const bool showAll = cx.glCode == kSetControlDisplay || cx.glCode == kSetOemHighScoansi;
+        const bool showSome = cx.glCode == kSetControlDisplaySome && b0 != 0 && b0 != 8 && b0 != 10 && b0 != 12 &&
                               b0 != 13 && b0 != 14 && b0 != 15 && b0 != 27;
         if ((showAll && b0 != ESC) || showSome) {
             out.token = uint16_t(Token::SHOW_CONTROL);

@@ -370,5 +370,9 @@ inline constexpr bool TokensInOrder() {
     return kTokenInfo[std::size(kTokenInfo) - 1].number < kTokenLimit;
 }
 static_assert(TokensInOrder(), "token numbers must be unique, ascending and below 341");
+// The mask-converted attribute tokens are one range.
+static_assert(uint16_t(Token::FIELD_ATTRIBUTE) + 3 == uint16_t(Token::PROTECT_FIELD_BITS) &&
+              uint16_t(Token::FIELD_ATTRIBUTE_KEEP) == uint16_t(Token::FIELD_ATTRIBUTE) + 1 &&
+              uint16_t(Token::CHAR_ATTRIBUTE) == uint16_t(Token::FIELD_ATTRIBUTE) + 2);
 
 }  // namespace qw::engine

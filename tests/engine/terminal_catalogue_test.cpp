@@ -2,7 +2,7 @@
 // type; the other families in particular.
 #include <gtest/gtest.h>
 
-#include "display/status_line.h"
+#include "quillwin/version.h"
 #include "engine/charsets.h"
 #include "engine/terminal_types.h"
 #include "engine_fixture.h"
@@ -65,7 +65,7 @@ TEST(TerminalCatalogue, EveryTypeSelectsItsDescriptorAndDefaults) {
         EXPECT_EQ(f.in.charsets.g[3], c.g3) << c.name;
         EXPECT_EQ(f.s.term.protectFieldBits, 1) << c.name;
         EXPECT_EQ(f.s.term.writeProtection, 0) << c.name;
-        EXPECT_EQ(f.in.family.statusText, qw::display::DefaultStatusText()) << c.name;
+        EXPECT_EQ(f.in.family.statusText, std::u16string(qw::kDefaultStatusText16)) << c.name;
     }
 }
 
