@@ -163,7 +163,7 @@ TEST(Scanner, Continuations) {
         {Continuation::StatusTextGs, "text\x1d", ScanStatus::Match, Token::HOST_STATUS_TEXT, 4},
         {Continuation::CharDefinition, "abc\x19", ScanStatus::Match, Token::CHAR_DEFINITION, 3},
         {Continuation::Designation, "%", ScanStatus::NeedMore, Token::IGNORE, 0},
-        {Continuation::Designation, "%5", ScanStatus::Match, Token::CLEAR_SCREEN, 2},
+        {Continuation::Designation, "%5", ScanStatus::Match, Token::IGNORE, 2},
         {Continuation::Designation, "!!!!!!!!!!", ScanStatus::NoMatch, Token::IGNORE, 0},
         {Continuation::DiscardString, "#;1~~\x1b\\", ScanStatus::Match, Token::IGNORE, 0},
     };
