@@ -435,25 +435,440 @@ void ScreenAlignment(Screen& s) {
 
 }  // namespace
 
-bool IsHostFunctionToken(Token t) {
-    switch (t) {
-    case Token::KERMIT_START: case Token::HOST_COMMAND: case Token::PRINT_DC2:
-    case Token::KEY_PROGRAM_SCO: case Token::KEY_PROGRAM: case Token::LABEL_LINE:
-    case Token::GRAPHICS_ENTER: case Token::GRAPHICS_LEAVE: case Token::AUTO_PRINT_ON:
-    case Token::PRINT_CONTROLLER_ON: case Token::PRINT_SCREEN: case Token::PASSTHROUGH_PRINT:
-    case Token::MOUSE_REPORT: case Token::ZMODEM_START: case Token::AUX_TWO_WAY:
-    case Token::AUX_LEAVE_INPUT: case Token::AUX_INPUT: case Token::AUX_CLOSE:
-    case Token::LOAD_KEYS_C332E: case Token::CHAR_DEFINITION: case Token::MULTIBYTE_CHAR:
-    case Token::ENCODED_CHAR: case Token::MARC8_SUBSCRIPT:
-    case Token::MARC8_SUPERSCRIPT: case Token::MARC8_GREEK: case Token::MARC8_ASCII:
-    case Token::OSC_STRING: case Token::SOFT_CHARS_LOAD:
-    case Token::TRANSFER_STATUS: case Token::RELOAD_KEYS: case Token::KEY_PROGRAM_FIXED:
-    case Token::KEY_LABELS_REPLY: case Token::KEY_DEFS_REPLY: case Token::FILE_LINE_OUTPUT:
-    case Token::FILE_LINE_INPUT: case Token::BLOCK_END: case Token::CAN_DETECT:
-        return true;
-    default:
-        return false;
+namespace {
+
+// The tokens whose work belongs to other parts of the program: handed to
+// HostFunctions::HostToken.
+constexpr Token kHostFunctionTokens[] = {
+    Token::KERMIT_START, Token::HOST_COMMAND, Token::PRINT_DC2, Token::KEY_PROGRAM_SCO,
+    Token::KEY_PROGRAM, Token::LABEL_LINE, Token::GRAPHICS_ENTER, Token::GRAPHICS_LEAVE,
+    Token::AUTO_PRINT_ON, Token::PRINT_CONTROLLER_ON, Token::PRINT_SCREEN, Token::PASSTHROUGH_PRINT,
+    Token::MOUSE_REPORT, Token::ZMODEM_START, Token::AUX_TWO_WAY, Token::AUX_LEAVE_INPUT,
+    Token::AUX_INPUT, Token::AUX_CLOSE, Token::LOAD_KEYS_C332E, Token::CHAR_DEFINITION,
+    Token::MULTIBYTE_CHAR, Token::ENCODED_CHAR, Token::MARC8_SUBSCRIPT, Token::MARC8_SUPERSCRIPT,
+    Token::MARC8_GREEK, Token::MARC8_ASCII, Token::OSC_STRING, Token::SOFT_CHARS_LOAD,
+    Token::TRANSFER_STATUS, Token::RELOAD_KEYS, Token::KEY_PROGRAM_FIXED, Token::KEY_LABELS_REPLY,
+    Token::KEY_DEFS_REPLY, Token::FILE_LINE_OUTPUT, Token::FILE_LINE_INPUT, Token::BLOCK_END,
+    Token::CAN_DETECT,
+};
+
+void HandOffAction(const Action& a) { HandOff(a.in, a.tok, a.m, a.text); }
+
+// Tokens with their own handling before (or instead of) the hand-off.
+constexpr void HandOffActions(ActionTable& t) {
+    for (Token tok : kHostFunctionTokens) On(t, tok, HandOffAction);
+    // ESC Q k d: the key text follows, up to the delimiter d; the finished
+    // text goes on to the key programming.
+    On(t, Token::KEY_PROGRAM_SCO, [](const Action& a) {
+        if (a.finished == Continuation::DelimitedText) return HandOffAction(a);
+        a.in.keySelector = uint8_t(a.m.params[0]);
+        a.in.delimiter = uint8_t(a.m.params[1]);
+        a.in.continuation = Continuation::DelimitedText;
+    });
+    On(t, Token::OSC_STRING, [](const Action& a) { OscString(a.in, a.m, a.text, a.finished); });
+    // Soft character sets: handed on, then their data consumed to the terminator.
+    On(t, Token::SOFT_CHARS_LOAD, [](const Action& a) {
+        HandOffAction(a);
+        a.in.continuation = Continuation::DiscardString;
+    });
+    On(t, {Token::IGNORE, Token::AUTO_PRINT_OFF, Token::PRINT_CONTROLLER_OFF, Token::PASSTHROUGH_PRINT_OFF},
+       [](const Action&) {});
+}
+
+constexpr void ControlActions(ActionTable& t) {
+    On(t, Token::CLEAR_SCREEN, [](const Action& a) { ClearScreen(a.s); });
+    On(t, Token::ANSWERBACK, [](const Action& a) {
+        std::string text = a.in.config.answerback;
+        std::replace(text.begin(), text.end(), '|', '\r');
+        a.in.reply += text;
+    });
+    On(t, Token::BELL, [](const Action& a) { Bell(a.in); });
+    On(t, Token::BACKSPACE, [](const Action& a) {
+        // A pending wrap is on the last column: BS moves left from there.
+        if (a.t.cursorCol > a.s.buf.lineLength) a.t.cursorCol = a.s.buf.lineLength;
+        if (a.t.cursorCol > 1) GotoRowCol(a.s, a.t.cursorRow, a.t.cursorCol - 1);
+    });
+    On(t, Token::TAB, [](const Action& a) { TabForward(a.s, 1); });
+    On(t, {Token::LINE_FEED, Token::INDEX}, [](const Action& a) { LineFeed(a.s); });
+    On(t, Token::CARRIAGE_RETURN, [](const Action& a) { CarriageReturnToken(a.in); });
+    On(t, Token::SHIFT_OUT, [](const Action& a) { InvokeGl(a.in, 1); });
+    On(t, Token::SHIFT_IN, [](const Action& a) { InvokeGl(a.in, 0); });
+    On(t, Token::WRITE_LITERAL, [](const Action& a) {
+        const uint8_t b = uint8_t(a.p1);
+        WriteRun(a.s, std::span<const uint8_t>(&b, 1), kWindowsLatin1CodePage);
+    });
+    On(t, Token::XOFF_MARK, [](const Action& a) {
+        if (a.in.config.unixHost) a.in.xoffMark = true;
+    });
+    On(t, Token::SUB_CHAR, [](const Action& a) {
+        const uint8_t q = 191;  // an inverted question mark
+        WriteRun(a.s, std::span<const uint8_t>(&q, 1), kWindowsLatin1CodePage);
+    });
+    On(t, Token::SELECT_UTF8, [](const Action& a) { SelectHostUtf8(a.in); });
+    On(t, Token::WRITE_CODED_CHAR, [](const Action& a) { WriteCodedChar(a.in, a.p1, a.m.params[1]); });
+}
+
+constexpr void CursorActions(ActionTable& t) {
+    On(t, Token::CURSOR_POSITION, [](const Action& a) { GotoAddressed(a.s, Count(a.m, 0), Count(a.m, 1)); });
+    On(t, Token::CURSOR_ROW, [](const Action& a) { GotoAddressed(a.s, Count(a.m), CursorColumn(a.s)); });
+    On(t, Token::CURSOR_COLUMN, [](const Action& a) {
+        GotoRowCol(a.s, a.t.cursorRow, std::min(Count(a.m), a.s.buf.lineLength));
+    });
+    On(t, Token::CURSOR_UP, [](const Action& a) { CursorUp(a.s, Count(a.m)); });
+    On(t, Token::CURSOR_DOWN, [](const Action& a) { CursorDown(a.s, Count(a.m)); });
+    On(t, Token::CURSOR_RIGHT, [](const Action& a) {
+        const int cols = a.s.buf.lineLength;
+        GotoRowCol(a.s, a.t.cursorRow, std::min(CursorColumn(a.s) + std::min(Count(a.m), cols), cols));
+    });
+    On(t, Token::CURSOR_LEFT, [](const Action& a) {
+        GotoRowCol(a.s, a.t.cursorRow, std::max(CursorColumn(a.s) - Count(a.m), 1));
+    });
+    On(t, Token::CURSOR_PREV_LINE, [](const Action& a) {
+        CursorUp(a.s, Count(a.m));
+        GotoRowCol(a.s, a.t.cursorRow, 1);
+    });
+    On(t, Token::CURSOR_LAST_ROW, [](const Action& a) { GotoRowCol(a.s, a.s.buf.rows, 1); });
+    On(t, Token::NEXT_LINE, [](const Action& a) { NextLine(a.in, a.m.given ? Count(a.m) : 1); });
+    On(t, Token::REVERSE_INDEX, [](const Action& a) { ReverseIndex(a.s); });
+    On(t, Token::CR_REVERSE_INDEX, [](const Action& a) {
+        CarriageReturn(a.s);
+        ReverseIndex(a.s);
+    });
+    On(t, Token::BACK_INDEX, [](const Action& a) {
+        if (CursorColumn(a.s) <= 1) ShiftScreenRight(a.s, 1);
+        else GotoRowCol(a.s, a.t.cursorRow, CursorColumn(a.s) - 1);
+    });
+    On(t, Token::FORWARD_INDEX, [](const Action& a) {
+        if (CursorColumn(a.s) >= a.s.buf.lineLength) ShiftScreenLeft(a.s, 1);
+        else GotoRowCol(a.s, a.t.cursorRow, CursorColumn(a.s) + 1);
+    });
+    On(t, Token::SAVE_CURSOR, [](const Action& a) { SaveCursor(a.in); });
+    On(t, Token::RESTORE_CURSOR, [](const Action& a) { RestoreCursor(a.in); });
+    On(t, Token::TAB_FORWARD, [](const Action& a) { TabForward(a.s, std::min(Count(a.m), TabStops::kCapacity)); });
+    On(t, Token::BACK_TAB, [](const Action& a) { TabBackward(a.s, std::min(Count(a.m), TabStops::kCapacity)); });
+    On(t, Token::TAB_SET, [](const Action& a) { SetTabStop(a.t.tabs, CursorColumn(a.s)); });
+    On(t, Token::TAB_CLEAR, [](const Action& a) { ClearTabStop(a.t.tabs, CursorColumn(a.s)); });
+    On(t, Token::TABS_CLEAR_ALL, [](const Action& a) { ClearAllTabStops(a.t.tabs); });
+    On(t, Token::TABS_DEFAULT, [](const Action& a) { DefaultTabStops(a.t.tabs, a.s.buf.lineLength); });
+}
+
+constexpr void EraseActions(ActionTable& t) {
+    On(t, Token::ERASE_LINE_END, [](const Action& a) { EraseToLineEnd(a.s); });
+    On(t, Token::ERASE_LINE_START, [](const Action& a) { EraseFromLineStart(a.s); });
+    On(t, Token::ERASE_LINE_ALL, [](const Action& a) { EraseLine(a.s); });
+    On(t, Token::ERASE_SCREEN_END, [](const Action& a) { EraseToScreenEnd(a.s); });
+    On(t, Token::ERASE_SCREEN_START, [](const Action& a) { EraseFromScreenStart(a.s); });
+    On(t, Token::ERASE_SCREEN_ALL, [](const Action& a) { EraseScreen(a.s); });
+    On(t, Token::SELECTIVE_ERASE_LINE, [](const Action& a) {
+        if (a.p1 >= 0 && a.p1 <= 2) EraseUnprotected(a.s, a.p1, false);
+    });
+    On(t, Token::SELECTIVE_ERASE_SCREEN, [](const Action& a) {
+        if (a.p1 >= 0 && a.p1 <= 2) EraseUnprotected(a.s, a.p1 + 3, false);
+    });
+    On(t, Token::ERASE_CHARS, [](const Action& a) { EraseChars(a.s, std::min(Count(a.m), a.s.buf.lineLength)); });
+    On(t, Token::ERASE_IN_MARGINS, [](const Action& a) { EraseInMargins(a.s, a.p1); });
+    On(t, Token::CLEAR_TO_MARGINS, [](const Action& a) {
+        EraseScreen(a.s);
+        GotoRowCol(a.s, a.t.topMargin, a.t.leftMargin);
+    });
+    On(t, {Token::INSERT_LINES, Token::DELETE_LINES}, [](const Action& a) {
+        if (a.t.cursorRow < a.t.topMargin || a.t.cursorRow > a.t.bottomMargin) return;
+        const int n = std::min(Count(a.m), a.s.buf.rows);
+        if (a.tok == Token::INSERT_LINES) InsertLines(a.s, n);
+        else DeleteLines(a.s, n);
+        CarriageReturn(a.s);
+    });
+    On(t, Token::INSERT_CHARS, [](const Action& a) { InsertChars(a.s, std::min(Count(a.m), a.s.buf.lineLength)); });
+    On(t, Token::DELETE_CHARS, [](const Action& a) { DeleteChars(a.s, std::min(Count(a.m), a.s.buf.lineLength)); });
+    On(t, Token::SCROLL_UP, [](const Action& a) { ScrollRegionUp(a.s, std::min(Count(a.m), a.s.buf.rows)); });
+    On(t, Token::SCROLL_DOWN, [](const Action& a) { ScrollRegionDown(a.s, std::min(Count(a.m), a.s.buf.rows)); });
+    On(t, Token::REPEAT_CHAR, [](const Action& a) {
+        const int cells = a.s.buf.rows * a.s.buf.lineLength;
+        if (a.in.emulationFamily == kEmulationSco) {
+            const int ch = Param(a.m, 0, 1);
+            if (ch >= 0 && ch <= 255) WriteGraphic(a.in, uint8_t(ch), std::min(Count(a.m, 1), cells));
+        } else if (a.in.haveLastChar) {
+            WriteGraphic(a.in, a.in.lastChar, std::min(Count(a.m), cells));
+        }
+    });
+    On(t, Token::SCREEN_ALIGNMENT, [](const Action& a) { ScreenAlignment(a.s); });
+}
+
+constexpr void MarginActions(ActionTable& t) {
+    On(t, {Token::MARGINS_FULL, Token::UNLOCK_MEMORY}, [](const Action& a) { FullMargins(a.s); });
+    On(t, Token::MARGINS_OR_RECT_ATTR, [](const Action& a) {
+        if (a.m.intermediate == '$') RectangleAttributes(a.in, a.m, false);
+        else if (!a.m.intermediate) SetScrollMargins(a.s, a.m);
+    });
+    On(t, Token::RECT_REVERSE, [](const Action& a) {
+        if (a.m.intermediate == '$') RectangleAttributes(a.in, a.m, true);
+    });
+    On(t, Token::LOCK_MEMORY, [](const Action& a) {
+        if (a.t.cursorRow < a.t.bottomMargin) a.t.topMargin = a.t.cursorRow;
+    });
+    On(t, Token::SCO_MARGIN_SET, [](const Action& a) {
+        // Names a margin by its first parameter and sets it to the second,
+        // which the row never gives: always 1.
+        const int value = 1;
+        TerminalState& ts = a.t;
+        switch (a.p1) {
+        case 0: if (value < ts.bottomMargin) ts.topMargin = value; break;
+        case 1: if (value >= ts.topMargin) ts.bottomMargin = value; break;
+        case 2: if (value <= ts.rightMargin) ts.leftMargin = value; break;
+        case 3: if (value >= ts.leftMargin) ts.rightMargin = value; break;
+        default: break;
+        }
+    });
+    On(t, Token::MARGIN_REPORT, [](const Action& a) { ReportMargins(a.in, Param(a.m, 0, 0)); });
+}
+
+constexpr void ModeActions(ActionTable& t) {
+    On(t, Token::SGR, [](const Action& a) { SelectGraphicRendition(a.in, a.m); });
+    On(t, Token::AUTOWRAP_ON, [](const Action& a) { SetAutowrap(a.in, true); });
+    On(t, Token::AUTOWRAP_OFF, [](const Action& a) { SetAutowrap(a.in, false); });
+    On(t, Token::CURSOR_KEYS_APP, [](const Action& a) { a.in.cursorKeysApplication = true; });
+    On(t, Token::CURSOR_KEYS_NORMAL, [](const Action& a) { a.in.cursorKeysApplication = false; });
+    On(t, Token::COLUMNS_132, [](const Action& a) { SetColumns(a.in, 132); });
+    On(t, Token::COLUMNS_80, [](const Action& a) { SetColumns(a.in, 80); });
+    On(t, Token::ORIGIN_ON, [](const Action& a) { SetOrigin(a.s, true); });
+    On(t, Token::ORIGIN_OFF, [](const Action& a) { SetOrigin(a.s, false); });
+    On(t, Token::MOUSE_ON, [](const Action& a) { a.in.mouseMode = 2; });
+    On(t, Token::MOUSE_OFF, [](const Action& a) { a.in.mouseMode = 0; });
+    On(t, Token::MOUSE_MODE, [](const Action& a) { a.in.mouseMode = std::clamp(a.p1, 0, 255); });
+    On(t, Token::CURSOR_VISIBLE, [](const Action& a) { a.t.cursorVisible = true; });
+    On(t, Token::CURSOR_INVISIBLE, [](const Action& a) { a.t.cursorVisible = false; });
+    On(t, {Token::PRIVATE_MODE_SET, Token::PRIVATE_MODE_RESET}, [](const Action& a) {
+        for (int k = 0; k < std::min<int>(a.m.given, kMaxParams); ++k)
+            PrivateMode(a.in, a.m.params[k], a.tok == Token::PRIVATE_MODE_SET);
+    });
+    On(t, {Token::MODE_SET, Token::MODE_RESET}, [](const Action& a) {
+        for (int k = 0; k < std::min<int>(a.m.given, kMaxParams); ++k)
+            AnsiMode(a.in, a.m.params[k], a.tok == Token::MODE_SET);
+    });
+    On(t, Token::INSERT_MODE_ON, [](const Action& a) { a.t.insertMode = true; });
+    On(t, Token::INSERT_MODE_OFF, [](const Action& a) { a.t.insertMode = false; });
+    On(t, Token::HOST_NOT_READY, [](const Action& a) { a.in.hostReady = false; });
+    On(t, Token::HOST_READY, [](const Action& a) { a.in.hostReady = true; });
+    On(t, Token::WRITE_PROTECT_ON, [](const Action& a) { a.t.writeProtection = 2; });
+    On(t, Token::WRITE_PROTECT_OFF, [](const Action& a) { a.t.writeProtection = 0; });
+    On(t, Token::REPLIES_8BIT, [](const Action& a) { a.in.replies8Bit = true; });
+    On(t, Token::REPLIES_7BIT, [](const Action& a) { a.in.replies8Bit = false; });
+}
+
+// The set a designation token names, and whether it is a 96-character set.
+struct DesignatedTarget {
+    int set = 0;
+    bool ninetySix = false;
+};
+DesignatedTarget TargetOf(Token tok) {
+    switch (tok) {
+    case Token::DESIGNATE_G1: return {1, false};
+    case Token::DESIGNATE_G2: return {2, false};
+    case Token::DESIGNATE_G3: return {3, false};
+    case Token::DESIGNATE_G1_96: return {1, true};
+    case Token::DESIGNATE_G2_96: return {2, true};
+    case Token::DESIGNATE_G3_96: return {3, true};
+    default: return {};
     }
+}
+
+void DesignateAction(const Action& a) {
+    std::string designator;
+    if (a.finished == Continuation::Designation) {
+        designator.assign(a.text.begin(), a.text.end());
+    } else {
+        designator.assign(1, char(a.p1));
+        if (a.p1 < '0') {
+            // Intermediate bytes first: read on to the final.
+            a.in.pendingDesignation = a.tok;
+            a.in.continuation = Continuation::Designation;
+            a.in.seq[0] = uint8_t(a.p1);
+            a.in.seqLen = 1;
+            return;
+        }
+    }
+    DesignatedTarget target = TargetOf(a.tok);
+    if (a.tok == Token::DESIGNATE_MULTIBYTE) {
+        // ESC $ ( F and friends name the set; ESC $ F is G0.
+        const std::string_view sets = "()*+,";
+        const size_t k = sets.find(designator.empty() ? '\0' : designator[0]);
+        if (k != std::string_view::npos) {
+            target.set = k == 4 ? 0 : int(k);
+            designator.erase(0, 1);
+        }
+        designator.insert(0, "$");
+    }
+    Designate(a.in, target.set, target.ninetySix, designator);
+}
+
+constexpr void CharsetActions(ActionTable& t) {
+    On(t, {Token::DESIGNATE_G0, Token::DESIGNATE_G1, Token::DESIGNATE_G2, Token::DESIGNATE_G3,
+           Token::DESIGNATE_G1_96, Token::DESIGNATE_G2_96, Token::DESIGNATE_G3_96, Token::DESIGNATE_MULTIBYTE},
+       DesignateAction);
+    On(t, Token::LOCKING_SHIFT_G2, [](const Action& a) { InvokeGl(a.in, 2); });
+    On(t, Token::LOCKING_SHIFT_G3, [](const Action& a) { InvokeGl(a.in, 3); });
+    On(t, Token::SINGLE_SHIFT_G2, [](const Action& a) { a.in.charsets.singleShift = 2; });
+    On(t, Token::SINGLE_SHIFT_G3, [](const Action& a) { a.in.charsets.singleShift = 3; });
+    On(t, Token::LOCKING_SHIFT_GR_G1, [](const Action& a) { InvokeGr(a.in, 1); });
+    On(t, Token::LOCKING_SHIFT_GR_G2, [](const Action& a) { InvokeGr(a.in, 2); });
+    On(t, Token::LOCKING_SHIFT_GR_G3, [](const Action& a) { InvokeGr(a.in, 3); });
+    On(t, Token::DEL_CHAR, [](const Action& a) {
+        if (a.in.emulationFamily != kEmulationVt && a.in.emulationFamily != kEmulationLinux)
+            WriteUnit(a.in, Cp437(127));
+    });
+    On(t, Token::ESC_ESC, [](const Action& a) {
+        WriteUnit(a.in, Cp437(27));
+        a.in.seq[0] = 27;
+        a.in.seqLen = 1;
+    });
+    On(t, Token::SHOW_CONTROL, [](const Action& a) { WriteUnit(a.in, Cp437(uint8_t(a.p1))); });
+    On(t, Token::SCO_WRITE_OEM, [](const Action& a) {
+        if (a.p1 >= 0 && a.p1 <= 255) WriteUnit(a.in, Cp437(uint8_t(a.p1)));
+    });
+    On(t, Token::SCO_WRITE_CHAR, [](const Action& a) {
+        if (a.p1 >= 0 && a.p1 <= 255) WriteGraphic(a.in, uint8_t(a.p1), 1);
+    });
+}
+
+constexpr void ReportActions(ActionTable& t) {
+    On(t, Token::DEVICE_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[0n"); });
+    On(t, Token::CURSOR_REPORT, [](const Action& a) {
+        // Origin mode reports rows from the top margin; a pending wrap is on
+        // the last column.
+        const int row = a.t.originMode ? a.t.cursorRow - a.t.topMargin + 1 : a.t.cursorRow;
+        AddReply(a.in, "\x1b[" + Num(row) + ";" + Num(CursorColumn(a.s)) + "R");
+    });
+    On(t, Token::PRINTER_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[?10n"); });
+    On(t, Token::DEVICE_ATTRIBUTES, [](const Action& a) {
+        if (a.in.emulationFamily == kEmulationVt) Identify(a.in);
+        else a.t.cursorVisible = a.p1 != 2;
+    });
+    On(t, Token::IDENTIFY, [](const Action& a) { Identify(a.in); });
+    On(t, Token::SCO_REPORT_COLOURS, [](const Action& a) {
+        if (a.p1 == 0 || a.p1 == 1) ReportColours(a.in, a.p1);
+    });
+    On(t, Token::DCS_REQUEST, [](const Action& a) {
+        if (a.m.intermediate == '$') {
+            a.in.continuation = Continuation::StatusRequest;
+            return;
+        }
+        // Sixel data: consumed to its terminator, handed on piece by piece.
+        HandOffAction(a);
+        a.in.continuation = Continuation::DiscardString;
+    });
+    On(t, Token::STATUS_STRING_REQUEST, [](const Action& a) { StatusStringRequest(a.in, a.text); });
+}
+
+constexpr void ResetActions(ActionTable& t) {
+    On(t, Token::RESET, [](const Action& a) {
+        if (a.in.emulationFamily == kEmulationSco) {
+            FullReset(a.in);
+            return;
+        }
+        if (a.in.emulationFamily == kEmulationLinux) SelectTerminalType(a.in, a.in.type->name, true);
+        ClearScreen(a.s);
+    });
+    On(t, Token::SCO_FULL_RESET, [](const Action& a) { FullReset(a.in); });
+    On(t, Token::SOFT_RESET, [](const Action& a) { SelectTerminalType(a.in, a.in.type->name, true); });
+    On(t, Token::SWITCH_TO_VT220, [](const Action& a) { SelectTerminalType(a.in, "VT220", true); });
+    On(t, Token::SWITCH_TO_C332, [](const Action& a) { SelectTerminalType(a.in, "C332", true); });
+}
+
+constexpr void ColourActions(ActionTable& t) {
+    On(t, {Token::SCO_REVERSE_FG, Token::SCO_REVERSE_BG, Token::SCO_NORMAL_FG, Token::SCO_NORMAL_BG,
+           Token::SCO_BLINK_BIT, Token::SCO_COLOUR_FILL, Token::SCO_BORDER, Token::SCO_CURSOR_SHAPE,
+           Token::SCO_CURSOR_VISIBILITY, Token::DISPLAY_MODE_4, Token::LINUX_COLOURS},
+       [](const Action& a) { FamilyColourToken(a.in, a.tok, a.m); });
+    On(t, Token::LINUX_PALETTE_RESET, [](const Action& a) {
+        a.in.palette = {};
+        a.in.paletteChanged = 0;
+    });
+    On(t, Token::LINUX_PALETTE_SET, [](const Action& a) { LinuxPaletteSet(a.in, a.m); });
+}
+
+void FillRectAction(const Action& a) {
+    if (a.m.intermediate == '*') {
+        a.in.rectangleExtent = a.p1 == 2;
+        return;
+    }
+    if (a.m.intermediate != '$') return;
+    Rect r;
+    const int ch = Param(a.m, 0, 32);
+    if (ch < 32 || ch > 255 || ch == 127 ||
+        !HostRect(a.s, Param(a.m, 1, 1), Param(a.m, 2, 1), Param(a.m, 3, 0), Param(a.m, 4, 0), r))
+        return;
+    const uint8_t b = uint8_t(ch);
+    uint16_t unit;
+    DecodeRun(a.s.decoder, kWindowsLatin1CodePage, std::span<const uint8_t>(&b, 1), &unit);
+    EraseRect(a.s, r, unit);
+}
+
+constexpr void RectangleActions(ActionTable& t) {
+    On(t, Token::RECT_FILL_OR_EXTENT, FillRectAction);
+    On(t, Token::RECT_COPY, [](const Action& a) {
+        if (a.m.intermediate == '$') CopyRect(a.in, a.m);
+    });
+    On(t, Token::RECT_ERASE_OR_PAGE, [](const Action& a) {
+        if (a.m.intermediate == '$') {
+            Rect r;
+            if (HostRect(a.s, Param(a.m, 0, 1), Param(a.m, 1, 1), Param(a.m, 2, 0), Param(a.m, 3, 0), r))
+                EraseRect(a.s, r, 32);
+        } else if (!a.m.intermediate && a.p1 >= 0 && a.p1 < kPageCount) {
+            SwitchPage(a.in, a.p1);
+        }
+    });
+    On(t, Token::STATUS_TEXT_OR_SHIFT_LEFT, [](const Action& a) {
+        if (a.m.intermediate == '$') {
+            if (a.p1 == 1 && a.in.statusKind == 2) a.in.continuation = Continuation::HostStatusText;
+        } else if (a.m.intermediate == '\'') {
+            ShiftScreenLeft(a.s, std::min(Count(a.m), a.s.buf.lineLength));
+        }
+    });
+    On(t, Token::STATUS_KIND_OR_SHIFT_RIGHT, [](const Action& a) {
+        if (a.m.intermediate == '$') {
+            if (a.p1 >= 0 && a.p1 <= 2) a.in.statusKind = a.p1;
+        } else if (a.m.intermediate == '\'') {
+            ShiftScreenRight(a.s, std::min(Count(a.m), a.s.buf.lineLength));
+        }
+    });
+    On(t, Token::SET_ROWS, [](const Action& a) {
+        if (a.m.intermediate != '*' || a.p1 < 1 || a.p1 > kMaxRows) return;
+        if (SetScreenSize(a.s, Num(a.s.buf.columns) + "x" + Num(a.p1))) FullMargins(a.s);
+    });
+}
+
+constexpr void StatusActions(ActionTable& t) {
+    On(t, Token::STATUS_CONTROL_CONT, [](const Action& a) { a.in.continuation = Continuation::StatusControl; });
+    On(t, Token::C332_SWITCH_CONT, [](const Action& a) { a.in.continuation = Continuation::C332Switch; });
+    On(t, Token::HOST_STATUS_START, [](const Action& a) { a.in.continuation = Continuation::StatusTextGs; });
+    On(t, {Token::HOST_STATUS_COLLECTED, Token::HOST_STATUS_TEXT}, [](const Action& a) {
+        a.in.hostStatusText.assign(a.text.begin(), a.text.begin() + std::min<size_t>(a.text.size(), 132));
+    });
+    On(t, Token::HOST_STATUS_OFF, [](const Action& a) { a.in.statusKind = 0; });
+}
+
+constexpr ActionTable kSharedActions = [] {
+    ActionTable t{};
+    HandOffActions(t);
+    ControlActions(t);
+    CursorActions(t);
+    EraseActions(t);
+    MarginActions(t);
+    ModeActions(t);
+    CharsetActions(t);
+    ReportActions(t);
+    ResetActions(t);
+    ColourActions(t);
+    RectangleActions(t);
+    StatusActions(t);
+    return t;
+}();
+
+}  // namespace
+
+bool IsHostFunctionToken(Token t) {
+    return std::find(std::begin(kHostFunctionTokens), std::end(kHostFunctionTokens), t) !=
+           std::end(kHostFunctionTokens);
 }
 
 void Dispatch(Interpreter& in, const ScanMatch& m) {
@@ -462,17 +877,16 @@ void Dispatch(Interpreter& in, const ScanMatch& m) {
 
 namespace detail {
 
+const ActionTable& SharedActions() { return kSharedActions; }
+
 void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                   Continuation finished) {
-    Screen& s = *in.screen;
-    TerminalState& t = s.term;
-    ScreenUpdate update(s);
-    Token tok = Token(m.token);
-
     // A control sequence with intermediates is not the one a row without
     // them describes.
     if (m.intermediate && !(TokenFlags(m.token) & kTakesIntermediates)) return;
-
+    Screen& s = *in.screen;
+    ScreenUpdate update(s);
+    Token tok = Token(m.token);
     // Echo suppression: the line end after suppressed text is not shown.
     if (tok == Token::CARRIAGE_RETURN || tok == Token::LINE_FEED) {
         if (in.echoSuppression == 1) in.echoSuppression = 2;
@@ -485,375 +899,12 @@ void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> 
                             in.emulationFamily == kEmulationSco || in.emulationFamily == kEmulationAt386;
         tok = clears ? Token::CLEAR_SCREEN : Token::LINE_FEED;
     }
-    if (in.emulationFamily == kEmulationOther && FamilyDispatch(in, tok, m, text)) {
-        // The family's own action.
-    } else if (tok == Token::KEY_PROGRAM_SCO && finished != Continuation::DelimitedText) {
-        // ESC Q k d: the key text follows, up to the delimiter d.
-        in.keySelector = uint8_t(m.params[0]);
-        in.delimiter = uint8_t(m.params[1]);
-        in.continuation = Continuation::DelimitedText;
-    } else if (tok == Token::OSC_STRING) {
-        OscString(in, m, text, finished);
-    } else if (IsHostFunctionToken(tok)) {
-        HandOff(in, tok, m, text);
-    } else {
-        const int p1 = m.params[0];
-        switch (tok) {
-        case Token::IGNORE: case Token::AUTO_PRINT_OFF: case Token::PRINT_CONTROLLER_OFF:
-        case Token::PASSTHROUGH_PRINT_OFF:
-            break;
-        case Token::CLEAR_SCREEN: ClearScreen(s); break;
-        case Token::SELECT_UTF8: SelectHostUtf8(in); break;
-        case Token::WRITE_CODED_CHAR: WriteCodedChar(in, p1, m.params[1]); break;
-        case Token::ANSWERBACK: {
-            std::string a = in.config.answerback;
-            std::replace(a.begin(), a.end(), '|', '\r');
-            if (!a.empty()) in.reply += a;
-            break;
-        }
-        case Token::BELL: Bell(in); break;
-        case Token::BACKSPACE:
-            // A pending wrap is on the last column: BS moves left from there.
-            if (t.cursorCol > s.buf.lineLength) t.cursorCol = s.buf.lineLength;
-            if (t.cursorCol > 1) GotoRowCol(s, t.cursorRow, t.cursorCol - 1);
-            break;
-        case Token::TAB: TabForward(s, 1); break;
-        case Token::LINE_FEED: LineFeed(s); break;
-        case Token::CARRIAGE_RETURN: CarriageReturnToken(in); break;
-        case Token::SHIFT_OUT: InvokeGl(in, 1); break;
-        case Token::SHIFT_IN: InvokeGl(in, 0); break;
-        case Token::WRITE_LITERAL: {
-            const uint8_t b = uint8_t(p1);
-            WriteRun(s, std::span<const uint8_t>(&b, 1), kWindowsLatin1CodePage);
-            break;
-        }
-        case Token::XOFF_MARK:
-            if (in.config.unixHost) in.xoffMark = true;
-            break;
-        case Token::SUB_CHAR: {
-            const uint8_t q = 191;
-            WriteRun(s, std::span<const uint8_t>(&q, 1), kWindowsLatin1CodePage);
-            break;
-        }
-        case Token::CURSOR_POSITION: GotoAddressed(s, Count(m, 0), Count(m, 1)); break;
-        case Token::CURSOR_ROW: GotoAddressed(s, Count(m), CursorColumn(s)); break;
-        case Token::CURSOR_COLUMN: GotoRowCol(s, t.cursorRow, std::min(Count(m), s.buf.lineLength)); break;
-        case Token::CURSOR_UP: CursorUp(s, Count(m)); break;
-        case Token::CURSOR_DOWN: CursorDown(s, Count(m)); break;
-        case Token::CURSOR_RIGHT:
-            GotoRowCol(s, t.cursorRow, std::min(CursorColumn(s) + std::min(Count(m), s.buf.lineLength), s.buf.lineLength));
-            break;
-        case Token::CURSOR_LEFT:
-            GotoRowCol(s, t.cursorRow, std::max(CursorColumn(s) - Count(m), 1));
-            break;
-        case Token::CURSOR_PREV_LINE: CursorUp(s, Count(m)); GotoRowCol(s, t.cursorRow, 1); break;
-        case Token::CURSOR_LAST_ROW: GotoRowCol(s, s.buf.rows, 1); break;
-        case Token::NEXT_LINE: NextLine(in, m.given ? Count(m) : 1); break;
-        case Token::INDEX: LineFeed(s); break;
-        case Token::REVERSE_INDEX: ReverseIndex(s); break;
-        case Token::CR_REVERSE_INDEX: CarriageReturn(s); ReverseIndex(s); break;
-        case Token::BACK_INDEX:
-            if (CursorColumn(s) <= 1) ShiftScreenRight(s, 1);
-            else GotoRowCol(s, t.cursorRow, CursorColumn(s) - 1);
-            break;
-        case Token::FORWARD_INDEX:
-            if (CursorColumn(s) >= s.buf.lineLength) ShiftScreenLeft(s, 1);
-            else GotoRowCol(s, t.cursorRow, CursorColumn(s) + 1);
-            break;
-
-        case Token::ERASE_LINE_END: EraseToLineEnd(s); break;
-        case Token::ERASE_LINE_START: EraseFromLineStart(s); break;
-        case Token::ERASE_LINE_ALL: EraseLine(s); break;
-        case Token::ERASE_SCREEN_END: EraseToScreenEnd(s); break;
-        case Token::ERASE_SCREEN_START: EraseFromScreenStart(s); break;
-        case Token::ERASE_SCREEN_ALL: EraseScreen(s); break;
-        case Token::SELECTIVE_ERASE_LINE:
-            if (p1 >= 0 && p1 <= 2) EraseUnprotected(s, p1, false);
-            break;
-        case Token::SELECTIVE_ERASE_SCREEN:
-            if (p1 >= 0 && p1 <= 2) EraseUnprotected(s, p1 + 3, false);
-            break;
-        case Token::ERASE_CHARS: EraseChars(s, std::min(Count(m), s.buf.lineLength)); break;
-        case Token::ERASE_IN_MARGINS: EraseInMargins(s, p1); break;
-        case Token::CLEAR_TO_MARGINS:
-            EraseScreen(s);
-            GotoRowCol(s, t.topMargin, t.leftMargin);
-            break;
-
-        case Token::INSERT_LINES:
-        case Token::DELETE_LINES:
-            if (t.cursorRow >= t.topMargin && t.cursorRow <= t.bottomMargin) {
-                const int n = std::min(Count(m), s.buf.rows);
-                if (tok == Token::INSERT_LINES) InsertLines(s, n);
-                else DeleteLines(s, n);
-                CarriageReturn(s);
-            }
-            break;
-        case Token::INSERT_CHARS: InsertChars(s, std::min(Count(m), s.buf.lineLength)); break;
-        case Token::DELETE_CHARS: DeleteChars(s, std::min(Count(m), s.buf.lineLength)); break;
-        case Token::SCROLL_UP: ScrollRegionUp(s, std::min(Count(m), s.buf.rows)); break;
-        case Token::SCROLL_DOWN: ScrollRegionDown(s, std::min(Count(m), s.buf.rows)); break;
-        case Token::REPEAT_CHAR:
-            if (in.emulationFamily == kEmulationSco) {
-                const int ch = Param(m, 0, 1);
-                if (ch >= 0 && ch <= 255) WriteGraphic(in, uint8_t(ch), std::min(Count(m, 1), s.buf.rows * s.buf.lineLength));
-            } else if (in.haveLastChar) {
-                WriteGraphic(in, in.lastChar, std::min(Count(m), s.buf.rows * s.buf.lineLength));
-            }
-            break;
-
-        case Token::MARGINS_FULL: FullMargins(s); break;
-        case Token::MARGINS_OR_RECT_ATTR:
-            if (m.intermediate == '$') RectangleAttributes(in, m, false);
-            else if (!m.intermediate) SetScrollMargins(s, m);
-            break;
-        case Token::RECT_REVERSE:
-            if (m.intermediate == '$') RectangleAttributes(in, m, true);
-            break;
-        case Token::LOCK_MEMORY:
-            if (t.cursorRow < t.bottomMargin) t.topMargin = t.cursorRow;
-            break;
-        case Token::UNLOCK_MEMORY: FullMargins(s); break;
-        case Token::SCO_MARGIN_SET: {
-            // Names a margin by its first parameter and sets it to the
-            // second, which the row never gives: always 1.
-            const int value = 1;
-            switch (p1) {
-            case 0: if (value < t.bottomMargin) t.topMargin = value; break;
-            case 1: if (value >= t.topMargin) t.bottomMargin = value; break;
-            case 2: if (value <= t.rightMargin) t.leftMargin = value; break;
-            case 3: if (value >= t.leftMargin) t.rightMargin = value; break;
-            default: break;
-            }
-            break;
-        }
-
-        case Token::TAB_FORWARD: TabForward(s, std::min(Count(m), TabStops::kCapacity)); break;
-        case Token::BACK_TAB: TabBackward(s, std::min(Count(m), TabStops::kCapacity)); break;
-        case Token::TAB_SET: SetTabStop(t.tabs, CursorColumn(s)); break;
-        case Token::TAB_CLEAR: ClearTabStop(t.tabs, CursorColumn(s)); break;
-        case Token::TABS_CLEAR_ALL: ClearAllTabStops(t.tabs); break;
-        case Token::TABS_DEFAULT: DefaultTabStops(t.tabs, s.buf.lineLength); break;
-
-        case Token::SGR: SelectGraphicRendition(in, m); break;
-        case Token::SAVE_CURSOR: SaveCursor(in); break;
-        case Token::RESTORE_CURSOR: RestoreCursor(in); break;
-
-        case Token::AUTOWRAP_ON: SetAutowrap(in, true); break;
-        case Token::AUTOWRAP_OFF: SetAutowrap(in, false); break;
-        case Token::CURSOR_KEYS_APP: in.cursorKeysApplication = true; break;
-        case Token::CURSOR_KEYS_NORMAL: in.cursorKeysApplication = false; break;
-        case Token::COLUMNS_132: SetColumns(in, 132); break;
-        case Token::COLUMNS_80: SetColumns(in, 80); break;
-        case Token::ORIGIN_ON: SetOrigin(s, true); break;
-        case Token::ORIGIN_OFF: SetOrigin(s, false); break;
-        case Token::MOUSE_ON: in.mouseMode = 2; break;
-        case Token::MOUSE_OFF: in.mouseMode = 0; break;
-        case Token::MOUSE_MODE: in.mouseMode = std::clamp(p1, 0, 255); break;
-        case Token::CURSOR_VISIBLE: t.cursorVisible = true; break;
-        case Token::CURSOR_INVISIBLE: t.cursorVisible = false; break;
-        case Token::PRIVATE_MODE_SET:
-        case Token::PRIVATE_MODE_RESET:
-            for (int k = 0; k < std::min<int>(m.given, kMaxParams); ++k)
-                PrivateMode(in, m.params[k], tok == Token::PRIVATE_MODE_SET);
-            break;
-        case Token::MODE_SET:
-        case Token::MODE_RESET:
-            for (int k = 0; k < std::min<int>(m.given, kMaxParams); ++k)
-                AnsiMode(in, m.params[k], tok == Token::MODE_SET);
-            break;
-        case Token::INSERT_MODE_ON: t.insertMode = true; break;
-        case Token::INSERT_MODE_OFF: t.insertMode = false; break;
-        case Token::HOST_NOT_READY: in.hostReady = false; break;
-        case Token::HOST_READY: in.hostReady = true; break;
-        case Token::WRITE_PROTECT_ON: t.writeProtection = 2; break;
-        case Token::WRITE_PROTECT_OFF: t.writeProtection = 0; break;
-
-        case Token::DESIGNATE_G0: case Token::DESIGNATE_G1: case Token::DESIGNATE_G2:
-        case Token::DESIGNATE_G3: case Token::DESIGNATE_G1_96: case Token::DESIGNATE_G2_96:
-        case Token::DESIGNATE_G3_96: case Token::DESIGNATE_MULTIBYTE: {
-            std::string designator;
-            if (finished == Continuation::Designation) {
-                designator.assign(text.begin(), text.end());
-            } else {
-                designator.assign(1, char(p1));
-                if (p1 < '0') {
-                    // Intermediate bytes first: read on to the final.
-                    in.pendingDesignation = tok;
-                    in.continuation = Continuation::Designation;
-                    in.seq[0] = uint8_t(p1);
-                    in.seqLen = 1;
-                    break;
-                }
-            }
-            int set = 0;
-            bool ninetySix = false;
-            switch (tok) {
-            case Token::DESIGNATE_G1: set = 1; break;
-            case Token::DESIGNATE_G2: set = 2; break;
-            case Token::DESIGNATE_G3: set = 3; break;
-            case Token::DESIGNATE_G1_96: set = 1; ninetySix = true; break;
-            case Token::DESIGNATE_G2_96: set = 2; ninetySix = true; break;
-            case Token::DESIGNATE_G3_96: set = 3; ninetySix = true; break;
-            case Token::DESIGNATE_MULTIBYTE: {
-                // ESC $ ( F and friends name the set; ESC $ F is G0.
-                const std::string_view sets = "()*+,";
-                const size_t k = sets.find(designator.empty() ? '\0' : designator[0]);
-                if (k != std::string_view::npos) {
-                    set = k == 4 ? 0 : int(k);
-                    designator.erase(0, 1);
-                }
-                designator.insert(0, "$");
-                break;
-            }
-            default: break;
-            }
-            Designate(in, set, ninetySix, designator);
-            break;
-        }
-        case Token::LOCKING_SHIFT_G2: InvokeGl(in, 2); break;
-        case Token::LOCKING_SHIFT_G3: InvokeGl(in, 3); break;
-        case Token::SINGLE_SHIFT_G2: in.charsets.singleShift = 2; break;
-        case Token::SINGLE_SHIFT_G3: in.charsets.singleShift = 3; break;
-        case Token::LOCKING_SHIFT_GR_G1: InvokeGr(in, 1); break;
-        case Token::LOCKING_SHIFT_GR_G2: InvokeGr(in, 2); break;
-        case Token::LOCKING_SHIFT_GR_G3: InvokeGr(in, 3); break;
-
-        case Token::SCREEN_ALIGNMENT: ScreenAlignment(s); break;
-        case Token::DEVICE_STATUS: AddReply(in, "\x1b[0n"); break;
-        case Token::CURSOR_REPORT: {
-            // Origin mode reports rows from the top margin; a pending wrap
-            // is on the last column.
-            const int row = t.originMode ? t.cursorRow - t.topMargin + 1 : t.cursorRow;
-            AddReply(in, "\x1b[" + Num(row) + ";" + Num(CursorColumn(s)) + "R");
-            break;
-        }
-        case Token::PRINTER_STATUS: AddReply(in, "\x1b[?10n"); break;
-        case Token::DEVICE_ATTRIBUTES:
-            if (in.emulationFamily == kEmulationVt) Identify(in);
-            else t.cursorVisible = p1 != 2;
-            break;
-        case Token::IDENTIFY: Identify(in); break;
-        case Token::REPLIES_8BIT: in.replies8Bit = true; break;
-        case Token::REPLIES_7BIT: in.replies8Bit = false; break;
-        case Token::RESET:
-            if (in.emulationFamily == kEmulationSco) {
-                FullReset(in);
-            } else if (in.emulationFamily == kEmulationLinux) {
-                SelectTerminalType(in, in.type->name, true);
-                ClearScreen(s);
-            } else {
-                ClearScreen(s);
-            }
-            break;
-        case Token::SCO_FULL_RESET: FullReset(in); break;
-        case Token::SOFT_RESET: SelectTerminalType(in, in.type->name, true); break;
-        case Token::DEL_CHAR:
-            if (in.emulationFamily != kEmulationVt && in.emulationFamily != kEmulationLinux)
-                WriteUnit(in, Cp437(127));
-            break;
-        case Token::ESC_ESC:
-            WriteUnit(in, Cp437(27));
-            in.seq[0] = 27;
-            in.seqLen = 1;
-            break;
-        case Token::SHOW_CONTROL: WriteUnit(in, Cp437(uint8_t(p1))); break;
-
-        case Token::SCO_WRITE_OEM:
-            if (p1 >= 0 && p1 <= 255) WriteUnit(in, Cp437(uint8_t(p1)));
-            break;
-        case Token::SCO_WRITE_CHAR:
-            if (p1 >= 0 && p1 <= 255) WriteGraphic(in, uint8_t(p1), 1);
-            break;
-        case Token::SCO_REVERSE_FG: case Token::SCO_REVERSE_BG: case Token::SCO_NORMAL_FG:
-        case Token::SCO_NORMAL_BG: case Token::SCO_BLINK_BIT: case Token::SCO_COLOUR_FILL:
-        case Token::SCO_BORDER: case Token::SCO_CURSOR_SHAPE: case Token::SCO_CURSOR_VISIBILITY:
-        case Token::DISPLAY_MODE_4: case Token::LINUX_COLOURS:
-            FamilyColourToken(in, tok, m);
-            break;
-        case Token::SCO_REPORT_COLOURS:
-            if (p1 == 0 || p1 == 1) ReportColours(in, p1);
-            break;
-        case Token::MARGIN_REPORT: ReportMargins(in, Param(m, 0, 0)); break;
-        case Token::LINUX_PALETTE_RESET:
-            in.palette = {};
-            in.paletteChanged = 0;
-            break;
-        case Token::LINUX_PALETTE_SET: LinuxPaletteSet(in, m); break;
-
-        case Token::RECT_FILL_OR_EXTENT:
-            if (m.intermediate == '$') {
-                Rect r;
-                const int ch = Param(m, 0, 32);
-                if (ch >= 32 && ch <= 255 && ch != 127 &&
-                    HostRect(s, Param(m, 1, 1), Param(m, 2, 1), Param(m, 3, 0), Param(m, 4, 0), r)) {
-                    const uint8_t b = uint8_t(ch);
-                    uint16_t unit;
-                    DecodeRun(s.decoder, kWindowsLatin1CodePage, std::span<const uint8_t>(&b, 1), &unit);
-                    EraseRect(s, r, unit);
-                }
-            } else if (m.intermediate == '*') {
-                in.rectangleExtent = p1 == 2;
-            }
-            break;
-        case Token::RECT_COPY:
-            if (m.intermediate == '$') CopyRect(in, m);
-            break;
-        case Token::RECT_ERASE_OR_PAGE:
-            if (m.intermediate == '$') {
-                Rect r;
-                if (HostRect(s, Param(m, 0, 1), Param(m, 1, 1), Param(m, 2, 0), Param(m, 3, 0), r))
-                    EraseRect(s, r, 32);
-            } else if (!m.intermediate && p1 >= 0 && p1 < kPageCount) {
-                SwitchPage(in, p1);
-            }
-            break;
-        case Token::STATUS_TEXT_OR_SHIFT_LEFT:
-            if (m.intermediate == '$') {
-                if (p1 == 1 && in.statusKind == 2) in.continuation = Continuation::HostStatusText;
-            } else if (m.intermediate == '\'') {
-                ShiftScreenLeft(s, std::min(Count(m), s.buf.lineLength));
-            }
-            break;
-        case Token::STATUS_KIND_OR_SHIFT_RIGHT:
-            if (m.intermediate == '$') {
-                if (p1 >= 0 && p1 <= 2) in.statusKind = p1;
-            } else if (m.intermediate == '\'') {
-                ShiftScreenRight(s, std::min(Count(m), s.buf.lineLength));
-            }
-            break;
-        case Token::SET_ROWS:
-            if (m.intermediate == '*' && p1 >= 1 && p1 <= kMaxRows) {
-                const std::string size = Num(s.buf.columns) + "x" + Num(p1);
-                if (SetScreenSize(s, size)) FullMargins(s);
-            }
-            break;
-
-        case Token::DCS_REQUEST:
-            if (m.intermediate == '$') {
-                in.continuation = Continuation::StatusRequest;
-            } else {
-                // Sixel data: consumed to its terminator, handed on piece by piece.
-                HandOff(in, tok, m, text);
-                in.continuation = Continuation::DiscardString;
-            }
-            break;
-        case Token::STATUS_STRING_REQUEST: StatusStringRequest(in, text); break;
-        case Token::STATUS_CONTROL_CONT: in.continuation = Continuation::StatusControl; break;
-        case Token::C332_SWITCH_CONT: in.continuation = Continuation::C332Switch; break;
-        case Token::HOST_STATUS_START: in.continuation = Continuation::StatusTextGs; break;
-        case Token::HOST_STATUS_COLLECTED:
-        case Token::HOST_STATUS_TEXT:
-            in.hostStatusText.assign(text.begin(), text.begin() + std::min<size_t>(text.size(), 132));
-            break;
-        case Token::HOST_STATUS_OFF: in.statusKind = 0; break;
-        case Token::SWITCH_TO_VT220: SelectTerminalType(in, "VT220", true); break;
-        case Token::SWITCH_TO_C332: SelectTerminalType(in, "C332", true); break;
-        default:
-            break;
-        }
+    if (const std::size_t k = std::size_t(tok); k < kTokenLimit) {
+        // The families with fixed-prefix sequences have their own actions first.
+        ActionHandler h = in.emulationFamily == kEmulationOther ? FamilyActions()[k] : nullptr;
+        if (!h) h = kSharedActions[k];
+        if (h) h(Action{in, s, s.term, m, text, finished, tok, m.params[0]});
     }
-    if (tok == Token::SOFT_CHARS_LOAD) in.continuation = Continuation::DiscardString;
     if (!in.reply.empty()) {
         SendReplyNow(in, in.reply);
         in.reply.clear();

@@ -364,6 +364,392 @@ void SetCursorShape(Interpreter& in, CursorShape shape, bool blinking) {
 
 }  // namespace
 
+namespace {
+
+// Moves one row or column, wrapping at the screen's edges.
+constexpr void WrappingCursorActions(ActionTable& t) {
+    On(t, Token::CURSOR_HOME, [](const Action& a) { GotoRowCol(a.s, 1, 1); Skip(a.s, 1); });
+    On(t, Token::CURSOR_LEFT_WRAP, [](const Action& a) { CursorLeftWrap(a.s, Repeat(a.m)); Skip(a.s, -1); });
+    On(t, Token::CURSOR_LEFT_ROW_WRAP, [](const Action& a) {
+        const int col = CursorColumn(a.s);
+        GotoRowCol(a.s, a.t.cursorRow, col > 1 ? col - 1 : a.s.buf.lineLength);
+        Skip(a.s, -1);
+    });
+    On(t, Token::CURSOR_RIGHT_WRAP, [](const Action& a) { CursorRightWrap(a.s, Repeat(a.m)); Skip(a.s, 1); });
+    On(t, Token::CURSOR_RIGHT_ROW_WRAP, [](const Action& a) {
+        const int col = CursorColumn(a.s);
+        GotoRowCol(a.s, a.t.cursorRow, col < a.s.buf.lineLength ? col + 1 : 1);
+        Skip(a.s, 1);
+    });
+    On(t, Token::CURSOR_UP_WRAP, [](const Action& a) {
+        GotoRowCol(a.s, a.t.cursorRow > 1 ? a.t.cursorRow - 1 : a.s.buf.rows, CursorColumn(a.s));
+        Skip(a.s, -1);
+    });
+    On(t, Token::CURSOR_DOWN_WRAP, [](const Action& a) {
+        GotoRowCol(a.s, a.t.cursorRow < a.s.buf.rows ? a.t.cursorRow + 1 : 1, CursorColumn(a.s));
+        Skip(a.s, 1);
+    });
+}
+
+// Cursor motions; in protect mode each ends on an unprotected cell.
+constexpr void CursorActions(ActionTable& t) {
+    On(t, Token::CURSOR_UP, [](const Action& a) {
+        const int stop = a.t.cursorRow >= a.t.topMargin ? a.t.topMargin : 1;
+        GotoRowCol(a.s, std::max(a.t.cursorRow - std::min(Repeat(a.m), a.s.buf.rows), stop), CursorColumn(a.s));
+        Skip(a.s, -1);
+    });
+    On(t, Token::CURSOR_DOWN, [](const Action& a) {
+        const int stop = a.t.cursorRow <= a.t.bottomMargin ? a.t.bottomMargin : a.s.buf.rows;
+        GotoRowCol(a.s, std::min(a.t.cursorRow + std::min(Repeat(a.m), a.s.buf.rows), stop), CursorColumn(a.s));
+        Skip(a.s, 1);
+    });
+    On(t, Token::CURSOR_RIGHT, [](const Action& a) {
+        const int cols = a.s.buf.lineLength;
+        GotoRowCol(a.s, a.t.cursorRow, std::min(CursorColumn(a.s) + std::min(Repeat(a.m), cols), cols));
+        Skip(a.s, 1);
+    });
+    On(t, Token::CURSOR_LEFT, [](const Action& a) {
+        GotoRowCol(a.s, a.t.cursorRow, std::max(CursorColumn(a.s) - Repeat(a.m), 1));
+        Skip(a.s, -1);
+    });
+    On(t, Token::CURSOR_POSITION, [](const Action& a) {
+        int row = std::max(a.p1, 1);
+        if (a.t.originMode) row = std::min(a.t.topMargin + row - 1, a.t.bottomMargin);
+        GotoRowCol(a.s, row, std::max(a.m.params[1], 1));
+        Skip(a.s, 1);
+    });
+    On(t, Token::CURSOR_ADDRESS_COL_ROW, [](const Action& a) {
+        int row = a.m.params[1];
+        if (row >= 49) row -= 48;
+        GotoRowCol(a.s, std::max(row, 1), std::max(a.p1, 1));
+        Skip(a.s, 1);
+    });
+    On(t, Token::CURSOR_ROW, [](const Action& a) {
+        if (a.p1 >= 1) GotoRowCol(a.s, a.p1, CursorColumn(a.s));
+        Skip(a.s, 1);
+    });
+    On(t, Token::CURSOR_COLUMN, [](const Action& a) {
+        if (a.p1 >= 1) GotoRowCol(a.s, a.t.cursorRow, a.p1);
+        Skip(a.s, 1);
+    });
+    On(t, Token::REVERSE_INDEX, [](const Action& a) {
+        if (a.t.cursorRow == a.t.topMargin) {
+            if (a.t.scrollingAllowed && a.t.protectMode == 0) ScrollRegionDown(a.s, 1);
+        } else if (a.t.cursorRow > 1) {
+            GotoRowCol(a.s, a.t.cursorRow - 1, CursorColumn(a.s));
+        }
+        Skip(a.s, -1);
+    });
+}
+
+constexpr void LineAndTabActions(ActionTable& t) {
+    On(t, Token::CARRIAGE_RETURN, [](const Action& a) {
+        CarriageReturn(a.s);
+        if (a.in.config.autoLineFeed) LineFeed(a.s);
+        Skip(a.s, 1);
+    });
+    On(t, Token::LINE_FEED, [](const Action& a) { LineFeed(a.s); Skip(a.s, 1); });
+    On(t, Token::NEXT_LINE, [](const Action& a) { CarriageReturn(a.s); LineFeed(a.s); Skip(a.s, 1); });
+    On(t, Token::TAB, [](const Action& a) { TabForward(a.s, 1); Skip(a.s, 1); });
+    On(t, Token::TAB_FORWARD, [](const Action& a) {
+        TabForward(a.s, std::min(Repeat(a.m), TabStops::kCapacity));
+        Skip(a.s, 1);
+    });
+    On(t, Token::BACK_TAB, [](const Action& a) {
+        TabBackward(a.s, std::min(Repeat(a.m), TabStops::kCapacity));
+        Skip(a.s, -1);
+    });
+    On(t, Token::FIELD_TAB, [](const Action& a) { FieldTab(a.s, true); });
+    On(t, Token::TAB_OR_FIELD, [](const Action& a) {
+        if (a.t.protectMode == 2) {
+            FieldTab(a.s, false);
+            return;
+        }
+        TabForward(a.s, 1);
+        Skip(a.s, 1);
+    });
+}
+
+// Erasures: in protect mode only unprotected cells.
+constexpr void EraseActions(ActionTable& t) {
+    On(t, Token::CLEAR_SCREEN, [](const Action& a) { ClearFamilyScreen(a.in); });
+    On(t, Token::CLEAR_SCREEN_ALWAYS, [](const Action& a) { ClearScreen(a.s); });
+    On(t, Token::CLEAR_TO_NORMAL, [](const Action& a) {
+        a.t.attributeIndex = 0;
+        a.t.writeProtection = 0;
+        a.t.protectMode = 0;
+        a.t.scrollingAllowed = true;
+        a.t.insertMode = false;
+        PushScreenToReview(a.s);
+        GotoRowCol(a.s, 1, 1);
+    });
+    On(t, Token::FILL_SCREEN, [](const Action& a) {
+        const uint16_t ch = Cp437(uint8_t(a.p1));
+        if (a.t.protectMode) {
+            EraseUnprotected(a.s, 5, ResetsAttribute(a.in), ch);
+            HomeSkipping(a.s);
+        } else {
+            FillRect(a.s, Rect{1, 1, a.s.buf.rows, a.s.buf.lineLength}, Cell{ch, a.t.colourTable[0]});
+            GotoRowCol(a.s, 1, 1);
+        }
+    });
+    On(t, {Token::ERASE_LINE_END, Token::ERASE_LINE_FIELD}, [](const Action& a) {
+        if (!a.t.protectMode) EraseToLineEnd(a.s);
+        else EraseUnprotected(a.s, a.tok == Token::ERASE_LINE_END ? 0 : 6, ResetsAttribute(a.in));
+    });
+    On(t, Token::ERASE_SCREEN_END, [](const Action& a) {
+        if (a.t.protectMode) EraseUnprotected(a.s, 3, ResetsAttribute(a.in));
+        else EraseToScreenEnd(a.s);
+    });
+    On(t, Token::ERASE_UNPROTECTED_END, [](const Action& a) { EraseUnprotected(a.s, 3, ResetsAttribute(a.in)); });
+}
+
+constexpr void LineAndCharActions(ActionTable& t) {
+    On(t, {Token::INSERT_LINES, Token::DELETE_LINES}, [](const Action& a) {
+        if (a.t.cursorRow < a.t.topMargin || a.t.cursorRow > a.t.bottomMargin) return;
+        const int n = std::min(Repeat(a.m), a.s.buf.rows);
+        if (a.tok == Token::INSERT_LINES) InsertLines(a.s, n);
+        else DeleteLines(a.s, n);
+    });
+    On(t, {Token::INSERT_LINE_COL1, Token::DELETE_LINE_COL1}, [](const Action& a) {
+        if (a.t.protectMode != 0) return;
+        if (a.tok == Token::INSERT_LINE_COL1) InsertLines(a.s, 1);
+        else DeleteLines(a.s, 1);
+        CarriageReturn(a.s);
+    });
+    On(t, Token::INSERT_LINE_PROTECTED, [](const Action& a) { InsertLinesProtected(a.s, 1); });
+    On(t, Token::DELETE_LINE_PROTECTED, [](const Action& a) { DeleteLinesProtected(a.s, 1); });
+    On(t, Token::INSERT_CHARS, [](const Action& a) { InsertChars(a.s, std::min(Repeat(a.m), a.s.buf.lineLength)); });
+    On(t, Token::DELETE_CHARS, [](const Action& a) { DeleteChars(a.s, std::min(Repeat(a.m), a.s.buf.lineLength)); });
+    On(t, Token::DELETE_CHAR_PROTECTED, [](const Action& a) { DeleteCharsProtected(a.s, 1); });
+    On(t, Token::INSERT_WRITE_CP437, [](const Action& a) {
+        InsertChars(a.s, 1);
+        const char16_t u = char16_t(Cp437(uint8_t(a.p1)));
+        WriteUnits(a.s, std::u16string_view(&u, 1));
+    });
+    On(t, Token::SHIFT_SCREEN_LEFT, [](const Action& a) { ShiftScreenLeft(a.s, 1); });
+    On(t, Token::SHIFT_SCREEN_RIGHT, [](const Action& a) { ShiftScreenRight(a.s, 1); });
+}
+
+constexpr void ProtectModeActions(ActionTable& t) {
+    On(t, Token::INSERT_MODE_TOGGLE, [](const Action& a) { a.t.insertMode = !a.t.insertMode; });
+    On(t, Token::PROTECT_MODE_ON, [](const Action& a) { a.t.protectMode = 1; Skip(a.s, 1); });
+    On(t, Token::BLOCK_MODE_ON, [](const Action& a) {
+        a.t.protectMode = 2;
+        a.t.scrollingAllowed = false;
+    });
+    On(t, Token::PROTECT_MODE_OFF, [](const Action& a) {
+        // Leaving block mode lets the screen scroll again.
+        if (a.t.protectMode == 2) a.t.scrollingAllowed = true;
+        a.t.protectMode = 0;
+    });
+    On(t, Token::WRITE_PROTECT_ON, [](const Action& a) { a.t.writeProtection = 1; });
+    On(t, Token::WRITE_PROTECT_OFF, [](const Action& a) { a.t.writeProtection = 0; });
+    On(t, Token::SCROLLING_OFF, [](const Action& a) { a.t.scrollingAllowed = false; });
+    On(t, Token::SCROLLING_ON, [](const Action& a) { a.t.scrollingAllowed = true; });
+}
+
+constexpr void ModeActions(ActionTable& t) {
+    On(t, Token::DUPLEX, [](const Action& a) {
+        if (a.p1 == 'F') a.in.fullDuplex = true;
+        else if (a.p1 == 'H') a.in.fullDuplex = false;
+    });
+    On(t, Token::IBM_COMPAT_ON, [](const Action& a) { a.in.family.ibmCompatible = true; });
+    On(t, Token::IBM_COMPAT_OFF, [](const Action& a) { a.in.family.ibmCompatible = false; });
+    On(t, Token::WIDTH_CLEAR_NEVER, [](const Action& a) { a.in.family.widthClearRule = 1; });
+    On(t, Token::WIDTH_CLEAR_CHANGED, [](const Action& a) { a.in.family.widthClearRule = 2; });
+    On(t, Token::ROWS_24, [](const Action& a) { SetRows(a.in, 24); });
+    On(t, Token::ROWS_25, [](const Action& a) { SetRows(a.in, 25); });
+    On(t, Token::ROWS_42, [](const Action& a) { SetRows(a.in, 42); });
+    On(t, Token::ROWS_43, [](const Action& a) { SetRows(a.in, 43); });
+    On(t, Token::CHAR_SEND_ON, [](const Action& a) { a.in.family.charSendMode = true; });
+    On(t, Token::CHAR_SEND_OFF, [](const Action& a) { a.in.family.charSendMode = false; });
+    On(t, Token::SOFT_RESET_HOME, [](const Action& a) {
+        SelectTerminalType(a.in, a.in.type->name, true);
+        GotoRowCol(a.s, 1, 1);
+    });
+    On(t, Token::C332_MODE_SET, [](const Action& a) { PrivateModes(a.in, a.m, true); });
+    On(t, Token::C332_MODE_RESET, [](const Action& a) { PrivateModes(a.in, a.m, false); });
+    On(t, Token::CURSOR_BLOCK_BLINK, [](const Action& a) { SetCursorShape(a.in, CursorShape::Block, true); });
+    On(t, Token::CURSOR_BLOCK_STEADY, [](const Action& a) { SetCursorShape(a.in, CursorShape::Block, false); });
+    On(t, Token::CURSOR_UNDERLINE_BLINK, [](const Action& a) { SetCursorShape(a.in, CursorShape::Underline, true); });
+    On(t, Token::CURSOR_UNDERLINE_STEADY, [](const Action& a) { SetCursorShape(a.in, CursorShape::Underline, false); });
+    On(t, Token::SWITCH_TO_VT220, [](const Action& a) {
+        SelectTerminalType(a.in, "VT220", true);
+        a.in.family.switchedFromC332 = true;
+    });
+}
+
+constexpr void AttributeActions(ActionTable& t) {
+    On(t, Token::FIELD_ATTRIBUTE, [](const Action& a) { EmbeddedAttribute(a.s, a.p1); });
+    On(t, Token::FIELD_ATTRIBUTE_KEEP, [](const Action& a) { FieldAttributeKeepingProtection(a.s, a.p1); });
+    On(t, Token::CHAR_ATTRIBUTE, [](const Action& a) { CharacterAttribute(a.in, a.p1); });
+    On(t, Token::PROTECT_FIELD_BITS, [](const Action& a) { a.t.protectFieldBits = uint8_t(a.p1 & 15); });
+    On(t, Token::PROTECT_BITS_NORMAL, [](const Action& a) { a.t.protectFieldBits = 0; });
+    On(t, Token::PROTECT_BITS_REVERSE, [](const Action& a) { a.t.protectFieldBits = 4; });
+    On(t, Token::PROTECT_BITS_DIM, [](const Action& a) { a.t.protectFieldBits = 1; });
+    On(t, Token::PROTECT_BITS_ADD_BLINK, [](const Action& a) { a.t.protectFieldBits |= 2; });
+    On(t, Token::PROTECT_BITS_ADD_UNDERLINE, [](const Action& a) { a.t.protectFieldBits |= 8; });
+    On(t, Token::PROTECT_BITS_ADD_REVERSE, [](const Action& a) { a.t.protectFieldBits |= 4; });
+    On(t, Token::PROTECT_BITS_ADD_DIM, [](const Action& a) { a.t.protectFieldBits |= 1; });
+}
+
+// Graphics shifts, banks, the IBM 3161 sets.
+constexpr void CharsetActions(ActionTable& t) {
+    On(t, Token::GRAPHICS_SHIFT_ON, [](const Action& a) { a.in.charsets.gl = GraphicsOf(a.in.charsets.gl); });
+    On(t, Token::GRAPHICS_SHIFT_OFF, [](const Action& a) { a.in.charsets.gl = TextOf(a.in.charsets.gl); });
+    On(t, Token::GRAPHICS_CHAR, [](const Action& a) {
+        WriteUnit(a.s, MapGraphic(GraphicsOf(a.in.charsets.gl), 0, uint8_t(a.p1)));
+        a.in.charsets.gl = TextOf(a.in.charsets.gl);
+    });
+    On(t, Token::ESC_GRAPHIC, [](const Action& a) {
+        if (a.p1 < 33) WriteUnit(a.s, MapGraphic(GraphicsOf(a.in.charsets.gl), 0, uint8_t(a.p1)));
+        // Not a sequence of this family: the byte is read again.
+        else a.in.giveBack.insert(a.in.giveBack.begin(), char(a.p1));
+    });
+    On(t, Token::BANK_LOAD, [](const Action& a) {
+        const int bank = BankNumber(a.p1), set = BankSet(a.in, a.m.params[1]);
+        if (bank >= 0 && set >= 0) a.in.family.banks[size_t(bank)] = uint8_t(set);
+    });
+    On(t, {Token::G0_FROM_BANK, Token::G1_FROM_BANK}, [](const Action& a) {
+        const int bank = BankNumber(a.p1);
+        if (bank >= 0) SetG(a.in, a.tok == Token::G0_FROM_BANK ? 0 : 1, a.in.family.banks[size_t(bank)]);
+    });
+    On(t, Token::GL_TABLE_PROTECTED, [](const Action& a) {
+        a.in.charsets.gl = kSetTable;
+        a.in.charsets.glNational = kNrcNone;
+        a.t.writeProtection = 1;
+    });
+    On(t, Token::GL_G0_UNPROTECTED, [](const Action& a) {
+        CharsetState& cs = a.in.charsets;
+        cs.glIndex = 0;
+        cs.gl = cs.g[0];
+        cs.glNational = cs.national[0];
+        a.t.writeProtection = 0;
+    });
+    On(t, {Token::IBM_G0_SELECT, Token::IBM_G1_SELECT}, [](const Action& a) {
+        if (a.p1 != '@' && a.p1 != 'A') return;
+        const int set = a.tok == Token::IBM_G0_SELECT ? 0 : 1;
+        SetG(a.in, set, a.p1 == '@' ? uint8_t(kSetAscii) : uint8_t(kSetIbm3161));
+        if (set == 1) {
+            a.in.charsets.grIndex = 1;
+            a.in.charsets.gr = a.in.charsets.g[1];
+        }
+    });
+}
+
+constexpr void PageActions(ActionTable& t) {
+    On(t, Token::SELECT_PAGE, [](const Action& a) {
+        const int page = a.m.given ? a.p1 : PageOfRow(a.in, a.m);
+        if (page != kOmitted) SwitchPage(a.in, page);
+    });
+    On(t, Token::PAGE_NEXT, [](const Action& a) { SwitchPage(a.in, (a.s.currentPage + 1) % kPageCount); });
+    On(t, Token::PAGE_PREVIOUS, [](const Action& a) {
+        SwitchPage(a.in, (a.s.currentPage + kPageCount - 1) % kPageCount);
+    });
+    On(t, Token::PAGE_AND_CURSOR, [](const Action& a) {
+        const int page = a.p1 - 17;
+        if (page < 0 || page >= kPageCount) return;
+        SwitchPage(a.in, page);
+        GotoRowCol(a.s, std::max(a.m.params[1], 1), std::max(a.m.params[2], 1));
+    });
+}
+
+// Reads of the cursor and the screen.
+constexpr void ReadActions(ActionTable& t) {
+    On(t, Token::CURSOR_READ, [](const Action& a) {
+        a.in.reply += std::string{Binary(a.t.cursorRow), Binary(CursorColumn(a.s)), '\r'};
+    });
+    On(t, Token::CURSOR_READ_NO_CR, [](const Action& a) {
+        a.in.reply += std::string{Binary(a.t.cursorRow), Binary(CursorColumn(a.s))};
+    });
+    On(t, Token::CURSOR_READ_PAGE, [](const Action& a) {
+        a.in.reply += std::string{char('0' + a.s.currentPage), Binary(a.t.cursorRow), Binary(CursorColumn(a.s)), '\r'};
+    });
+    On(t, Token::CURSOR_READ_DECIMAL, [](const Action& a) {
+        a.in.reply += TwoDigits(a.t.cursorRow, 2) + "R" + TwoDigits(CursorColumn(a.s), 3) + "C";
+    });
+    On(t, Token::HOST_READY_REPORT, [](const Action& a) { a.in.reply += a.in.hostReady ? "B" : "F"; });
+    On(t, Token::REPLY_ESC, [](const Action& a) { a.in.reply += ESC; });
+    On(t, Token::SEND_LINE, [](const Action& a) { SendLine(a.in, false); });
+    On(t, Token::SEND_LINE_MARKED, [](const Action& a) { SendLine(a.in, true); });
+    On(t, Token::SEND_CHAR, [](const Action& a) {
+        a.in.reply += HostByte(CellAt(a.s, a.t.cursorRow, CursorColumn(a.s)).ch);
+    });
+}
+
+constexpr void RectangleActions(ActionTable& t) {
+    On(t, Token::RECT_FILL_TO, [](const Action& a) {
+        FillTo(a.in, a.p1, a.m.params[1], Cell{a.in.family.rectChar, CurrentFill(a.s)}, false);
+    });
+    On(t, Token::RECT_FILL_SIZE, [](const Action& a) {
+        FillSize(a.in, a.p1, a.m.params[1], Cell{a.in.family.rectChar, CurrentFill(a.s)}, false);
+    });
+    On(t, Token::RECT_FILL_CHAR, [](const Action& a) {
+        a.in.family.rectChar = Cp437(uint8_t(std::clamp(a.m.params[2] + 31, 0, 255)));
+        FillTo(a.in, a.p1, a.m.params[1], Cell{a.in.family.rectChar, a.t.colourTable[0]}, false);
+    });
+    On(t, Token::RECT_FILL_TO_PROTECTED, [](const Action& a) {
+        FillTo(a.in, a.p1, a.m.params[1], Cell{a.in.family.rectChar, CurrentFill(a.s)}, true);
+    });
+    On(t, Token::RECT_FILL_SIZE_PROTECTED, [](const Action& a) {
+        FillSize(a.in, a.p1, a.m.params[1], Cell{a.in.family.rectChar, CurrentFill(a.s)}, true);
+    });
+}
+
+// The status line, labels, title and answerback.
+constexpr void StatusActions(ActionTable& t) {
+    On(t, Token::HOST_STATUS_TEXT, [](const Action& a) { SetHostStatus(a.in, "", a.text); });
+    On(t, Token::HOST_STATUS_TEXT_BLANK, [](const Action& a) { SetHostStatus(a.in, " ", a.text); });
+    On(t, Token::HOST_STATUS_ON, [](const Action& a) { a.in.family.hostStatusOn = true; });
+    On(t, Token::HOST_STATUS_OFF, [](const Action& a) {
+        a.in.family.hostStatusOn = false;
+        a.in.family.statusText = kDefaultStatusText16;
+    });
+    On(t, Token::CLEAR_STATUS_RESET, [](const Action& a) {
+        ClearFamilyScreen(a.in);
+        a.in.family.hostStatusOn = false;
+        a.in.family.statusText = kDefaultStatusText16;
+        a.in.hostReady = true;
+    });
+    On(t, Token::KEY_OR_LABEL, [](const Action& a) {
+        a.in.keySelector = uint8_t(a.p1);
+        a.in.continuation = Continuation::KeyOrLabel;
+    });
+    On(t, Token::LABEL_LINE, [](const Action& a) { WriteLabel(a.in, a.p1, a.text); });
+    On(t, Token::SET_TITLE, [](const Action& a) { a.in.title = Latin1Text(a.text, 100); });
+    On(t, Token::ANSWERBACK_FLAGS, [](const Action& a) { SendAnswerback(a.in); });
+    On(t, Token::ANSWERBACK_SET, [](const Action& a) {
+        a.in.config.answerback.assign(a.text.begin(), a.text.begin() + std::min<size_t>(a.text.size(), 30));
+    });
+    On(t, Token::ANSWERBACK_CONCEAL, [](const Action& a) { a.in.family.answerbackConcealed = true; });
+    On(t, Token::ANSWERBACK_REVEAL, [](const Action& a) { a.in.family.answerbackConcealed = false; });
+    On(t, Token::ANSWERBACK_ENABLE, [](const Action& a) { a.in.family.answerbackEnabled = true; });
+    On(t, Token::ANSWERBACK_DISABLE, [](const Action& a) { a.in.family.answerbackEnabled = false; });
+    On(t, Token::CHAR_DEFINITION_START, [](const Action& a) { a.in.continuation = Continuation::CharDefinition; });
+}
+
+constexpr ActionTable kFamilyActions = [] {
+    ActionTable t{};
+    WrappingCursorActions(t);
+    CursorActions(t);
+    LineAndTabActions(t);
+    EraseActions(t);
+    LineAndCharActions(t);
+    ProtectModeActions(t);
+    ModeActions(t);
+    AttributeActions(t);
+    CharsetActions(t);
+    PageActions(t);
+    ReadActions(t);
+    RectangleActions(t);
+    StatusActions(t);
+    return t;
+}();
+
+}  // namespace
+
+
 namespace detail {
 
 void SwitchPage(Interpreter& in, int n) {
@@ -399,365 +785,7 @@ void SelectFamilyDefaults(Interpreter& in, const TerminalType& type, const Termi
     in.screen->term.scrollingAllowed = true;
 }
 
-bool FamilyDispatch(Interpreter& in, Token tok, const ScanMatch& m, std::span<const uint8_t> text) {
-    Screen& s = *in.screen;
-    TerminalState& t = s.term;
-    FamilyState& f = in.family;
-    const int p1 = m.params[0];
-    switch (tok) {
-    // Cursor motions; in protect mode each ends on an unprotected cell.
-    case Token::CURSOR_HOME: GotoRowCol(s, 1, 1); Skip(s, 1); break;
-    case Token::CURSOR_LEFT_WRAP: CursorLeftWrap(s, Repeat(m)); Skip(s, -1); break;
-    case Token::CURSOR_LEFT_ROW_WRAP:
-        GotoRowCol(s, t.cursorRow, CursorColumn(s) > 1 ? CursorColumn(s) - 1 : s.buf.lineLength);
-        Skip(s, -1);
-        break;
-    case Token::CURSOR_RIGHT_WRAP: CursorRightWrap(s, Repeat(m)); Skip(s, 1); break;
-    case Token::CURSOR_RIGHT_ROW_WRAP:
-        GotoRowCol(s, t.cursorRow, CursorColumn(s) < s.buf.lineLength ? CursorColumn(s) + 1 : 1);
-        Skip(s, 1);
-        break;
-    case Token::CURSOR_UP_WRAP:
-        GotoRowCol(s, t.cursorRow > 1 ? t.cursorRow - 1 : s.buf.rows, CursorColumn(s));
-        Skip(s, -1);
-        break;
-    case Token::CURSOR_DOWN_WRAP:
-        GotoRowCol(s, t.cursorRow < s.buf.rows ? t.cursorRow + 1 : 1, CursorColumn(s));
-        Skip(s, 1);
-        break;
-    case Token::CURSOR_UP: {
-        const int stop = t.cursorRow >= t.topMargin ? t.topMargin : 1;
-        GotoRowCol(s, std::max(t.cursorRow - std::min(Repeat(m), s.buf.rows), stop), CursorColumn(s));
-        Skip(s, -1);
-        break;
-    }
-    case Token::CURSOR_DOWN: {
-        const int stop = t.cursorRow <= t.bottomMargin ? t.bottomMargin : s.buf.rows;
-        GotoRowCol(s, std::min(t.cursorRow + std::min(Repeat(m), s.buf.rows), stop), CursorColumn(s));
-        Skip(s, 1);
-        break;
-    }
-    case Token::CURSOR_RIGHT:
-        GotoRowCol(s, t.cursorRow, std::min(CursorColumn(s) + std::min(Repeat(m), s.buf.lineLength), s.buf.lineLength));
-        Skip(s, 1);
-        break;
-    case Token::CURSOR_LEFT:
-        GotoRowCol(s, t.cursorRow, std::max(CursorColumn(s) - Repeat(m), 1));
-        Skip(s, -1);
-        break;
-    case Token::CURSOR_POSITION: {
-        int row = std::max(p1, 1);
-        if (t.originMode) row = std::min(t.topMargin + row - 1, t.bottomMargin);
-        GotoRowCol(s, row, std::max(m.params[1], 1));
-        Skip(s, 1);
-        break;
-    }
-    case Token::CURSOR_ADDRESS_COL_ROW: {
-        int row = m.params[1];
-        if (row >= 49) row -= 48;
-        GotoRowCol(s, std::max(row, 1), std::max(p1, 1));
-        Skip(s, 1);
-        break;
-    }
-    case Token::CURSOR_ROW:
-        if (p1 >= 1) GotoRowCol(s, p1, CursorColumn(s));
-        Skip(s, 1);
-        break;
-    case Token::CURSOR_COLUMN:
-        if (p1 >= 1) GotoRowCol(s, t.cursorRow, p1);
-        Skip(s, 1);
-        break;
-    case Token::CARRIAGE_RETURN:
-        CarriageReturn(s);
-        if (in.config.autoLineFeed) LineFeed(s);
-        Skip(s, 1);
-        break;
-    case Token::LINE_FEED: LineFeed(s); Skip(s, 1); break;
-    case Token::NEXT_LINE: CarriageReturn(s); LineFeed(s); Skip(s, 1); break;
-    case Token::REVERSE_INDEX:
-        if (t.cursorRow == t.topMargin) {
-            if (t.scrollingAllowed && t.protectMode == 0) ScrollRegionDown(s, 1);
-        } else if (t.cursorRow > 1) {
-            GotoRowCol(s, t.cursorRow - 1, CursorColumn(s));
-        }
-        Skip(s, -1);
-        break;
-    case Token::TAB: TabForward(s, 1); Skip(s, 1); break;
-    case Token::TAB_FORWARD: TabForward(s, std::min(Repeat(m), TabStops::kCapacity)); Skip(s, 1); break;
-    case Token::BACK_TAB: TabBackward(s, std::min(Repeat(m), TabStops::kCapacity)); Skip(s, -1); break;
-    case Token::FIELD_TAB: FieldTab(s, true); break;
-    case Token::TAB_OR_FIELD:
-        if (t.protectMode == 2) {
-            FieldTab(s, false);
-        } else {
-            TabForward(s, 1);
-            Skip(s, 1);
-        }
-        break;
-
-    // Erasures: in protect mode only unprotected cells.
-    case Token::CLEAR_SCREEN: ClearFamilyScreen(in); break;
-    case Token::CLEAR_SCREEN_ALWAYS: ClearScreen(s); break;
-    case Token::CLEAR_TO_NORMAL:
-        t.attributeIndex = 0;
-        t.writeProtection = 0;
-        t.protectMode = 0;
-        t.scrollingAllowed = true;
-        t.insertMode = false;
-        PushScreenToReview(s);
-        GotoRowCol(s, 1, 1);
-        break;
-    case Token::FILL_SCREEN: {
-        const uint16_t ch = Cp437(uint8_t(p1));
-        if (t.protectMode) {
-            EraseUnprotected(s, 5, ResetsAttribute(in), ch);
-            HomeSkipping(s);
-        } else {
-            FillRect(s, Rect{1, 1, s.buf.rows, s.buf.lineLength}, Cell{ch, t.colourTable[0]});
-            GotoRowCol(s, 1, 1);
-        }
-        break;
-    }
-    case Token::ERASE_LINE_END:
-        if (t.protectMode) EraseUnprotected(s, 0, ResetsAttribute(in));
-        else EraseToLineEnd(s);
-        break;
-    case Token::ERASE_LINE_FIELD:
-        if (t.protectMode) EraseUnprotected(s, 6, ResetsAttribute(in));
-        else EraseToLineEnd(s);
-        break;
-    case Token::ERASE_SCREEN_END:
-        if (t.protectMode) EraseUnprotected(s, 3, ResetsAttribute(in));
-        else EraseToScreenEnd(s);
-        break;
-    case Token::ERASE_UNPROTECTED_END: EraseUnprotected(s, 3, ResetsAttribute(in)); break;
-
-    // Lines and characters.
-    case Token::INSERT_LINES:
-    case Token::DELETE_LINES:
-        if (t.cursorRow >= t.topMargin && t.cursorRow <= t.bottomMargin) {
-            const int n = std::min(Repeat(m), s.buf.rows);
-            if (tok == Token::INSERT_LINES) InsertLines(s, n);
-            else DeleteLines(s, n);
-        }
-        break;
-    case Token::INSERT_LINE_COL1:
-    case Token::DELETE_LINE_COL1:
-        if (t.protectMode == 0) {
-            if (tok == Token::INSERT_LINE_COL1) InsertLines(s, 1);
-            else DeleteLines(s, 1);
-            CarriageReturn(s);
-        }
-        break;
-    case Token::INSERT_LINE_PROTECTED: InsertLinesProtected(s, 1); break;
-    case Token::DELETE_LINE_PROTECTED: DeleteLinesProtected(s, 1); break;
-    case Token::INSERT_CHARS: InsertChars(s, std::min(Repeat(m), s.buf.lineLength)); break;
-    case Token::DELETE_CHARS: DeleteChars(s, std::min(Repeat(m), s.buf.lineLength)); break;
-    case Token::DELETE_CHAR_PROTECTED: DeleteCharsProtected(s, 1); break;
-    case Token::INSERT_WRITE_CP437: {
-        InsertChars(s, 1);
-        const char16_t u = char16_t(Cp437(uint8_t(p1)));
-        WriteUnits(s, std::u16string_view(&u, 1));
-        break;
-    }
-    case Token::SHIFT_SCREEN_LEFT: ShiftScreenLeft(s, 1); break;
-    case Token::SHIFT_SCREEN_RIGHT: ShiftScreenRight(s, 1); break;
-
-    // Modes.
-    case Token::INSERT_MODE_TOGGLE: t.insertMode = !t.insertMode; break;
-    case Token::PROTECT_MODE_ON: t.protectMode = 1; Skip(s, 1); break;
-    case Token::BLOCK_MODE_ON:
-        t.protectMode = 2;
-        t.scrollingAllowed = false;
-        break;
-    case Token::PROTECT_MODE_OFF:
-        // Leaving block mode lets the screen scroll again.
-        if (t.protectMode == 2) t.scrollingAllowed = true;
-        t.protectMode = 0;
-        break;
-    case Token::WRITE_PROTECT_ON: t.writeProtection = 1; break;
-    case Token::WRITE_PROTECT_OFF: t.writeProtection = 0; break;
-    case Token::SCROLLING_OFF: t.scrollingAllowed = false; break;
-    case Token::SCROLLING_ON: t.scrollingAllowed = true; break;
-    case Token::DUPLEX:
-        if (p1 == 'F') in.fullDuplex = true;
-        else if (p1 == 'H') in.fullDuplex = false;
-        break;
-    case Token::IBM_COMPAT_ON: f.ibmCompatible = true; break;
-    case Token::IBM_COMPAT_OFF: f.ibmCompatible = false; break;
-    case Token::WIDTH_CLEAR_NEVER: f.widthClearRule = 1; break;
-    case Token::WIDTH_CLEAR_CHANGED: f.widthClearRule = 2; break;
-    case Token::ROWS_24: SetRows(in, 24); break;
-    case Token::ROWS_25: SetRows(in, 25); break;
-    case Token::ROWS_42: SetRows(in, 42); break;
-    case Token::ROWS_43: SetRows(in, 43); break;
-    case Token::CHAR_SEND_ON: f.charSendMode = true; break;
-    case Token::CHAR_SEND_OFF: f.charSendMode = false; break;
-    case Token::SOFT_RESET_HOME:
-        SelectTerminalType(in, in.type->name, true);
-        GotoRowCol(s, 1, 1);
-        break;
-    case Token::C332_MODE_SET: PrivateModes(in, m, true); break;
-    case Token::C332_MODE_RESET: PrivateModes(in, m, false); break;
-    case Token::CURSOR_BLOCK_BLINK: SetCursorShape(in, CursorShape::Block, true); break;
-    case Token::CURSOR_BLOCK_STEADY: SetCursorShape(in, CursorShape::Block, false); break;
-    case Token::CURSOR_UNDERLINE_BLINK: SetCursorShape(in, CursorShape::Underline, true); break;
-    case Token::CURSOR_UNDERLINE_STEADY: SetCursorShape(in, CursorShape::Underline, false); break;
-
-    // Attributes.
-    case Token::FIELD_ATTRIBUTE: EmbeddedAttribute(s, p1); break;
-    case Token::FIELD_ATTRIBUTE_KEEP: FieldAttributeKeepingProtection(s, p1); break;
-    case Token::CHAR_ATTRIBUTE: CharacterAttribute(in, p1); break;
-    case Token::PROTECT_FIELD_BITS: t.protectFieldBits = uint8_t(p1 & 15); break;
-    case Token::PROTECT_BITS_NORMAL: t.protectFieldBits = 0; break;
-    case Token::PROTECT_BITS_REVERSE: t.protectFieldBits = 4; break;
-    case Token::PROTECT_BITS_DIM: t.protectFieldBits = 1; break;
-    case Token::PROTECT_BITS_ADD_BLINK: t.protectFieldBits |= 2; break;
-    case Token::PROTECT_BITS_ADD_UNDERLINE: t.protectFieldBits |= 8; break;
-    case Token::PROTECT_BITS_ADD_REVERSE: t.protectFieldBits |= 4; break;
-    case Token::PROTECT_BITS_ADD_DIM: t.protectFieldBits |= 1; break;
-
-    // Character sets: graphics shifts, banks, the IBM 3161 sets.
-    case Token::GRAPHICS_SHIFT_ON: in.charsets.gl = GraphicsOf(in.charsets.gl); break;
-    case Token::GRAPHICS_SHIFT_OFF: in.charsets.gl = TextOf(in.charsets.gl); break;
-    case Token::GRAPHICS_CHAR:
-        WriteUnit(s, MapGraphic(GraphicsOf(in.charsets.gl), 0, uint8_t(p1)));
-        in.charsets.gl = TextOf(in.charsets.gl);
-        break;
-    case Token::ESC_GRAPHIC:
-        if (p1 < 33) {
-            WriteUnit(s, MapGraphic(GraphicsOf(in.charsets.gl), 0, uint8_t(p1)));
-        } else {
-            // Not a sequence of this family: the byte is read again.
-            in.giveBack.insert(in.giveBack.begin(), char(p1));
-        }
-        break;
-    case Token::BANK_LOAD: {
-        const int bank = BankNumber(p1), set = BankSet(in, m.params[1]);
-        if (bank >= 0 && set >= 0) f.banks[size_t(bank)] = uint8_t(set);
-        break;
-    }
-    case Token::G0_FROM_BANK:
-    case Token::G1_FROM_BANK: {
-        const int bank = BankNumber(p1);
-        if (bank >= 0) SetG(in, tok == Token::G0_FROM_BANK ? 0 : 1, f.banks[size_t(bank)]);
-        break;
-    }
-    case Token::GL_TABLE_PROTECTED:
-        in.charsets.gl = kSetTable;
-        in.charsets.glNational = kNrcNone;
-        t.writeProtection = 1;
-        break;
-    case Token::GL_G0_UNPROTECTED:
-        in.charsets.glIndex = 0;
-        in.charsets.gl = in.charsets.g[0];
-        in.charsets.glNational = in.charsets.national[0];
-        t.writeProtection = 0;
-        break;
-    case Token::IBM_G0_SELECT:
-    case Token::IBM_G1_SELECT: {
-        if (p1 != '@' && p1 != 'A') break;
-        const int set = tok == Token::IBM_G0_SELECT ? 0 : 1;
-        SetG(in, set, p1 == '@' ? uint8_t(kSetAscii) : uint8_t(kSetIbm3161));
-        if (set == 1) {
-            in.charsets.grIndex = 1;
-            in.charsets.gr = in.charsets.g[1];
-        }
-        break;
-    }
-
-    // Pages.
-    case Token::SELECT_PAGE: {
-        const int page = m.given ? p1 : PageOfRow(in, m);
-        if (page != kOmitted) SwitchPage(in, page);
-        break;
-    }
-    case Token::PAGE_NEXT: SwitchPage(in, (s.currentPage + 1) % kPageCount); break;
-    case Token::PAGE_PREVIOUS: SwitchPage(in, (s.currentPage + kPageCount - 1) % kPageCount); break;
-    case Token::PAGE_AND_CURSOR: {
-        const int page = p1 - 17;
-        if (page < 0 || page >= kPageCount) break;
-        SwitchPage(in, page);
-        GotoRowCol(s, std::max(m.params[1], 1), std::max(m.params[2], 1));
-        break;
-    }
-
-    // Reads of the cursor and the screen.
-    case Token::CURSOR_READ:
-        in.reply += std::string{Binary(t.cursorRow), Binary(CursorColumn(s)), '\r'};
-        break;
-    case Token::CURSOR_READ_NO_CR:
-        in.reply += std::string{Binary(t.cursorRow), Binary(CursorColumn(s))};
-        break;
-    case Token::CURSOR_READ_PAGE:
-        in.reply += std::string{char('0' + s.currentPage), Binary(t.cursorRow), Binary(CursorColumn(s)), '\r'};
-        break;
-    case Token::CURSOR_READ_DECIMAL:
-        in.reply += TwoDigits(t.cursorRow, 2) + "R" + TwoDigits(CursorColumn(s), 3) + "C";
-        break;
-    case Token::HOST_READY_REPORT: in.reply += in.hostReady ? "B" : "F"; break;
-    case Token::REPLY_ESC: in.reply += ESC; break;
-    case Token::SEND_LINE: SendLine(in, false); break;
-    case Token::SEND_LINE_MARKED: SendLine(in, true); break;
-    case Token::SEND_CHAR: in.reply += HostByte(CellAt(s, t.cursorRow, CursorColumn(s)).ch); break;
-
-    // Rectangles.
-    case Token::RECT_FILL_TO:
-        FillTo(in, p1, m.params[1], Cell{f.rectChar, CurrentFill(s)}, false);
-        break;
-    case Token::RECT_FILL_SIZE:
-        FillSize(in, p1, m.params[1], Cell{f.rectChar, CurrentFill(s)}, false);
-        break;
-    case Token::RECT_FILL_CHAR:
-        f.rectChar = Cp437(uint8_t(std::clamp(m.params[2] + 31, 0, 255)));
-        FillTo(in, p1, m.params[1], Cell{f.rectChar, t.colourTable[0]}, false);
-        break;
-    case Token::RECT_FILL_TO_PROTECTED:
-        FillTo(in, p1, m.params[1], Cell{f.rectChar, CurrentFill(s)}, true);
-        break;
-    case Token::RECT_FILL_SIZE_PROTECTED:
-        FillSize(in, p1, m.params[1], Cell{f.rectChar, CurrentFill(s)}, true);
-        break;
-
-    // Status line, labels, title, answerback.
-    case Token::HOST_STATUS_TEXT: SetHostStatus(in, "", text); break;
-    case Token::HOST_STATUS_TEXT_BLANK: SetHostStatus(in, " ", text); break;
-    case Token::HOST_STATUS_ON: f.hostStatusOn = true; break;
-    case Token::HOST_STATUS_OFF:
-        f.hostStatusOn = false;
-        f.statusText = kDefaultStatusText16;
-        break;
-    case Token::CLEAR_STATUS_RESET:
-        ClearFamilyScreen(in);
-        f.hostStatusOn = false;
-        f.statusText = kDefaultStatusText16;
-        in.hostReady = true;
-        break;
-    case Token::KEY_OR_LABEL:
-        in.keySelector = uint8_t(p1);
-        in.continuation = Continuation::KeyOrLabel;
-        break;
-    case Token::LABEL_LINE: WriteLabel(in, p1, text); break;
-    case Token::SET_TITLE: in.title = Latin1Text(text, 100); break;
-    case Token::ANSWERBACK_FLAGS: SendAnswerback(in); break;
-    case Token::ANSWERBACK_SET:
-        in.config.answerback.assign(text.begin(), text.begin() + std::min<size_t>(text.size(), 30));
-        break;
-    case Token::ANSWERBACK_CONCEAL: f.answerbackConcealed = true; break;
-    case Token::ANSWERBACK_REVEAL: f.answerbackConcealed = false; break;
-    case Token::ANSWERBACK_ENABLE: f.answerbackEnabled = true; break;
-    case Token::ANSWERBACK_DISABLE: f.answerbackEnabled = false; break;
-    case Token::CHAR_DEFINITION_START: in.continuation = Continuation::CharDefinition; break;
-
-    case Token::SWITCH_TO_VT220:
-        SelectTerminalType(in, "VT220", true);
-        in.family.switchedFromC332 = true;
-        break;
-    default:
-        return false;
-    }
-    return true;
-}
+const ActionTable& FamilyActions() { return kFamilyActions; }
 
 }  // namespace detail
 

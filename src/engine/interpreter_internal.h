@@ -1,5 +1,7 @@
 #pragma once
 // Shared by the interpreter's source files; not for other callers.
+#include <array>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,10 +22,34 @@ void SendReplyNow(Interpreter& in, std::string_view bytes);
 // 8-bit replies are on.
 std::string ReplyPiece(const Interpreter& in, std::string_view text);
 
-// The actions of the families with fixed-prefix sequences (N7900,
-// VIEWPOINT, WYSE60, C332, TV965, ibm3161): true when the token was
-// performed, false when the shared action applies.
-bool FamilyDispatch(Interpreter& in, Token tok, const ScanMatch& m, std::span<const uint8_t> text);
+// What an action is given: the matched token (after the dispatcher's own
+// mapping), its parameters and what a text row or continuation collected.
+struct Action {
+    Interpreter& in;
+    Screen& s;
+    TerminalState& t;
+    const ScanMatch& m;
+    std::span<const uint8_t> text;
+    Continuation finished;
+    Token tok;
+    int p1;  // the first parameter, the one most actions read
+};
+
+// One handler per token; an empty entry has no action in that table.
+using ActionHandler = void (*)(const Action&);
+using ActionTable = std::array<ActionHandler, kTokenLimit>;
+
+constexpr void On(ActionTable& table, Token tok, ActionHandler h) { table[std::size_t(tok)] = h; }
+constexpr void On(ActionTable& table, std::initializer_list<Token> toks, ActionHandler h) {
+    for (Token tok : toks) table[std::size_t(tok)] = h;
+}
+
+// The actions every family shares (the ANSI family's), and the actions of
+// the families with fixed-prefix sequences (N7900, VIEWPOINT, WYSE60, C332,
+// TV965, ibm3161), which take the place of the shared ones where they have
+// their own.
+const ActionTable& SharedActions();
+const ActionTable& FamilyActions();
 
 // Brings up page n (0-7) with the terminal type it belongs to.
 void SwitchPage(Interpreter& in, int n);
