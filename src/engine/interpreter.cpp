@@ -172,200 +172,242 @@ void SinglePrintable(Interpreter& in, uint8_t b) {
     in.haveLastChar = true;
 }
 
-// Handles the bytes of one piece of input; returns how many it took. It
-// returns early when the input must be looked at again: bytes were given
-// back, a handler may have read input itself, or the step must stop.
-std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
-    Screen& s = *in.screen;
-    const bool strip = !in.descriptor->eightBitData || in.config.sevenBit;
-    const bool vt = in.emulationFamily == kEmulationVt;
-    const std::size_t n = data.size();
+// One piece of input as ProcessPiece works through it.
+struct Piece {
+    Interpreter& in;
+    std::span<const uint8_t> data;
+    uint8_t mask;  // 0x7F where the data is read as 7-bit
     // Without an awaited text, monitor mode, capture or a host character
     // set no byte needs looking at before the emulation; the modes are
     // looked at again after anything that may have changed them.
-    auto noSpecialMode = [&in] { return in.waitFor.empty() && !in.monitor && !in.capture && !in.hostCharsets; };
-    bool plain = noSpecialMode();
+    bool plain = false;
     ScanMatch m;  // the numeric reader's, which sets all of it
+
+    bool Strip() const { return mask != 0xFF; }
+    uint8_t At(std::size_t i) const { return uint8_t(data[i] & mask); }
+    void LookAtModes() {
+        plain = in.waitFor.empty() && !in.monitor && !in.capture && !in.hostCharsets;
+    }
+    // Whether the input must be looked at again before the next byte: bytes
+    // were given back, a handler may have read input itself, or the step
+    // must stop.
+    bool MustReturn() const {
+        return in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty();
+    }
+    void SetBytesWaiting(std::size_t from) {
+        in.screen->bytesWaiting = int(std::min<std::size_t>(data.size() - from, 1 << 20));
+    }
+};
+
+enum class Step : uint8_t { Next, Return, NotTaken };
+
+// The modes that look at a byte before the emulation: an awaited text,
+// monitor mode, capture and a host character set.
+Step SpecialModeByte(Piece& p, uint8_t b, std::size_t& i) {
+    Interpreter& in = p.in;
+    if (!in.waitFor.empty()) RememberHistory(in, b);
+    if (in.monitor) {
+        MonitorByte(in, b);
+        ++i;
+        return Step::Next;
+    }
+    if (in.capture && CaptureTakesByte(in, b)) {
+        ++i;
+        return Step::Next;
+    }
+    if (!TakesHostCharsetByte(in, b)) return Step::NotTaken;
+    HostCharsetByte(in, b);
+    ++i;
+    if (p.MustReturn()) return Step::Return;
+    p.LookAtModes();
+    return Step::Next;
+}
+
+// After a sequence's action: its parameter and intermediate bytes are taken
+// straight from the input, within the sequence bound.
+Step AfterAction(Piece& p, std::size_t& i) {
+    Interpreter& in = p.in;
+    if (in.seqLen >= 2 && in.continuation == Continuation::None && InControlString(in.tables, in.seq, in.seqLen))
+        i = TakeParameterBytes(in, p.data, i, p.Strip());
+    if (p.MustReturn()) return Step::Return;
+    p.LookAtModes();
+    return Step::Next;
+}
+
+// ESC and an introducer: the start of a control sequence. ESC [ <numbers>
+// final, whole in this piece, is matched without collecting the bytes or
+// trying the rows; otherwise ESC and its introducer go to the buffer at
+// once, the parameters after them.
+Step ControlSequenceStart(Piece& p, std::size_t& i) {
+    Interpreter& in = p.in;
+    ResumeHeldOutput(in);
+    const uint8_t introducer = p.At(i + 1);
+    std::size_t took = 0;
+    if (introducer == '[' && (p.plain || !in.capture) &&
+        (took = ScanNumericCsi(in.tables, p.data.subspan(i + 2), p.mask, p.m)) > 0) {
+        i += 2 + took;
+        in.screen->bytesWaiting = int(std::min<std::size_t>(p.data.size() - i + 1, 1 << 20));
+        in.handedOff = false;
+        DispatchText(in, p.m, {}, Continuation::None);
+        return AfterAction(p, i);
+    }
+    in.seq[0] = ESC;
+    in.seq[1] = introducer;
+    in.seqLen = 2;
+    i = TakeParameterBytes(in, p.data, i + 2, p.Strip());
+    return Step::Next;
+}
+
+// Whether the byte at i starts a control sequence that ControlSequenceStart takes.
+bool StartsControlSequence(const Piece& p, uint8_t b, std::size_t i) {
+    const Interpreter& in = p.in;
+    return b == ESC && in.seqLen == 0 && in.continuation == Continuation::None && i + 1 < p.data.size() &&
+           (p.plain || (!in.monitor && in.waitFor.empty())) && in.tables.introducer[p.At(i + 1)];
+}
+
+// The line ends of plain text: performed by their token's action at once,
+// without the scanner; they hand nothing off and give nothing back.
+bool LineEnd(Piece& p, uint8_t b) {
+    Interpreter& in = p.in;
+    if (b >= 32 || b == ESC || in.seqLen != 0 || in.continuation != Continuation::None) return false;
+    const uint16_t tok = ControlToken(*in.descriptor, in.charsets.gl, b);
+    if (tok != uint16_t(Token::CARRIAGE_RETURN) && tok != uint16_t(Token::LINE_FEED)) return false;
+    ResumeHeldOutput(in);
+    ScanMatch m;
+    m.token = tok;
+    m.params[0] = b;
+    DispatchText(in, m, {}, Continuation::None);
+    return true;
+}
+
+// A control byte, or a byte of a sequence or continuation in progress.
+Step SequenceByte(Piece& p, uint8_t b, std::size_t& i) {
+    Interpreter& in = p.in;
+    if (in.continuation == Continuation::OscString && in.seqLen == 0 && p.plain && !IsOscStop(in, b)) {
+        i = TakeOscText(in, p.data, i, p.Strip());
+        return Step::Next;
+    }
+    p.SetBytesWaiting(i);
+    in.handedOff = false;
+    InterpretByte(in, b);
+    ++i;
+    return AfterAction(p, i);
+}
+
+// Printable ASCII is the same in code page 1252 and in UTF-16, and none of
+// it is a line glyph: the bytes are the units. Returns where the run ends.
+std::size_t AsciiRun(Piece& p, std::size_t i, std::size_t room) {
+    Screen& s = *p.in.screen;
+    const std::span<const uint8_t> data = p.data;
+    const std::size_t n = data.size();
+    const std::size_t end = std::min(n, i + room);
+    std::size_t j = i + 1;
+    std::span<const uint8_t> run;
+    uint8_t stripped[256];
+    if (!p.Strip()) {
+        // Byte by byte for the short runs between sequences, eight at a
+        // time once the run is longer.
+        const std::size_t head = std::min(end, i + 8);
+        while (j < head && data[j] >= 32 && data[j] <= 126) ++j;
+        if (j == head) {
+            for (; j + 8 <= end && AllPrintableAscii(data.data() + j); j += 8) {}
+            while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
+        }
+        run = data.subspan(i, j - i);
+    } else {
+        stripped[0] = p.At(i);
+        for (; j < end && j - i < sizeof stripped; ++j) {
+            const uint8_t c = p.At(j);
+            if (c < 32 || c > 126) break;
+            stripped[j - i] = c;
+        }
+        run = std::span<const uint8_t>(stripped, j - i);
+    }
+    s.bytesWaiting = int(std::min<std::size_t>(n - j, 1 << 20));
+    if (s.term.insertMode) InsertChars(s, int(run.size()));
+    WriteAscii(s, run);
+    p.in.lastChar = run.back();
+    p.in.haveLastChar = true;
+    return j;
+}
+
+// Bytes of 160 and above, through the GR set, up to the first lower one.
+std::size_t HighRun(Piece& p, std::size_t i, std::size_t room) {
+    Interpreter& in = p.in;
+    char16_t units[256];
+    std::size_t j = i;
+    const std::size_t end = std::min(p.data.size(), i + std::min<std::size_t>(room, 256));
+    const uint8_t gr = in.charsets.gr;
+    const uint8_t nat = in.charsets.national[in.charsets.grIndex & 3];
+    for (uint8_t c; j < end && (c = p.At(j)) >= 160; ++j) units[j - i] = char16_t(MapGraphic(gr, nat, c));
+    if (in.screen->term.insertMode) InsertChars(*in.screen, int(j - i));
+    WriteUnits(*in.screen, std::u16string_view(units, j - i));
+    in.lastChar = p.data[j - 1];
+    in.haveLastChar = true;
+    return j;
+}
+
+// A run of printable bytes written at once where nothing about them needs
+// looking at one by one; returns where it ends, or i when no run applies.
+std::size_t PrintableRun(Piece& p, uint8_t b, std::size_t i) {
+    Interpreter& in = p.in;
+    const TerminalState& t = in.screen->term;
+    const int len = in.screen->buf.lineLength;
+    const bool fast = (p.plain || (in.waitFor.empty() && !CaptureRunning(in))) && !in.feedPrintables &&
+                      t.protectMode == 0 && in.echoSuppression == 0 && in.charsets.singleShift < 0 &&
+                      t.cursorCol <= len;
+    if (!fast) return i;
+    const std::size_t room = std::size_t(len - t.cursorCol + 1);
+    const uint8_t gl = in.charsets.gl;
+    const bool asciiGl = (gl == kSetAscii && in.charsets.glNational == 0) || gl == kSetWyseText;
+    if (b < 127 && asciiGl) return AsciiRun(p, i, room);
+    if (b < 159 && gl != kSetAscii && gl != kSetWyseText) {
+        // The same byte repeated (a line of a box, say) is one write.
+        std::size_t j = i + 1;
+        while (j < p.data.size() && j - i < room && p.data[j] == p.data[i]) ++j;
+        WriteGraphic(in, b, int(j - i));
+        in.lastChar = b;
+        in.haveLastChar = true;
+        return j;
+    }
+    if (b >= 160) return HighRun(p, i, room);
+    return i;
+}
+
+// Handles the bytes of one piece of input; returns how many it took. It
+// returns early when the input must be looked at again.
+std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
+    const bool strip = !in.descriptor->eightBitData || in.config.sevenBit;
+    Piece p{in, data, uint8_t(strip ? 0x7F : 0xFF)};
+    p.LookAtModes();
+    const bool vt = in.emulationFamily == kEmulationVt;
     std::size_t i = 0;
-    while (i < n) {
-        uint8_t b = data[i];
-        if (strip) b &= 0x7F;
+    while (i < data.size()) {
+        const uint8_t b = p.At(i);
         if (b == 0 && in.config.ignoreNul) {
             ++i;
             continue;
         }
-        if (!plain) {
-            if (!in.waitFor.empty()) RememberHistory(in, b);
-            if (in.monitor) {
-                MonitorByte(in, b);
-                ++i;
-                continue;
-            }
-            if (in.capture && CaptureTakesByte(in, b)) {
-                ++i;
-                continue;
-            }
-            if (TakesHostCharsetByte(in, b)) {
-                HostCharsetByte(in, b);
-                ++i;
-                if (!in.giveBack.empty() || in.handedOff || in.stopRequested || in.waitMatched) return i;
-                plain = noSpecialMode();
-                continue;
-            }
-        }
-        if (b == ESC && in.seqLen == 0 && in.continuation == Continuation::None && i + 1 < n &&
-            (plain || (!in.monitor && in.waitFor.empty())) &&
-            in.tables.introducer[data[i + 1] & (strip ? 0x7F : 0xFF)]) {
-            // The start of a control sequence: ESC and its introducer go to
-            // the buffer at once, the parameters below.
-            ResumeHeldOutput(in);
-            const uint8_t mask = strip ? 0x7F : 0xFF;
-            const uint8_t introducer = uint8_t(data[i + 1] & mask);
-            // ESC [ <numbers> final, whole in this piece: the match without
-            // collecting the bytes or trying the rows.
-            std::size_t took = 0;
-            if (introducer == '[' && (plain || !in.capture) &&
-                (took = ScanNumericCsi(in.tables, data.subspan(i + 2), mask, m)) > 0) {
-                i += 2 + took;
-                s.bytesWaiting = int(std::min<std::size_t>(n - i + 1, 1 << 20));
-                in.handedOff = false;
-                if (m.token == uint16_t(Token::SGR) && in.emulationFamily != kEmulationOther && in.reply.empty()) {
-                    // Renditions, the most frequent sequence of all, go
-                    // straight to their action, as the dispatch would take
-                    // them: they end echo suppression and send nothing.
-                    in.echoSuppression = 0;
-                    SelectGraphicRendition(in, m);
-                    continue;
-                }
-                DispatchText(in, m, {}, Continuation::None);
-                if (in.seqLen >= 2 && in.continuation == Continuation::None &&
-                    InControlString(in.tables, in.seq, in.seqLen)) {
-                    i = TakeParameterBytes(in, data, i, strip);
-                }
-                if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty()) return i;
-                plain = noSpecialMode();
-                continue;
-            }
-            in.seq[0] = ESC;
-            in.seq[1] = introducer;
-            in.seqLen = 2;
-            i += 2;
-            i = TakeParameterBytes(in, data, i, strip);
-            continue;
-        }
-        if ((b == '\r' || b == '\n') && in.seqLen == 0 && in.continuation == Continuation::None &&
-            in.echoSuppression == 0 && in.charsets.gl != kSetControlDisplay &&
-            in.charsets.gl != kSetOemHighScoansi) {
-            // The line ends of plain text, as their tokens would do them.
-            const uint16_t tok = in.descriptor->controlTokens[b];
-            const bool cr = tok == uint16_t(Token::CARRIAGE_RETURN) && !in.config.autoLineFeed &&
-                            !in.config.crHandshake;
-            if (cr || tok == uint16_t(Token::LINE_FEED)) {
-                ResumeHeldOutput(in);
-                if (cr) CarriageReturn(s);
-                else LineFeed(s);
-                ++i;
-                continue;
-            }
-        }
-        if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
-            (vt && IsEightBitControl(b))) {
-            if (in.continuation == Continuation::OscString && in.seqLen == 0 && plain && !IsOscStop(in, b)) {
-                i = TakeOscText(in, data, i, strip);
-                continue;
-            }
-            s.bytesWaiting = int(std::min<std::size_t>(n - i, 1 << 20));
-            in.handedOff = false;
-            InterpretByte(in, b);
+        Step step = Step::NotTaken;
+        if (!p.plain) step = SpecialModeByte(p, b, i);
+        if (step == Step::NotTaken && StartsControlSequence(p, b, i)) step = ControlSequenceStart(p, i);
+        if (step == Step::NotTaken && LineEnd(p, b)) {
             ++i;
-            // Parameter and intermediate bytes of a control sequence are
-            // taken straight from the input, within the sequence bound.
-            if (in.seqLen >= 2 && in.continuation == Continuation::None &&
-                InControlString(in.tables, in.seq, in.seqLen)) {
-                i = TakeParameterBytes(in, data, i, strip);
-            }
-            if (in.handedOff || in.stopRequested || in.waitMatched || !in.giveBack.empty())
-                return i;
-            plain = noSpecialMode();
             continue;
         }
-        // Printable.
-        const TerminalState& t = s.term;
-        const int len = s.buf.lineLength;
-        const bool fast = (plain || (in.waitFor.empty() && !CaptureRunning(in))) && !in.feedPrintables && t.protectMode == 0 &&
-                          in.echoSuppression == 0 && in.charsets.singleShift < 0 &&
-                          t.cursorCol <= len;
-        if (fast) {
-            const std::size_t room = std::size_t(len - t.cursorCol + 1);
-            const uint8_t gl = in.charsets.gl;
-            if (b < 127 && ((gl == kSetAscii && in.charsets.glNational == 0) || gl == kSetWyseText)) {
-                // Printable ASCII is the same in code page 1252 and in UTF-16,
-                // and none of it is a line glyph: the bytes are the units.
-                const std::size_t end = std::min(n, i + room);
-                std::size_t j = i + 1;
-                std::span<const uint8_t> run;
-                uint8_t stripped[256];
-                if (!strip) {
-                    // Byte by byte for the short runs between sequences,
-                    // eight at a time once the run is longer.
-                    const std::size_t head = std::min(end, i + 8);
-                    while (j < head && data[j] >= 32 && data[j] <= 126) ++j;
-                    if (j == head) {
-                        for (; j + 8 <= end && AllPrintableAscii(data.data() + j); j += 8) {}
-                        while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
-                    }
-                    run = data.subspan(i, j - i);
-                } else {
-                    stripped[0] = b;
-                    for (; j < end && j - i < sizeof stripped; ++j) {
-                        const uint8_t c = data[j] & 0x7F;
-                        if (c < 32 || c > 126) break;
-                        stripped[j - i] = c;
-                    }
-                    run = std::span<const uint8_t>(stripped, j - i);
-                }
-                s.bytesWaiting = int(std::min<std::size_t>(n - j, 1 << 20));
-                if (t.insertMode) InsertChars(s, int(run.size()));
-                WriteAscii(s, run);
-                in.lastChar = run.back();
-                in.haveLastChar = true;
-                i = j;
-                continue;
-            }
-            if (b < 159 && gl != kSetAscii && gl != kSetWyseText) {
-                std::size_t j = i + 1;
-                while (j < n && j - i < room && data[j] == data[i]) ++j;
-                WriteGraphic(in, b, int(j - i));
-                in.lastChar = b;
-                in.haveLastChar = true;
-                i = j;
-                continue;
-            }
-            if (b >= 160) {
-                char16_t units[256];
-                std::size_t j = i;
-                const std::size_t end = std::min(n, i + std::min<std::size_t>(room, 256));
-                const uint8_t gr = in.charsets.gr;
-                const uint8_t nat = in.charsets.national[in.charsets.grIndex & 3];
-                while (j < end) {
-                    uint8_t c = data[j];
-                    if (strip) c &= 0x7F;
-                    if (c < 160) break;
-                    units[j - i] = char16_t(MapGraphic(gr, nat, c));
-                    ++j;
-                }
-                if (t.insertMode) InsertChars(s, int(j - i));
-                WriteUnits(s, std::u16string_view(units, j - i));
-                in.lastChar = data[j - 1];
-                in.haveLastChar = true;
-                i = j;
-                continue;
-            }
+        if (step == Step::NotTaken && (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 ||
+                                       b == 127 || (vt && IsEightBitControl(b))))
+            step = SequenceByte(p, b, i);
+        if (step == Step::Return) return i;
+        if (step == Step::Next) continue;
+        if (const std::size_t j = PrintableRun(p, b, i); j > i) {
+            i = j;
+            continue;
         }
         SinglePrintable(in, b);
         ++i;
         if (in.waitMatched) return i;
-        plain = noSpecialMode();
+        p.LookAtModes();
     }
     return i;
 }

@@ -411,6 +411,14 @@ bool InControlString(const ScannerTables& t, const uint8_t* buf, int len) {
     return len == 2 || (buf[len - 1] >= 32 && buf[len - 1] <= 63);
 }
 
+uint16_t ControlToken(const TerminalDescriptor& d, uint8_t glCode, uint8_t b) {
+    const bool showAll = glCode == kSetControlDisplay || glCode == kSetOemHighScoansi;
+    const bool showSome = glCode == kSetControlDisplaySome && b != 0 && b != 8 && b != 10 && b != 12 &&
+                          b != 13 && b != 14 && b != 15 && b != ESC;
+    if ((showAll && b != ESC) || showSome) return uint16_t(Token::SHOW_CONTROL);
+    return d.controlTokens[b];
+}
+
 ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* buf, int len,
                 ScanMatch& out) {
     out = ScanMatch();
@@ -419,17 +427,8 @@ ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* bu
     const TerminalDescriptor& d = *t.descriptor;
     const uint8_t b0 = buf[0];
     if (len == 1 && b0 < 32) {
-        const bool showAll = cx.glCode == kSetControlDisplay || cx.glCode == kSetOemHighScoansi;
-        const bool showSome = cx.glCode == kSetControlDisplaySome && b0 != 0 && b0 != 8 && b0 != 10 && b0 != 12 &&
-                              b0 != 13 && b0 != 14 && b0 != 15 && b0 != 27;
-        if ((showAll && b0 != ESC) || showSome) {
-            out.token = uint16_t(Token::SHOW_CONTROL);
-            out.params[0] = b0;
-            out.consumed = 1;
-            return ScanStatus::Match;
-        }
-        if (d.controlTokens[b0] != kNotAControl) {
-            out.token = d.controlTokens[b0];
+        if (const uint16_t tok = ControlToken(d, cx.glCode, b0); tok != kNotAControl) {
+            out.token = tok;
             out.params[0] = b0;
             out.consumed = 1;
             return ScanStatus::Match;

@@ -84,6 +84,11 @@ struct ScanContext {
     uint8_t delimiter = 0;     // continuation 10
 };
 
+// The token of the C0 control byte b on its own: SHOW_CONTROL where the GL
+// set `glCode` shows controls as glyphs, else the descriptor's control token
+// (kNotAControl where the byte starts a sequence).
+uint16_t ControlToken(const TerminalDescriptor& d, uint8_t glCode, uint8_t b);
+
 // Scans buf[0..len). On Match fills `out`.
 ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* buf, int len,
                 ScanMatch& out);
