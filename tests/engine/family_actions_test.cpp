@@ -186,6 +186,11 @@ TEST(FamilyProtectMode, ErasuresKeepProtectedCells) {
     // Cursor motions end on unprotected cells: home skips the label.
     f.Feed(Esc("{"));
     EXPECT_EQ(f.CursorCol(), 6);
+    // So does a line end, read on its own or amid text.
+    f.Feed("\r");
+    EXPECT_EQ(f.CursorCol(), 6);
+    f.Feed("x\ry");
+    EXPECT_EQ(f.Row(1), "Name:y");
     // Erase to end of line keeps protected cells.
     f.Feed("xyz" + Esc("=! ") + Esc("K"));
     EXPECT_EQ(f.Row(2), "Age:");

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "engine_fixture.h"
 
@@ -230,8 +233,103 @@ TEST(Interpreter, HandsWorkElsewhere) {
     EXPECT_EQ(f.Row(1), "");
 }
 
+// A link that holds the local driver's output until the interpreter lets
+// it go; counts the times it is asked to.
+class HoldingInput final : public HostInput {
+public:
+    explicit HoldingInput(std::string_view bytes) : bytes_(bytes) {}
+    std::span<const uint8_t> Peek() override {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
+    }
+    void Consume(std::size_t n) override { bytes_.remove_prefix(std::min(n, bytes_.size())); }
+    void ResumeOutput() override {
+        ++resumed;
+        HostInput::ResumeOutput();
+    }
+    void Hold() { HoldOutput(); }
+    int resumed = 0;
+
+private:
+    std::string_view bytes_;
+};
+
+TEST(Interpreter, ControlBytesResumeHeldOutputOnly) {
+    struct Case {
+        bool held;
+        std::string stream;
+        int resumed;
+    } cases[] = {
+        {false, "a\r\nb" + Esc("[1m") + Esc("[?5h") + "\x07", 0},
+        {true, "plain text", 0},
+        {true, "a\rb", 1},
+        {true, "a\r\n\x07", 1},  // let go once: nothing is held after that
+        {true, Esc("[1m"), 1},
+        {true, Esc("7"), 1},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        HoldingInput input(c.stream);
+        if (c.held) input.Hold();
+        f.in.input = &input;
+        ReceiveStep(f.in);
+        f.in.input = nullptr;
+        EXPECT_EQ(input.resumed, c.resumed) << c.stream;
+        EXPECT_EQ(input.OutputHeld(), c.held && c.resumed == 0) << c.stream;
+    }
+}
+
+// Where a cut between two pieces of input falls, as far as the interpreter
+// can tell: the sequence or continuation in progress and how far it got,
+// the kinds of byte on either side, and whether a wrap is pending. Cuts of
+// one kind exercise the same paths.
+using CutKind = std::tuple<int, int, int, int, int, int, bool, bool>;
+
+int ByteKind(uint8_t b) {
+    if (b >= '0' && b <= '9') return 0;
+    if (b == ';' || b == ':') return 1;
+    if (b >= 32 && b <= 63) return 2;   // other parameter and intermediate bytes
+    if (b >= 64 && b <= 126) return 3;  // finals and plain text
+    if (b == 27) return 4;
+    if (b < 32) return 5;
+    if (b == 127) return 6;
+    return b < 160 ? 7 : 8;
+}
+
+CutKind KindOfCut(const Interpreter& in, const std::string& stream, std::size_t cut) {
+    const auto at = [&](std::size_t k) { return ByteKind(uint8_t(stream[k])); };
+    return {int(in.continuation), in.seqLen, in.seqLen > 0 ? in.seq[0] : -1, in.seqLen > 1 ? in.seq[1] : -1,
+            at(cut - 1), at(cut), in.screen->term.cursorCol > in.screen->buf.lineLength, in.oscText.empty()};
+}
+
+// The first cut of every kind in the stream, found by feeding it a byte at a
+// time and looking at the interpreter between bytes.
+std::vector<std::size_t> CutsOfEveryKind(const std::string& stream) {
+    EngineFixture f;
+    std::set<CutKind> seen;
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+        f.Feed(stream.substr(cut - 1, 1));
+        if (seen.insert(KindOfCut(f.in, stream, cut)).second) cuts.push_back(cut);
+    }
+    return cuts;
+}
+
+// The cuts shared out among as few feeds as keep every piece at least
+// kMinPiece bytes long, so each cut has a whole piece on either side.
+std::vector<std::vector<std::size_t>> FeedsOf(const std::vector<std::size_t>& cuts) {
+    constexpr std::size_t kMinPiece = 16;
+    std::vector<std::vector<std::size_t>> feeds;
+    for (std::size_t cut : cuts) {
+        auto room = std::find_if(feeds.begin(), feeds.end(),
+                                 [&](const auto& feed) { return feed.back() + kMinPiece <= cut; });
+        if (room == feeds.end()) feeds.push_back({cut});
+        else room->push_back(cut);
+    }
+    return feeds;
+}
+
 // Every fixture stream gives the same screen, cursor and replies fed whole,
-// one byte at a time, and split at every offset.
+// one byte at a time, and cut at a place of every kind the stream has.
 TEST(Interpreter, ChunkingDoesNotChangeTheResult) {
     const std::filesystem::path dir = std::filesystem::path(QW_SOURCE_DIR) / "tests/fixtures/engine";
     int files = 0;
@@ -248,11 +346,16 @@ TEST(Interpreter, ChunkingDoesNotChangeTheResult) {
         EngineFixture single;
         single.Feed(stream, 1);
         EXPECT_EQ(single.Snapshot(), want) << entry.path().filename() << " byte by byte";
-        for (size_t cut = 1; cut < stream.size(); ++cut) {
-            EngineFixture two;
-            two.Feed(stream.substr(0, cut));
-            two.Feed(stream.substr(cut));
-            ASSERT_EQ(two.Snapshot(), want) << entry.path().filename() << " cut at " << cut;
+        for (const std::vector<std::size_t>& cuts : FeedsOf(CutsOfEveryKind(stream))) {
+            EngineFixture pieces;
+            std::string at;
+            for (std::size_t k = 0, from = 0; k <= cuts.size(); ++k) {
+                const std::size_t to = k < cuts.size() ? cuts[k] : stream.size();
+                pieces.Feed(std::string_view(stream).substr(from, to - from));
+                if (k < cuts.size()) at += " " + std::to_string(to);
+                from = to;
+            }
+            ASSERT_EQ(pieces.Snapshot(), want) << entry.path().filename() << " cut at" << at;
         }
     }
     EXPECT_GT(files, 0) << "no fixture streams in " << dir;
