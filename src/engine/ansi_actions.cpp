@@ -489,8 +489,8 @@ constexpr void ControlActions(ActionTable& t) {
         if (a.t.cursorCol > 1) GotoRowCol(a.s, a.t.cursorRow, a.t.cursorCol - 1);
     });
     On(t, Token::TAB, [](const Action& a) { TabForward(a.s, 1); });
-    On(t, {Token::LINE_FEED, Token::INDEX}, [](const Action& a) { LineFeed(a.s); });
-    On(t, Token::CARRIAGE_RETURN, [](const Action& a) { CarriageReturnToken(a.in); });
+    On(t, {Token::LINE_FEED, Token::INDEX}, SharedLineFeed);
+    On(t, Token::CARRIAGE_RETURN, SharedCarriageReturn);
     On(t, Token::SHIFT_OUT, [](const Action& a) { InvokeGl(a.in, 1); });
     On(t, Token::SHIFT_IN, [](const Action& a) { InvokeGl(a.in, 0); });
     On(t, Token::WRITE_LITERAL, [](const Action& a) {
@@ -623,7 +623,7 @@ constexpr void MarginActions(ActionTable& t) {
 }
 
 constexpr void ModeActions(ActionTable& t) {
-    On(t, Token::SGR, [](const Action& a) { SelectGraphicRendition(a.in, a.m); });
+    On(t, Token::SGR, SharedRendition);
     On(t, Token::AUTOWRAP_ON, [](const Action& a) { SetAutowrap(a.in, true); });
     On(t, Token::AUTOWRAP_OFF, [](const Action& a) { SetAutowrap(a.in, false); });
     On(t, Token::CURSOR_KEYS_APP, [](const Action& a) { a.in.cursorKeysApplication = true; });
@@ -847,6 +847,16 @@ constexpr void StatusActions(ActionTable& t) {
     On(t, Token::HOST_STATUS_OFF, [](const Action& a) { a.in.statusKind = 0; });
 }
 
+}  // namespace
+
+namespace detail {
+void SharedLineFeed(const Action& a) { LineFeed(a.s); }
+void SharedCarriageReturn(const Action& a) { CarriageReturnToken(a.in); }
+void SharedRendition(const Action& a) { SelectGraphicRendition(a.in, a.m); }
+}  // namespace detail
+
+namespace {
+
 constexpr ActionTable kSharedActions = [] {
     ActionTable t{};
     HandOffActions(t);
@@ -881,11 +891,14 @@ const ActionTable& SharedActions() { return kSharedActions; }
 
 void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                   Continuation finished) {
+    ScreenUpdate update(*in.screen);
+    Perform(in, m, text, finished);
+}
+
+void Perform(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text, Continuation finished) {
     // A control sequence with intermediates is not the one a row without
     // them describes.
     if (m.intermediate && !(TokenFlags(m.token) & kTakesIntermediates)) return;
-    Screen& s = *in.screen;
-    ScreenUpdate update(s);
     Token tok = Token(m.token);
     // Echo suppression: the line end after suppressed text is not shown.
     if (tok == Token::CARRIAGE_RETURN || tok == Token::LINE_FEED) {
@@ -899,12 +912,11 @@ void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> 
                             in.emulationFamily == kEmulationSco || in.emulationFamily == kEmulationAt386;
         tok = clears ? Token::CLEAR_SCREEN : Token::LINE_FEED;
     }
-    if (const std::size_t k = std::size_t(tok); k < kTokenLimit) {
-        // The families with fixed-prefix sequences have their own actions first.
-        ActionHandler h = in.emulationFamily == kEmulationOther ? FamilyActions()[k] : nullptr;
-        if (!h) h = kSharedActions[k];
-        if (h) h(Action{in, s, s.term, m, text, finished, tok, m.params[0]});
-    }
+    const ActionHandler h = HandlerFor(in, tok);
+    const Action a{in, *in.screen, in.screen->term, m, text, finished, tok, m.params[0]};
+    // Renditions, the most frequent sequence of all, by a direct call.
+    if (h == SharedRendition) SharedRendition(a);
+    else if (h) h(a);
     if (!in.reply.empty()) {
         SendReplyNow(in, in.reply);
         in.reply.clear();

@@ -248,7 +248,7 @@ Step ControlSequenceStart(Piece& p, std::size_t& i) {
         i += 2 + took;
         in.screen->bytesWaiting = int(std::min<std::size_t>(p.data.size() - i + 1, 1 << 20));
         in.handedOff = false;
-        DispatchText(in, p.m, {}, Continuation::None);
+        Perform(in, p.m, {}, Continuation::None);
         return AfterAction(p, i);
     }
     in.seq[0] = ESC;
@@ -265,18 +265,26 @@ bool StartsControlSequence(const Piece& p, uint8_t b, std::size_t i) {
            (p.plain || (!in.monitor && in.waitFor.empty())) && in.tables.introducer[p.At(i + 1)];
 }
 
-// The line ends of plain text: performed by their token's action at once,
-// without the scanner; they hand nothing off and give nothing back.
+// The line ends of plain text: their token's action at once, without the
+// scanner; they hand nothing off, give nothing back and reply nothing. With
+// echo suppression pending the dispatcher's rule for it decides instead.
 bool LineEnd(Piece& p, uint8_t b) {
     Interpreter& in = p.in;
-    if (b >= 32 || b == ESC || in.seqLen != 0 || in.continuation != Continuation::None) return false;
-    const uint16_t tok = ControlToken(*in.descriptor, in.charsets.gl, b);
-    if (tok != uint16_t(Token::CARRIAGE_RETURN) && tok != uint16_t(Token::LINE_FEED)) return false;
+    if (b >= 32 || b == ESC || in.seqLen != 0 || in.continuation != Continuation::None || in.echoSuppression)
+        return false;
+    const Token tok = Token(ControlToken(*in.descriptor, in.charsets.gl, b));
+    if (tok != Token::CARRIAGE_RETURN && tok != Token::LINE_FEED) return false;
     ResumeHeldOutput(in);
-    ScanMatch m;
-    m.token = tok;
-    m.params[0] = b;
-    DispatchText(in, m, {}, Continuation::None);
+    p.m.token = uint16_t(tok);
+    p.m.params[0] = b;
+    p.m.given = 0;
+    p.m.intermediate = 0;
+    p.m.row = -1;
+    const Action a{in, *in.screen, in.screen->term, p.m, {}, Continuation::None, tok, b};
+    const ActionHandler h = HandlerFor(in, tok);
+    if (h == SharedLineFeed) SharedLineFeed(a);
+    else if (h == SharedCarriageReturn) SharedCarriageReturn(a);
+    else h(a);
     return true;
 }
 

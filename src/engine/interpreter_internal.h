@@ -14,6 +14,9 @@ namespace qw::engine::detail {
 // collected; `finished` the continuation that produced it (or None).
 void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                   Continuation finished);
+// The same within a screen update already open (the receive step's): the
+// dispatcher's rules, the token's action, and the reply it made sent.
+void Perform(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text, Continuation finished);
 
 // Sends a finished reply through the sink (and shows it in monitor mode).
 void SendReplyNow(Interpreter& in, std::string_view bytes);
@@ -50,6 +53,20 @@ constexpr void On(ActionTable& table, std::initializer_list<Token> toks, ActionH
 // their own.
 const ActionTable& SharedActions();
 const ActionTable& FamilyActions();
+// The action of tok in the interpreter's family (null: none).
+inline ActionHandler HandlerFor(const Interpreter& in, Token tok) {
+    const std::size_t k = std::size_t(tok);
+    if (k >= kTokenLimit) return nullptr;
+    // The families with fixed-prefix sequences have their own actions first.
+    const ActionHandler own = in.emulationFamily == kEmulationOther ? FamilyActions()[k] : nullptr;
+    return own ? own : SharedActions()[k];
+}
+
+// The shared line ends and renditions, called by name where the table
+// gives them: a direct call for the most frequent actions of all.
+void SharedLineFeed(const Action& a);
+void SharedCarriageReturn(const Action& a);
+void SharedRendition(const Action& a);
 
 // Brings up page n (0-7) with the terminal type it belongs to.
 void SwitchPage(Interpreter& in, int n);
