@@ -224,13 +224,15 @@ Step SpecialModeByte(Piece& p, uint8_t b, std::size_t& i) {
 }
 
 // After a sequence's action: its parameter and intermediate bytes are taken
-// straight from the input, within the sequence bound.
-Step AfterAction(Piece& p, std::size_t& i) {
+// straight from the input, within the sequence bound. The modes are turned
+// on only between steps or by host functions, which hand off: plain input
+// stays plain.
+inline Step AfterAction(Piece& p, std::size_t& i) {
     Interpreter& in = p.in;
     if (in.seqLen >= 2 && in.continuation == Continuation::None && InControlString(in.tables, in.seq, in.seqLen))
         i = TakeParameterBytes(in, p.data, i, p.Strip());
     if (p.MustReturn()) return Step::Return;
-    p.LookAtModes();
+    if (!p.plain) p.LookAtModes();
     return Step::Next;
 }
 
