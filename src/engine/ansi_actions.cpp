@@ -912,11 +912,11 @@ void Perform(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                             in.emulationFamily == kEmulationSco || in.emulationFamily == kEmulationAt386;
         tok = clears ? Token::CLEAR_SCREEN : Token::LINE_FEED;
     }
-    const ActionHandler h = HandlerFor(in, tok);
-    const Action a{in, *in.screen, in.screen->term, m, text, finished, tok, m.params[0]};
     // Renditions, the most frequent sequence of all, by a direct call.
-    if (h == SharedRendition) SharedRendition(a);
-    else if (h) h(a);
+    if (const ActionHandler h = HandlerFor(in, tok); h == SharedRendition)
+        SelectGraphicRendition(in, m);
+    else if (h)
+        h(Action{in, *in.screen, in.screen->term, m, text, finished, tok, m.params[0]});
     if (!in.reply.empty()) {
         SendReplyNow(in, in.reply);
         in.reply.clear();

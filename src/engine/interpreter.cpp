@@ -277,15 +277,18 @@ bool LineEnd(Piece& p, uint8_t b) {
     const Token tok = Token(ControlToken(*in.descriptor, in.charsets.gl, b));
     if (tok != Token::CARRIAGE_RETURN && tok != Token::LINE_FEED) return false;
     ResumeHeldOutput(in);
+    const ActionHandler h = HandlerFor(in, tok);
+    if (h == SharedLineFeed) {
+        LineFeed(*in.screen);
+        return true;
+    }
     p.m.token = uint16_t(tok);
     p.m.params[0] = b;
     p.m.given = 0;
     p.m.intermediate = 0;
     p.m.row = -1;
     const Action a{in, *in.screen, in.screen->term, p.m, {}, Continuation::None, tok, b};
-    const ActionHandler h = HandlerFor(in, tok);
-    if (h == SharedLineFeed) SharedLineFeed(a);
-    else if (h == SharedCarriageReturn) SharedCarriageReturn(a);
+    if (h == SharedCarriageReturn) SharedCarriageReturn(a);
     else h(a);
     return true;
 }
@@ -398,18 +401,24 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
             ++i;
             continue;
         }
-        Step step = Step::NotTaken;
-        if (!p.plain) step = SpecialModeByte(p, b, i);
-        if (step == Step::NotTaken && StartsControlSequence(p, b, i)) step = ControlSequenceStart(p, i);
-        if (step == Step::NotTaken && LineEnd(p, b)) {
+        if (!p.plain) {
+            const Step step = SpecialModeByte(p, b, i);
+            if (step == Step::Return) return i;
+            if (step == Step::Next) continue;
+        }
+        if (StartsControlSequence(p, b, i)) {
+            if (ControlSequenceStart(p, i) == Step::Return) return i;
+            continue;
+        }
+        if (LineEnd(p, b)) {
             ++i;
             continue;
         }
-        if (step == Step::NotTaken && (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 ||
-                                       b == 127 || (vt && IsEightBitControl(b))))
-            step = SequenceByte(p, b, i);
-        if (step == Step::Return) return i;
-        if (step == Step::Next) continue;
+        if (in.seqLen > 0 || in.continuation != Continuation::None || b < 32 || b == 127 ||
+            (vt && IsEightBitControl(b))) {
+            if (SequenceByte(p, b, i) == Step::Return) return i;
+            continue;
+        }
         if (const std::size_t j = PrintableRun(p, b, i); j > i) {
             i = j;
             continue;
