@@ -155,6 +155,28 @@ void HostInvoked::Perform(Interpreter& in, const PendingToken& p) {
         else GiveBack(in, "B00");  // not ours to take: shown as it came
         break;
     case Token::CAN_DETECT: CanDetect(in); break;
+    case Token::KEY_PROGRAM_SCO: case Token::KEY_PROGRAM: case Token::KEY_PROGRAM_FIXED:
+    case Token::KEY_LABELS_REPLY: case Token::KEY_DEFS_REPLY: case Token::RELOAD_KEYS:
+    case Token::LOAD_KEYS_C332E:
+        KeyToken(in, p);
+        break;
+    case Token::AUX_TWO_WAY: case Token::AUX_INPUT: case Token::AUX_LEAVE_INPUT: case Token::AUX_CLOSE:
+        AuxToken(in, p.token, m);
+        break;
+    case Token::FILE_LINE_OUTPUT: FileLine(in, true, p.text); break;
+    case Token::FILE_LINE_INPUT: FileLine(in, false, p.text); break;
+    case Token::BLOCK_END: BlockEnd(in, m); break;
+    case Token::TRANSFER_STATUS:
+        if (ports_.files) ports_.files->ShowTransferStatus();
+        break;
+    default: break;
+    }
+}
+
+void HostInvoked::KeyToken(Interpreter& in, const PendingToken& p) {
+    const ScanMatch& m = p.match;
+    const auto text = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(p.text.data()), p.text.size());
+    switch (p.token) {
     case Token::KEY_PROGRAM_SCO: {
         const std::string bytes = ScoKeyText(text);
         ProgramKey(in, ScoFunctionKey(uint8_t(m.params[0])), bytes);
@@ -190,6 +212,12 @@ void HostInvoked::Perform(Interpreter& in, const PendingToken& p) {
     case Token::LOAD_KEYS_C332E:
         if (ports_.keys) ports_.keys->LoadKeysFile("C332E.KYS");
         break;
+    default: break;
+    }
+}
+
+void HostInvoked::AuxToken(Interpreter& in, Token token, const ScanMatch& m) {
+    switch (token) {
     case Token::AUX_TWO_WAY:
         AuxTwoWay(in, StopPattern(in, Token::AUX_LEAVE_INPUT));
         break;
@@ -220,12 +248,6 @@ void HostInvoked::Perform(Interpreter& in, const PendingToken& p) {
         AuxDebug("AUX set to port " + name);
         break;
     }
-    case Token::FILE_LINE_OUTPUT: FileLine(in, true, p.text); break;
-    case Token::FILE_LINE_INPUT: FileLine(in, false, p.text); break;
-    case Token::BLOCK_END: BlockEnd(in, m); break;
-    case Token::TRANSFER_STATUS:
-        if (ports_.files) ports_.files->ShowTransferStatus();
-        break;
     default: break;
     }
 }

@@ -124,6 +124,9 @@ private:
     }
 
     void Perform(Interpreter& in, const PendingToken& p);
+    // The key programming and the auxiliary port's tokens, out of Perform.
+    void KeyToken(Interpreter& in, const PendingToken& p);
+    void AuxToken(Interpreter& in, Token token, const ScanMatch& m);
     void HostCommand(Interpreter& in, uint8_t introducer);
     void Passthrough(Interpreter& in, std::string_view stop, std::string_view firstData = {});
     void PrintScreen(Interpreter& in);

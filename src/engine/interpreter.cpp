@@ -431,6 +431,63 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
     return i;
 }
 
+// Device control strings without an action of their own: their data goes
+// to the handler, only the last byte is kept to see the terminator. False
+// when the byte is to be read as the start of a sequence.
+bool DiscardStringByte(Interpreter& in, uint8_t b) {
+    const bool afterEsc = in.seqLen == 1 && in.seq[0] == ESC;
+    if (b == ST8 || (afterEsc && b == '\\') || b == CAN || b == SUB) {
+        // The terminator ends the string; CAN and SUB abandon it.
+        in.continuation = Continuation::None;
+        in.seqLen = 0;
+        return true;
+    }
+    if (afterEsc) {
+        // ESC and anything but "\\" ends the string and starts a sequence.
+        in.continuation = Continuation::None;
+        return false;
+    }
+    if (b != ESC && in.host) in.host->ControlStringData(in, std::span<const uint8_t>(&b, 1));
+    in.seq[0] = b;
+    in.seqLen = b == ESC ? 1 : 0;
+    return true;
+}
+
+// A C0 control inside a control sequence is performed at once and the
+// sequence goes on; DEL is ignored; ESC restarts the sequence (false: it is
+// read as the start of one), CAN and SUB abandon it.
+bool ControlInSequence(Interpreter& in, uint8_t b) {
+    if (b == 127) return true;
+    if (b == ESC || b == CAN || b == SUB) {
+        in.seqLen = 0;
+        return b != ESC;
+    }
+    ScanMatch m;
+    m.token = in.descriptor->controlTokens[b];
+    m.params[0] = b;
+    if (m.token != kNotAControl) Dispatch(in, m);
+    return true;
+}
+
+// Bytes that match no row: a continuation ends, an ESC among them starts a
+// sequence again, and a sequence that did not start with ESC (CAN B 0 0)
+// gives its other bytes back to the input.
+void DropSequence(Interpreter& in) {
+    if (in.continuation != Continuation::None) {
+        in.continuation = Continuation::None;
+        in.seqLen = 0;
+        return;
+    }
+    if (in.seqLen > 1 && in.seq[in.seqLen - 1] == ESC) {
+        in.seq[0] = ESC;
+        in.seqLen = 1;
+        return;
+    }
+    if (in.seq[0] != ESC && in.seqLen > 1)
+        in.giveBack.append(reinterpret_cast<const char*>(in.seq + 1), in.seqLen - 1);
+    in.seqLen = 0;
+}
+
 }  // namespace
 
 void InitInterpreter(Interpreter& in, Screen& screen, HostInput* input, ReplySink* replies,
@@ -480,42 +537,10 @@ std::size_t ReceiveStep(Interpreter& in, const std::function<bool()>& stop) {
 void InterpretByte(Interpreter& in, uint8_t b) {
     ResumeHeldOutput(in);
     if (in.continuation == Continuation::OscString && OscStringByte(in, b)) return;
-    // Device control strings without an action of their own: their data
-    // goes to the handler, only the last byte is kept to see the terminator.
-    if (in.continuation == Continuation::DiscardString) {
-        const bool afterEsc = in.seqLen == 1 && in.seq[0] == ESC;
-        if (b == 0x9C || (afterEsc && b == '\\') || b == 24 || b == 26) {
-            // The terminator ends the string; CAN and SUB abandon it.
-            in.continuation = Continuation::None;
-            in.seqLen = 0;
-            return;
-        }
-        if (afterEsc) {
-            // ESC and anything but "\\" ends the string and starts a sequence.
-            in.continuation = Continuation::None;
-        } else {
-            if (b != ESC && in.host) in.host->ControlStringData(in, std::span<const uint8_t>(&b, 1));
-            in.seq[0] = b;
-            in.seqLen = b == ESC ? 1 : 0;
-            return;
-        }
-    }
-    // A C0 control inside a control sequence is performed at once and the
-    // sequence goes on; ESC restarts it, CAN and SUB abandon it.
-    if (in.continuation == Continuation::None && in.seqLen >= 2 &&
-        InControlString(in.tables, in.seq, in.seqLen) && (b < 32 || b == 127)) {
-        if (b == 127) return;
-        if (b == ESC || b == 24 || b == 26) {
-            in.seqLen = 0;
-            if (b != ESC) return;
-        } else {
-            ScanMatch m;
-            m.token = in.descriptor->controlTokens[b];
-            m.params[0] = b;
-            if (m.token != kNotAControl) Dispatch(in, m);
-            return;
-        }
-    }
+    if (in.continuation == Continuation::DiscardString && DiscardStringByte(in, b)) return;
+    if (in.continuation == Continuation::None && in.seqLen >= 2 && (b < 32 || b == 127) &&
+        InControlString(in.tables, in.seq, in.seqLen) && ControlInSequence(in, b))
+        return;
     if (in.continuation == Continuation::None && in.seqLen < 2 &&
         ((in.seqLen == 0 && b == ESC) || (in.seqLen == 1 && in.seq[0] == ESC && in.tables.introducer[b]))) {
         // A lone ESC, or ESC and an introducer: always a sequence to go on with.
@@ -539,24 +564,7 @@ void InterpretByte(Interpreter& in, uint8_t b) {
     ScanMatch m;
     const ScanStatus st = Scan(in.tables, Context(in), in.seq, in.seqLen, m);
     if (st == ScanStatus::NeedMore) return;
-    if (st == ScanStatus::NoMatch) {
-        if (in.continuation != Continuation::None) {
-            in.continuation = Continuation::None;
-            in.seqLen = 0;
-            return;
-        }
-        if (in.seqLen > 1 && in.seq[in.seqLen - 1] == ESC) {
-            in.seq[0] = ESC;
-            in.seqLen = 1;
-            return;
-        }
-        // A sequence that did not start with ESC (CAN B 0 0) gives its
-        // other bytes back to the input.
-        if (in.seq[0] != ESC && in.seqLen > 1)
-            in.giveBack.append(reinterpret_cast<const char*>(in.seq + 1), in.seqLen - 1);
-        in.seqLen = 0;
-        return;
-    }
+    if (st == ScanStatus::NoMatch) return DropSequence(in);
     const int len = in.seqLen;
     if (m.row >= 0 && m.consumed < len)
         in.giveBack.append(reinterpret_cast<const char*>(in.seq + m.consumed), len - m.consumed);

@@ -77,6 +77,77 @@ void ConvertColourTable(Interpreter& in, int from, int to) {
     in.displayMode = uint8_t(to);
 }
 
+namespace {
+
+// The colour table and the attribute mode a type starts with.
+void SelectAttributes(Interpreter& in, std::string_view name, const TerminalType& type, const TerminalDescriptor& d,
+                      bool applyDefaults) {
+    TerminalState& t = in.screen->term;
+    const bool pcConsole = name == "SCOANSI" || name == "AT386" || name == "LINUX";
+    if (applyDefaults) {
+        if (pcConsole) {
+            ConvertColourTable(in, in.displayMode, name == "LINUX" ? 3 : 4);
+            t.colourTable = kPcTable;
+            t.reverseColour = t.colourTable[4];
+        } else if (!type.keepsDisplayMode) {
+            ConvertColourTable(in, in.displayMode, 5);
+        }
+    }
+    if (!d.charAttributes && name != "WYSE60") {
+        t.attributeIndex = kEmbeddedAttributes;
+    } else if (pcConsole) {
+        t.attributeIndex = kExplicitColour;
+        t.explicitColour = t.colourTable[0];
+    } else {
+        t.attributeIndex = 0;
+    }
+    t.protectFieldBits = 1;
+    t.writeProtection = 0;
+}
+
+// Character sets; a multi-byte G2 chosen by the user survives.
+void SelectCharsets(Interpreter& in, std::string_view name, const TerminalDescriptor& d) {
+    CharsetState cs;
+    cs.g[0] = d.g0;
+    cs.g[1] = d.g1;
+    cs.g[2] = in.charsets.g[2] == kSetMultiByte ? uint8_t(kSetMultiByte) : SupplementalDefault(name);
+    cs.g[3] = name.substr(0, 2) == "VT" ? kSetDecSupplemental : kSetLatin1;
+    cs.glIndex = 0;
+    cs.gl = cs.g[0];
+    cs.grIndex = 2;
+    cs.gr = cs.g[2];
+    in.charsets = cs;
+    in.softSetDesignator.clear();
+}
+
+// The screen's size, margins and tab stops for the type.
+void SelectScreenLayout(Interpreter& in, std::string_view name, const TerminalDescriptor& d, bool applyDefaults) {
+    Screen& s = *in.screen;
+    TerminalState& t = s.term;
+    const bool pcConsole = name == "SCOANSI" || name == "AT386" || name == "LINUX";
+    // The PC console types have no separate status line.
+    if (pcConsole) {
+        if (name != "LINUX") t.wrapMode = WrapMode::Wrap;
+        if (s.buf.totalRows < 26) SetScreenSize(s, "80x25");
+    } else if (applyDefaults && !in.statusLineShown && s.buf.rows > 1) {
+        // The last of the rows becomes the status line again (a page that
+        // is returned to keeps the size it had).
+        SetScreenSize(s, std::to_string(s.buf.columns) + "x" + std::to_string(s.buf.rows - 1));
+    }
+    in.statusLineShown = !pcConsole;
+
+    t.topMargin = 1;
+    t.bottomMargin = s.buf.rows;
+    t.leftMargin = 1;
+    t.rightMargin = s.buf.lineLength;
+    t.originMode = false;
+    t.protectMode = 0;
+    if (d.tabRule == 1) DefaultTabStops(t.tabs, s.buf.lineLength);
+    else if (d.tabRule == 2) ClearAllTabStops(t.tabs);
+}
+
+}  // namespace
+
 bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaults) {
     const TerminalType* type = FindTerminalType(name);
     if (!type) return false;
@@ -95,43 +166,9 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     in.descriptor = d;
     in.colourFamily = type->colourFamily;
     in.emulationFamily = type->emulationFamily;
-    const bool pcConsole = name == "SCOANSI" || name == "AT386" || name == "LINUX";
 
-    if (applyDefaults) {
-        if (name == "SCOANSI" || name == "AT386" || name == "LINUX") {
-            ConvertColourTable(in, in.displayMode, name == "LINUX" ? 3 : 4);
-            t.colourTable = kPcTable;
-            t.reverseColour = t.colourTable[4];
-        } else if (!type->keepsDisplayMode) {
-            ConvertColourTable(in, in.displayMode, 5);
-        }
-    }
-
-    // Attribute mode.
-    if (!d->charAttributes && name != "WYSE60") {
-        t.attributeIndex = kEmbeddedAttributes;
-    } else if (pcConsole) {
-        t.attributeIndex = kExplicitColour;
-        t.explicitColour = t.colourTable[0];
-    } else {
-        t.attributeIndex = 0;
-    }
-    t.protectFieldBits = 1;
-    t.writeProtection = 0;
-
-    // Character sets; a multi-byte G2 chosen by the user survives.
-    CharsetState cs;
-    cs.g[0] = d->g0;
-    cs.g[1] = d->g1;
-    cs.g[2] = in.charsets.g[2] == kSetMultiByte ? uint8_t(kSetMultiByte) : SupplementalDefault(name);
-    cs.g[3] = name.substr(0, 2) == "VT" ? kSetDecSupplemental : kSetLatin1;
-    cs.glIndex = 0;
-    cs.gl = cs.g[0];
-    cs.grIndex = 2;
-    cs.gr = cs.g[2];
-    in.charsets = cs;
-    in.softSetDesignator.clear();
-
+    SelectAttributes(in, name, *type, *d, applyDefaults);
+    SelectCharsets(in, name, *d);
     t.wrapMode = WrapMode(d->defaultWrapMode);
     t.eraseUsesCurrentAttribute = name == "SCOANSI" || name == "LINUX";
 
@@ -141,25 +178,7 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     fc.reversePair = uint8_t(((fc.normalPair & 0x0F) << 4) | ((fc.normalPair >> 4) & 0x0F));
     in.colours = fc;
 
-    // The PC console types have no separate status line.
-    if (pcConsole) {
-        if (name != "LINUX") t.wrapMode = WrapMode::Wrap;
-        if (s.buf.totalRows < 26) SetScreenSize(s, "80x25");
-    } else if (applyDefaults && !in.statusLineShown && s.buf.rows > 1) {
-        // The last of the rows becomes the status line again (a page that
-        // is returned to keeps the size it had).
-        SetScreenSize(s, std::to_string(s.buf.columns) + "x" + std::to_string(s.buf.rows - 1));
-    }
-    in.statusLineShown = !pcConsole;
-
-    t.topMargin = 1;
-    t.bottomMargin = s.buf.rows;
-    t.leftMargin = 1;
-    t.rightMargin = s.buf.lineLength;
-    t.originMode = false;
-    t.protectMode = 0;
-    if (d->tabRule == 1) DefaultTabStops(t.tabs, s.buf.lineLength);
-    else if (d->tabRule == 2) ClearAllTabStops(t.tabs);
+    SelectScreenLayout(in, name, *d, applyDefaults);
 
     in.seqLen = 0;
     in.continuation = Continuation::None;
