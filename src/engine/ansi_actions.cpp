@@ -857,7 +857,7 @@ void SharedRendition(const Action& a) { SelectGraphicRendition(a.in, a.m); }
 
 namespace {
 
-constexpr ActionTable kSharedActions = [] {
+constexpr ActionTable SharedTable() {
     ActionTable t{};
     HandOffActions(t);
     ControlActions(t);
@@ -872,7 +872,7 @@ constexpr ActionTable kSharedActions = [] {
     RectangleActions(t);
     StatusActions(t);
     return t;
-}();
+}
 
 }  // namespace
 
@@ -887,7 +887,7 @@ void Dispatch(Interpreter& in, const ScanMatch& m) {
 
 namespace detail {
 
-const ActionTable& SharedActions() { return kSharedActions; }
+constinit const ActionTable kSharedActions = SharedTable();
 
 void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                   Continuation finished) {

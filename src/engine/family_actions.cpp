@@ -729,7 +729,7 @@ constexpr void StatusActions(ActionTable& t) {
     On(t, Token::CHAR_DEFINITION_START, [](const Action& a) { a.in.continuation = Continuation::CharDefinition; });
 }
 
-constexpr ActionTable kFamilyActions = [] {
+constexpr ActionTable FamilyTable() {
     ActionTable t{};
     WrappingCursorActions(t);
     CursorActions(t);
@@ -745,7 +745,7 @@ constexpr ActionTable kFamilyActions = [] {
     RectangleActions(t);
     StatusActions(t);
     return t;
-}();
+}
 
 }  // namespace
 
@@ -785,7 +785,7 @@ void SelectFamilyDefaults(Interpreter& in, const TerminalType& type, const Termi
     in.screen->term.scrollingAllowed = true;
 }
 
-const ActionTable& FamilyActions() { return kFamilyActions; }
+constinit const ActionTable kFamilyActions = FamilyTable();
 
 }  // namespace detail
 

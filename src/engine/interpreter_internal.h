@@ -51,15 +51,15 @@ constexpr void On(ActionTable& table, std::initializer_list<Token> toks, ActionH
 // the families with fixed-prefix sequences (N7900, VIEWPOINT, WYSE60, C332,
 // TV965, ibm3161), which take the place of the shared ones where they have
 // their own.
-const ActionTable& SharedActions();
-const ActionTable& FamilyActions();
+extern const ActionTable kSharedActions;
+extern const ActionTable kFamilyActions;
 // The action of tok in the interpreter's family (null: none).
 inline ActionHandler HandlerFor(const Interpreter& in, Token tok) {
     const std::size_t k = std::size_t(tok);
     if (k >= kTokenLimit) return nullptr;
     // The families with fixed-prefix sequences have their own actions first.
-    const ActionHandler own = in.emulationFamily == kEmulationOther ? FamilyActions()[k] : nullptr;
-    return own ? own : SharedActions()[k];
+    const ActionHandler own = in.emulationFamily == kEmulationOther ? kFamilyActions[k] : nullptr;
+    return own ? own : kSharedActions[k];
 }
 
 // The shared line ends and renditions, called by name where the table

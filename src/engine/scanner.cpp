@@ -411,14 +411,6 @@ bool InControlString(const ScannerTables& t, const uint8_t* buf, int len) {
     return len == 2 || (buf[len - 1] >= 32 && buf[len - 1] <= 63);
 }
 
-uint16_t ControlToken(const TerminalDescriptor& d, uint8_t glCode, uint8_t b) {
-    const bool showAll = glCode == kSetControlDisplay || glCode == kSetOemHighScoansi;
-    const bool showSome = glCode == kSetControlDisplaySome && b != 0 && b != 8 && b != 10 && b != 12 &&
-                          b != 13 && b != 14 && b != 15 && b != ESC;
-    if ((showAll && b != ESC) || showSome) return uint16_t(Token::SHOW_CONTROL);
-    return d.controlTokens[b];
-}
-
 ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* buf, int len,
                 ScanMatch& out) {
     out = ScanMatch();

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/charsets.h"
 #include "engine/descriptor.h"
+#include "engine/tokens.h"
 
 // The sequence scanner: matches the bytes collected since a sequence began
 // against the current descriptor's rows and yields a token with up to ten
@@ -87,7 +89,14 @@ struct ScanContext {
 // The token of the C0 control byte b on its own: SHOW_CONTROL where the GL
 // set `glCode` shows controls as glyphs, else the descriptor's control token
 // (kNotAControl where the byte starts a sequence).
-uint16_t ControlToken(const TerminalDescriptor& d, uint8_t glCode, uint8_t b);
+inline uint16_t ControlToken(const TerminalDescriptor& d, uint8_t glCode, uint8_t b) {
+    constexpr uint8_t ESC = 27;
+    const bool showAll = glCode == kSetControlDisplay || glCode == kSetOemHighScoansi;
+    const bool showSome = glCode == kSetControlDisplaySome && b != 0 && b != 8 && b != 10 && b != 12 &&
+                          b != 13 && b != 14 && b != 15 && b != ESC;
+    if ((showAll && b != ESC) || showSome) return uint16_t(Token::SHOW_CONTROL);
+    return d.controlTokens[b];
+}
 
 // Scans buf[0..len). On Match fills `out`.
 ScanStatus Scan(const ScannerTables& t, const ScanContext& cx, const uint8_t* buf, int len,
