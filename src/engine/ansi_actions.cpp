@@ -13,6 +13,7 @@
 #include "engine/interpreter.h"
 #include "engine/interpreter_internal.h"
 #include "engine/tokens.h"
+#include "text/hex.h"
 
 namespace qw::engine {
 
@@ -321,17 +322,10 @@ void ReportMargins(Interpreter& in, int which) {
     AddReply(in, line + "\r");
 }
 
-int HexDigit(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 void LinuxPaletteSet(Interpreter& in, const ScanMatch& m) {
     int v[7];
     for (int k = 0; k < 7; ++k)
-        if ((v[k] = HexDigit(uint8_t(m.params[k]))) < 0) return;
+        if ((v[k] = text::HexDigitValue(uint8_t(m.params[k]))) < 0) return;
     in.palette[v[0]] = uint32_t(v[1] << 20 | v[2] << 16 | v[3] << 12 | v[4] << 8 | v[5] << 4 | v[6]);
     in.paletteChanged |= uint16_t(1 << v[0]);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/screen_buffer.h"
+#include "text/hex.h"
 
 namespace qw::engine {
 
@@ -427,18 +428,8 @@ void HostInvoked::ProgramKey(Interpreter&, uint16_t code, std::string_view bytes
 
 namespace {
 
-int HexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-void AppendHex(std::string& out, uint8_t b) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-}
+using text::AppendHexByte;
+using text::HexDigitValue;
 
 }  // namespace
 
@@ -451,7 +442,7 @@ void HostInvoked::C332KeyBlock(Interpreter& in) {
         if (!hi) return std::nullopt;
         std::optional<uint8_t> lo = NextByte(in, kC332ByteMillis);
         if (!lo) return std::nullopt;
-        const int h = HexValue(*hi), l = HexValue(*lo);
+        const int h = HexDigitValue(*hi), l = HexDigitValue(*lo);
         if (h < 0 || l < 0) return std::nullopt;
         return uint8_t(h * 16 + l);
     };
@@ -497,7 +488,7 @@ void HostInvoked::C332KeyReply(Interpreter& in) {
     std::string out;
     uint16_t sum = 0;
     auto add = [&](uint8_t b) {
-        AppendHex(out, b);
+        AppendHexByte(out, b);
         sum = uint16_t(sum + b);
     };
     if (ports_.keys) {
@@ -515,8 +506,8 @@ void HostInvoked::C332KeyReply(Interpreter& in) {
     }
     add(0);
     const uint16_t total = sum;
-    AppendHex(out, uint8_t(total >> 8));
-    AppendHex(out, uint8_t(total & 0xFF));
+    AppendHexByte(out, uint8_t(total >> 8));
+    AppendHexByte(out, uint8_t(total & 0xFF));
     Reply(in, out);
 }
 
@@ -529,7 +520,7 @@ std::string AuxDebugText(std::string_view line) {
     for (unsigned char c : line) {
         if (c < 32 || c > 126) {
             out += '[';
-            AppendHex(out, c);
+            AppendHexByte(out, c);
             out += ']';
         } else {
             out += char(c);

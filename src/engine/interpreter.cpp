@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/ansi_sgr.h"
 #include "engine/charsets.h"
 #include "engine/host_capture.h"
 #include "engine/host_charset.h"
 #include "engine/interpreter_internal.h"
 #include "text/case.h"
+#include "text/hex.h"
 
 namespace qw::engine {
 
@@ -63,10 +63,9 @@ void MonitorByte(Interpreter& in, uint8_t b) {
         s.term.attributeIndex = 0;
         WriteRun(s, std::span<const uint8_t>(&b, 1), kWindowsLatin1CodePage);
     } else {
-        static const char kHex[] = "0123456789ABCDEF";
-        const uint8_t text[3] = {uint8_t(kHex[b >> 4]), uint8_t(kHex[b & 15]), ' '};
+        const uint8_t shown[3] = {uint8_t(text::kHexDigits[b >> 4]), uint8_t(text::kHexDigits[b & 15]), ' '};
         s.term.attributeIndex = 4;
-        WriteRun(s, text, kWindowsLatin1CodePage);
+        WriteRun(s, shown, kWindowsLatin1CodePage);
     }
     s.term.attributeIndex = savedIndex;
 }

@@ -1,6 +1,7 @@
 #include "keyboard/key_codes.h"
 
 #include <cctype>
+#include "text/hex.h"
 
 namespace qw::keyboard {
 
@@ -80,9 +81,8 @@ bool IsAltLetterCode(KeyCode code) {
 }
 
 std::string Hex(unsigned value, int digits) {
-    static const char kDigits[] = "0123456789ABCDEF";
     std::string out(digits, '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 15];
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = text::kHexDigits[value & 15];
     return out;
 }
 
