@@ -26,6 +26,9 @@
 #include "platform/secret_store.h"
 #include "print/print_stream.h"
 #include "settings/settings_file.h"
+#include "transfer/driver.h"
+#include "transfer/progress.h"
+#include "transfer/transfer_commands.h"
 
 namespace qw::core {
 
@@ -42,6 +45,7 @@ struct Platform {
     // Without a person at the dialogs, what can still ask for a password or
     // passphrase (SSH_ASKPASS, the terminal); null: nothing can.
     platform::Dialogs* secretPrompts = nullptr;
+    transfer::ProgressView* transferProgress = nullptr;  // null: a line on the standard error
 };
 
 // In the configuration folder: the user's names for serial ports.
@@ -69,6 +73,7 @@ public:
     comm::Connection& Link() { return link_; }
     // The text of an open result, with the protocol's reason.
     std::string ConnectionResultText(int result) const { return connectionPort_.ResultText(result); }
+    transfer::TransferDriver& Transfers() { return transfers_; }
 
 private:
     void WireKeyboard();
@@ -76,6 +81,7 @@ private:
     void LoadKeysFile();
     void WireConnection();
     void WireHostFunctions();
+    void WireTransfers();
     void WireWindow();
     keyboard::TerminalKeys CurrentTerminalKeys();
     // The Command prompt on the status line, fed by the prompt reader until
@@ -124,6 +130,9 @@ private:
     CommandSubsystem commandPort_;
 
     Program program_;
+    transfer::TransferDriver transfers_;
+    transfer::ConsoleProgress consoleProgress_;
+    std::unique_ptr<transfer::HostStartedTransfers> hostTransfers_;
     std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
 
     // The window's keys go to the key translator, its close request to the
