@@ -22,7 +22,9 @@ enum : std::size_t {
     kAsciiStopZ = 25,
 };
 
-constexpr std::size_t kMaxWord = 80;
+// Paths here are longer than the names of the system the program came from,
+// which kept 80 characters of a word: a word keeps as much as a file name.
+constexpr std::size_t kMaxWord = 255;
 
 std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> words;

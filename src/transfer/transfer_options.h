@@ -45,7 +45,7 @@ struct TransferRequest {
 };
 
 // Reads the command's words: blanks separate them, a word in double quotes
-// may hold blanks (at most 80 characters kept), "-" starts a switch judged by
+// may hold blanks (at most 255 characters kept), "-" starts a switch judged by
 // its second character, as does "/" with one character after it; any other
 // word is the file (last wins).
 TransferRequest ParseTransferArguments(uint8_t protocol, std::string_view line, const TransferSettings& saved);

@@ -92,7 +92,8 @@ private:
     std::string AnnouncedName(const std::string& path) const;
 
     // ---- receiver
-    enum class Got : uint8_t { kBlock, kEot, kCancel, kTimeout, kBad, kAborted };
+    // kJunk: a byte that starts no block; kBad: a block spoiled on the way.
+    enum class Got : uint8_t { kBlock, kEot, kCancel, kTimeout, kBad, kJunk, kAborted };
     Got ReadBlock(uint8_t& number, std::vector<uint8_t>& data, int waitMs);
     bool ReceiveData(ReceiveSink& sink, uint8_t firstNumber, bool startSent);
     bool ReceiveBatch();
@@ -405,8 +406,8 @@ XyModem::Got XyModem::ReadBlock(uint8_t& number, std::vector<uint8_t>& data, int
     if (hdr == kAbortedWait) return Got::kAborted;
     if (hdr == kTimedOut) return Got::kTimeout;
     if (hdr == EOT) return Got::kEot;
-    if (hdr == CAN) return CancelFollows() ? Got::kCancel : Got::kBad;
-    if (hdr != SOH && hdr != STX) return Got::kBad;
+    if (hdr == CAN) return CancelFollows() ? Got::kCancel : Got::kJunk;
+    if (hdr != SOH && hdr != STX) return Got::kJunk;
     const std::size_t size = hdr == STX ? 1024 : 128;
     const std::size_t total = 2 + size + (crc_ ? 2 : 1);
     uint8_t buf[2 + 1024 + 2];
@@ -480,7 +481,7 @@ bool XyModem::ReceiveData(ReceiveSink& sink, uint8_t expected, bool startSent) {
                     if (!PutFlush(&kAck, 1)) return false;
                 }
                 continue;
-            case Got::kBad:
+            case Got::kJunk:
                 if (first) {
                     // What the host prints before its sender starts (and the
                     // echo of the start character) is no block.
@@ -492,10 +493,12 @@ bool XyModem::ReceiveData(ReceiveSink& sink, uint8_t expected, bool startSent) {
                     }
                     continue;
                 }
+                [[fallthrough]];
+            case Got::kBad:
                 Purge();
                 [[fallthrough]];
             case Got::kTimeout:
-                CountError(got == Got::kTimeout ? kErrTimeout : kErrCheck + 10000);
+                CountError(got == Got::kTimeout ? kErrTimeout : got == Got::kJunk ? kErrUnexpected + 10000 : kErrCheck + 10000);
                 if (streaming_ && !first) {
                     // A stream has no retry: a spoiled block ends it.
                     Fail(kErrCheck, "Block check error");
@@ -508,7 +511,7 @@ bool XyModem::ReceiveData(ReceiveSink& sink, uint8_t expected, bool startSent) {
                     return false;
                 }
                 // Before the first block the start character asks again; later a NAK.
-                if (first) {
+                if (first && got != Got::kBad) {
                     startSent = false;
                 } else {
                     static constexpr uint8_t kNak = NAK;
@@ -570,9 +573,11 @@ bool XyModem::ReceiveBatch() {
         SetStatus("Getting file info");
         // Block 0: asked for with the start character until it comes.
         bool have = false;
+        bool ask = true;
         for (int tries = 0; !have;) {
             const uint8_t s = startChar_;
-            if (!PutFlush(&s, 1)) return false;
+            if (ask && !PutFlush(&s, 1)) return false;
+            ask = true;
             uint8_t number = 0xFF;
             const Got got = ReadBlock(number, data, blockWaitMs_);
             if (got == Got::kAborted) return Aborted(kAbortedWait), false;
@@ -591,6 +596,11 @@ bool XyModem::ReceiveBatch() {
                 Fail(kErrTimeout, "Timeout");
                 Log(LogEvent::kFailure);
                 return false;
+            }
+            // What the host prints before its sender starts asks for nothing.
+            if (got == Got::kJunk) {
+                ask = false;
+                if (++junk_ > 65536) return Fail(kErrUnexpected, "Handshake error"), Log(LogEvent::kFailure), false;
             }
             if (got != Got::kTimeout) rec_.lastError = kErrUnexpected + 10000;
         }
