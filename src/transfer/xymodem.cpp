@@ -14,6 +14,9 @@ constexpr int kMaxBlockErrors = 5;
 constexpr int kMaxReceiveErrors = 10;
 constexpr int kCharWaitMs = 1000;  // between the bytes of one block
 constexpr int kMsPerTick = 55;
+// How often a receiver asks with its start character: a sender that starts
+// by clearing its input loses the first one, and should not cost a block wait.
+constexpr int kStartRepeatMs = 2000;
 
 class XyModem final : public Engine {
 public:
@@ -182,6 +185,10 @@ bool XyModem::AwaitStart(bool firstOfTransfer) {
         }
         rec_.blockCheck = crc_ ? kCheckCrc16 : kCheckSum;
         rec_.blockSize = blockSize_;
+        // A receiver repeats its start character while it waits: the copies
+        // already here would each be taken for a NAK of the first block, and
+        // every needless repeat of a block for one more acknowledged block.
+        port_.DiscardInput();
         return true;
     }
 }
@@ -389,14 +396,12 @@ void XyModem::Send(const std::string& mask) {
         if (!SendOne(path)) return;
     }
     if (!ymodem_) return;
-    // The batch ends with an empty block 0.
+    // The batch ends with an empty block 0. Every file is in by now: a
+    // receiver that leaves without acknowledging it (as some do) has lost
+    // nothing, so it is sent once and its answer only waited for.
     if (!AwaitStart(false)) return;
     static constexpr uint8_t kNothing[1] = {0};
-    bool ok = false;
-    for (int tries = 0; tries <= kMaxBlockErrors && !ok && !failed_; ++tries) {
-        if (!SendBlock(0, kNothing, 0, 128, 0)) return;
-        ok = streaming_ || AwaitAck(blockWaitMs_);
-    }
+    if (SendBlock(0, kNothing, 0, 128, 0) && !streaming_) port_.WaitChar(blockWaitMs_);
 }
 
 // ---- receiver ----------------------------------------------------------------
@@ -445,7 +450,7 @@ bool XyModem::ReceiveData(ReceiveSink& sink, uint8_t expected, bool startSent) {
             startSent = true;
         }
         uint8_t number = 0;
-        const Got got = ReadBlock(number, data, blockWaitMs_);
+        const Got got = ReadBlock(number, data, first ? kStartRepeatMs : blockWaitMs_);
         switch (got) {
             case Got::kAborted: Aborted(kAbortedWait); return false;
             case Got::kCancel: Fail(kErrRemoteCancel, "Cancelled by remote"); return false;
@@ -505,7 +510,7 @@ bool XyModem::ReceiveData(ReceiveSink& sink, uint8_t expected, bool startSent) {
                     SendCancel();
                     return false;
                 }
-                if (rec_.blockErrors > kMaxReceiveErrors) {
+                if (rec_.blockErrors > (first ? rec_.handshakeRetry : kMaxReceiveErrors)) {
                     Fail(got == Got::kTimeout ? kErrTimeout : kErrTooMany, "Too many errors");
                     SendCancel();
                     return false;
@@ -579,7 +584,7 @@ bool XyModem::ReceiveBatch() {
             if (ask && !PutFlush(&s, 1)) return false;
             ask = true;
             uint8_t number = 0xFF;
-            const Got got = ReadBlock(number, data, blockWaitMs_);
+            const Got got = ReadBlock(number, data, kStartRepeatMs);
             if (got == Got::kAborted) return Aborted(kAbortedWait), false;
             if (got == Got::kCancel) return Fail(kErrRemoteCancel, "Cancelled by remote"), Log(LogEvent::kFailure), false;
             if (got == Got::kBlock && number == 0) {

@@ -14,6 +14,13 @@ using transfer::TransferOutcome;
     if (FindProgram("sx").empty() || FindProgram("rb").empty())            \
     GTEST_SKIP() << "lrzsz is not installed (Debian package lrzsz)"
 
+// A receiver on a terminal line obeys XON/XOFF, which XMODEM and YMODEM do
+// not escape: a block holding an XOFF would stop its answers. Between the
+// line (made raw) and the receiver, socat passes every byte.
+std::string RawLine(const std::string& command) {
+    return "socat STDIO,raw,echo=0 EXEC:'" + command + "'";
+}
+
 TEST(XmodemLrzsz, ReceivesFromSxPaddedToWholeBlocks) {
     NEED_LRZSZ();
     struct Case {
@@ -47,7 +54,7 @@ TEST(XmodemLrzsz, SendsToRx) {
         const std::string src = t.dir.File("send.bin");
         MakeFile(src, 4096, 7);
         // rx asks with "C" unless told to use checksums.
-        ASSERT_TRUE(t.StartPeer(std::string(args[0] ? "rx -q -c" : "rx -q") + " got.bin"));
+        ASSERT_TRUE(t.StartPeer(RawLine(std::string(args[0] ? "rx -q -c" : "rx -q") + " got.bin")));
         const TransferOutcome r = t.Run(true, transfer::kXmodem, std::string(args) + " " + src);
         t.Finish();
         EXPECT_EQ(r.result, "00") << args;
@@ -80,7 +87,7 @@ TEST(YmodemLrzsz, SendsBatchToRb) {
     MakeFile(t.dir.File("out/a.bin"), 130, 5);
     MakeFile(t.dir.File("out/b.bin"), 3000, 6);
     Shell("touch -d '2010-06-07 08:09:10 UTC' '" + t.dir.File("out/b.bin") + "'");
-    ASSERT_TRUE(t.StartPeer("rb -q"));
+    ASSERT_TRUE(t.StartPeer(RawLine("rb -q")));
     const TransferOutcome r = t.Run(true, transfer::kYmodem, t.dir.File("out/*.bin"));
     t.Finish();
     EXPECT_EQ(r.result, "00");

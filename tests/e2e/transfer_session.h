@@ -42,9 +42,7 @@ struct TransferSession {
     }
 
     transfer::TransferOutcome Run(bool send, uint8_t protocol, const std::string& args) {
-        transfer::TransferSettings o;
-        o.log = getenv("QW_XFER_LOG") != nullptr;
-        transfer::TransferRequest req = transfer::ParseTransferArguments(protocol, args, o);
+        transfer::TransferRequest req = transfer::ParseTransferArguments(protocol, args, transfer::TransferSettings{});
         return transfer::RunTransfer(driver, send, std::move(req), args);
     }
 

@@ -67,7 +67,8 @@ TEST(XmodemSend, AnswerCGetsCrcBlocksOf128AndALogOfTheRun) {
     Rig r;
     r.dir.Write("f.bin", std::string(130, 'x'));
     // A receiver that answers "C" to a plain XSEND: CRC-16, 128-byte blocks.
-    r.peerInput = std::string("C") + ACK + ACK + NAK + ACK;
+    r.peerInput = "C";
+    r.answers = {{ACK}, {ACK}, {NAK}, {ACK}};
     TransferSettings o;
     o.log = true;
     const TransferOutcome out = r.Run(true, kXmodem, r.dir.File("f.bin"), o);
@@ -89,7 +90,9 @@ TEST(XmodemSend, AnswerCGetsCrcBlocksOf128AndALogOfTheRun) {
 TEST(XmodemSend, SixErrorsOnALongBlockFallBackToShortOnes) {
     Rig r;
     r.dir.Write("f.bin", std::string(2048, 'y'));
-    r.peerInput = std::string("C") + std::string(6, NAK) + std::string(20, ACK);
+    r.peerInput = "C";
+    r.answers = {{NAK}, {NAK}, {NAK}, {NAK}, {NAK}, {NAK}};
+    r.answers.insert(r.answers.end(), 20, {ACK});
     EXPECT_EQ(r.Run(true, kXmodem, "-K " + r.dir.File("f.bin")).result, "00");
     const std::string& o = r.port->output;
     // Six tries of the long block 1, then 128-byte blocks from number 1 on.
@@ -101,7 +104,8 @@ TEST(XmodemSend, SixErrorsOnALongBlockFallBackToShortOnes) {
 TEST(XmodemSend, TheReceiversCancelEndsTheTransfer) {
     Rig r;
     r.dir.Write("f.bin", "abc");
-    r.peerInput = std::string("C") + CAN + CAN;
+    r.peerInput = "C";
+    r.answers = {{CAN, CAN}};
     EXPECT_EQ(r.Run(true, kXmodem, r.dir.File("f.bin")).result, "07");
     // A file that does not exist is "02" before anything is sent.
     EXPECT_EQ(r.Run(true, kXmodem, r.dir.File("none.bin")).result, "02");
@@ -166,7 +170,8 @@ TEST(YmodemSend, BlockZeroCarriesNameSizeAndTimeAndALongNameTakesALongBlock) {
     std::filesystem::last_write_time(r.dir.File("short.txt"),
                                      std::filesystem::file_time_type::clock::from_sys(
                                          std::chrono::sys_seconds(std::chrono::seconds(981173106))));
-    r.peerInput = std::string("C") + ACK + "C" + ACK + ACK + "C" + ACK;
+    r.peerInput = "C";
+    r.answers = {{ACK, 'C'}, {ACK}, {ACK, 'C'}, {ACK}};
     EXPECT_EQ(r.Run(true, kYmodem, r.dir.File("short.txt")).result, "00");
     EXPECT_EQ(r.port->output.substr(0, 133),
               Block(0, std::string("short.txt\0", 10) + "2 007236701562", 128, true, 0));
@@ -175,7 +180,8 @@ TEST(YmodemSend, BlockZeroCarriesNameSizeAndTimeAndALongNameTakesALongBlock) {
     Rig big;
     const std::string name(150, 'n');
     big.dir.Write(name, "x");
-    big.peerInput = std::string("C") + ACK + "C" + ACK + ACK + "C" + ACK;
+    big.peerInput = "C";
+    big.answers = r.answers;
     EXPECT_EQ(big.Run(true, kYmodem, big.dir.File(name)).result, "00");
     EXPECT_EQ(big.port->output[0], STX);
 }
