@@ -30,7 +30,8 @@ long SecondsLeft(const EngineRecord& r, uint64_t elapsedMs) {
 std::vector<std::pair<std::string, std::string>> ProgressLines(const ProgressFields& f) {
     const EngineRecord& r = f.record;
     std::string name = r.fileName;
-    if (name.size() > 40) name = name.substr(0, 40) + "...";
+    // A long path keeps its end, where the file's own name is.
+    if (name.size() > 40) name = "..." + name.substr(name.size() - 40);
     const uint64_t bs = r.blockSize > 0 ? uint64_t(r.blockSize) : 0;
     const auto blocks = [bs](uint64_t n) { return bs ? (n + bs - 1) / bs : 0; };
     const long left = SecondsLeft(r, f.elapsedMs);

@@ -73,6 +73,7 @@ TEST(TransferProgress, ElapsedTimeAndMeter) {
     r.bytesTransferred = 250;
     r.blockSize = 128;
     EXPECT_EQ(SecondsLeft(r, 1000), 3);
+    r.fileName = "/home/someone/a/rather/long/folder/name/and/the/file.bin";
     ProgressFields f{kXmodem1K, r, 1000};
     const auto lines = ProgressLines(f);
     auto value = [&](const std::string& label) {
@@ -81,6 +82,7 @@ TEST(TransferProgress, ElapsedTimeAndMeter) {
         return std::string("?");
     };
     EXPECT_EQ(value("Protocol"), "XMODEM1K");
+    EXPECT_EQ(value("File name"), "...rather/long/folder/name/and/the/file.bin");
     EXPECT_EQ(value("Total Blocks"), "7");
     EXPECT_EQ(value("Blocks remaining"), "6");  // rounded up
     EXPECT_EQ(value("Bytes remaining"), "750");
