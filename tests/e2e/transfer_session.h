@@ -32,10 +32,10 @@ struct TransferSession {
         driver.nowMillis = [] { return platform::SystemClock().MonotonicMillis(); };
     }
 
-    // Starts `command` in the peer's folder as the host's side.
-    bool StartPeer(const std::string& command) {
+    // Starts `command` in the peer's folder (or `folder`) as the host's side.
+    bool StartPeer(const std::string& command, const std::string& folder = {}) {
         s.c.settings.kind = comm::kKindLocalProgram;
-        s.c.settings.localCommand = "cd '" + peerDir + "' && exec " + command;
+        s.c.settings.localCommand = "cd '" + (folder.empty() ? peerDir : folder) + "' && exec " + command;
         s.c.settings.lineDropPolicy = comm::kDropStay;
         comm::ApproveLocalProgram(s.c, s.c.settings.localCommand);
         return comm::OpenConnection(s.c, true) == comm::kOpened;
