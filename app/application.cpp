@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/program_commands.h"
+#include "app/text_transfer_commands.h"
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
 #include "comm/serial_line.h"
@@ -128,6 +129,19 @@ void Application::WireTransfers() {
     hooks.record = &settingsState_.record;
     hooks.zmodemAutoReceive = [this](bool on) { hostFunctions_->zmodemAutoReceive = on; };
     transfer::RegisterTransferCommands(interp_, d, hooks);
+    RegisterTextTransferCommands(interp_, *this);
+    // The transmit step sends the input file a line at a time.
+    aux_.nextTransmitLine = [this]() -> std::optional<std::string> {
+        if (interp_.State().grandAbort) textTransmitter_.options.on = false;
+        textTransmitter_.hostSystem = settings::Get(settingsState_.record, settings::kHostSystem);
+        std::optional<transfer::TextTransmitter::Next> next = textTransmitter_.NextLine();
+        if (!next) return std::nullopt;
+        if (!next->error.empty()) screen_->StatusMessage(next->error);
+        if (next->ended && !next->trailer.empty()) program_.QueueLine(next->trailer);
+        if (next->line.empty()) return std::nullopt;
+        program_.State().lastLineSent = textTransmitter_.lastLineSent;
+        return next->line;
+    };
     hostTransfers_ = std::make_unique<transfer::HostStartedTransfers>(
         d, [this] { return transfer::ReadTransferSettings(settingsState_.record); });
 }

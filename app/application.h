@@ -28,6 +28,7 @@
 #include "settings/settings_file.h"
 #include "transfer/driver.h"
 #include "transfer/progress.h"
+#include "transfer/text_transfer.h"
 #include "transfer/transfer_commands.h"
 
 namespace qw::core {
@@ -74,6 +75,9 @@ public:
     // The text of an open result, with the protocol's reason.
     std::string ConnectionResultText(int result) const { return connectionPort_.ResultText(result); }
     transfer::TransferDriver& Transfers() { return transfers_; }
+    // The input file that TRANSMIT sends, and the file CAPTURE last used.
+    transfer::TextTransmitter& TextTransmitter() { return textTransmitter_; }
+    std::string& CapturePath() { return capturePath_; }
 
 private:
     void WireKeyboard();
@@ -116,6 +120,10 @@ private:
     struct ProgramAux final : AuxiliaryPort {
         Application* app = nullptr;
         std::string EncodeForHost(std::u16string_view text) override;
+        std::function<std::optional<std::string>()> nextTransmitLine;
+        std::optional<std::string> NextTransmitFileLine() override {
+            return nextTransmitLine ? nextTransmitLine() : std::nullopt;
+        }
         bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(app->print_, name); }
         void PrintFlushTimer() override { print::PrintIdle(app->print_, app->platform_.clock->MonotonicMillis()); }
         void ClosePrinting() override { print::ClosePrinting(app->print_); }
@@ -131,6 +139,8 @@ private:
 
     Program program_;
     transfer::TransferDriver transfers_;
+    transfer::TextTransmitter textTransmitter_;
+    std::string capturePath_;
     transfer::ConsoleProgress consoleProgress_;
     std::unique_ptr<transfer::HostStartedTransfers> hostTransfers_;
     std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
