@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         } else {
             transferProgress = std::make_unique<platform::qt::QtTransferProgress>();
             plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
-                                  true, &platform::QtDesktopPrinting(), transferProgress.get()};
+                                  true, &platform::QtDesktopPrinting()};
+            plat.transferProgress = transferProgress.get();
         }
     }
 
