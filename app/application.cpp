@@ -125,6 +125,7 @@ void Application::WireTransfers() {
     d.grandAbort = [this] { return interp_.State().grandAbort; };
     d.quiet = [this] { return settings::Get(settingsState_.record, settings::kReceiveQuiet) != 0; };
     d.nowMillis = [this] { return platform_.clock->MonotonicMillis(); };
+    d.linkOpen = [this] { return comm::IsConnected(link_); };
     transfer::TransferCommandHooks hooks;
     hooks.record = &settingsState_.record;
     hooks.zmodemAutoReceive = [this](bool on) { hostFunctions_->zmodemAutoReceive = on; };
@@ -143,7 +144,8 @@ void Application::WireTransfers() {
         return next->line;
     };
     hostTransfers_ = std::make_unique<transfer::HostStartedTransfers>(
-        d, [this] { return transfer::ReadTransferSettings(settingsState_.record); });
+        d, [this] { return transfer::ReadTransferSettings(settingsState_.record); },
+        [this](std::string_view t) { comm::TraceNote(link_, t); });
 }
 
 void Application::WireConnection() {

@@ -59,29 +59,22 @@ void Report(benchmark::State& state, double ours, double theirs) {
     state.counters["ratio"] = theirs / ours;
 }
 
-void YmodemReceive(benchmark::State& state) {
+// One direction: lrzsz's own pair and this program against lrzsz, one after
+// the other on the same file.
+void Compare(benchmark::State& state, double (*ours)(TransferSession&), unsigned seed) {
     if (FindProgram("sb").empty() || FindProgram("socat").empty()) return state.SkipWithError("needs lrzsz and socat");
     TransferSession t;
-    MakeFile(t.peerDir + "/data.bin", kFileBytes, 21);
+    MakeFile(t.peerDir + "/data.bin", kFileBytes, seed);
     for (auto _ : state) {
         const double theirs = LrzszPair(t);
-        const double ours = OurReceive(t);
-        state.SetIterationTime(ours > 0 ? ours : 1);
-        Report(state, ours, theirs);
+        const double mine = ours(t);
+        state.SetIterationTime(mine > 0 ? mine : 1);
+        Report(state, mine, theirs);
     }
 }
 
-void YmodemSend(benchmark::State& state) {
-    if (FindProgram("rb").empty() || FindProgram("socat").empty()) return state.SkipWithError("needs lrzsz and socat");
-    TransferSession t;
-    MakeFile(t.peerDir + "/data.bin", kFileBytes, 22);
-    for (auto _ : state) {
-        const double theirs = LrzszPair(t);
-        const double ours = OurSend(t);
-        state.SetIterationTime(ours > 0 ? ours : 1);
-        Report(state, ours, theirs);
-    }
-}
+void YmodemReceive(benchmark::State& state) { Compare(state, OurReceive, 21); }
+void YmodemSend(benchmark::State& state) { Compare(state, OurSend, 22); }
 
 }  // namespace
 

@@ -6,7 +6,6 @@ namespace qw::transfer {
 namespace {
 
 constexpr std::size_t kBlock = 60;
-constexpr int kDrainWaitMs = 1092 * 55;
 // Delays slept in one go before the window gets a turn.
 constexpr int kDelaysPerTurn = 30;
 

@@ -12,6 +12,7 @@ struct Run {
     Run(TransferDriver& driver, uint8_t code) : d(driver), protocol(code) {}
     TransferDriver& d;
     uint8_t protocol;
+    ProgressView* view = nullptr;  // the window, unless Receive Quiet is on
     EngineRecord record;
     TransferLog log;
     std::string result{kResultSuccess};
@@ -24,7 +25,7 @@ struct Run {
     ProgressFields Fields() const { return {protocol, record, d.nowMillis() - started}; }
 
     bool Aborted() {
-        if (!cancelled && d.progress && d.progress->CancelPressed()) {
+        if (!cancelled && view && view->CancelPressed()) {
             cancelled = true;
             record.status = "Cancel requested, aborting";
             Refresh(true);
@@ -37,7 +38,7 @@ struct Run {
         if (!force && record.status == lastStatus && now - lastShown < kRefreshMs) return;
         lastShown = now;
         lastStatus = record.status;
-        if (d.progress) d.progress->Show(Fields());
+        if (view) view->Show(Fields());
     }
 
     void Status() {
@@ -74,7 +75,7 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
         return {std::string(kResultNoFile), {}};
     }
     const EngineFactory& factory = req.protocol < d.engines.size() ? d.engines[req.protocol] : d.engines[0];
-    if (!factory || !d.openPort) return {std::string(kResultNoEngine), {}};
+    if (!factory || !d.openPort || (d.linkOpen && !d.linkOpen())) return {std::string(kResultNoEngine), {}};
 
     d.running = true;
     Run run(d, req.protocol);
@@ -104,15 +105,12 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
         return {std::string(kResultNoEngine), {}};
     }
     run.started = d.nowMillis();
-    const bool window = d.progress && !(d.quiet && d.quiet());
-    ProgressView* view = d.progress;
-    if (!window) d.progress = nullptr;
-    if (d.progress) d.progress->Open(run.Fields());
+    if (!(d.quiet && d.quiet())) run.view = d.progress;
+    if (run.view) run.view->Open(run.Fields());
     if (send) engine->Send(req.file);
     else engine->Receive(req.file);
     port->FlushOutput();
-    if (d.progress) d.progress->Close();
-    d.progress = view;
+    if (run.view) run.view->Close();
     run.log.Close();
     engine.reset();
     d.running = false;

@@ -31,6 +31,8 @@ struct TransferDriver {
     std::function<bool()> grandAbort;
     std::function<bool()> quiet;  // Receive Quiet
     std::function<uint64_t()> nowMillis;
+    // Whether there is a link to transfer over (none: the engine cannot start).
+    std::function<bool()> linkOpen;
     // A receive's last file (QUL_LAST_RECD).
     std::string lastReceived;
     bool running = false;  // one transfer at a time

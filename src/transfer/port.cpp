@@ -16,7 +16,7 @@ int TransferPort::WaitChar(int ms) {
         if (c >= 0) return c;
         if (Aborted()) return kAbortedWait;
         const uint64_t now = NowMillis();
-        if (now >= end) return kTimedOut;
+        if (now >= end || !LinkUp()) return kTimedOut;
         Yield(int(std::min<uint64_t>(end - now, 50)));
     }
 }
@@ -76,6 +76,8 @@ void ConnectionTransferPort::Yield(int waitMs) {
 }
 
 uint64_t ConnectionTransferPort::NowMillis() { return clock_.MonotonicMillis(); }
+
+bool ConnectionTransferPort::LinkUp() { return comm::IsConnected(link_) || inPos_ < inLen_ || comm::HasInput(link_, 0); }
 
 void ConnectionTransferPort::SleepMillis(int ms) {
     if (ms <= 0) return;

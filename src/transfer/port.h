@@ -24,9 +24,8 @@ public:
     virtual int GetChar() = 0;
     // Received bytes waiting.
     virtual std::size_t InputUsed() = 0;
-    // Stages bytes; an error code (Part of the framework's codes) or 0.
+    // Stages bytes; 0, or the framework's error code.
     virtual int Put(const uint8_t* data, std::size_t n) = 0;
-    int PutChar(uint8_t b) { return Put(&b, 1); }
     // Hands what is staged to the link; 0 or 2921.
     virtual int FlushOutput() = 0;
     virtual void DiscardOutput() = 0;
@@ -37,6 +36,8 @@ public:
     virtual void Yield(int waitMs) = 0;
     virtual uint64_t NowMillis() = 0;
     virtual void SleepMillis(int ms) = 0;
+    // False once the link is gone: nothing more will come.
+    virtual bool LinkUp() { return true; }
 
     // Waits up to `ms` for a byte: the byte, or -1 on timeout, or -2 aborted.
     int WaitChar(int ms);
@@ -61,6 +62,7 @@ public:
     void Yield(int waitMs) override;
     uint64_t NowMillis() override;
     void SleepMillis(int ms) override;
+    bool LinkUp() override;
 
 private:
     void Fill();

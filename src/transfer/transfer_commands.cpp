@@ -47,13 +47,11 @@ void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, co
     const TransferSettings saved = hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{};
     TransferRequest req = ParseTransferArguments(k.protocol, line, saved);
     // The host's names go through the rules for the host's files: a file
-    // it asks for goes out only when the user agrees; XMODEM's file (which
-    // the protocol does not name) lies inside the download folder.
+    // it asks for goes out only when the user agrees; a file it names to
+    // receive into lies inside the download folder.
     if (!req.file.empty() && inv.FromHost()) {
-        std::optional<std::string> path;
-        if (k.send) path = interp.FileToSend(inv, req.file);
-        else if (IsXmodem(req.protocol)) path = interp.FileToWrite(inv, req.file);
-        else path = req.file;
+        const std::optional<std::string> path =
+            k.send ? interp.FileToSend(inv, req.file) : interp.FileToWrite(inv, req.file);
         if (!path) {
             if (k.reply) interp.SetLineReply(std::string(k.send ? kResultNoFile : kResultFileFailed));
             else interp.Failed(inv);
@@ -89,7 +87,11 @@ bool HostStartedTransfers::Start(engine::HostTransfer kind) {
     TransferRequest req;
     req.protocol = kind == engine::HostTransfer::kZmodemReceive ? kZmodem : kKermit;
     req.options = saved_ ? saved_() : TransferSettings{};
-    return RunTransfer(driver_, false, std::move(req), "").result != kResultNoEngine;
+    if (RunTransfer(driver_, false, std::move(req), "").result != kResultNoEngine) return true;
+    if (note_)
+        note_(kind == engine::HostTransfer::kZmodemReceive ? "Host started a ZMODEM send: ZMODEM receive not available"
+                                                           : "Host started a Kermit send: Kermit receive not available");
+    return false;
 }
 
 }  // namespace qw::transfer

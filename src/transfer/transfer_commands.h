@@ -28,14 +28,17 @@ void InstallEngines(TransferDriver& driver);
 // A receive the host started by sending a protocol's opening.
 class HostStartedTransfers final : public engine::TransferStarter {
 public:
-    HostStartedTransfers(TransferDriver& driver, std::function<TransferSettings()> saved)
-        : driver_(driver), saved_(std::move(saved)) {}
+    // `note` goes to the trace when the program has no engine for the start.
+    HostStartedTransfers(TransferDriver& driver, std::function<TransferSettings()> saved,
+                         std::function<void(std::string_view)> note)
+        : driver_(driver), saved_(std::move(saved)), note_(std::move(note)) {}
     // False when no engine of the protocol could be started.
     bool Start(engine::HostTransfer kind) override;
 
 private:
     TransferDriver& driver_;
     std::function<TransferSettings()> saved_;
+    std::function<void(std::string_view)> note_;
 };
 
 }  // namespace qw::transfer

@@ -50,7 +50,8 @@ TEST_F(Transfers, AHostsZmodemStartRunsTheDriver) {
     Host("\x18" "B00");
     // The driver found no ZMODEM engine: the sender is told no receive comes.
     EXPECT_NE(app->Screen().TakeReplies(4096).find(std::string(8, '\x18')), std::string::npos);
-    // With an engine, the host's start runs it as a receive.
+    // With an engine (and a link), the host's start runs it as a receive.
+    app->Transfers().linkOpen = [] { return true; };
     struct Receiver final : transfer::Engine {
         int* runs;
         explicit Receiver(int* r) : runs(r) {}
