@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/program_commands.h"
+#include "app/text_transfer_commands.h"
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
 #include "comm/serial_line.h"
@@ -62,6 +63,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     ps.beep = [this] { screen_->Bell(); };
     ps.initFileDirs = {dirs_.configDir, dirs_.programDir, dirs_.shareDir};
     print::InitPrintState(print_, settingsState_.record, ps);
+    WireTransfers();
     WireHostFunctions();
     program_.onStep = [this] {
         engine::Interpreter& e = screen_->Engine();
@@ -84,7 +86,8 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
 void Application::WireHostFunctions() {
     HostFunctionsOfProgram::Parts parts{&settingsState_.record, &interp_, &keyboard_, &print_, &link_,
                                         platform_.dialogs, platform_.clock,
-                                        {dirs_.configDir, dirs_.programDir, dirs_.shareDir}};
+                                        {dirs_.configDir, dirs_.programDir, dirs_.shareDir},
+                                        hostTransfers_.get()};
     hostFunctions_ = std::make_unique<HostFunctionsOfProgram>(
         parts,
         [this] {
@@ -104,6 +107,45 @@ void Application::WireHostFunctions() {
     hostFunctions_->messages.showAuxDebug = [this](std::string_view line) {
         window_.AppendTextWindow(kAuxDebugTitle, line);
     };
+}
+
+void Application::WireTransfers() {
+    transfer::TransferDriver& d = transfers_;
+    transfer::InstallEngines(d);
+    d.openPort = [this](std::function<bool()> aborted) -> std::unique_ptr<transfer::TransferPort> {
+        return std::make_unique<transfer::ConnectionTransferPort>(link_, *platform_.pump, *platform_.clock,
+                                                                  std::move(aborted));
+    };
+    d.dialogs = platform_.interactive ? platform_.dialogs : nullptr;  // null: nobody to choose a file
+    d.progress = platform_.transferProgress ? platform_.transferProgress : &consoleProgress_;
+    d.folders = [this] {
+        return command::HostFolders{interp_.Facts().downloadDir(), dirs_.homeDir, dirs_.configDir};
+    };
+    d.destinationDir = [this] { return settings::Get(settingsState_.record, settings::kDownloadDir); };
+    d.grandAbort = [this] { return interp_.State().grandAbort; };
+    d.quiet = [this] { return settings::Get(settingsState_.record, settings::kReceiveQuiet) != 0; };
+    d.nowMillis = [this] { return platform_.clock->MonotonicMillis(); };
+    d.linkOpen = [this] { return comm::IsConnected(link_); };
+    transfer::TransferCommandHooks hooks;
+    hooks.record = &settingsState_.record;
+    hooks.zmodemAutoReceive = [this](bool on) { hostFunctions_->zmodemAutoReceive = on; };
+    transfer::RegisterTransferCommands(interp_, d, hooks);
+    RegisterTextTransferCommands(interp_, *this);
+    // The transmit step sends the input file a line at a time.
+    aux_.nextTransmitLine = [this]() -> std::optional<std::string> {
+        if (interp_.State().grandAbort) textTransmitter_.options.on = false;
+        textTransmitter_.hostSystem = settings::Get(settingsState_.record, settings::kHostSystem);
+        std::optional<transfer::TextTransmitter::Next> next = textTransmitter_.NextLine();
+        if (!next) return std::nullopt;
+        if (!next->error.empty()) screen_->StatusMessage(next->error);
+        if (next->ended && !next->trailer.empty()) program_.QueueLine(next->trailer);
+        if (next->line.empty()) return std::nullopt;
+        program_.State().lastLineSent = textTransmitter_.lastLineSent;
+        return next->line;
+    };
+    hostTransfers_ = std::make_unique<transfer::HostStartedTransfers>(
+        d, [this] { return transfer::ReadTransferSettings(settingsState_.record); },
+        [this](std::string_view t) { comm::TraceNote(link_, t); });
 }
 
 void Application::WireConnection() {
@@ -315,6 +357,7 @@ void Application::WireInterpreter() {
         return d.empty() ? dirs_.downloadDir : d;
     };
     f.programDir = [this] { return dirs_.programDir; };
+    f.lastReceived = [this] { return transfers_.lastReceived; };
     f.currentDir = [] { return platform::CurrentDirectory(); };
     f.cursorX = [this] { return screen_->CursorCol(); };
     f.cursorY = [this] { return screen_->CursorRow(); };

@@ -26,6 +26,10 @@
 #include "platform/secret_store.h"
 #include "print/print_stream.h"
 #include "settings/settings_file.h"
+#include "transfer/driver.h"
+#include "transfer/progress.h"
+#include "transfer/text_transfer.h"
+#include "transfer/transfer_commands.h"
 
 namespace qw::core {
 
@@ -42,6 +46,7 @@ struct Platform {
     // Without a person at the dialogs, what can still ask for a password or
     // passphrase (SSH_ASKPASS, the terminal); null: nothing can.
     platform::Dialogs* secretPrompts = nullptr;
+    transfer::ProgressView* transferProgress = nullptr;  // null: a line on the standard error
 };
 
 // In the configuration folder: the user's names for serial ports.
@@ -69,6 +74,10 @@ public:
     comm::Connection& Link() { return link_; }
     // The text of an open result, with the protocol's reason.
     std::string ConnectionResultText(int result) const { return connectionPort_.ResultText(result); }
+    transfer::TransferDriver& Transfers() { return transfers_; }
+    // The input file that TRANSMIT sends, and the file CAPTURE last used.
+    transfer::TextTransmitter& TextTransmitter() { return textTransmitter_; }
+    std::string& CapturePath() { return capturePath_; }
 
 private:
     void WireKeyboard();
@@ -76,6 +85,7 @@ private:
     void LoadKeysFile();
     void WireConnection();
     void WireHostFunctions();
+    void WireTransfers();
     void WireWindow();
     keyboard::TerminalKeys CurrentTerminalKeys();
     // The Command prompt on the status line, fed by the prompt reader until
@@ -110,6 +120,10 @@ private:
     struct ProgramAux final : AuxiliaryPort {
         Application* app = nullptr;
         std::string EncodeForHost(std::u16string_view text) override;
+        std::function<std::optional<std::string>()> nextTransmitLine;
+        std::optional<std::string> NextTransmitFileLine() override {
+            return nextTransmitLine ? nextTransmitLine() : std::nullopt;
+        }
         bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(app->print_, name); }
         void PrintFlushTimer() override { print::PrintIdle(app->print_, app->platform_.clock->MonotonicMillis()); }
         void ClosePrinting() override { print::ClosePrinting(app->print_); }
@@ -124,6 +138,11 @@ private:
     CommandSubsystem commandPort_;
 
     Program program_;
+    transfer::TransferDriver transfers_;
+    transfer::TextTransmitter textTransmitter_;
+    std::string capturePath_;
+    transfer::ConsoleProgress consoleProgress_;
+    std::unique_ptr<transfer::HostStartedTransfers> hostTransfers_;
     std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
 
     // The window's keys go to the key translator, its close request to the

@@ -178,7 +178,8 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
     waits.starting = [this] { parts_.interp->State().grandAbort = false; };
     invoked_ = std::make_unique<engine::HostInvoked>(
         std::move(waits),
-        engine::HostInvoked::Ports{&commands, &printing, &keys, &transfers_, &aux_, &files, &messages});
+        engine::HostInvoked::Ports{&commands, &printing, &keys, p.transfers ? p.transfers : &transfers_, &aux_,
+                                   &files, &messages});
 }
 
 void HostFunctionsOfProgram::SetStatus(std::function<void(std::string_view)> status) {

@@ -162,6 +162,8 @@ public:
         platform::Dialogs* dialogs = nullptr;
         platform::Clock* clock = nullptr;
         std::vector<std::string> keysFileDirs;
+        // The receives the host starts; without one they are not available.
+        engine::TransferStarter* transfers = nullptr;
     };
     // `pump` keeps the program live while a function waits for host bytes;
     // `ending` says the waits must end (the program ends, the link is gone).

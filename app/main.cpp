@@ -15,6 +15,7 @@
 #include "platform/posix/console_dialogs.h"
 #include "platform/posix/poll_pump.h"
 #include "platform/qt/print/qt_printing.h"
+#include "platform/qt/qt_transfer_progress.h"
 #include "platform/qt/qt_window.h"
 #include "quillwin/version.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     core::Platform plat{&clock, &pump, &dialogs, &display, &windowless, false};
     if (dialogs.CanAskSecret()) plat.secretPrompts = &dialogs;
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
+    std::unique_ptr<platform::qt::QtTransferProgress> transferProgress;
     bool noDisplay = false;  // a window was wanted but none could be opened
     if (!popts.headless) {
         std::string why;
@@ -68,8 +70,10 @@ int main(int argc, char** argv) {
         } else if (window->EndThisInstance()) {
             return 0;
         } else {
+            transferProgress = std::make_unique<platform::qt::QtTransferProgress>();
             plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
                                   true, &platform::QtDesktopPrinting()};
+            plat.transferProgress = transferProgress.get();
         }
     }
 

@@ -117,6 +117,31 @@ TEST_F(HostFileWords, EveryWordThatNamesAFile) {
         {"", FileLine('2', ".bashrc"), kRefused, "", "", "\x12" "evil\x14"},
         {"", FileLine('2', "../README"), kRefused, "", "", "\x12" "evil\x14"},
         {"", FileLine('1', "link-out"), kAsked, "", secret},
+        // Transfers: what the host sends out is asked about; what it names to
+        // receive into stays in the download folder.
+        {"XSEND", RsCommand("XSEND " + secret), kAsked, "", secret},
+        {"XSEND/S", RsCommand("XSEND/S -K " + secret), kAsked, "", secret},
+        {"YSEND", RsCommand("YSEND " + secret), kAsked, "", secret},
+        {"YSEND/S", RsCommand("YSEND/S " + secret), kAsked, "", secret},
+        {"KSEND", RsCommand("KSEND " + secret), kAsked, "", secret},
+        {"KSEND/S", RsCommand("KSEND/S " + secret), kAsked, "", secret},
+        {"ZSEND", RsCommand("ZSEND " + secret), kAsked, "", secret},
+        {"ZSEND/S", RsCommand("ZSEND/S " + secret), kAsked, "", secret},
+        {"ASEND", RsCommand("ASEND " + secret), kAsked, "", secret},
+        {"OPENI", RsCommand("OPENI " + secret), kAsked, "", secret},
+        {"OPENI/S", RsCommand("OPENI/S BLOCK " + secret), kAsked, "", secret},
+        {"TRANSMIT", RsCommand("TRANSMIT CRC " + secret), kAsked, "", secret},
+        {"XRECEIVE", RsCommand("XRECEIVE ../README"), kRefused, "", ""},
+        {"XRECEIVE/S", RsCommand("XRECEIVE/S /tmp/x"), kRefused, "", ""},
+        {"YRECEIVE", RsCommand("YRECEIVE .profile"), kRefused, "", ""},
+        {"YRECEIVE/S", RsCommand("YRECEIVE/S link-out"), kRefused, "", ""},
+        {"KRECEIVE", RsCommand("KRECEIVE ../x"), kRefused, "", ""},
+        {"KRECEIVE/S", RsCommand("KRECEIVE/S ../x"), kRefused, "", ""},
+        {"ZRECEIVE", RsCommand("ZRECEIVE ../x"), kRefused, "", ""},
+        {"ZRECEIVE/S", RsCommand("ZRECEIVE/S ../x"), kRefused, "", ""},
+        {"CAPTURE", RsCommand("CAPTURE got.txt") + "captured\r\n" + RsCommand("CAPTURE OFF"), kInDownloads, "got.txt",
+         "captured\r\n"},
+        {"CAPTURE", RsCommand("CAPTURE ../README"), kRefused, "", ""},
     };
     std::set<command::Action> shown;
     for (const Row& row : rows) {

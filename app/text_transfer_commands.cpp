@@ -1,0 +1,111 @@
+#include "app/text_transfer_commands.h"
+
+#include "app/application.h"
+#include "text/case.h"
+
+namespace qw::core {
+namespace {
+
+using command::Action;
+using command::Interpreter;
+using command::Invocation;
+
+// The file a command names for sending: the host's go through its rule.
+std::optional<std::string> InputFile(Interpreter& interp, Invocation& inv, const std::string& name) {
+    return interp.FileToSend(inv, name);
+}
+
+void DoOpeni(Application& app, Interpreter& interp, Invocation& inv, bool reply) {
+    transfer::TextTransmitter& t = app.TextTransmitter();
+    std::string word = inv.args.NextWord();
+    bool binary = false;
+    if (text::AsciiUpper(word) == "BLOCK") {
+        binary = true;
+        word = inv.args.NextWord();
+    }
+    if (word.empty()) return inv.Invalid();
+    if (t.IsOpen()) {
+        if (!reply) return interp.User().Status("AN INPUT FILE IS OPEN");
+        t.Close();
+    }
+    const std::optional<std::string> path = InputFile(interp, inv, word);
+    const bool opened = path && t.Open(*path, binary);
+    if (reply) return interp.SetLineReply(opened ? "00" : "01");
+    if (!opened) interp.User().Status("FILE NOT FOUND: " + word);
+}
+
+void DoTransmit(Application& app, Interpreter& interp, Invocation& inv) {
+    transfer::TextTransmitter& t = app.TextTransmitter();
+    t.options = {};
+    t.options.on = true;
+    std::string file;
+    while (!inv.args.AtEnd()) {
+        const std::string word = inv.args.NextWord();
+        const std::string w = text::AsciiUpper(word);
+        if (w == "CRC") t.options.crc = true;
+        else if (w == "LONG") t.options.longLines = true;
+        else if (w == "SINGLE") t.options.single = true;
+        else if (w == "L=255") t.options.lineLength = 255;
+        else if (w == "OFF") t.options.on = false;
+        else if (w == "TRAILER") t.options.trailer = inv.args.NextWord().substr(0, 10);
+        else if (!word.empty()) file = word;
+    }
+    if (!file.empty()) {
+        const std::optional<std::string> path = InputFile(interp, inv, file);
+        if (!path || !t.Open(*path, false)) {
+            t.options.on = false;
+            interp.User().Status("FILE NOT FOUND: " + file);
+        }
+    }
+    // Both set, LONG wins; the command says it was not what it meant.
+    if (t.options.crc && t.options.longLines) {
+        t.options.crc = false;
+        inv.Invalid();
+    }
+}
+
+// CAPTURE file | OFF | CLOSE | ON: the host's data into the output file.
+void DoCapture(Application& app, Interpreter& interp, Invocation& inv) {
+    HostFunctionsOfProgram& h = app.HostFunctions();
+    engine::Interpreter& e = app.Screen().Engine();
+    const std::string word = inv.args.NextWord();
+    const std::string w = text::AsciiUpper(word);
+    if (w == "OFF" || w == "CLOSE") return h.StopCapture(e);
+    std::string path;
+    if (w.empty() || w == "ON") {
+        path = app.CapturePath();
+        if (path.empty()) return inv.Invalid();
+    } else {
+        const std::optional<std::string> to = interp.FileToWrite(inv, word);
+        if (!to) return interp.Failed(inv);
+        path = *to;
+    }
+    if (!h.StartCapture(e, 3, path)) return interp.Failed(inv);
+    app.CapturePath() = path;
+}
+
+}  // namespace
+
+void RegisterTextTransferCommands(Interpreter& interp, Application& app) {
+    interp.Register(Action::kOpeni, [&app](Interpreter& in, Invocation& inv) { DoOpeni(app, in, inv, false); });
+    interp.Register(Action::kOpeniS, [&app](Interpreter& in, Invocation& inv) { DoOpeni(app, in, inv, true); });
+    interp.Register(Action::kClosei, [&app](Interpreter&, Invocation&) { app.TextTransmitter().Close(); });
+    interp.Register(Action::kCloseiS, [&app](Interpreter& in, Invocation&) {
+        app.TextTransmitter().Close();
+        in.SetLineReply("00");
+    });
+    interp.Register(Action::kTransmit, [&app](Interpreter& in, Invocation& inv) { DoTransmit(app, in, inv); });
+    interp.Register(Action::kXn, [&app](Interpreter&, Invocation&) {
+        transfer::TextTransmitter& t = app.TextTransmitter();
+        t.options.on = true;
+        t.options.single = true;
+    });
+    interp.Register(Action::kRetransmit, [&app](Interpreter&, Invocation&) {
+        app.Spine().State().lastLineSent = app.TextTransmitter().lastLineSent;
+        app.Spine().State().retransmitRequest = true;
+    });
+    interp.Register(Action::kCapture, [&app](Interpreter& in, Invocation& inv) { DoCapture(app, in, inv); });
+}
+
+
+}  // namespace qw::core

@@ -1,0 +1,67 @@
+#pragma once
+// What every protocol engine shares: the record the progress window and the
+// log read, the procedures the driver gives it, and how it is made and run.
+// An engine runs on the one thread; every wait goes through the port's
+// yield, so the window keeps working and Cancel is seen at once.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "transfer/port.h"
+#include "transfer/received_file.h"
+#include "transfer/transfer_codes.h"
+#include "transfer/transfer_options.h"
+
+namespace qw::transfer {
+
+inline constexpr std::size_t kMaxFileName = 128;
+
+struct EngineRecord {
+    std::string fileName;  // current file, full path
+    uint64_t fileSize = 0;  // 0 when unknown
+    uint64_t bytesTransferred = 0;
+    int blockErrors = 0;
+    int totalErrors = 0;
+    int blockSize = 0;
+    uint8_t blockCheck = 0;
+    std::string status;
+    int lastError = 0;
+    int handshakeRetry = 10;
+    uint64_t RemainingBytes() const { return fileSize > bytesTransferred ? fileSize - bytesTransferred : 0; }
+};
+
+enum class LogEvent : uint8_t { kReceiveStart, kTransmitStart, kSuccess, kFailure, kSkip };
+
+// The driver's procedures.
+struct EngineHooks {
+    // At every state change and at least every second.
+    std::function<void()> status;
+    // At each file's start, success, failure and skip.
+    std::function<void(LogEvent)> log;
+    // A received file reached its place (its full path).
+    std::function<void(const std::string&)> received;
+};
+
+struct EngineContext {
+    TransferPort& port;
+    EngineRecord& record;
+    EngineHooks& hooks;
+    const TransferRequest& request;
+    // Where received files go and what happens to an existing one.
+    ReceivedFiles& files;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+    // Sends the file or every file of the mask.
+    virtual void Send(const std::string& fileOrMask) = 0;
+    // Receives; `file` is the name chosen for a protocol without names.
+    virtual void Receive(const std::string& file) = 0;
+};
+
+// Makes the engine of a protocol code, or nullptr when the program has none.
+using EngineFactory = std::function<std::unique_ptr<Engine>(EngineContext&)>;
+
+}  // namespace qw::transfer

@@ -1,0 +1,118 @@
+#pragma once
+// Text over the terminal connection: the input file sent one line per
+// transmit step (with per-line checksums, long records, a coded form for
+// binary files and NCR framing), and the framed text a host sends between
+// DC2 and DC4, checked and written to the output file.
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qw::transfer {
+
+inline constexpr uint8_t kDc2 = 18, kDc4 = 20, kEtb = 23;
+
+// The coded form's state, shared by sending and receiving.
+struct CodedState {
+    uint8_t last = 0;
+    int repeat = 0;
+    char sequence = '0';
+};
+
+// Codes bytes while the line holds at most `limit` characters; returns how
+// many were consumed. With `atEnd` and everything consumed, the data's end
+// mark follows. The line's "~" and sequence digit are not added here.
+std::size_t CodeBytes(CodedState& s, std::string_view bytes, std::size_t limit, bool atEnd, std::string& out);
+
+// The checksum suffix of a CRC line: terminator (ETB, or a blank for the
+// RMCOS and UNIX host systems) and two characters "@" to "O".
+std::string CrcSuffix(std::string_view line, bool blankTerminator);
+
+struct TransmitOptions {
+    bool on = false;
+    bool crc = false;
+    bool longLines = false;
+    bool single = false;
+    std::string trailer;
+    std::size_t lineLength = 80;
+};
+
+class TextTransmitter {
+public:
+    // The input file; false when it cannot be opened.
+    bool Open(const std::string& path, bool binary);
+    void Close();
+    bool IsOpen() const { return !name_.empty(); }
+    const std::string& Name() const { return name_; }
+
+    TransmitOptions options;
+    bool playNcr = false;
+    // The host-system type of the settings (1 IMOS ... 7 UNIX).
+    uint8_t hostSystem = 7;
+
+    struct Next {
+        std::string line;      // to send (with its CR when it has one)
+        std::string trailer;   // at the end: the pending string (then CR)
+        std::string error;     // a read error: "DISK ERROR ON: " and the name
+        bool ended = false;    // the input is done and closed
+    };
+    // The next line when transmitting is on and a file is open.
+    std::optional<Next> NextLine();
+    // The first 80 characters of the last line sent.
+    std::string lastLineSent;
+
+private:
+    Next& End(Next& n);
+    Next& Failed(Next& n);
+    std::ifstream in_;
+    std::string name_;
+    bool binary_ = false;
+    bool endMarked_ = false;  // binary: the line with the data's end mark went
+    std::string remainder_;
+    bool remainderEnded_ = false;
+    bool haveRemainder_ = false;
+    CodedState coded_;
+};
+
+// Decodes a coded piece into bytes; `reply` becomes "XXX" on a sequence
+// error, "X" on an illegal code; `notice` gets what the status line shows.
+struct Decoded {
+    std::string bytes;
+    bool endOfData = false;
+};
+Decoded DecodePiece(CodedState& s, std::string_view piece, std::string& reply, std::string& notice);
+
+// The frame the host sends after DC2, up to DC4.
+class FrameReceiver {
+public:
+    bool quiet = false;
+    bool coded = false;
+    CodedState codedState;
+
+    void Begin();
+    // One byte of the frame; false once it ended (DC4). ETB takes the two
+    // bytes that follow it as the frame's checksum.
+    bool Feed(uint8_t b);
+    bool Active() const { return active_; }
+    bool HasLines() const { return !lines_.empty() || !line_.empty() || checkReceived_; }
+    // The reply the host gets (with CR) once the lines are written by
+    // `write`, which says whether the write succeeded: "OK", "RRR" for a bad
+    // checksum (nothing is written), "XXX" when the file could not be
+    // written or the transfer was aborted. Empty when no reply is due.
+    std::string Deliver(const std::function<bool(std::string_view)>& write, bool aborted, std::string* lastLineSent,
+                        std::string* notice);
+
+private:
+    bool active_ = false;
+    int etbWanted_ = 0;
+    uint8_t etbFirst_ = 0;
+    uint8_t sum_ = 0;
+    bool checkReceived_ = false;
+    std::string line_;
+    std::deque<std::string> lines_;
+};
+
+}  // namespace qw::transfer

@@ -1,0 +1,97 @@
+#include "transfer/transfer_commands.h"
+
+#include "text/case.h"
+#include "transfer/ascii_send.h"
+#include "transfer/xymodem.h"
+
+namespace qw::transfer {
+namespace {
+
+using command::Action;
+using command::Interpreter;
+using command::Invocation;
+
+struct CommandKind {
+    Action action;
+    uint8_t protocol;
+    bool send;
+    bool reply;  // the "/S" form
+};
+
+constexpr CommandKind kCommands[] = {
+    {Action::kAsend, kAscii, true, false},
+    {Action::kKsend, kKermit, true, false},        {Action::kKsendS, kKermit, true, true},
+    {Action::kKreceive, kKermit, false, false},    {Action::kKreceiveS, kKermit, false, true},
+    {Action::kXsend, kXmodem, true, false},        {Action::kXsendS, kXmodem, true, true},
+    {Action::kXreceive, kXmodem, false, false},    {Action::kXreceiveS, kXmodem, false, true},
+    {Action::kYsend, kYmodem, true, false},        {Action::kYsendS, kYmodem, true, true},
+    {Action::kYreceive, kYmodem, false, false},    {Action::kYreceiveS, kYmodem, false, true},
+    {Action::kSz, kZmodem, true, false},           {Action::kZsendS, kZmodem, true, true},
+    {Action::kRz, kZmodem, false, false},          {Action::kZreceiveS, kZmodem, false, true},
+};
+
+void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, const TransferCommandHooks& hooks,
+                const CommandKind& k) {
+    const std::string line = inv.args.RestOfLine();
+    if (k.protocol == kKermit || k.protocol == kZmodem) {
+        // AUTO-ON / AUTO-OFF set the automatic receive and transfer nothing.
+        const std::string word = text::AsciiUpper(line.substr(0, line.find(' ')));
+        if (!k.send && (word == "AUTO-ON" || word == "AUTO-OFF")) {
+            const bool on = word == "AUTO-ON";
+            if (k.protocol == kZmodem && hooks.zmodemAutoReceive) hooks.zmodemAutoReceive(on);
+            if (k.protocol == kKermit && hooks.record) settings::Set(*hooks.record, settings::kKermitAutoReceive, on ? 1 : 0);
+            if (k.reply) interp.SetLineReply(std::string(kResultSuccess));
+            return;
+        }
+    }
+    const TransferSettings saved = hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{};
+    TransferRequest req = ParseTransferArguments(k.protocol, line, saved);
+    // The host's names go through the rules for the host's files: a file
+    // it asks for goes out only when the user agrees; a file it names to
+    // receive into lies inside the download folder.
+    if (!req.file.empty() && inv.FromHost()) {
+        const std::optional<std::string> path =
+            k.send ? interp.FileToSend(inv, req.file) : interp.FileToWrite(inv, req.file);
+        if (!path) {
+            if (k.reply) interp.SetLineReply(std::string(k.send ? kResultNoFile : kResultFileFailed));
+            else interp.Failed(inv);
+            return;
+        }
+        req.file = *path;
+    } else if (req.file.empty() && inv.FromHost() && (k.send || IsXmodem(req.protocol))) {
+        // No dialog for the host: it names what it wants.
+        if (k.reply) interp.SetLineReply(std::string(kResultNoFile));
+        else interp.Failed(inv);
+        return;
+    }
+    const TransferOutcome out = RunTransfer(driver, k.send, std::move(req), line);
+    if (k.reply) interp.SetLineReply(out.result);
+    else if (out.result != kResultSuccess) interp.Failed(inv);
+}
+
+}  // namespace
+
+void InstallEngines(TransferDriver& driver) {
+    driver.engines[kAscii] = MakeAsciiEngine;
+    for (uint8_t p = kXmodem; p <= kYmodemG; ++p) driver.engines[p] = MakeXyModemEngine;
+}
+
+void RegisterTransferCommands(Interpreter& interp, TransferDriver& driver, TransferCommandHooks hooks) {
+    for (const CommandKind& k : kCommands)
+        interp.Register(k.action, [&driver, hooks, k](Interpreter& in, Invocation& inv) {
+            RunCommand(in, inv, driver, hooks, k);
+        });
+}
+
+bool HostStartedTransfers::Start(engine::HostTransfer kind) {
+    TransferRequest req;
+    req.protocol = kind == engine::HostTransfer::kZmodemReceive ? kZmodem : kKermit;
+    req.options = saved_ ? saved_() : TransferSettings{};
+    if (RunTransfer(driver_, false, std::move(req), "").result != kResultNoEngine) return true;
+    if (note_)
+        note_(kind == engine::HostTransfer::kZmodemReceive ? "Host started a ZMODEM send: ZMODEM receive not available"
+                                                           : "Host started a Kermit send: Kermit receive not available");
+    return false;
+}
+
+}  // namespace qw::transfer

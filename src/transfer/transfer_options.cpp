@@ -1,0 +1,130 @@
+#include "transfer/transfer_options.h"
+
+#include <vector>
+
+#include "transfer/transfer_codes.h"
+
+namespace qw::transfer {
+namespace {
+
+// Offsets inside the record's transfer block.
+enum : std::size_t {
+    kLogOn = 0,
+    kIncludeDir = 1,
+    kAskHostName = 2,
+    kFinishWait = 3,
+    kWriteFail = 4,
+    kUpperCase = 5,
+    kBlockWait = 6,
+    kAsciiEol = 22,
+    kAsciiCr = 23,
+    kAsciiLf = 24,
+    kAsciiStopZ = 25,
+};
+
+// Paths here are longer than the names of the system the program came from,
+// which kept 80 characters of a word: a word keeps as much as a file name.
+constexpr std::size_t kMaxWord = 255;
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        if (line[i] == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? line.size() : close;
+            w = std::string(line.substr(i + 1, end - i - 1));
+            i = close == std::string_view::npos ? end : end + 1;
+        } else {
+            const std::size_t end = std::min(line.find(' ', i), line.size());
+            w = std::string(line.substr(i, end - i));
+            i = end;
+        }
+        if (w.size() > kMaxWord) w.resize(kMaxWord);
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+}  // namespace
+
+TransferSettings ReadTransferSettings(const settings::Record& record) {
+    const auto block = settings::Get(record, settings::kTransferBlock);
+    TransferSettings s;
+    s.log = block[kLogOn] != 0;
+    s.includeDirectory = block[kIncludeDir] != 0;
+    s.askHostName = block[kAskHostName] != 0;
+    s.finishWaitTicks = block[kFinishWait];
+    s.writeFailAction = block[kWriteFail] <= kResume ? block[kWriteFail] : uint8_t(kRenameIncoming);
+    s.upperCaseNames = block[kUpperCase] != 0;
+    s.blockWaitTicks = block[kBlockWait] ? block[kBlockWait] : 91;
+    s.eolChar = block[kAsciiEol] ? block[kAsciiEol] : 13;
+    s.crHandling = block[kAsciiCr] <= 2 ? block[kAsciiCr] : 0;
+    s.lfHandling = block[kAsciiLf] <= 2 ? block[kAsciiLf] : 0;
+    s.stopOnCtrlZ = block[kAsciiStopZ] != 0;
+    s.charDelayMs = settings::Get(record, settings::kCharDelay);
+    s.lineDelayMs = settings::Get(record, settings::kLineDelay);
+    return s;
+}
+
+TransferRequest ParseTransferArguments(uint8_t protocol, std::string_view line, const TransferSettings& saved) {
+    TransferRequest r;
+    r.protocol = protocol;
+    r.options = saved;
+    const std::vector<std::string> words = Words(line);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        // "/" also begins every absolute path here: only "/" and one
+        // character is a switch.
+        const bool isSwitch = w.size() >= 2 && (w[0] == '-' || (w[0] == '/' && w.size() == 2));
+        if (!isSwitch) {
+            if (!w.empty()) r.file = w;
+            continue;
+        }
+        char s = w[1];
+        if (s >= 'a' && s <= 'z') s = char(s - 32);
+        const bool xmodem = r.protocol == kXmodem;
+        switch (s) {
+            // Each of C, K and G changes only plain XMODEM (code 3): "-C -K"
+            // stays at CRC, the first switch having made the code 4.
+            case 'C':
+                if (xmodem) r.protocol = kXmodemCrc;
+                else if (protocol == kKermit) r.kermitCheck = 1;
+                break;
+            case 'K':
+                if (xmodem) r.protocol = kXmodem1K;
+                else if (protocol == kKermit) r.kermitCheck = 5;
+                break;
+            case 'G':
+                if (xmodem) r.protocol = kXmodem1KG;
+                else if (r.protocol == kYmodem) r.protocol = kYmodemG;
+                break;
+            case '1': if (protocol == kKermit) r.kermitCheck = 3; break;
+            case '2': if (protocol == kKermit) r.kermitCheck = 2; break;
+            case '3': if (protocol == kKermit) r.kermitCheck = 4; break;
+            case 'W':
+                if (i + 1 < words.size()) {
+                    int n = 0;
+                    for (char c : words[++i]) {
+                        if (c < '0' || c > '9') break;
+                        n = std::min(n * 10 + (c - '0'), 1 << 20);
+                    }
+                    r.windows = n;
+                }
+                break;
+            case '8': r.recoverFlag2 = true; break;
+            case 'A': r.options.binary = false; break;
+            case 'B': r.options.binary = true; break;
+            case 'D': case 'V': r.options.log = true; break;
+            case 'O': r.zmodemRegardless = true; break;
+            case 'U': r.options.upperCaseNames = true; break;
+            default: break;
+        }
+    }
+    return r;
+}
+
+}  // namespace qw::transfer

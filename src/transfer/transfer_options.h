@@ -1,0 +1,53 @@
+#pragma once
+// The options of one transfer: the saved transfer settings copied into a
+// working set, and the command's switches and file name laid over them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_record.h"
+
+namespace qw::transfer {
+
+// What to do when a received file already exists.
+enum WriteFailAction : uint8_t { kFailIfExists = 0, kRenameIncoming = 1, kOverwrite = 2, kResume = 3 };
+
+struct TransferSettings {
+    bool log = false;
+    bool includeDirectory = false;
+    bool askHostName = false;
+    bool upperCaseNames = false;
+    uint8_t writeFailAction = kRenameIncoming;
+    int finishWaitTicks = 20;
+    int blockWaitTicks = 91;
+    // The ASCII sender.
+    int charDelayMs = 0;
+    int lineDelayMs = 0;
+    uint8_t crHandling = 0;  // 0 send CR, 1 strip CR, 2 send LF after
+    uint8_t lfHandling = 0;  // 0 send LF, 1 strip LF, 2 send CR before
+    uint8_t eolChar = 13;
+    bool stopOnCtrlZ = false;
+    bool binary = true;
+};
+
+// The saved settings of the record (its transfer block and delays).
+TransferSettings ReadTransferSettings(const settings::Record& record);
+
+struct TransferRequest {
+    uint8_t protocol = 0;
+    std::string file;  // name or mask; empty: ask
+    std::string hostName;  // the name to announce ("As Name"), when asked for
+    TransferSettings options;
+    int windows = 0;  // "-W n"
+    bool zmodemRegardless = false;
+    bool recoverFlag2 = false;
+    uint8_t kermitCheck = 0;
+};
+
+// Reads the command's words: blanks separate them, a word in double quotes
+// may hold blanks (at most 255 characters kept), "-" starts a switch judged by
+// its second character, as does "/" with one character after it; any other
+// word is the file (last wins).
+TransferRequest ParseTransferArguments(uint8_t protocol, std::string_view line, const TransferSettings& saved);
+
+}  // namespace qw::transfer

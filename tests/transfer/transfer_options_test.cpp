@@ -1,0 +1,94 @@
+#include "transfer/transfer_options.h"
+
+#include <gtest/gtest.h>
+
+#include "transfer/progress.h"
+#include "transfer/transfer_codes.h"
+
+namespace qw::transfer {
+namespace {
+
+TEST(TransferArguments, SwitchesGiveProtocolCodes) {
+    struct Case {
+        uint8_t command;
+        const char* line;
+        uint8_t code;
+        const char* file;
+    };
+    const Case cases[] = {
+        {kXmodem, "-C -K name", kXmodemCrc, "name"},  // C made it 4: K changes only code 3
+        {kXmodem, "-K name", kXmodem1K, "name"},
+        {kXmodem, "/k name", kXmodem1K, "name"},
+        {kXmodem, "-G x", kXmodem1KG, "x"},
+        {kYmodem, "-G a b", kYmodemG, "b"},  // the last name wins
+        {kYmodem, "-C a", kYmodem, "a"},       // C is XMODEM's alone
+        {kXmodem, "/tmp/data.bin", kXmodem, "/tmp/data.bin"},  // an absolute path is no switch
+        {kXmodem, "\"my file.txt\" -c", kXmodemCrc, "my file.txt"},
+    };
+    for (const Case& c : cases) {
+        const TransferRequest r = ParseTransferArguments(c.command, c.line, {});
+        EXPECT_EQ(r.protocol, c.code) << c.line;
+        EXPECT_EQ(r.file, c.file) << c.line;
+    }
+}
+
+TEST(TransferArguments, OptionSwitchesChangeOnlyThisTransfer) {
+    TransferSettings saved;
+    const TransferRequest r = ParseTransferArguments(kZmodem, "-D -U -A -W 4096 -O -8 f", saved);
+    EXPECT_TRUE(r.options.log);
+    EXPECT_TRUE(r.options.upperCaseNames);
+    EXPECT_FALSE(r.options.binary);
+    EXPECT_EQ(r.windows, 4096);
+    EXPECT_TRUE(r.zmodemRegardless);
+    EXPECT_TRUE(r.recoverFlag2);
+    EXPECT_EQ(r.file, "f");
+    EXPECT_FALSE(saved.log);
+    EXPECT_EQ(ParseTransferArguments(kKermit, "-K", saved).kermitCheck, 5);
+    EXPECT_EQ(ParseTransferArguments(kKermit, "-1", saved).kermitCheck, 3);
+    // A quoted word keeps at most 255 characters.
+    EXPECT_EQ(ParseTransferArguments(kXmodem, "\"" + std::string(300, 'a') + "\"", saved).file.size(), 255u);
+}
+
+TEST(TransferArguments, SavedSettingsComeFromTheRecord) {
+    const settings::Record& rec = settings::Defaults();
+    TransferSettings s = ReadTransferSettings(rec);
+    EXPECT_FALSE(s.log);
+    EXPECT_EQ(s.writeFailAction, kRenameIncoming);
+    EXPECT_EQ(s.blockWaitTicks, 91);
+    EXPECT_EQ(s.finishWaitTicks, 20);
+    EXPECT_EQ(s.eolChar, 13);
+}
+
+TEST(TransferProgress, ElapsedTimeAndMeter) {
+    const std::pair<uint64_t, const char*> times[] = {{0, "0:00"}, {18, "0:01"}, {1092, "1:00"}, {1110, "1:01"},
+                                                      {65536, "60:00"}};
+    for (auto [ticks, text] : times) EXPECT_EQ(FormatElapsed(ticks), text) << ticks;
+    EngineRecord r;
+    r.fileSize = 3;
+    r.bytesTransferred = 2;
+    EXPECT_EQ(PercentDone(r), 67);
+    r.fileSize = 0;
+    EXPECT_EQ(PercentDone(r), 0);
+    r.fileSize = 1000;
+    r.bytesTransferred = 250;
+    r.blockSize = 128;
+    EXPECT_EQ(SecondsLeft(r, 1000), 3);
+    r.fileName = "/home/someone/a/rather/long/folder/name/and/the/file.bin";
+    ProgressFields f{kXmodem1K, r, 1000};
+    const auto lines = ProgressLines(f);
+    auto value = [&](const std::string& label) {
+        for (auto& [l, v] : lines)
+            if (l == label) return v;
+        return std::string("?");
+    };
+    EXPECT_EQ(value("Protocol"), "XMODEM1K");
+    EXPECT_EQ(value("File name"), "...rather/long/folder/name/and/the/file.bin");
+    EXPECT_EQ(value("Total Blocks"), "7");
+    EXPECT_EQ(value("Blocks remaining"), "6");  // rounded up
+    EXPECT_EQ(value("Bytes remaining"), "750");
+    r.bytesTransferred = 2000;  // more than announced: never below 0
+    EXPECT_EQ(r.RemainingBytes(), 0u);
+}
+
+}  // namespace
+}  // namespace qw::transfer
