@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/headless_window.h"
 #include "core/run_program.h"
 #include "core/windowless_port.h"
 #include "display/display_settings.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     // The front end: the Qt window, unless the run is windowless or no
     // display can be reached; then the windowless port on the poll pump.
     platform::HeadlessDisplay display;
-    core::WindowlessPort windowless(pump, dialogs);
+    core::HeadlessWindow windowless(pump, dialogs);
     core::Platform plat{&clock, &pump, &dialogs, &display, &windowless, false};
     if (dialogs.CanAskSecret()) plat.secretPrompts = &dialogs;
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
@@ -91,6 +92,15 @@ int main(int argc, char** argv) {
     if (!popts.dumpScreen.empty() && !core::DumpScreen(app.Screen(), popts.dumpScreen)) {
         std::fprintf(stderr, "quillwin: cannot write %s\n", popts.dumpScreen.c_str());
         return 1;
+    }
+    if (!popts.dumpGraphics.empty()) {
+        // A window's graphics screen is on the screen; only the run without one writes it.
+        const display::GraphicsScreen& g = windowless.Graphics();
+        if (window || !core::DumpGraphics(g, popts.dumpGraphics)) {
+            std::fprintf(stderr, "quillwin: %s %s\n", g.shown ? "cannot write" : "no graphics screen to write to",
+                         popts.dumpGraphics.c_str());
+            return 1;
+        }
     }
     return code;
 }

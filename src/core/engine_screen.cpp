@@ -78,6 +78,7 @@ void EngineScreen::ClearAndHome() {
     engine::ClearScreen(screen_);
     engine::UpdateCursor(screen_);
     ++changes_;
+    FollowGraphics();
 }
 
 void EngineScreen::ReceiveLoop() {
@@ -103,6 +104,14 @@ void EngineScreen::ReceiveLoop() {
         ++changes_;
         engine::UpdateCursor(screen_);
     }
+    FollowGraphics();
+}
+
+void EngineScreen::FollowGraphics() {
+    if (graphicsShown_ && !screen_.graphicsShown) {
+        graphicsShown_ = false;
+        window_.LeaveGraphics();
+    }
 }
 
 void EngineScreen::Bell() {
@@ -122,12 +131,38 @@ void EngineScreen::HostToken(engine::Interpreter& in, engine::Token token, const
         loadingSoftChars_ = window_.BeginSoftCharacters(params);
         return;
     }
+    switch (token) {
+    case engine::Token::GRAPHICS_ENTER:
+        graphicsShown_ = true;
+        return window_.EnterGraphics();
+    case engine::Token::GRAPHICS_LEAVE:
+        graphicsShown_ = false;
+        return window_.LeaveGraphics();
+    // Handed on only while the graphics screen is shown: they act on its image.
+    case engine::Token::CLEAR_SCREEN: case engine::Token::ERASE_SCREEN_ALL: return window_.ClearGraphics();
+    case engine::Token::CURSOR_POSITION: return window_.HomeGraphics();
+    case engine::Token::DCS_REQUEST:
+        // ESC P ... q: a picture for the graphics screen when it is shown.
+        sixelData_ = !m.intermediate && screen_.graphicsShown;
+        if (sixelData_) return;
+        break;
+    default:
+        break;
+    }
     if (hostFunctions) hostFunctions->Invoked().HostToken(in, token, m, text);
 }
 
 void EngineScreen::ControlStringData(engine::Interpreter&, std::span<const uint8_t> data) {
     if (loadingSoftChars_)
         for (uint8_t b : data) window_.SoftCharacterData(b);
+    if (sixelData_)
+        for (uint8_t b : data) window_.SixelData(b);
+}
+
+void EngineScreen::ControlStringEnd(engine::Interpreter&) {
+    if (!sixelData_) return;
+    sixelData_ = false;
+    window_.EndSixel();
 }
 
 void EngineScreen::StatusMessage(std::string_view text) {
@@ -145,6 +180,7 @@ void EngineScreen::StatusMessage(std::string_view text) {
     engine::WriteWide(screen_, line.substr(0, size_t(screen_.buf.columns)), screen_.config.reverseColour);
     engine::RestoreMessageState(screen_, saved);
     engine::UpdateCursor(screen_);
+    FollowGraphics();
 }
 
 void EngineScreen::RefreshStatus(bool) {

@@ -97,9 +97,13 @@ public:
     void HostToken(engine::Interpreter& in, engine::Token token, const engine::ScanMatch& m,
                    std::span<const uint8_t> text) override;
     void ControlStringData(engine::Interpreter& in, std::span<const uint8_t> data) override;
+    void ControlStringEnd(engine::Interpreter& in) override;
 
 private:
     void ApplyConfig();
+    // The engine returned to the text screen (any text or cursor change): the
+    // window is told once the step is over.
+    void FollowGraphics();
 
     // The window's display sink, through which the link also learns every
     // new size of the screen (telnet NAWS, rlogin, the pty, SSH).
@@ -131,6 +135,8 @@ private:
     uint64_t changes_ = 0;
     bool ready_ = false;  // the screen memory exists
     bool loadingSoftChars_ = false;
+    bool graphicsShown_ = false;  // what the window was last told
+    bool sixelData_ = false;      // the control string being read is a picture
     int failedReplies_ = 0;
     std::string pendingStatus_;
     bool bellPending_ = false;

@@ -41,6 +41,8 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
             p.trustHostCommands = true;
         } else if (name == "--dump-screen") {
             if (needValue()) p.dumpScreen = value;
+        } else if (name == "--dump-graphics") {
+            if (needValue()) p.dumpGraphics = value;
         } else if (name == "--exit-on") {
             if (needValue()) p.exitOn = value;
         } else if (name == "--exit-after") {
@@ -68,6 +70,7 @@ std::string ProgramOptionsHelp() {
            "  --version                print the version\n"
            "  --headless               run without a window\n"
            "  --dump-screen=FILE       at exit, write the screen and the cursor position to FILE\n"
+           "  --dump-graphics=FILE     at exit, write the graphics screen of a run without a window to FILE (PPM)\n"
            "  --exit-after=SECONDS     end the run after SECONDS\n"
            "  --exit-on=TEXT           end the run once TEXT appears on the screen\n"
            "  --accept-new-host-key    accept and store the key of an SSH host seen for the first time\n"

@@ -216,6 +216,17 @@ public:
     virtual bool BeginSoftCharacters(const std::vector<int>& params) { (void)params; return false; }
     virtual void SoftCharacterData(uint8_t b) { (void)b; }
     virtual void EndSoftCharacters() {}
+    // The host's graphics screen (sixel pictures), shown instead of the text
+    // from EnterGraphics (a black image) to LeaveGraphics. ClearGraphics
+    // blacks it, HomeGraphics puts the drawing position back to the top
+    // left; the pictures come byte by byte, and EndSixel ends one. A window
+    // without a graphics screen ignores them all.
+    virtual void EnterGraphics() {}
+    virtual void LeaveGraphics() {}
+    virtual void ClearGraphics() {}
+    virtual void HomeGraphics() {}
+    virtual void SixelData(uint8_t b) { (void)b; }
+    virtual void EndSixel() {}
 };
 
 // Other sources and sinks the loop serves (file transmission, paste,

@@ -68,6 +68,7 @@ struct ProgramOptions {
     bool version = false;
     bool headless = false;
     std::string dumpScreen;            // file written at exit
+    std::string dumpGraphics;          // the graphics screen's image, written at exit
     double exitAfterSeconds = 0;       // 0: no limit
     std::string exitOn;                // end once this text is on the screen
     bool acceptNewHostKey = false;

@@ -342,7 +342,7 @@ void UpdateTitle(TerminalWindow& w, WindowHost& host) {
 }
 
 void DrawStatusLine(TerminalWindow& w) {
-    if (w.statusRowEmulated || w.graphicsScreenShown) return;
+    if (w.statusRowEmulated || w.GraphicsShown()) return;
     w.status.columns = w.image.Columns();
     w.status.firstVisibleCol = w.geometry.firstVisibleCol;
     std::vector<Cell> row = ComposeStatusLine(w.status);
@@ -421,7 +421,8 @@ PaintContext MakePaintContext(TerminalWindow& w, GlyphSource* fonts) {
                                           w.clientHeight);
     }
     ctx.cursor = w.cursor;
-    if (w.graphicsScreenShown) ctx.graphicsScreen = w.graphicsScreen;
+    if (w.GraphicsShown())
+        ctx.graphicsScreen = [g = w.graphics](Canvas& c, const Rect& r) { PaintGraphics(*g, c, r); };
     ctx.selection = w.selection;
     return ctx;
 }

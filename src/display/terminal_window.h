@@ -14,6 +14,7 @@
 #include "display/colours.h"
 #include "display/display_image.h"
 #include "display/glyph_fallback.h"
+#include "display/graphics_screen.h"
 #include "display/paint.h"
 #include "display/screen_font.h"
 #include "display/soft_characters.h"
@@ -107,13 +108,13 @@ struct TerminalWindow {
     Picture adjustedPicture;         // after contrast and brightness
     StatusLineInput status;
     bool statusRowEmulated = false;  // types without a separate status line
-    bool graphicsScreenShown = false;
+    const GraphicsScreen* graphics = nullptr;  // the host's graphics screen, painted instead of the text when shown
     TitleInput title;
     Rect lastCursorRect;
     int lastCursorCol = -1, lastCursorRow = -1;  // the cell the cursor was last shown on
-    std::function<void(Canvas&, const Rect&)> graphicsScreen;
     std::function<void(Canvas&, const Rect&)> selection;
 
+    bool GraphicsShown() const { return graphics && graphics->shown; }
     bool WideClass() const { return image.Columns() > 80; }
     DisplaySettings::SizeClass& SizeClass() { return WideClass() ? settings.wide : settings.narrow; }
 };

@@ -470,7 +470,22 @@ constexpr void HandOffActions(ActionTable& t) {
 }
 
 constexpr void ControlActions(ActionTable& t) {
-    On(t, Token::CLEAR_SCREEN, [](const Action& a) { ClearScreen(a.s); });
+    // The graphics screen: while it is shown the clears and cursor
+    // positioning act on its image, which the program keeps.
+    On(t, Token::CLEAR_SCREEN, [](const Action& a) {
+        if (a.s.graphicsShown) return HandOffAction(a);
+        ClearScreen(a.s);
+    });
+    On(t, Token::GRAPHICS_ENTER, [](const Action& a) {
+        ClearScreen(a.s);
+        a.s.graphicsShown = true;
+        HandOffAction(a);
+    });
+    On(t, Token::GRAPHICS_LEAVE, [](const Action& a) {
+        a.s.graphicsShown = false;
+        HandOffAction(a);
+        ClearScreen(a.s);
+    });
     On(t, Token::ANSWERBACK, [](const Action& a) {
         std::string text = a.in.config.answerback;
         std::replace(text.begin(), text.end(), '|', '\r');
@@ -503,7 +518,10 @@ constexpr void ControlActions(ActionTable& t) {
 }
 
 constexpr void CursorActions(ActionTable& t) {
-    On(t, Token::CURSOR_POSITION, [](const Action& a) { GotoAddressed(a.s, Count(a.m, 0), Count(a.m, 1)); });
+    On(t, Token::CURSOR_POSITION, [](const Action& a) {
+        if (a.s.graphicsShown) return HandOffAction(a);
+        GotoAddressed(a.s, Count(a.m, 0), Count(a.m, 1));
+    });
     On(t, Token::CURSOR_ROW, [](const Action& a) { GotoAddressed(a.s, Count(a.m), CursorColumn(a.s)); });
     On(t, Token::CURSOR_COLUMN, [](const Action& a) {
         GotoRowCol(a.s, a.t.cursorRow, std::min(Count(a.m), a.s.buf.lineLength));
@@ -552,7 +570,10 @@ constexpr void EraseActions(ActionTable& t) {
     On(t, Token::ERASE_LINE_ALL, [](const Action& a) { EraseLine(a.s); });
     On(t, Token::ERASE_SCREEN_END, [](const Action& a) { EraseToScreenEnd(a.s); });
     On(t, Token::ERASE_SCREEN_START, [](const Action& a) { EraseFromScreenStart(a.s); });
-    On(t, Token::ERASE_SCREEN_ALL, [](const Action& a) { EraseScreen(a.s); });
+    On(t, Token::ERASE_SCREEN_ALL, [](const Action& a) {
+        if (a.s.graphicsShown) return HandOffAction(a);
+        EraseScreen(a.s);
+    });
     On(t, Token::SELECTIVE_ERASE_LINE, [](const Action& a) {
         if (a.p1 >= 0 && a.p1 <= 2) EraseUnprotected(a.s, a.p1, false);
     });
@@ -746,7 +767,8 @@ constexpr void ReportActions(ActionTable& t) {
             a.in.continuation = Continuation::StatusRequest;
             return;
         }
-        // Sixel data: consumed to its terminator, handed on piece by piece.
+        // Sixel data (with or without the picture's parameters): consumed to
+        // its terminator, handed on piece by piece.
         HandOffAction(a);
         a.in.continuation = Continuation::DiscardString;
     });
@@ -889,6 +911,18 @@ void DispatchText(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> 
     Perform(in, m, text, finished);
 }
 
+namespace {
+
+// Whatever moves the text cursor returns to the text screen.
+void PerformAction(ActionHandler h, const Action& a) {
+    const bool shown = a.s.graphicsShown;
+    const int row = a.t.cursorRow, col = a.t.cursorCol;
+    h(a);
+    if (shown && (a.t.cursorRow != row || a.t.cursorCol != col)) a.s.graphicsShown = false;
+}
+
+}  // namespace
+
 void Perform(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text, Continuation finished) {
     // A control sequence with intermediates is not the one a row without
     // them describes.
@@ -910,7 +944,7 @@ void Perform(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
     if (const ActionHandler h = HandlerFor(in, tok); h == SharedRendition)
         SelectGraphicRendition(in, m);
     else if (h)
-        h(Action{in, *in.screen, in.screen->term, m, text, finished, tok, m.params[0]});
+        PerformAction(h, Action{in, *in.screen, in.screen->term, m, text, finished, tok, m.params[0]});
     if (!in.reply.empty()) {
         SendReplyNow(in, in.reply);
         in.reply.clear();

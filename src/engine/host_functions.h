@@ -31,6 +31,8 @@ public:
     virtual void ControlStringData(Interpreter& in, std::span<const uint8_t> data) {
         (void)in; (void)data;
     }
+    // That string ended (its terminator, CAN or SUB, or an ESC that starts a sequence).
+    virtual void ControlStringEnd(Interpreter& in) { (void)in; }
     // The bell: sound now (1) or at the next idle moment (2).
     virtual void Bell(Interpreter& in, int when) { (void)in; (void)when; }
 };

@@ -271,7 +271,9 @@ bool StartsControlSequence(const Piece& p, uint8_t b, std::size_t i) {
 // echo suppression pending the dispatcher's rule for it decides instead.
 bool LineEnd(Piece& p, uint8_t b) {
     Interpreter& in = p.in;
-    if (b >= 32 || b == ESC || in.seqLen != 0 || in.continuation != Continuation::None || in.echoSuppression)
+    // On the graphics screen a line end returns to the text: the dispatcher's way.
+    if (b >= 32 || b == ESC || in.seqLen != 0 || in.continuation != Continuation::None || in.echoSuppression ||
+        in.screen->graphicsShown)
         return false;
     const Token tok = Token(ControlToken(*in.descriptor, in.charsets.gl, b));
     if (tok != Token::CARRIAGE_RETURN && tok != Token::LINE_FEED) return false;
@@ -439,11 +441,13 @@ bool DiscardStringByte(Interpreter& in, uint8_t b) {
         // The terminator ends the string; CAN and SUB abandon it.
         in.continuation = Continuation::None;
         in.seqLen = 0;
+        if (in.host) in.host->ControlStringEnd(in);
         return true;
     }
     if (afterEsc) {
         // ESC and anything but "\\" ends the string and starts a sequence.
         in.continuation = Continuation::None;
+        if (in.host) in.host->ControlStringEnd(in);
         return false;
     }
     if (b != ESC && in.host) in.host->ControlStringData(in, std::span<const uint8_t>(&b, 1));

@@ -40,6 +40,7 @@ void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch) {
 }
 
 void DrawSpan(Screen& s, int row, int c1, int c2) {
+    s.graphicsShown = false;
     if (!s.sink) return;
     // While scrolls are pending the image lags behind: note the line, and
     // draw it when the scrolls are shown.
@@ -66,6 +67,7 @@ void DrawRows(Screen& s, int r1, int r2) {
 }
 
 void SinkScroll(Screen& s, int top, int bottom, int n) {
+    s.graphicsShown = false;
     if (!s.sink || n == 0) return;
     if (s.pendingScrolls > 0)
         s.staleAll = true;

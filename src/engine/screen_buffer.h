@@ -109,6 +109,10 @@ struct Screen {
     TerminalState term;
     ScreenConfig config;
     platform::DisplaySink* sink = nullptr;
+    // The host's graphics screen is shown instead of the text (the window
+    // keeps its image); any change of the text or of its cursor returns to
+    // the text.
+    bool graphicsShown = false;
     ByteDecoder decoder;      // code pages beyond the built-in ones
     MemoryProbe memoryProbe;  // for tests: refuse allocations
 

@@ -137,6 +137,8 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     bool closed = false;
     display::SoftCharLoader softChars;  // the host's soft characters being loaded
     int displayMode = -1;               // the mode last taken from the emulation
+    display::GraphicsScreen graphics;   // the host's, painted instead of the text while shown
+    uint64_t graphicsChanges = 0;       // its change count last painted
     TopWindow* top = nullptr;  // owned through deleteLater/unique_ptr below
     std::unique_ptr<QWidget> topOwner;
     TerminalView* view = nullptr;
@@ -843,7 +845,20 @@ void TerminalWindowApp::FollowScreen(const core::ScreenLook& look) {
         impl_->displayMode = look.displayMode;
         SetDisplayMode(display::DisplayMode(look.displayMode));
     }
+    // The host's graphics screen is painted whole when it comes, changes or goes.
+    if (impl_->graphics.changes != impl_->graphicsChanges) {
+        impl_->graphicsChanges = impl_->graphics.changes;
+        m.graphics = &impl_->graphics;
+        if (impl_->view) impl_->view->update();
+    }
 }
+
+void TerminalWindowApp::EnterGraphics() { display::EnterGraphics(impl_->graphics); }
+void TerminalWindowApp::LeaveGraphics() { display::LeaveGraphics(impl_->graphics); }
+void TerminalWindowApp::ClearGraphics() { display::ClearGraphics(impl_->graphics); }
+void TerminalWindowApp::HomeGraphics() { display::HomeGraphics(impl_->graphics); }
+void TerminalWindowApp::SixelData(uint8_t b) { display::SixelByte(impl_->graphics, b); }
+void TerminalWindowApp::EndSixel() { display::EndSixel(impl_->graphics); }
 
 bool TerminalWindowApp::BeginSoftCharacters(const std::vector<int>& params) {
     impl_->softChars.Begin(impl_->model.softChars, params);

@@ -116,6 +116,12 @@ public:
     bool BeginSoftCharacters(const std::vector<int>& params) override;
     void SoftCharacterData(uint8_t b) override;
     void EndSoftCharacters() override;
+    void EnterGraphics() override;
+    void LeaveGraphics() override;
+    void ClearGraphics() override;
+    void HomeGraphics() override;
+    void SixelData(uint8_t b) override;
+    void EndSixel() override;
     // Repaints what changed now (the pump does this on every turn).
     void Flush();
     // The window's client pixels, for tests.
