@@ -28,10 +28,12 @@ public:
     void ControlStringData(Interpreter&, std::span<const uint8_t> data) override {
         controlData.append(data.begin(), data.end());
     }
+    void ControlStringEnd(Interpreter&) override { ++stringEnds; }
     void Bell(Interpreter&, int) override { ++bells; }
     std::vector<Token> tokens;
     std::vector<std::string> texts;
     std::string controlData;
+    int stringEnds = 0;
     int bells = 0;
 };
 

@@ -34,6 +34,11 @@
 
 // The font configuration and message bus libraries keep caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// The leak checker reads the thread-local storage of the image plugins Qt
+// loads at run time; this toolchain's checker can meet a stale entry there and
+// crash at exit, depending on nothing but the executable's layout. Its
+// interception of that storage stays off; leaks are still reported.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 namespace qw::platform::qt {
 namespace {
@@ -407,6 +412,38 @@ TEST(QtWindow, TitleFollowsTitleSettingAndHost) {
         win->UpdateTitle(c.facts);
         EXPECT_EQ(top->windowTitle().toStdString(), c.title);
     }
+}
+
+TEST(QtWindow, PaintsTheGraphicsScreenInsteadOfTheText) {
+    auto win = OpenWindow(Dejavu(16, 8));
+    ASSERT_TRUE(win);
+    auto& m = win->Model();
+    Cell blue[2] = {{' ', 0x1F}, {' ', 0x1F}};
+    win->Display().DrawCells(1, 1, blue, 2);
+    auto at = [](const display::Picture& p, int x, int y) { return p.pixels[size_t(y) * p.width + x]; };
+    // Inside the second cell, to the right of what the picture draws.
+    const int tx = m.geometry.leftMargin + m.geometry.cellWidth + 3, ty = m.geometry.topMargin + 3;
+    const display::Rgb textColour = at(win->Grab(), tx, ty);
+    ASSERT_NE(textColour, 0u);  // blue paper
+
+    const core::ScreenLook look{-1, 0x0F, 0x70};
+    win->EnterGraphics();
+    for (char c : std::string("#1;2;100;0;0#1!4~")) win->SixelData(uint8_t(c));
+    win->EndSixel();
+    win->FollowScreen(look);
+    display::Picture shot = win->Grab();
+    EXPECT_EQ(at(shot, 0, 0), 0xFF0000u);
+    EXPECT_EQ(at(shot, 3, 5), 0xFF0000u);
+    EXPECT_EQ(at(shot, 4, 0), 0u);
+    EXPECT_EQ(at(shot, tx, ty), 0u);  // the text is hidden
+    // What the host draws next shows on the next paint.
+    for (char c : std::string("-~")) win->SixelData(uint8_t(c));
+    win->FollowScreen(look);
+    EXPECT_EQ(at(win->Grab(), 0, 6), 0xFF0000u);
+
+    win->LeaveGraphics();
+    win->FollowScreen(look);
+    EXPECT_EQ(at(win->Grab(), tx, ty), textColour);
 }
 
 TEST(QtPump, ServesDescriptorWatches) {
