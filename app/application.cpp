@@ -333,8 +333,11 @@ keyboard::TerminalKeys Application::CurrentTerminalKeys() {
         keysDescriptor_ = e.descriptor;
         keysTable_ = e.descriptor ? keyboard::DescriptorKeys(*e.descriptor) : std::vector<keyboard::KeySequence>{};
     }
-    return keyboard::TerminalKeys{keysTable_, e.cursorKeysApplication,
-                                  keyboard::BackspaceCharacter(settingsState_.record)};
+    keyboard::TerminalKeys t{keysTable_, e.cursorKeysApplication,
+                             keyboard::BackspaceCharacter(settingsState_.record)};
+    t.forms = keyboard::KeyFormsOf(e.emulationFamily);
+    t.altSendsEsc = settings::Get(settingsState_.record, settings::kAltSendsEsc);
+    return t;
 }
 
 void Application::WireInterpreter() {

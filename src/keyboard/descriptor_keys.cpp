@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/terminal_types.h"
+
 namespace qw::keyboard {
 
 KeyCode DefaultKeyCode(engine::DefaultKey key) {
@@ -23,6 +25,17 @@ KeyCode DefaultKeyCode(engine::DefaultKey key) {
     }
     const int f = static_cast<int>(key) - static_cast<int>(DefaultKey::F1);
     return f >= 0 && f < 10 ? static_cast<KeyCode>(key::kF1 + f) : 0;
+}
+
+KeyForms KeyFormsOf(uint8_t emulationFamily) {
+    switch (emulationFamily) {
+        case engine::kEmulationVt:
+        case engine::kEmulationNative: return KeyForms::kXterm;
+        case engine::kEmulationLinux: return KeyForms::kLinux;
+        case engine::kEmulationSco: return KeyForms::kSco;
+        case engine::kEmulationAt386: return KeyForms::kAt386;
+        default: return KeyForms::kNone;
+    }
 }
 
 std::vector<KeySequence> DescriptorKeys(const engine::TerminalDescriptor& descriptor) {

@@ -10,6 +10,9 @@ namespace qw::keyboard {
 // The key code of a key the descriptors name.
 KeyCode DefaultKeyCode(engine::DefaultKey key);
 
+// The key forms of a terminal type's emulation family (engine::EmulationFamily).
+KeyForms KeyFormsOf(uint8_t emulationFamily);
+
 // The descriptor's default keys keyed by key code, for TerminalKeys::table.
 std::vector<KeySequence> DescriptorKeys(const engine::TerminalDescriptor& descriptor);
 

@@ -33,6 +33,8 @@ std::vector<uint8_t> HostSequence(const TerminalKeys& terminal, KeyCode code) {
             out[1] = '[';
         return out;
     }
+    const KeyboardLayout& layout = terminal.layout ? *terminal.layout : UsLayout();
+    if (auto seq = XtermKeySequence(code, terminal.forms, terminal.altSendsEsc, layout)) return *seq;
     if (code == key::kShiftBackspace) return {0x7F};
     if (code >= 256 || code == 0) return {};
     return {static_cast<uint8_t>(code)};

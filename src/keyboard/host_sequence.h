@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "keyboard/key_codes.h"
+#include "keyboard/xterm_keys.h"
 
 namespace qw::keyboard {
 
@@ -28,6 +29,11 @@ struct TerminalKeys {
     std::span<const KeySequence> table;  // the type's default keys
     bool applicationCursorKeys = false;  // the host's ESC [ ? 1 h
     uint8_t backspace = 8;               // 8 or 127
+    // The ANSI types: keys the table lacks take the xterm forms
+    // (xterm_keys.h); altSendsEsc is the "Alt sends ESC (Meta)" setting.
+    KeyForms forms = KeyForms::kNone;
+    bool altSendsEsc = false;
+    const KeyboardLayout* layout = nullptr;  // the Meta characters; null: US
 };
 
 // The table entry for exactly this code, or nullptr.
@@ -38,7 +44,8 @@ bool InKeyTable(const TerminalKeys& terminal, KeyCode code);
 // HostSequence: Backspace sends the Backspace character, 259 one NUL byte;
 // a key in the table its sequence, where ESC O x (x below 'P') becomes
 // ESC [ x while the cursor keys are in normal mode; Shift-Backspace DEL;
-// other extended keys nothing; a character key its character. A keypad key
+// a key the table lacks its xterm form (`forms`); other extended keys
+// nothing; a character key its character. A keypad key
 // that is not in the table is looked up as the key it stands for (keypad
 // Up as Up, keypad Enter as Return), so that it is never dead.
 std::vector<uint8_t> HostSequence(const TerminalKeys& terminal, KeyCode code);

@@ -28,7 +28,9 @@ void Status(KeyboardState& kb, std::string_view text) {
 }
 
 TerminalKeys Terminal(const KeyboardState& kb) {
-    return kb.services.terminal ? kb.services.terminal() : TerminalKeys{};
+    TerminalKeys t = kb.services.terminal ? kb.services.terminal() : TerminalKeys{};
+    t.layout = &kb.layout;
+    return t;
 }
 
 std::vector<uint8_t> EncodeForHost(KeyboardState& kb, char32_t c) {

@@ -280,7 +280,9 @@ inline constexpr BytesField kTransferBlock{7154, 60};
 inline constexpr FlagField kAutoOrientation{7214};
 inline constexpr BytesField kZmodemOptions{7215, 5};
 inline constexpr StringField kSshKeyFile{7220, 255};
-inline constexpr BytesField kUnused7476{7476, 257};
+// Alt with a character key sends ESC before it (Meta), for the ANSI types.
+inline constexpr FlagField kAltSendsEsc{7476};
+inline constexpr BytesField kUnused7477{7477, 256};
 inline constexpr FlagField kC332CrLf{7733};
 inline constexpr FlagField kAnselDesignations{7734};
 inline constexpr ByteField kUnused7735{7735};
@@ -587,7 +589,8 @@ inline constexpr Row kRows[] = {
     QW_ROW(kAutoOrientation, 0),
     QW_ROW(kZmodemOptions, {}),
     QW_ROW(kSshKeyFile, ""),
-    QW_ROW(kUnused7476, {}),
+    QW_ROW(kAltSendsEsc, 1),
+    QW_ROW(kUnused7477, {}),
     QW_ROW(kC332CrLf, 0),
     QW_ROW(kAnselDesignations, 1),
     QW_ROW(kUnused7735, 0),

@@ -391,3 +391,40 @@ TEST_F(Keyboard, RecordingSkipsSecretEntry) {
 
 }  // namespace
 }  // namespace qw::keyboard
+
+namespace qw::keyboard {
+namespace {
+
+// The ANSI types: the type's table first, the xterm forms for what it lacks,
+// the user's definitions and the program's system keys before either.
+TEST_F(Keyboard, AnsiTypesSendTheXtermFormsTheTableLacks) {
+    terminal.forms = KeyForms::kXterm;
+    terminal.altSendsEsc = true;
+    Type({key::kF11, key::kShiftUp, key::kUp, key::kCtrlSpace, key::kScanBase + 0x30});
+    Transmit();
+    EXPECT_EQ(All(), B("\x1b[23~\x1b[1;2A\x1b[A" + std::string(1, '\0') + "\x1b" "b"));
+}
+
+TEST_F(Keyboard, DefinitionsAndSystemKeysComeBeforeTheXtermForms) {
+    terminal.forms = KeyForms::kXterm;
+    terminal.altSendsEsc = true;
+    DefineText(key::kF12, "mine");
+    Type({key::kF12, key::kAltU});  // Alt-U: the program's unlock key
+    Transmit();
+    EXPECT_EQ(All(), B("mine"));
+    EXPECT_EQ(calls, std::vector<std::string>{"unlock"});
+}
+
+TEST_F(Keyboard, MetaOffOrOtherTypesKeepTheAltKeysSilent) {
+    terminal.forms = KeyForms::kXterm;
+    Type({key::kScanBase + 0x30});
+    Transmit();
+    terminal.forms = KeyForms::kNone;
+    terminal.altSendsEsc = true;
+    Type({key::kScanBase + 0x30, key::kF11});
+    Transmit();
+    EXPECT_EQ(All(), Bytes{});
+}
+
+}  // namespace
+}  // namespace qw::keyboard
