@@ -34,27 +34,33 @@ void PasteBuffer::EndIfDone() {
     if (pos_ >= text_.size()) Cancel();
 }
 
-std::optional<PasteBuffer::Line> PasteBuffer::NextLine(const std::function<std::string(char16_t)>& encode) {
+std::optional<PasteBuffer::Line> PasteBuffer::NextLine(const std::function<std::string(std::u16string_view)>& encode) {
     if (!active_) return std::nullopt;
     Line line;
     line.first = !started_;
     started_ = true;
     bool endedByLf = false;
     while (pos_ < text_.size()) {
-        char16_t ch = text_[pos_];
+        const char16_t ch = text_[pos_];
         if (ch == u'\n') {
             ++pos_;
             endedByLf = true;
             break;
         }
         size_t used = 1;
-        while (pos_ + used < text_.size()) {
-            const auto composed = text::ComposePair(ch, text_[pos_ + used]);
+        std::u16string unit(1, ch);
+        if (ch >= 0xD800 && ch <= 0xDBFF && pos_ + 1 < text_.size() && text_[pos_ + 1] >= 0xDC00 &&
+            text_[pos_ + 1] <= 0xDFFF) {
+            unit += text_[pos_ + 1];  // a surrogate pair is one character
+            used = 2;
+        }
+        while (unit.size() == 1 && pos_ + used < text_.size()) {
+            const auto composed = text::ComposePair(unit[0], text_[pos_ + used]);
             if (!composed) break;
-            ch = *composed;
+            unit[0] = *composed;
             ++used;
         }
-        const std::string bytes = encode(ch);
+        const std::string bytes = encode(unit);
         if (!line.bytes.empty() && line.bytes.size() + bytes.size() > kPasteLineBytes) break;
         line.bytes += bytes;
         pos_ += used;

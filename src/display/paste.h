@@ -34,9 +34,10 @@ public:
     void Cancel();
 
     // The next line: the text up to a LF (dropped); a base character followed
-    // by combining marks is composed first; a character whose host bytes
+    // by combining marks is composed first; a character (one unit, or a
+    // surrogate pair) whose host bytes
     // (from `encode`) would pass kPasteLineBytes waits for the next line.
-    std::optional<Line> NextLine(const std::function<std::string(char16_t)>& encode);
+    std::optional<Line> NextLine(const std::function<std::string(std::u16string_view)>& encode);
 
     // One character for local line input, a CR LF pair read as one CR.
     std::optional<char16_t> NextCharacter();

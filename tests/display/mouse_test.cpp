@@ -235,7 +235,7 @@ TEST(Copy, TextsOfTheShapes) {
 
 // ---- paste ----
 
-std::string Latin1(char16_t ch) { return ch < 256 ? std::string(1, char(ch)) : std::string("?"); }
+std::string Latin1(std::u16string_view ch) { return ch[0] < 256 ? std::string(1, char(ch[0])) : std::string("?"); }
 
 std::vector<std::string> PasteSteps(std::u16string text, bool oneLine, bool bracketed = false) {
     PasteBuffer p;
@@ -255,6 +255,7 @@ TEST(Paste, LineByLine) {
     EXPECT_EQ(PasteSteps(u"a\rb\n", false), (V{"<a\rb>"}));          // an inner CR stays
     EXPECT_EQ(PasteSteps(u"e\u0301!", false), (V{"<\xE9!>"}));          // composed first
     EXPECT_EQ(PasteSteps(u"", false), V{});
+    EXPECT_EQ(PasteSteps(u"\U0001F600", false), (V{"<?>"}));  // a surrogate pair is one character
     EXPECT_EQ(PasteSteps(u"x\x1b[201~rm -rf\x1b[200~\r\n", false, true), (V{"<xrm -rf|CR>"}));
     EXPECT_EQ(PasteSteps(u"x\x1b[201~", false, false), (V{"<x\x1b[201~>"}));
 
@@ -269,7 +270,7 @@ TEST(Paste, MultiByteCharactersAreNotSplit) {
     PasteBuffer p;
     p.Start(std::u16string(200, u'\u0439'), false, false);
     charset::CharsetState state;
-    const auto utf8 = [&](char16_t ch) { return charset::EncodeHostChar(state, ch, charset::kUtf8); };
+    const auto utf8 = [&](std::u16string_view ch) { return charset::EncodeHostText(state, ch, charset::kUtf8); };
     EXPECT_EQ(p.NextLine(utf8)->bytes.size(), 254u);  // 127 two-byte characters
     EXPECT_EQ(p.NextLine(utf8)->bytes.size(), 146u);
     EXPECT_FALSE(p.NextLine(utf8));
