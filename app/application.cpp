@@ -235,12 +235,10 @@ void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {
 
 void Application::Events::MouseButton(display::MouseButton button, bool press, int col, int row,
                                       display::MouseModifiers mods) {
-    const display::MouseReport r = app->screen_->Engine().mouse.Button(button, press, col, row, mods);
-    if (r.bytes.empty()) return;
-    // A release goes out at once; a press waits its turn in the transmit step
-    // like a reply, after what was typed before it.
-    if (r.atOnce) app->connection_->Send(r.bytes);
-    else app->program_.QueueString(r.bytes);
+    // Presses and releases take the same road, the transmit step's pending
+    // string: a release sent at once would overtake the press queued before it.
+    std::string report = app->screen_->Engine().mouse.Button(button, press, col, row, mods);
+    if (!report.empty()) app->program_.QueueString(std::move(report));
 }
 
 bool Application::Events::MouseReported() const {

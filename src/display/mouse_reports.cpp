@@ -49,25 +49,21 @@ void MouseReporting::SetButtonEvents(bool on) {
     lastCol_ = lastRow_ = 0;
 }
 
-MouseReport MouseReporting::Button(MouseButton b, bool press, int col, int row, MouseModifiers mods) {
+std::string MouseReporting::Button(MouseButton b, bool press, int col, int row, MouseModifiers mods) {
     lastCol_ = col;
     lastRow_ = row;
-    MouseReport r;
-    r.atOnce = !press;
     if (mode_ == kOwn) {
-        if (!(enables_ & EnableOf(b, press)) || !Encodable(col, row, kOwnOffset)) return r;
-        r.bytes = {'\x1b', '[', '\x1f', DigitOf(b), press ? 'P' : 'R',
-                   char(col + kOwnOffset), char(row + kOwnOffset)};
+        if (!(enables_ & EnableOf(b, press)) || !Encodable(col, row, kOwnOffset)) return {};
+        return {'\x1b', '[', '\x1f', DigitOf(b), press ? 'P' : 'R', char(col + kOwnOffset), char(row + kOwnOffset)};
     } else if (mode_ == kButtonEvents) {
         // Alt with the left button selects on the screen instead.
-        if (b == MouseButton::Left && mods.alt) return r;
-        if (!Encodable(col, row, kButtonEventOffset)) return r;
+        if (b == MouseButton::Left && mods.alt) return {};
+        if (!Encodable(col, row, kButtonEventOffset)) return {};
         int code = !press ? 35 : b == MouseButton::Left ? 32 : b == MouseButton::Middle ? 33 : 34;
         code += (mods.shift ? 4 : 0) + (mods.alt ? 8 : 0) + (mods.ctrl ? 16 : 0);
-        r.bytes = {'\x1b', '[', 'M', char(code), char(col + kButtonEventOffset),
-                   char(row + kButtonEventOffset)};
+        return {'\x1b', '[', 'M', char(code), char(col + kButtonEventOffset), char(row + kButtonEventOffset)};
     }
-    return r;
+    return {};
 }
 
 std::string MouseReporting::PositionReply() const {

@@ -24,11 +24,6 @@ inline constexpr uint16_t kRightRelease = 32, kRightPress = 64;
 inline constexpr uint16_t kMiddleRelease = 1024, kMiddlePress = 2048;
 }  // namespace mouse_enable
 
-struct MouseReport {
-    std::string bytes;     // empty: nothing to send
-    bool atOnce = false;   // releases go out at once; presses wait as the pending reply
-};
-
 class MouseReporting {
 public:
     enum Mode { kOff = 0, kOwn = 1, kButtonEvents = 2 };
@@ -44,9 +39,10 @@ public:
     int lastColumn() const { return lastCol_; }
     int lastRow() const { return lastRow_; }
 
-    // A button press or release at a 1-based cell. The last event cell follows
-    // every button event, reported or not.
-    MouseReport Button(MouseButton b, bool press, int col, int row, MouseModifiers mods);
+    // The report of a button press or release at a 1-based cell, empty when
+    // none is due. The last event cell follows every button event, reported
+    // or not.
+    std::string Button(MouseButton b, bool press, int col, int row, MouseModifiers mods);
 
     // ESC [ 4 9 2 Z: the last event cell in the program's own form. The host
     // asked, so it always gets an answer; a cell beyond one byte is clamped.

@@ -50,9 +50,7 @@ TEST(MouseReports, OwnModeEnablesAndBytes) {
         MouseReporting m;
         m.SetOwnReports(c.ps);
         EXPECT_EQ(m.mode(), MouseReporting::kOwn);
-        const MouseReport r = m.Button(c.button, c.press, c.col, c.row, {});
-        EXPECT_EQ(Hex(r.bytes), c.bytes) << "ps " << c.ps << " col " << c.col;
-        EXPECT_EQ(r.atOnce, !c.press);
+        EXPECT_EQ(Hex(m.Button(c.button, c.press, c.col, c.row, {})), c.bytes) << "ps " << c.ps << " col " << c.col;
         EXPECT_EQ(m.lastColumn(), c.col);  // followed even when not reported
     }
 }
@@ -78,14 +76,14 @@ TEST(MouseReports, ButtonEventModeBytes) {
     for (const Case& c : cases) {
         MouseReporting m;
         m.SetButtonEvents(true);
-        EXPECT_EQ(Hex(m.Button(c.button, c.press, c.col, c.row, c.mods).bytes), c.bytes)
+        EXPECT_EQ(Hex(m.Button(c.button, c.press, c.col, c.row, c.mods)), c.bytes)
             << c.col << "," << c.row;
     }
 }
 
 TEST(MouseReports, ModesAndPositionReply) {
     MouseReporting m;
-    EXPECT_TRUE(m.Button(MouseButton::Left, true, 1, 1, {}).bytes.empty());  // off
+    EXPECT_TRUE(m.Button(MouseButton::Left, true, 1, 1, {}).empty());  // off
     m.SetOwnReports(3);
     m.Button(MouseButton::Left, true, 7, 9, {});
     EXPECT_EQ(Hex(m.PositionReply()), "1B 5B 1F 30 26 28");
