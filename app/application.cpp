@@ -233,8 +233,8 @@ void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {
     keyboard::TranslateKeyEvent(app->keyboardPort_.Translator(), key);
 }
 
-void Application::Events::MouseButton(display::MouseButton button, bool press, int col, int row,
-                                      display::MouseModifiers mods) {
+void Application::Events::MouseButton(engine::MouseButton button, bool press, int col, int row,
+                                      engine::MouseModifiers mods) {
     // Presses and releases take the same road, the transmit step's pending
     // string: a release sent at once would overtake the press queued before it.
     std::string report = app->screen_->Engine().mouse.Button(button, press, col, row, mods);
@@ -242,29 +242,21 @@ void Application::Events::MouseButton(display::MouseButton button, bool press, i
 }
 
 bool Application::Events::MouseReported() const {
-    return app->screen_->Engine().mouse.mode() != display::MouseReporting::kOff;
+    return app->screen_->Engine().mouse.mode() != engine::MouseReporting::kOff;
 }
 
 WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePicks& picks) {
+    // The action and macro key settings of each slot, in MouseSlot's order.
+    static constexpr std::pair<settings::ByteField, settings::SWordField> kSlots[] = {
+        {settings::kMouseLeftDouble, settings::kMouseLeftDoubleKey},
+        {settings::kMouseRightClick, settings::kMouseRightClickKey},
+        {settings::kMouseRightDouble, settings::kMouseRightDoubleKey},
+        {settings::kMouseMiddleClick, settings::kMouseMiddleClickKey},
+        {settings::kMouseMiddleDouble, settings::kMouseMiddleDoubleKey},
+    };
     const settings::Record& rec = app->settingsState_.record;
-    int action = 0, key = 0;
-    switch (slot) {
-    case MouseSlot::LeftDouble:
-        action = settings::Get(rec, settings::kMouseLeftDouble), key = settings::Get(rec, settings::kMouseLeftDoubleKey);
-        break;
-    case MouseSlot::RightClick:
-        action = settings::Get(rec, settings::kMouseRightClick), key = settings::Get(rec, settings::kMouseRightClickKey);
-        break;
-    case MouseSlot::RightDouble:
-        action = settings::Get(rec, settings::kMouseRightDouble), key = settings::Get(rec, settings::kMouseRightDoubleKey);
-        break;
-    case MouseSlot::MiddleClick:
-        action = settings::Get(rec, settings::kMouseMiddleClick), key = settings::Get(rec, settings::kMouseMiddleClickKey);
-        break;
-    case MouseSlot::MiddleDouble:
-        action = settings::Get(rec, settings::kMouseMiddleDouble), key = settings::Get(rec, settings::kMouseMiddleDoubleKey);
-        break;
-    }
+    const auto& [actionField, keyField] = kSlots[size_t(slot)];
+    const int action = settings::Get(rec, actionField), key = settings::Get(rec, keyField);
     // The words leave in the host character set, as typed text does.
     Program& p = app->program_;
     switch (action & 0x7F) {

@@ -157,8 +157,8 @@ private:
         Application* app = nullptr;
         void KeyPressed(const keyboard::KeyEvent& key) override;
         bool CloseRequested() override;
-        void MouseButton(display::MouseButton button, bool press, int col, int row,
-                         display::MouseModifiers mods) override;
+        void MouseButton(engine::MouseButton button, bool press, int col, int row,
+                         engine::MouseModifiers mods) override;
         bool MouseReported() const override;
         WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) override;
         void Paste(std::u16string text) override;

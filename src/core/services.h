@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/startup_options.h"
-#include "display/mouse_reports.h"
+#include "engine/mouse_reports.h"
 #include "settings/settings_record.h"
 
 namespace qw::keyboard {
@@ -183,8 +183,8 @@ public:
     virtual bool CloseRequested() = 0;
     // A button went down or up at a 1-based cell; the host hears of it when
     // it asked for mouse reports.
-    virtual void MouseButton(display::MouseButton button, bool press, int col, int row,
-                             display::MouseModifiers mods) = 0;
+    virtual void MouseButton(engine::MouseButton button, bool press, int col, int row,
+                             engine::MouseModifiers mods) = 0;
     // The host reads the mouse: plain clicks are its, not the selection's.
     virtual bool MouseReported() const = 0;
     // The action set for a click; text to send goes to the host here.

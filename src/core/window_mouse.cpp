@@ -6,7 +6,7 @@
 
 namespace qw::core {
 
-using display::MouseButton;
+using engine::MouseButton;
 
 display::CellPos WindowMouse::Clamp(display::CellPos cell) const {
     return {std::clamp(cell.col, 1, std::max(1, image_.Columns())), std::clamp(cell.row, 1, EmulatedRows())};
@@ -26,7 +26,7 @@ std::vector<display::RowSpan> WindowMouse::Highlight() const {
     return display::SelectionSpans(image_, *selection_, EmulatedRows());
 }
 
-void WindowMouse::Event(Kind kind, MouseButton button, display::CellPos cell, display::MouseModifiers mods) {
+void WindowMouse::Event(Kind kind, MouseButton button, display::CellPos cell, engine::MouseModifiers mods) {
     if (!events_) return;
     cell = Clamp(cell);
     // With the host reading the mouse a plain click is its own; Shift keeps

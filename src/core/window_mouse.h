@@ -26,7 +26,7 @@ public:
 
     enum class Kind { Press, Release, DoubleClick, Move };
     // A mouse event at a cell (clamped to the emulated rows and the columns).
-    void Event(Kind kind, display::MouseButton button, display::CellPos cell, display::MouseModifiers mods);
+    void Event(Kind kind, engine::MouseButton button, display::CellPos cell, engine::MouseModifiers mods);
 
     // The keyboard's copy and paste: Ctrl-Shift-C, Ctrl-Shift-V, Shift-Insert.
     void CopyToClipboard();

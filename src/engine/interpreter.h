@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "charset/charset_id.h"
-#include "display/mouse_reports.h"
+#include "engine/mouse_reports.h"
 #include "engine/descriptor.h"
 #include "engine/family_state.h"
 #include "engine/host_functions.h"
@@ -130,7 +130,7 @@ struct Interpreter {
     bool backspaceSendsBs = false;
     bool hostReady = true;
     bool fullDuplex = true;
-    display::MouseReporting mouse;      // set by the host, read by the window
+    engine::MouseReporting mouse;      // set by the host, read by the window
     bool bracketedPaste = false;        // ESC [ ? 2004 h: pastes are framed
     bool graphicsMode = false;
     bool xoffMark = false;

@@ -11,14 +11,14 @@
 namespace qw::core {
 namespace {
 
-using display::MouseButton;
+using engine::MouseButton;
 using K = WindowMouse::Kind;
 
 // The program's side: what the mouse asked of it.
 struct RecordedEvents final : WindowEvents {
     void KeyPressed(const keyboard::KeyEvent&) override {}
     bool CloseRequested() override { return true; }
-    void MouseButton(display::MouseButton b, bool press, int col, int row, display::MouseModifiers) override {
+    void MouseButton(engine::MouseButton b, bool press, int col, int row, engine::MouseModifiers) override {
         buttons.push_back(std::to_string(int(b)) + (press ? "P" : "R") + std::to_string(col) + "," + std::to_string(row));
     }
     bool MouseReported() const override { return reported; }
@@ -56,7 +56,7 @@ struct MouseFixture {
         for (char16_t ch : text) cells.push_back({ch, 7});
         image.DrawCells(row, 1, cells.data(), int(cells.size()));
     }
-    void Drag(display::CellPos from, display::CellPos to, display::MouseModifiers mods = {}) {
+    void Drag(display::CellPos from, display::CellPos to, engine::MouseModifiers mods = {}) {
         mouse.Event(K::Press, MouseButton::Left, from, mods);
         mouse.Event(K::Move, MouseButton::Left, to, mods);
         mouse.Event(K::Release, MouseButton::Left, to, mods);

@@ -325,9 +325,9 @@ private:
                        : m.kind == WindowMouseEvent::Kind::Release ? K::Release
                        : m.kind == WindowMouseEvent::Kind::Move    ? K::Move
                                                                    : K::DoubleClick;
-        display::MouseButton button = m.button == 2 ? display::MouseButton::Right
-                                      : m.button == 3 ? display::MouseButton::Middle
-                                                      : display::MouseButton::Left;
+        engine::MouseButton button = m.button == 2 ? engine::MouseButton::Right
+                                      : m.button == 3 ? engine::MouseButton::Middle
+                                                      : engine::MouseButton::Left;
         if (kind == K::Move && !(held & Qt::LeftButton)) return;
         if (kind != K::Move && m.button == 0) return;
         impl_.mouse.Event(kind, button, {m.column + 1, m.row + 1}, {m.shift, m.control, m.alt});

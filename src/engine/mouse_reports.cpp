@@ -1,8 +1,8 @@
-#include "display/mouse_reports.h"
+#include "engine/mouse_reports.h"
 
 #include <algorithm>
 
-namespace qw::display {
+namespace qw::engine {
 namespace {
 
 // The position characters: the cell plus an offset, in one byte.
@@ -72,4 +72,4 @@ std::string MouseReporting::PositionReply() const {
             char(std::clamp(lastRow_, 0, maxCell) + kOwnOffset)};
 }
 
-}  // namespace qw::display
+}  // namespace qw::engine

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qw::display {
+namespace qw::engine {
 
 enum class MouseButton { Left, Middle, Right };
 
@@ -54,4 +54,4 @@ private:
     int lastCol_ = 0, lastRow_ = 0;
 };
 
-}  // namespace qw::display
+}  // namespace qw::engine
