@@ -158,8 +158,6 @@ struct TitleFacts {
     std::string hostTitle;     // the title the host set (UTF-8); empty: none
 };
 
-// What a front end hands the program: the user's keys and the request to
-// close the window.
 // What lies under a mouse click, for the mouse actions.
 struct MousePicks {
     std::u16string word;            // letters and digits
@@ -175,6 +173,8 @@ enum class MouseSlot { LeftDouble, RightClick, RightDouble, MiddleClick, MiddleD
 // PasteSelection: the desktop's middle-button paste, where no action is set.
 enum class WindowMouseAction { None, Copy, Paste, CopyAndPaste, OpenUrl, PasteSelection };
 
+// What a front end hands the program: the user's keys and mouse, pastes, and
+// the request to close the window.
 class WindowEvents {
 public:
     virtual ~WindowEvents() = default;

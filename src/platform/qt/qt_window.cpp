@@ -266,14 +266,15 @@ protected:
     }
 
 private:
-    // The desktop's copy and paste keys, kept from the host.
-    bool ClipboardKey(QKeyEvent* e) {
+    // The desktop's copy and paste keys, kept from the host (their releases
+    // too, so the host never sees half a key).
+    bool ClipboardKey(QKeyEvent* e, bool press) {
         const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && e->key() == Qt::Key_C) {
-            impl_.mouse.CopyToClipboard();
+            if (press) impl_.mouse.CopyToClipboard();
         } else if ((mods == (Qt::ShiftModifier | Qt::ControlModifier) && e->key() == Qt::Key_V) ||
                    (mods == Qt::ShiftModifier && e->key() == Qt::Key_Insert)) {
-            impl_.mouse.PasteFrom(platform::ClipboardKind::Clipboard);
+            if (press) impl_.mouse.PasteFrom(platform::ClipboardKind::Clipboard);
         } else {
             return false;
         }
@@ -281,7 +282,7 @@ private:
     }
     void Key(QKeyEvent* e, bool press) {
         if (press) impl_.RefreshLockKeys();
-        if (ClipboardKey(e)) return;
+        if (ClipboardKey(e, press)) return;
         if (!impl_.owner->onKey) return;
         keyboard::KeyEvent k;
         k.scanCode = e->nativeScanCode();
