@@ -233,6 +233,74 @@ void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {
     keyboard::TranslateKeyEvent(app->keyboardPort_.Translator(), key);
 }
 
+void Application::Events::MouseButton(engine::MouseButton button, bool press, int col, int row,
+                                      engine::MouseModifiers mods) {
+    // Presses and releases take the same road, the transmit step's pending
+    // string: a release sent at once would overtake the press queued before it.
+    std::string report = app->screen_->Engine().mouse.Button(button, press, col, row, mods);
+    if (!report.empty()) app->program_.QueueString(std::move(report));
+}
+
+bool Application::Events::MouseReported() const {
+    return app->screen_->Engine().mouse.mode() != engine::MouseReporting::kOff;
+}
+
+WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePicks& picks) {
+    // The action and macro key settings of each slot, in MouseSlot's order.
+    static constexpr std::pair<settings::ByteField, settings::SWordField> kSlots[] = {
+        {settings::kMouseLeftDouble, settings::kMouseLeftDoubleKey},
+        {settings::kMouseRightClick, settings::kMouseRightClickKey},
+        {settings::kMouseRightDouble, settings::kMouseRightDoubleKey},
+        {settings::kMouseMiddleClick, settings::kMouseMiddleClickKey},
+        {settings::kMouseMiddleDouble, settings::kMouseMiddleDoubleKey},
+    };
+    const settings::Record& rec = app->settingsState_.record;
+    const auto& [actionField, keyField] = kSlots[size_t(slot)];
+    const int action = settings::Get(rec, actionField), key = settings::Get(rec, keyField);
+    // The words leave in the host character set, as typed text does.
+    Program& p = app->program_;
+    switch (action & 0x7F) {
+    case 1: p.QueueWide(picks.word + u"\r"); break;
+    case 2: p.QueueWide(picks.word); break;
+    case 3:
+        if (key > 0 && key < 256 && app->keyboardPort_.HasDefinition(char(key))) app->keyboardPort_.StartKeyRun(char(key));
+        break;
+    case 5:
+        if (!picks.bracketed.empty()) p.QueueWide(picks.bracketed + u"\r");
+        break;
+    case 6: return WindowMouseAction::OpenUrl;
+    case 8: p.QueueWide(picks.wordUnderscore + u"\r"); break;
+    case 9: p.QueueWide(picks.wordUnderscore); break;
+    case 10: return WindowMouseAction::Copy;
+    case 11: return WindowMouseAction::Paste;
+    case 12: return WindowMouseAction::CopyAndPaste;
+    case 0:
+        if (slot == MouseSlot::MiddleClick) return WindowMouseAction::PasteSelection;
+        break;
+    default: break;
+    }
+    return WindowMouseAction::None;
+}
+
+void Application::Events::Paste(std::u16string text) {
+    const bool oneLine = settings::Get(app->settingsState_.record, settings::kPasteOneLine);
+    app->pasteBracketed_ = app->screen_->Engine().bracketedPaste;
+    app->paste_.Start(std::move(text), oneLine, app->pasteBracketed_);
+}
+
+std::optional<std::string> Application::ProgramAux::NextPasteLine() {
+    const auto line = app->paste_.NextLine([this](std::u16string_view ch) { return EncodeForHost(ch); });
+    if (!line) return std::nullopt;
+    // The transmit step sends a final CR with the line-end rules; inside a
+    // bracketed paste the last CR is data and goes out before the frame's end.
+    std::string out;
+    if (app->pasteBracketed_ && line->first) out += display::kBracketedPasteStart;
+    out += line->bytes;
+    if (line->cr) out += '\r';
+    if (app->pasteBracketed_ && line->last) out += display::kBracketedPasteEnd;
+    return out;
+}
+
 bool Application::Events::CloseRequested() {
     // Closing the window while connected ends the session: ask first, as
     // desktop programs do. A scripted run ends without a question.

@@ -17,6 +17,7 @@
 #include "core/record_settings.h"
 #include "core/startup_options.h"
 #include "core/subsystem_ports.h"
+#include "display/paste.h"
 #include "keyboard/keyboard_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -129,8 +130,12 @@ private:
         void ClosePrinting() override { print::ClosePrinting(app->print_); }
         // AUX input mode: what the port delivers goes to the host.
         std::optional<std::string> AuxTwoWayBytes() override;
+        std::optional<std::string> NextPasteLine() override;
         void CloseAux() override;
     } aux_;
+    // The paste in progress and whether the host asked for it framed.
+    display::PasteBuffer paste_;
+    bool pasteBracketed_ = false;
 
     KeyMapOfKeyboard keyMapPort_;
     UserOfProgram userPort_;
@@ -152,6 +157,11 @@ private:
         Application* app = nullptr;
         void KeyPressed(const keyboard::KeyEvent& key) override;
         bool CloseRequested() override;
+        void MouseButton(engine::MouseButton button, bool press, int col, int row,
+                         engine::MouseModifiers mods) override;
+        bool MouseReported() const override;
+        WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) override;
+        void Paste(std::u16string text) override;
         bool SettingsFileRead() const override { return !app->settingsState_.readPath.empty(); }
         bool PrintablesWanted() const override;
         void ReceivedPrintable(char c) override { app->program_.OnReceivedPrintable(c); }

@@ -15,6 +15,7 @@
 #include "platform/headless/headless_display.h"
 #include "platform/posix/console_dialogs.h"
 #include "platform/posix/poll_pump.h"
+#include "platform/posix/url_opener.h"
 #include "platform/qt/print/qt_printing.h"
 #include "platform/qt/qt_transfer_progress.h"
 #include "platform/qt/qt_window.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     if (dialogs.CanAskSecret()) plat.secretPrompts = &dialogs;
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
     std::unique_ptr<platform::qt::QtTransferProgress> transferProgress;
+    platform::DesktopUrlOpener urlOpener;
     bool noDisplay = false;  // a window was wanted but none could be opened
     if (!popts.headless) {
         std::string why;
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
             return 0;
         } else {
             transferProgress = std::make_unique<platform::qt::QtTransferProgress>();
+            window->SetUrlOpener(&urlOpener);
             plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
                                   true, &platform::QtDesktopPrinting()};
             plat.transferProgress = transferProgress.get();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/startup_options.h"
+#include "engine/mouse_reports.h"
 #include "settings/settings_record.h"
 
 namespace qw::keyboard {
@@ -157,14 +158,39 @@ struct TitleFacts {
     std::string hostTitle;     // the title the host set (UTF-8); empty: none
 };
 
-// What a front end hands the program: the user's keys and the request to
-// close the window.
+// What lies under a mouse click, for the mouse actions.
+struct MousePicks {
+    std::u16string word;            // letters and digits
+    std::u16string wordUnderscore;  // letters, digits and "_"
+    std::u16string url;
+    std::u16string bracketed;
+};
+
+// The clicks that have an action setting.
+enum class MouseSlot { LeftDouble, RightClick, RightDouble, MiddleClick, MiddleDouble };
+
+// What the window does itself after a mouse action.
+// PasteSelection: the desktop's middle-button paste, where no action is set.
+enum class WindowMouseAction { None, Copy, Paste, CopyAndPaste, OpenUrl, PasteSelection };
+
+// What a front end hands the program: the user's keys and mouse, pastes, and
+// the request to close the window.
 class WindowEvents {
 public:
     virtual ~WindowEvents() = default;
     virtual void KeyPressed(const keyboard::KeyEvent& key) = 0;
     // False keeps the window open (the save-settings check said no).
     virtual bool CloseRequested() = 0;
+    // A button went down or up at a 1-based cell; the host hears of it when
+    // it asked for mouse reports.
+    virtual void MouseButton(engine::MouseButton button, bool press, int col, int row,
+                             engine::MouseModifiers mods) = 0;
+    // The host reads the mouse: plain clicks are its, not the selection's.
+    virtual bool MouseReported() const = 0;
+    // The action set for a click; text to send goes to the host here.
+    virtual WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) = 0;
+    // Text the user pasted, for the host, line by line.
+    virtual void Paste(std::u16string text) = 0;
 };
 
 // The front end: a window, or the stand-in of a run without one. The main

@@ -41,6 +41,9 @@ public:
     virtual ~Canvas() = default;
     virtual void SetClip(const Rect& clip) = 0;
     virtual void FillRect(const Rect& r, Rgb colour) = 0;
+    // Every pixel of r turned to its inverse (the selection highlight: a
+    // second inversion gives back what was painted).
+    virtual void InvertRect(const Rect& r) = 0;
     // UTF-16 text whose cell row starts at (x, top); glyph i is placed at
     // x + advances[0] + ... + advances[i-1]. The background is not touched.
     // font 0 is the screen font, k > 0 the k-th alternative font.

@@ -60,6 +60,12 @@ void SoftwareCanvas::FillRect(const Rect& r, Rgb colour) {
         for (int x = f.x; x < f.Right(); ++x) pixels_[size_t(y) * width_ + x] = colour;
 }
 
+void SoftwareCanvas::InvertRect(const Rect& r) {
+    Rect f = Intersect(r, clip_);
+    for (int y = f.y; y < f.Bottom(); ++y)
+        for (int x = f.x; x < f.Right(); ++x) pixels_[size_t(y) * width_ + x] ^= 0xFFFFFF;
+}
+
 void SoftwareCanvas::DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
                               Rgb colour, int font) {
     textCalls.push_back({x, top, std::u16string(text, text + count), colour, font});

@@ -41,6 +41,7 @@ public:
 
     void SetClip(const Rect& clip) override;
     void FillRect(const Rect& r, Rgb colour) override;
+    void InvertRect(const Rect& r) override;
     void DrawText(int x, int top, const uint16_t* text, const int* advances, int count, Rgb colour,
                   int font) override;
     void DrawMonoBitmap(const Rect& dst, const MonoBitmap& bitmap, Rgb ink, Rgb paper,

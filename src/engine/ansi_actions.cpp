@@ -149,6 +149,8 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
     case 7: SetAutowrap(in, set); break;
     case 25: s.term.cursorVisible = set; break;
     case 67: in.backspaceSendsBs = set; break;
+    case 1000: in.mouse.SetButtonEvents(set); break;
+    case 2004: in.bracketedPaste = set; break;
     default: break;
     }
 }
@@ -437,7 +439,7 @@ constexpr Token kHostFunctionTokens[] = {
     Token::KERMIT_START, Token::HOST_COMMAND, Token::PRINT_DC2, Token::KEY_PROGRAM_SCO,
     Token::KEY_PROGRAM, Token::LABEL_LINE, Token::GRAPHICS_ENTER, Token::GRAPHICS_LEAVE,
     Token::AUTO_PRINT_ON, Token::PRINT_CONTROLLER_ON, Token::PRINT_SCREEN, Token::PASSTHROUGH_PRINT,
-    Token::MOUSE_REPORT, Token::ZMODEM_START, Token::AUX_TWO_WAY, Token::AUX_LEAVE_INPUT,
+    Token::ZMODEM_START, Token::AUX_TWO_WAY, Token::AUX_LEAVE_INPUT,
     Token::AUX_INPUT, Token::AUX_CLOSE, Token::LOAD_KEYS_C332E, Token::CHAR_DEFINITION,
     Token::MULTIBYTE_CHAR, Token::ENCODED_CHAR, Token::MARC8_SUBSCRIPT, Token::MARC8_SUPERSCRIPT,
     Token::MARC8_GREEK, Token::MARC8_ASCII, Token::OSC_STRING, Token::SOFT_CHARS_LOAD,
@@ -647,9 +649,10 @@ constexpr void ModeActions(ActionTable& t) {
     On(t, Token::COLUMNS_80, [](const Action& a) { SetColumns(a.in, 80); });
     On(t, Token::ORIGIN_ON, [](const Action& a) { SetOrigin(a.s, true); });
     On(t, Token::ORIGIN_OFF, [](const Action& a) { SetOrigin(a.s, false); });
-    On(t, Token::MOUSE_ON, [](const Action& a) { a.in.mouseMode = 2; });
-    On(t, Token::MOUSE_OFF, [](const Action& a) { a.in.mouseMode = 0; });
-    On(t, Token::MOUSE_MODE, [](const Action& a) { a.in.mouseMode = std::clamp(a.p1, 0, 255); });
+    On(t, Token::MOUSE_ON, [](const Action& a) { a.in.mouse.SetButtonEvents(true); });
+    On(t, Token::MOUSE_OFF, [](const Action& a) { a.in.mouse.SetButtonEvents(false); });
+    On(t, Token::MOUSE_MODE, [](const Action& a) { a.in.mouse.SetOwnReports(a.p1); });
+    On(t, Token::MOUSE_REPORT, [](const Action& a) { Reply(a.in, a.in.mouse.PositionReply()); });
     On(t, Token::CURSOR_VISIBLE, [](const Action& a) { a.t.cursorVisible = true; });
     On(t, Token::CURSOR_INVISIBLE, [](const Action& a) { a.t.cursorVisible = false; });
     On(t, {Token::PRIVATE_MODE_SET, Token::PRIVATE_MODE_RESET}, [](const Action& a) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "charset/charset_id.h"
+#include "engine/mouse_reports.h"
 #include "engine/descriptor.h"
 #include "engine/family_state.h"
 #include "engine/host_functions.h"
@@ -129,7 +130,8 @@ struct Interpreter {
     bool backspaceSendsBs = false;
     bool hostReady = true;
     bool fullDuplex = true;
-    int mouseMode = 0;
+    engine::MouseReporting mouse;      // set by the host, read by the window
+    bool bracketedPaste = false;        // ESC [ ? 2004 h: pastes are framed
     bool graphicsMode = false;
     bool xoffMark = false;
     int statusKind = 0;                 // 0 none, 1 indicators, 2 host-writable

@@ -11,32 +11,7 @@ artifacts=${2:-}
 for p in Xvfb openbox xdotool xprop import convert; do
     command -v "$p" >/dev/null || { echo "skipped: $p is not installed (xvfb, openbox, xdotool, x11-utils, imagemagick)"; exit 0; }
 done
-dir=$(mktemp -d)
-cleanup() {
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
-    [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$dir/screen.txt" ] && cat "$dir/screen.txt"; exit 1; }
-# Waits up to $1 tenths of a second for the command after it to succeed.
-waitfor() {
-    local n=$1; shift
-    for ((i = 0; i < n; i++)); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-exec 3>"$dir/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 100 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-xserver=$!
-exec 3>&-
-waitfor 100 test -s "$dir/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$dir/displayfd")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox >"$dir/openbox.log" 2>&1 &
-wm=$!
-waitfor 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+. "$(dirname "$0")/window_session.sh"
 
 # The host: says what it sees, sets the title through a host command, then
 # waits for the resize and goes to 132 columns.

@@ -248,12 +248,28 @@ TEST(AnsiActions, HostStatusLine) {
     EXPECT_EQ(g.Row(1), "text");
 }
 
+TEST(AnsiActions, MouseModesAndPositionReport) {
+    EngineFixture f;
+    f.Feed(Esc("[3Y"));
+    EXPECT_EQ(f.in.mouse.mode(), qw::engine::MouseReporting::kOwn);
+    f.in.mouse.Button(qw::engine::MouseButton::Left, true, 4, 2, {});
+    f.Feed(Esc("[492Z"));
+    ASSERT_EQ(f.replies.list.size(), 1u);
+    EXPECT_EQ(f.replies.list[0], "\x1b[\x1f" "0#!");
+    f.Feed(Esc("[0Y"));
+    EXPECT_EQ(f.in.mouse.mode(), qw::engine::MouseReporting::kOff);
+    f.Feed(Esc("[?2004h"));
+    EXPECT_TRUE(f.in.bracketedPaste);
+    f.Feed(Esc("[?2004l"));
+    EXPECT_FALSE(f.in.bracketedPaste);
+}
+
 TEST(AnsiActions, Modes) {
     EngineFixture f;
     f.Feed(Esc("[?1h") + Esc("[?25l") + Esc("[?1000h") + Esc("[?67h") + Esc("[2h") + Esc("[12l") + Esc("[1\"q"));
     EXPECT_TRUE(f.in.cursorKeysApplication);
     EXPECT_FALSE(f.s.term.cursorVisible);
-    EXPECT_EQ(f.in.mouseMode, 2);
+    EXPECT_EQ(f.in.mouse.mode(), qw::engine::MouseReporting::kButtonEvents);
     EXPECT_TRUE(f.in.backspaceSendsBs);
     EXPECT_FALSE(f.in.hostReady);
     EXPECT_FALSE(f.in.fullDuplex);
@@ -261,7 +277,7 @@ TEST(AnsiActions, Modes) {
     f.Feed(Esc("[?1;67l") + Esc("[?25h") + Esc("[?1000l") + Esc("[2;12h") + Esc("[0\"q"));
     EXPECT_FALSE(f.in.cursorKeysApplication);
     EXPECT_TRUE(f.s.term.cursorVisible);
-    EXPECT_EQ(f.in.mouseMode, 0);
+    EXPECT_EQ(f.in.mouse.mode(), qw::engine::MouseReporting::kOff);
     EXPECT_FALSE(f.in.backspaceSendsBs);
     EXPECT_TRUE(f.in.fullDuplex);
     EXPECT_EQ(f.s.term.writeProtection, 0);

@@ -35,6 +35,14 @@ void QtCanvas::FillRect(const display::Rect& r, display::Rgb colour) {
     painter_.fillRect(QRect(r.x, r.y, r.w, r.h), ToQColor(colour));
 }
 
+void QtCanvas::InvertRect(const display::Rect& r) {
+    if (r.Empty()) return;
+    const auto mode = painter_.compositionMode();
+    painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter_.fillRect(QRect(r.x, r.y, r.w, r.h), Qt::white);
+    painter_.setCompositionMode(mode);
+}
+
 void QtCanvas::DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
                         display::Rgb colour, int font) {
     if (count <= 0) return;

@@ -18,6 +18,7 @@ public:
 
     void SetClip(const display::Rect& clip) override;
     void FillRect(const display::Rect& r, display::Rgb colour) override;
+    void InvertRect(const display::Rect& r) override;
     void DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
                   display::Rgb colour, int font) override;
     void DrawMonoBitmap(const display::Rect& dst, const display::MonoBitmap& bitmap,

@@ -35,11 +35,14 @@
 
 #include <poll.h>
 
+#include "core/window_mouse.h"
 #include "display/display_settings.h"
+#include "display/paint.h"
 #include "display/soft_characters.h"
 #include "display/status_line.h"
 #include "platform/fd_watch.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_colour_dialog.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_fonts.h"
@@ -150,6 +153,8 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     uint64_t delivered = 0;
     bool wasMaximized = false;
     QSize laidOutSize;  // the size the layout last gave the window
+    QtClipboard clipboard;
+    core::WindowMouse mouse{model.image, clipboard, dialogs};
 
     // Layout of the top-level window: menu bar, view, scroll bars.
     int MenuHeight() const;
@@ -263,8 +268,23 @@ protected:
     }
 
 private:
+    // The desktop's copy and paste keys, kept from the host (their releases
+    // too, so the host never sees half a key).
+    bool ClipboardKey(QKeyEvent* e, bool press) {
+        const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && e->key() == Qt::Key_C) {
+            if (press) impl_.mouse.CopyToClipboard();
+        } else if ((mods == (Qt::ShiftModifier | Qt::ControlModifier) && e->key() == Qt::Key_V) ||
+                   (mods == Qt::ShiftModifier && e->key() == Qt::Key_Insert)) {
+            if (press) impl_.mouse.PasteFrom(platform::ClipboardKind::Clipboard);
+        } else {
+            return false;
+        }
+        return true;
+    }
     void Key(QKeyEvent* e, bool press) {
         if (press) impl_.RefreshLockKeys();
+        if (ClipboardKey(e, press)) return;
         if (!impl_.owner->onKey) return;
         keyboard::KeyEvent k;
         k.scanCode = e->nativeScanCode();
@@ -289,7 +309,6 @@ private:
         m.row = g.firstVisibleRow + (m.y - g.topMargin) / std::max(g.cellHeight, 1);
     }
     void Mouse(QMouseEvent* e, WindowMouseEvent::Kind kind) {
-        if (!impl_.owner->onMouse) return;
         WindowMouseEvent m;
         m.kind = kind;
         m.x = int(e->position().x());
@@ -300,7 +319,21 @@ private:
         m.shift = e->modifiers() & Qt::ShiftModifier;
         m.control = e->modifiers() & Qt::ControlModifier;
         m.alt = e->modifiers() & Qt::AltModifier;
-        impl_.owner->onMouse(m);
+        if (impl_.owner->onMouse) impl_.owner->onMouse(m);
+        ToWindowMouse(m, e->buttons());
+    }
+    void ToWindowMouse(const WindowMouseEvent& m, Qt::MouseButtons held) {
+        using K = core::WindowMouse::Kind;
+        const K kind = m.kind == WindowMouseEvent::Kind::Press     ? K::Press
+                       : m.kind == WindowMouseEvent::Kind::Release ? K::Release
+                       : m.kind == WindowMouseEvent::Kind::Move    ? K::Move
+                                                                   : K::DoubleClick;
+        engine::MouseButton button = m.button == 2 ? engine::MouseButton::Right
+                                      : m.button == 3 ? engine::MouseButton::Middle
+                                                      : engine::MouseButton::Left;
+        if (kind == K::Move && !(held & Qt::LeftButton)) return;
+        if (kind != K::Move && m.button == 0) return;
+        impl_.mouse.Event(kind, button, {m.column + 1, m.row + 1}, {m.shift, m.control, m.alt});
     }
     TerminalWindowApp::Impl& impl_;
 };
@@ -575,7 +608,19 @@ void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
 
 // ---- the application object ----
 
-TerminalWindowApp::TerminalWindowApp() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+TerminalWindowApp::TerminalWindowApp() : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+    Impl* m = impl_.get();
+    // The selection is inverted over whatever was painted beneath it.
+    m->model.selection = [m](display::Canvas& canvas, const display::Rect& update) {
+        const display::PaintContext ctx = display::MakePaintContext(m->model, nullptr);
+        for (const display::RowSpan& s : m->mouse.Highlight())
+            canvas.InvertRect(display::Intersect(display::CellRect(ctx, s.first - 1, s.last - 1, s.row - 1, s.row - 1), update));
+    };
+    m->mouse.onHighlightChanged = [m] {
+        if (m->view) m->view->update();
+    };
+}
 
 TerminalWindowApp::~TerminalWindowApp() {
     if (impl_->app) impl_->app->removeEventFilter(impl_.get());
@@ -807,7 +852,10 @@ void TerminalWindowApp::Attach(core::WindowEvents& events) {
         if (press) events.KeyPressed(key);
     };
     onCloseRequest = [&events] { return events.CloseRequested(); };
+    impl_->mouse.Attach(&events);
 }
+
+void TerminalWindowApp::SetUrlOpener(platform::UrlOpener* opener) { impl_->mouse.SetUrlOpener(opener); }
 
 void TerminalWindowApp::ShowStatus(std::string_view text) {
     auto& status = impl_->model.status;
@@ -817,6 +865,7 @@ void TerminalWindowApp::ShowStatus(std::string_view text) {
 }
 
 void TerminalWindowApp::ApplySettings(const settings::Record& record) {
+    impl_->mouse.SetBlockType(display::BlockType(std::min<int>(settings::Get(record, settings::kBlockType), 2)));
     ApplySettings(display::DisplaySettingsFromRecord(record));
 }
 
@@ -885,6 +934,12 @@ void TerminalWindowApp::Flush() {
         m.laidOutRows = m.model.image.Rows();
         if (!display::ApplySizeClassFont(m.model, m, m.fonts)) display::LayoutWindow(m.model, m);
     }
+    // A change of the screen's text removes the selection over it; the
+    // status line's own updates do not.
+    const display::Damage& d = m.model.image.PendingDamage();
+    bool textChanged = d.all || !d.scrolls.empty();
+    for (int r = 0; r + 1 < int(d.rows.size()) && !textChanged; ++r) textChanged = d.rows[r].first <= d.rows[r].second;
+    if (textChanged) m.mouse.ImageChanged();
     display::FlushDamage(m.model, m);
 }
 

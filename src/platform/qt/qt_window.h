@@ -25,6 +25,7 @@
 #include "display/colour_dialog.h"
 #include "display/terminal_window.h"
 #include "keyboard/key_event.h"
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/display_sink.h"
 #include "platform/event_pump.h"
@@ -122,6 +123,8 @@ public:
     void HomeGraphics() override;
     void SixelData(uint8_t b) override;
     void EndSixel() override;
+    // Where Start URL hands its URLs.
+    void SetUrlOpener(platform::UrlOpener* opener);
     // Repaints what changed now (the pump does this on every turn).
     void Flush();
     // The window's client pixels, for tests.

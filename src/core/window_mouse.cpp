@@ -1,0 +1,127 @@
+#include "core/window_mouse.h"
+
+#include <algorithm>
+
+#include "text/utf8.h"
+
+namespace qw::core {
+
+using engine::MouseButton;
+
+display::CellPos WindowMouse::Clamp(display::CellPos cell) const {
+    return {std::clamp(cell.col, 1, std::max(1, image_.Columns())), std::clamp(cell.row, 1, EmulatedRows())};
+}
+
+void WindowMouse::Clear() {
+    selecting_ = false;
+    if (!selection_) return;
+    selection_.reset();
+    if (onHighlightChanged) onHighlightChanged();
+}
+
+void WindowMouse::ImageChanged() { Clear(); }
+
+std::vector<display::RowSpan> WindowMouse::Highlight() const {
+    if (!selection_) return {};
+    return display::SelectionSpans(image_, *selection_, EmulatedRows());
+}
+
+void WindowMouse::Event(Kind kind, MouseButton button, display::CellPos cell, engine::MouseModifiers mods) {
+    if (!events_) return;
+    cell = Clamp(cell);
+    // With the host reading the mouse a plain click is its own; Shift keeps
+    // the button for the selection and the click actions, as terminals do.
+    const bool hostTakes = events_->MouseReported() && !mods.shift;
+    if (kind == Kind::Move) {
+        if (selecting_ && selection_ && !(selection_->end == cell)) {
+            selection_->end = cell;
+            if (onHighlightChanged) onHighlightChanged();
+        }
+        return;
+    }
+    const bool press = kind != Kind::Release;
+    if (!mods.shift) events_->MouseButton(button, press, cell.col, cell.row, mods);
+    // In button-event reports Alt with the left button selects instead.
+    const bool selectsHere = !hostTakes || (button == MouseButton::Left && mods.alt);
+    if (!selectsHere) return;
+
+    switch (button) {
+    case MouseButton::Left:
+        if (kind == Kind::Press) {
+            Clear();
+            selection_ = display::Selection{cell, cell, blockType_};
+            selecting_ = true;
+            if (onHighlightChanged) onHighlightChanged();
+        } else if (kind == Kind::Release) {
+            if (!selecting_ || !selection_) return;
+            selecting_ = false;
+            selection_->end = cell;
+            if (selection_->anchor == selection_->end) {
+                Clear();
+                return;
+            }
+            if (onHighlightChanged) onHighlightChanged();
+            Copy(platform::ClipboardKind::PrimarySelection);
+            if (mods.alt) Copy(platform::ClipboardKind::Clipboard);
+        } else {
+            Act(MouseSlot::LeftDouble, cell);
+        }
+        break;
+    case MouseButton::Right:
+        if (kind == Kind::Press) Act(MouseSlot::RightClick, cell);
+        else if (kind == Kind::DoubleClick) Act(MouseSlot::RightDouble, cell);
+        break;
+    case MouseButton::Middle:
+        if (kind == Kind::Press) Act(MouseSlot::MiddleClick, cell);
+        else if (kind == Kind::DoubleClick) Act(MouseSlot::MiddleDouble, cell);
+        break;
+    }
+}
+
+void WindowMouse::Act(MouseSlot slot, display::CellPos cell) {
+    MousePicks picks;
+    picks.word = display::WordAt(image_, cell, false);
+    picks.wordUnderscore = display::WordAt(image_, cell, true);
+    picks.url = display::UrlAt(image_, cell, EmulatedRows(), selection_ ? &*selection_ : nullptr);
+    picks.bracketed = display::BracketedTextAt(image_, cell);
+    switch (events_->MouseAction(slot, picks)) {
+    case WindowMouseAction::None: break;
+    case WindowMouseAction::Copy: CopyToClipboard(); break;
+    case WindowMouseAction::Paste: PasteFrom(platform::ClipboardKind::Clipboard); break;
+    case WindowMouseAction::CopyAndPaste:
+        CopyToClipboard();
+        PasteFrom(platform::ClipboardKind::Clipboard);
+        break;
+    case WindowMouseAction::PasteSelection: PasteFrom(platform::ClipboardKind::PrimarySelection); break;
+    case WindowMouseAction::OpenUrl: {
+        const auto url = display::UrlToOpen(picks.url);
+        std::string error;
+        if (!url)
+            dialogs_.Message("Start URL", "Not a web or mail address: " + text::Utf16ToUtf8(picks.url));
+        else if (!opener_ || !opener_->Open(*url, error))
+            dialogs_.Message("Start URL", "Could not open " + *url + (error.empty() ? "" : ": " + error));
+        break;
+    }
+    }
+}
+
+bool WindowMouse::Copy(platform::ClipboardKind kind) {
+    const std::u16string text = display::CopyText(image_, selection_ ? &*selection_ : nullptr, EmulatedRows());
+    if (clipboard_.SetText(kind, text)) return true;
+    if (kind == platform::ClipboardKind::Clipboard) dialogs_.Message("Clipboard", "Could not open Clipboard, in use");
+    return false;
+}
+
+void WindowMouse::CopyToClipboard() { Copy(platform::ClipboardKind::Clipboard); }
+
+void WindowMouse::PasteFrom(platform::ClipboardKind kind) {
+    if (!events_) return;
+    const auto text = clipboard_.Text(kind);
+    if (!text) {
+        if (kind == platform::ClipboardKind::Clipboard) dialogs_.Message("Clipboard", "Could not open Clipboard, in use");
+        return;
+    }
+    if (!text->empty()) events_->Paste(*text);
+}
+
+}  // namespace qw::core

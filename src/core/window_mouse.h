@@ -1,0 +1,62 @@
+#pragma once
+// The mouse in the terminal window, apart from the toolkit: reports to the
+// host, the selection drawn over the display image, the click actions, and
+// the desktop's copy and paste conventions (select to copy to the primary
+// selection, the middle button to paste it, Ctrl-Shift-C/V and Shift-Insert
+// for the clipboard). The front end hands it button events in 1-based cells
+// and repaints when told.
+#include <functional>
+#include <optional>
+
+#include "core/services.h"
+#include "display/screen_text.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+
+namespace qw::core {
+
+class WindowMouse {
+public:
+    WindowMouse(const display::DisplayImage& image, platform::Clipboard& clipboard, platform::Dialogs& dialogs)
+        : image_(image), clipboard_(clipboard), dialogs_(dialogs) {}
+
+    void Attach(WindowEvents* events) { events_ = events; }
+    void SetUrlOpener(platform::UrlOpener* opener) { opener_ = opener; }
+    void SetBlockType(display::BlockType type) { blockType_ = type; }
+
+    enum class Kind { Press, Release, DoubleClick, Move };
+    // A mouse event at a cell (clamped to the emulated rows and the columns).
+    void Event(Kind kind, engine::MouseButton button, display::CellPos cell, engine::MouseModifiers mods);
+
+    // The keyboard's copy and paste: Ctrl-Shift-C, Ctrl-Shift-V, Shift-Insert.
+    void CopyToClipboard();
+    void PasteFrom(platform::ClipboardKind kind);
+
+    // The display image changed: a selection on it no longer shows its text.
+    void ImageChanged();
+
+    const std::optional<display::Selection>& Selection() const { return selection_; }
+    // What the highlight covers, for painting by inversion.
+    std::vector<display::RowSpan> Highlight() const;
+
+    // The highlight changed: the front end repaints.
+    std::function<void()> onHighlightChanged;
+
+private:
+    int EmulatedRows() const { return std::max(1, image_.Rows() - 1); }
+    display::CellPos Clamp(display::CellPos cell) const;
+    void Clear();
+    void Act(MouseSlot slot, display::CellPos cell);
+    bool Copy(platform::ClipboardKind kind);
+
+    const display::DisplayImage& image_;
+    platform::Clipboard& clipboard_;
+    platform::Dialogs& dialogs_;
+    WindowEvents* events_ = nullptr;
+    platform::UrlOpener* opener_ = nullptr;
+    display::BlockType blockType_ = display::BlockType::Stream;
+    std::optional<display::Selection> selection_;
+    bool selecting_ = false;
+};
+
+}  // namespace qw::core
