@@ -165,6 +165,10 @@ public:
     virtual void KeyPressed(const keyboard::KeyEvent& key) = 0;
     // False keeps the window open (the save-settings check said no).
     virtual bool CloseRequested() = 0;
+    // The window now has room for `columns` by `rows` screen rows (the text
+    // terminal around the program was resized); the screen follows when its
+    // size is left free by the settings.
+    virtual void RoomChanged(int columns, int rows) { (void)columns, (void)rows; }
 };
 
 // The front end: a window, or the stand-in of a run without one. The main
