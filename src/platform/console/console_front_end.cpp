@@ -82,9 +82,9 @@ void OnEndSignal(int sig) {
 void OnFatalSignal(int sig) {
     RestoreOuterTerminal();
     // The previous handler (the default, or a sanitizer's report) takes the
-    // repeated fault, or the raised abort.
+    // signal again once this one returns.
     ::sigaction(sig, &g_outer.previous[sig], nullptr);
-    if (sig == SIGABRT) ::raise(sig);
+    ::raise(sig);
 }
 
 void Install(int sig, void (*handler)(int)) {
