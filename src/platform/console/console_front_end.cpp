@@ -108,7 +108,7 @@ void AppendRestore(const char* capability) {
     }
 }
 
-bool Printable(char32_t c) { return ::wcwidth(wchar_t(c)) == 1; }
+bool Printable(char32_t c) { return (c >= 0x20 && c < 0x7F) || ::wcwidth(wchar_t(c)) == 1; }
 
 }  // namespace
 
@@ -135,6 +135,7 @@ struct ConsoleFrontEnd::Impl final : DialogHost {
     int drawnColumns = 0, drawnRows = 0;  // the image size the status line was made for
     std::map<std::pair<int, int>, short> pairs;
     static constexpr int kRepaintIntervalMs = 20;
+    static constexpr int kSettleMs = 5;  // no host bytes for this long: the output has paused
     std::chrono::steady_clock::time_point lastFlush{};
 
     short PairOf(int fg, int bg);
@@ -150,6 +151,7 @@ struct ConsoleFrontEnd::Impl final : DialogHost {
     void PrefixCommand(const ConsoleInput& in);
     void DeliverKey(const ConsoleInput& in);
     int ViewRows() const { return std::max(0, LINES - 1); }
+    bool Dirty() const { return redrawAll || bell || image.PendingDamage().Any(); }
 
     // DialogHost: the dialogs read the terminal themselves, and nothing else
     // runs meanwhile (a question may come from inside a connection's callback).
@@ -508,9 +510,20 @@ bool ConsoleFrontEnd::PumpPending() {
 }
 
 void ConsoleFrontEnd::WaitForEvents(int timeoutMs) {
-    // About to rest: the terminal shows everything first.
-    if (timeoutMs > 0 && !impl_->inner->Watches()->AnyReady()) impl_->Flush();
-    impl_->inner->WaitForEvents(timeoutMs);
+    Impl& m = *impl_;
+    platform::FdWatchRegistry& watches = *m.inner->Watches();
+    if (timeoutMs > 0 && !watches.AnyReady() && m.Dirty()) {
+        // A flood waits for its next bytes many times a second: only when
+        // nothing comes for a moment is the loop at rest, and the terminal
+        // shows everything first.
+        const int settle = std::min(timeoutMs, Impl::kSettleMs);
+        m.inner->WaitForEvents(settle);
+        if (watches.AnyReady()) return m.FlushThrottled();
+        m.Flush();
+        timeoutMs -= settle;
+    }
+    m.FlushThrottled();
+    m.inner->WaitForEvents(timeoutMs);
 }
 
 platform::FdWatchRegistry* ConsoleFrontEnd::Watches() { return impl_->inner->Watches(); }
