@@ -108,6 +108,18 @@ void AppendRestore(const char* capability) {
     }
 }
 
+// The handlers before ours come back, and the wake-up pipe closes. After an
+// end signal ours stays: the run is ending and a second one ends it at once.
+void ReleaseSignals() {
+    for (int sig : {SIGWINCH, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &g_outer.previous[sig], nullptr);
+    if (!g_outer.endSignal)
+        for (int sig : kEndSignals) ::sigaction(sig, &g_outer.previous[sig], nullptr);
+    for (int& fd : g_outer.wake) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
 bool Printable(char32_t c) { return (c >= 0x20 && c < 0x7F) || ::wcwidth(wchar_t(c)) == 1; }
 
 }  // namespace
@@ -256,9 +268,10 @@ void ConsoleFrontEnd::Impl::Flush() {
     }
     const int screenRows = image.Rows() - 1;
     const bool cursorOnScreen = image.CursorRow() < screenRows;
-    const Viewport next = cursorOnScreen ? FollowCursor(view, screenRows, image.Columns(), ViewRows(), COLS,
-                                                        image.CursorRow(), image.CursorColumn())
-                                         : FollowCursor(view, screenRows, image.Columns(), ViewRows(), COLS, 0, 0);
+    // A cursor on the status line leaves the view where it is.
+    const Viewport next = FollowCursor(view, screenRows, image.Columns(), ViewRows(), COLS,
+                                       cursorOnScreen ? image.CursorRow() : view.top,
+                                       cursorOnScreen ? image.CursorColumn() : view.left);
     const display::Damage damage = image.TakeDamage();
     if (next != view) redrawAll = true;
     view = next;
@@ -414,8 +427,7 @@ std::unique_ptr<ConsoleFrontEnd> ConsoleFrontEnd::Open(platform::EventPump& inne
         const char* term = std::getenv("TERM");
         error = std::string("the terminal type ") + (term && *term ? term : "(TERM is not set)") +
                 " has no terminfo entry for full-screen use";
-        for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-            ::sigaction(sig, &g_outer.previous[sig], nullptr);
+        ReleaseSignals();
         return nullptr;
     }
     set_term(m.screen);
@@ -476,16 +488,11 @@ ConsoleFrontEnd::~ConsoleFrontEnd() {
         endwin();
         delscreen(m.screen);
     }
-    // endwin gave back the modes; this covers a terminal it did not know.
-    RestoreOuterTerminal();
-    for (int sig : {SIGWINCH, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        ::sigaction(sig, &g_outer.previous[sig], nullptr);
-    if (!g_outer.endSignal)
-        for (int sig : kEndSignals) ::sigaction(sig, &g_outer.previous[sig], nullptr);
-    for (int& fd : g_outer.wake) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
+    // endwin gave back the modes as they were when it started; the saved
+    // ones again, in case anything changed them since.
+    g_outer.active = 0;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_outer.saved);
+    ReleaseSignals();
 }
 
 platform::DisplaySink& ConsoleFrontEnd::Display() { return impl_->image; }
