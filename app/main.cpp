@@ -97,7 +97,8 @@ int RunProgram(int argc, char** argv, int& endSignal) {
             noDisplay = true;
         }
     }
-    if (console) plat = core::Platform{&clock, &console->Pump(), &console->Dialogs(), &console->Display(), console.get(), true};
+    if (console)
+        plat = core::Platform{&clock, &console->Pump(), &console->Dialogs(), &console->Display(), console.get(), true};
 
     core::Application app(plat, dirs, popts);
     int code = app.Run(options);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "keyboard/key_codes.h"
 
 #define NCURSES_NOMACROS 1
@@ -68,7 +70,8 @@ TEST(ConsoleKeys, InputsBecomeTheKeysAWindowWouldSend) {
 TEST(ConsoleKeys, TheKeyboardLayerGetsTheProgramsKeyCodes) {
     const KeyCodeTable codes = StandardKeyCodes();
     // F6 opens the Command prompt, as in the window.
-    EXPECT_EQ(Codes(*ToKeyEvent({true, unsigned(KEY_F(6))}, codes)), std::vector<keyboard::KeyCode>{keyboard::key::kF6});
+    EXPECT_EQ(Codes(*ToKeyEvent({true, unsigned(KEY_F(6))}, codes)),
+              std::vector<keyboard::KeyCode>{keyboard::key::kF6});
     // Alt with a letter is the PC's Alt code of that key (scan code 0x2D for X).
     EXPECT_EQ(Codes(*ToKeyEvent({false, 'x', true}, codes)), std::vector<keyboard::KeyCode>{256 + 0x2D});
     // Control characters reach the host as themselves.

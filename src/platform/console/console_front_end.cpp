@@ -111,7 +111,8 @@ void AppendRestore(const char* capability) {
 // The handlers before ours come back, and the wake-up pipe closes. After an
 // end signal ours stays: the run is ending and a second one ends it at once.
 void ReleaseSignals() {
-    for (int sig : {SIGWINCH, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &g_outer.previous[sig], nullptr);
+    ::sigaction(SIGWINCH, &g_outer.previous[SIGWINCH], nullptr);
+    for (int sig : kFatalSignals) ::sigaction(sig, &g_outer.previous[sig], nullptr);
     if (!g_outer.endSignal)
         for (int sig : kEndSignals) ::sigaction(sig, &g_outer.previous[sig], nullptr);
     for (int& fd : g_outer.wake) {

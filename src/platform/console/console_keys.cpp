@@ -53,7 +53,8 @@ std::vector<ExtendedKeyName> ExtendedKeyNames() {
         // The number is 1 + Shift 1 + Alt 2 + Ctrl 4.
         for (int m = 2; m <= 8; ++m) {
             const int bits = m - 1;
-            out.push_back({std::string(b.name) + char('0' + m), {b.keysym, (bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0}});
+            const NamedKey key{b.keysym, (bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0};
+            out.push_back({std::string(b.name) + char('0' + m), key});
         }
     }
     return out;
