@@ -26,7 +26,8 @@ TEST(ConsoleLook, AttributesOnTerminalsWithAndWithoutColours) {
         {"bright foreground on eight colours", 0x1F, DisplayMode::Full, eight, {7, 4, true}},
         {"bright background on eight colours", 0x9F, DisplayMode::Full, eight, {7, 4, true}},
         {"light background without colours", 0x70, DisplayMode::Full, none, {-1, -1, false, false, true}},
-        {"bright text without colours", 0x0F, DisplayMode::Full, none, {-1, -1, true}},
+        {"normal text without colours", 0x0F, DisplayMode::Full, none, {-1, -1}},
+        {"bright text without colours", 0x0E, DisplayMode::Full, none, {-1, -1, true}},
         {"underline mode's bit 7", 0x87, DisplayMode::UlDim, sixteen, {7, 0, false, true}},
     };
     for (const Case& c : cases) {

@@ -111,6 +111,15 @@ printf '%s' "$attrs" | grep -q $'\e\\[[0-9;]*mUNDER' || fail "wyse: UNDER has no
 close_run wyse
 ended wyse 0
 echo "Wyse 60 screen shown"
+# A terminal without colours or UTF-8: reverse video for the light
+# background, the alternate character set for the lines.
+T new-session -d -s mono -x 100 -y 30 "TERM=vt100 LC_ALL=C $(printf '%q ' "$bin" --console NONE '(TERM=WYSE60)' "LOCAL://$dir/wyse.sh"); sleep 600"
+wait_for mono 'plain REV UNDER end'
+attrs=$(T capture-pane -p -e -t mono | sed -n 16p)
+printf '%s' "$attrs" | grep -q $'\e\\[[0-9;]*7mREV' || fail "mono: REV is not in reverse video: $(printf '%s' "$attrs" | cat -v)"
+# (tmux's capture gives the alternate set's letters.)
+T capture-pane -p -t mono | grep -q 'x box x' || fail "mono: no line drawing"
+T kill-session -t mono
 # Without a display, a run from a terminal takes the terminal by itself.
 T new-session -d -s auto -x 100 -y 30 "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= $(printf '%q ' "$bin" NONE '(TERM=WYSE60)' "LOCAL://$dir/wyse.sh"); sleep 600"
 wait_for auto 'plain REV UNDER end'

@@ -138,6 +138,7 @@ struct ConsoleFrontEnd::Impl final : DialogHost {
     bool unicode = false;  // the outer terminal takes UTF-8
     bool metaBit = false;  // Alt sets the eighth bit (a terminal without UTF-8)
     display::DisplayMode mode = display::kDefaultDisplayMode;
+    uint16_t normalAttribute = display::kDefaultScreenAttribute;
     Viewport view;
     bool redrawAll = true;
     bool bell = false;
@@ -212,7 +213,7 @@ short ConsoleFrontEnd::Impl::PairOf(int fg, int bg) {
 void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, int count) {
     std::vector<cchar_t> out(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        const CellLook look = LookOf(cells[i].attr, mode, caps);
+        const CellLook look = LookOf(cells[i].attr, mode, caps, normalAttribute);
         attr_t a = A_NORMAL;
         if (look.bold) a |= A_BOLD;
         if (look.underline) a |= A_UNDERLINE;
@@ -559,6 +560,10 @@ void ConsoleFrontEnd::FollowScreen(const core::ScreenLook& look) {
     if (look.displayMode >= 0 && look.displayMode <= 5 && display::DisplayMode(look.displayMode) != m.mode) {
         m.mode = display::DisplayMode(look.displayMode);
         m.redrawAll = true;
+    }
+    if (look.normalAttribute != m.normalAttribute) {
+        m.normalAttribute = look.normalAttribute;
+        if (!m.caps.colours) m.redrawAll = true;  // only a terminal without colours draws by it
     }
 }
 

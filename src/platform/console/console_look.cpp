@@ -10,7 +10,7 @@ int AnsiColour(int paletteIndex) {
     return kAnsi[paletteIndex & 7] + (paletteIndex & 8);
 }
 
-CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer) {
+CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer, uint16_t normalAttribute) {
     // The terminal blinks by itself: the colours are those of the visible half.
     const display::RunColours rc = display::ResolveRunColours(attr, mode, false);
     CellLook look;
@@ -27,7 +27,7 @@ CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilitie
         // Black and the dim blues and greens are dark; a light background
         // is the terminal's reverse video.
         look.reverse = (rc.background & 7) == 7 || rc.background >= 8;
-        look.bold = rc.foreground >= 8;
+        look.bold = rc.foreground >= 8 && rc.foreground != (normalAttribute & 15);
     }
     return look;
 }

@@ -32,8 +32,10 @@ int AnsiColour(int paletteIndex);
 // (colours from the palette, underline and blink from the mode's bits). A
 // terminal with fewer than 16 colours shows the bright foregrounds as bold
 // and the bright backgrounds as the dim ones; one without colours shows a
-// light background as reverse and a bright foreground as bold.
-CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer);
+// light background as reverse and a bright foreground as bold, unless it is
+// that of the screen's normal attribute (plain text stays plain).
+CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer,
+                uint16_t normalAttribute = display::kDefaultScreenAttribute);
 
 // What to write for one screen character.
 struct Glyph {
