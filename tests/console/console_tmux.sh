@@ -72,6 +72,15 @@ close_run() {
 }
 row() { T capture-pane -p -t "$1" | sed -n "$2p"; }
 
+# --- Where the console cannot run, it says why and the run does not start.
+"$bin" --console NONE </dev/null >/dev/null 2>"$dir/notty.err"
+[ $? = 2 ] && grep -q 'not a terminal' "$dir/notty.err" || fail "no terminal: $(cat "$dir/notty.err")"
+"$bin" --console --headless NONE 2>"$dir/both.err" && fail "--console with --headless was taken"
+T new-session -d -s noterm -x 100 -y 30 "TERM=no-such-terminal $(printf '%q ' "$bin" --console NONE); echo status=\$?; sleep 600"
+wait_for noterm 'no-such-terminal has no terminfo entry'
+wait_for noterm 'status=2'
+T kill-session -t noterm
+
 # --- A Wyse 60 host program: addressing, clears, attributes, line drawing.
 # ESC = row col (binary, + 32), ESC * clears, ESC G 4 reverse, ESC G 8
 # underline, ESC H ^B ... ESC H ^C the graphics characters.

@@ -21,6 +21,7 @@
 #include "platform/console/console_dialogs.h"
 #include "platform/console/console_keys.h"
 #include "platform/console/console_look.h"
+#include "platform/console/console_terminfo.h"
 #include "platform/fd_watch.h"
 
 #define NCURSES_NOMACROS 1
@@ -424,7 +425,7 @@ std::unique_ptr<ConsoleFrontEnd> ConsoleFrontEnd::Open(platform::EventPump& inne
     for (int sig : kFatalSignals) Install(sig, OnFatalSignal);
     // A short wait tells a lone Esc from the start of a key's sequence.
     if (!std::getenv("ESCDELAY")) set_escdelay(100);
-    m.screen = newterm(nullptr, stdout, stdin);
+    if (TerminalTypeKnown()) m.screen = newterm(nullptr, stdout, stdin);
     if (!m.screen) {
         const char* term = std::getenv("TERM");
         error = std::string("the terminal type ") + (term && *term ? term : "(TERM is not set)") +
