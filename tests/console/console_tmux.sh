@@ -64,11 +64,19 @@ ended() {
     [ "$status" = any ] || [ "$(cat "$dir/$name.exit")" = "$status" ] || fail "$name: exit status $(cat "$dir/$name.exit"), not $status"
     cmp -s "$dir/$name.before" "$dir/$name.after" || fail "$name: terminal modes not restored"
 }
-# The close key; No to the question whether to save the changed settings.
+# The close key: Disconnect when the link is still up, then No to the
+# question whether to save the changed settings.
 close_run() {
     T send-keys -t "$1" C-] x
-    wait_for "$1" '< No >'
-    T send-keys -t "$1" n
+    for _ in $(seq 1 150); do
+        [ -s "$dir/$1.after" ] && return 0
+        screen=$(T capture-pane -p -t "$1")
+        if grep -q '< Disconnect >' <<< "$screen"; then T send-keys -t "$1" d; sleep 0.3
+        elif grep -q '< No >' <<< "$screen"; then T send-keys -t "$1" n; return 0
+        fi
+        sleep 0.1
+    done
+    fail "$1: the close key did not end the run"
 }
 row() { T capture-pane -p -t "$1" | sed -n "$2p"; }
 
