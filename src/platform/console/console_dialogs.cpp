@@ -167,17 +167,15 @@ int ConsoleDialogs::Ask(std::string_view caption, std::string_view text, const s
     std::vector<std::u32string> lines = Wrap(text, want);
     int selected = 0, result = -2;
     while (result == -2) {
-        {
-            Box b(caption, std::max(want, MaxLength(lines)), int(lines.size()) + 2);
-            for (size_t i = 0; i < lines.size(); ++i) b.Put(int(i), 0, lines[i]);
-            PutButtons(b, b.Rows() - 1, shown, selected);
-            b.Show();
-            ConsoleInput in;
-            const DialogHost::Wait w = host_.NextInput(in);
-            if (w == DialogHost::Wait::kEnd) result = -1;
-            else if (w == DialogHost::Wait::kInput) result = AnswerKey(in, shown, selected);
-            else host_.RepaintScreen();
-        }
+        Box b(caption, std::max(want, MaxLength(lines)), int(lines.size()) + 2);
+        for (size_t i = 0; i < lines.size(); ++i) b.Put(int(i), 0, lines[i]);
+        PutButtons(b, b.Rows() - 1, shown, selected);
+        b.Show();
+        ConsoleInput in;
+        const DialogHost::Wait w = host_.NextInput(in);
+        if (w == DialogHost::Wait::kEnd) result = -1;
+        else if (w == DialogHost::Wait::kInput) result = AnswerKey(in, shown, selected);
+        else host_.RepaintScreen();
     }
     host_.RepaintScreen();
     // Without answers of its own the box had only OK: no answer was chosen.

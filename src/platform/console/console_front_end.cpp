@@ -127,7 +127,6 @@ bool Printable(char32_t c) { return (c >= 0x20 && c < 0x7F) || ::wcwidth(wchar_t
 }  // namespace
 
 struct ConsoleFrontEnd::Impl final : DialogHost {
-    ConsoleFrontEnd* owner = nullptr;
     platform::EventPump* inner = nullptr;
     SCREEN* screen = nullptr;
     display::DisplayImage image;
@@ -396,7 +395,7 @@ void ConsoleFrontEnd::Impl::DeliverKey(const ConsoleInput& in) {
 
 // ---- the front end ----
 
-ConsoleFrontEnd::ConsoleFrontEnd() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+ConsoleFrontEnd::ConsoleFrontEnd() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<ConsoleFrontEnd> ConsoleFrontEnd::Open(platform::EventPump& inner, std::string& error) {
     if (g_outer.active) {
