@@ -246,15 +246,14 @@ bool Application::Events::CloseRequested() {
 }
 
 // With no screen mode set, the screen takes the room the window has (as
-// many columns as the type allows), and the host hears of the new size.
+// many columns as the type allows); the screen's sink tells the host.
 void Application::Events::RoomChanged(int columns, int rows) {
     engine::Screen& s = app->screen_->Screen();
     if (s.buf.cells.empty() || !settings::Get(app->settingsState_.record, settings::kScreenMode).empty()) return;
     columns = std::clamp(columns, engine::kMinColumns, engine::kMaxColumns);
     rows = std::clamp(rows, 1, engine::kMaxRows);
-    if (columns == s.buf.columns && rows == s.buf.rows) return;
-    if (engine::SetScreenSize(s, std::to_string(columns) + "x" + std::to_string(rows)))
-        comm::NotifyWindowSize(app->link_, s.buf.columns, s.buf.rows);
+    if (columns != s.buf.columns || rows != s.buf.rows)
+        engine::SetScreenSize(s, std::to_string(columns) + "x" + std::to_string(rows));
 }
 
 void Application::TitleChanged() {

@@ -11,7 +11,7 @@ namespace {
 ConsoleInput Char(uint32_t c) { return {false, c}; }
 ConsoleInput Code(int c) { return {true, uint32_t(c)}; }
 
-TEST(ConsoleDialogs, AnswersAsTheWindowsButtons) {
+TEST(BoxDialogs, AnswersAsTheWindowsButtons) {
     const std::vector<std::string> answers = {"Save", "Save As...", "No", "Cancel"};
     int selected = 0;
     EXPECT_EQ(AnswerKey(Char('\r'), answers, selected), 0);  // the first answer is the default
@@ -29,7 +29,7 @@ TEST(ConsoleDialogs, AnswersAsTheWindowsButtons) {
     EXPECT_EQ(AnswerKey(Char(27), answers, selected), -1);
 }
 
-TEST(ConsoleDialogs, TypedLineEditing) {
+TEST(BoxDialogs, TypedLineEditing) {
     LineEntry e;
     for (uint32_t c : {uint32_t('p'), uint32_t(0xE9), uint32_t('x')}) EXPECT_TRUE(e.Edit(Char(c)));
     EXPECT_EQ(e.Utf8(), "p\xC3\xA9x");

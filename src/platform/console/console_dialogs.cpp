@@ -157,9 +157,9 @@ int AnswerKey(const ConsoleInput& in, const std::vector<std::string>& answers, i
     return -2;
 }
 
-void ConsoleDialogs::Message(std::string_view caption, std::string_view text) { Ask(caption, text, {}); }
+void BoxDialogs::Message(std::string_view caption, std::string_view text) { Ask(caption, text, {}); }
 
-int ConsoleDialogs::Ask(std::string_view caption, std::string_view text, const std::vector<std::string>& answers) {
+int BoxDialogs::Ask(std::string_view caption, std::string_view text, const std::vector<std::string>& answers) {
     const std::vector<std::string> shown = answers.empty() ? std::vector<std::string>{"OK"} : answers;
     int buttons = 0;
     for (auto& a : shown) buttons += int(text::DecodeUtf8(a, false).size()) + 6;
@@ -182,7 +182,7 @@ int ConsoleDialogs::Ask(std::string_view caption, std::string_view text, const s
     return answers.empty() ? -1 : result;
 }
 
-int ConsoleDialogs::ChooseFromList(std::string_view title, const std::vector<std::string>& items) {
+int BoxDialogs::ChooseFromList(std::string_view title, const std::vector<std::string>& items) {
     if (items.empty()) return -1;
     std::vector<std::u32string> lines;
     for (auto& i : items) lines.push_back(text::DecodeUtf8(i, false));
@@ -221,7 +221,7 @@ int ConsoleDialogs::ChooseFromList(std::string_view title, const std::vector<std
     return result;
 }
 
-std::optional<std::string> ConsoleDialogs::AskSaveFileName(std::string_view caption, std::string_view fileType,
+std::optional<std::string> BoxDialogs::AskSaveFileName(std::string_view caption, std::string_view fileType,
                                                            std::string_view pattern, std::string_view proposed) {
     const std::string prompt = std::string(fileType) + " (" + std::string(pattern) + "):";
     std::optional<std::string> name = AskLine(caption, prompt, proposed, false);
@@ -229,16 +229,16 @@ std::optional<std::string> ConsoleDialogs::AskSaveFileName(std::string_view capt
     return name;
 }
 
-std::optional<std::string> ConsoleDialogs::AskText(std::string_view caption, std::string_view prompt,
+std::optional<std::string> BoxDialogs::AskText(std::string_view caption, std::string_view prompt,
                                                    std::string_view proposed) {
     return AskLine(caption, prompt, proposed, false);
 }
 
-std::optional<std::string> ConsoleDialogs::AskSecret(std::string_view caption, std::string_view prompt) {
+std::optional<std::string> BoxDialogs::AskSecret(std::string_view caption, std::string_view prompt) {
     return AskLine(caption, prompt, {}, true);
 }
 
-std::optional<std::string> ConsoleDialogs::AskLine(std::string_view caption, std::string_view prompt,
+std::optional<std::string> BoxDialogs::AskLine(std::string_view caption, std::string_view prompt,
                                                    std::string_view proposed, bool secret) {
     const int want = std::min(COLS - 4, std::max({int(caption.size()) + 4, 44}));
     std::vector<std::u32string> lines = Wrap(prompt, want);

@@ -41,9 +41,9 @@ struct LineEntry {
 // -2 while undecided (`selected` follows), else the index, or -1 for Esc.
 int AnswerKey(const ConsoleInput& in, const std::vector<std::string>& answers, int& selected);
 
-class ConsoleDialogs final : public platform::Dialogs {
+class BoxDialogs final : public platform::Dialogs {
 public:
-    explicit ConsoleDialogs(DialogHost& host) : host_(host) {}
+    explicit BoxDialogs(DialogHost& host) : host_(host) {}
     void Message(std::string_view caption, std::string_view text) override;
     int Ask(std::string_view caption, std::string_view text, const std::vector<std::string>& answers) override;
     int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;

@@ -131,7 +131,7 @@ struct ConsoleFrontEnd::Impl final : DialogHost {
     SCREEN* screen = nullptr;
     display::DisplayImage image;
     display::StatusLineInput status;
-    ConsoleDialogs dialogs{*this};
+    BoxDialogs dialogs{*this};
     core::WindowEvents* events = nullptr;
     KeyCodeTable keyCodes = StandardKeyCodes();
     OuterCapabilities caps;
