@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <algorithm>
+
 #include "app/program_commands.h"
 #include "app/text_transfer_commands.h"
 #include "charset/host_encoding.h"
@@ -309,6 +311,17 @@ bool Application::Events::CloseRequested() {
                                     {"Disconnect", "Cancel"}) != 0)
         return false;
     return app->program_.RequestEnd(kQuit);
+}
+
+// With no screen mode set, the screen takes the room the window has (as
+// many columns as the type allows); the screen's sink tells the host.
+void Application::Events::RoomChanged(int columns, int rows) {
+    engine::Screen& s = app->screen_->Screen();
+    if (s.buf.cells.empty() || !settings::Get(app->settingsState_.record, settings::kScreenMode).empty()) return;
+    columns = std::clamp(columns, engine::kMinColumns, engine::kMaxColumns);
+    rows = std::clamp(rows, 1, engine::kMaxRows);
+    if (columns != s.buf.columns || rows != s.buf.rows)
+        engine::SetScreenSize(s, std::to_string(columns) + "x" + std::to_string(rows));
 }
 
 void Application::TitleChanged() {

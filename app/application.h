@@ -165,6 +165,7 @@ private:
         bool SettingsFileRead() const override { return !app->settingsState_.readPath.empty(); }
         bool PrintablesWanted() const override;
         void ReceivedPrintable(char c) override { app->program_.OnReceivedPrintable(c); }
+        void RoomChanged(int columns, int rows) override;
     } events_;
 };
 

@@ -1,6 +1,9 @@
 // The quillwin executable: reads the command line, picks the front end (the
-// Qt window or the windowless port) and hands it to the composition root
-// (app/application.h), which wires the rest.
+// Qt window, the console or the windowless port) and hands it to the
+// composition root (app/application.h), which wires the rest.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "core/windowless_port.h"
 #include "display/display_settings.h"
 #include "platform/clock.h"
+#include "platform/console/console_front_end.h"
 #include "platform/files.h"
 #include "platform/headless/headless_display.h"
 #include "platform/posix/console_dialogs.h"
@@ -28,7 +32,10 @@ using namespace qw;
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+// The whole run; `endSignal` is the signal that ended it on the console.
+int RunProgram(int argc, char** argv, int& endSignal) {
     std::vector<std::string> args(argv + 1, argv + argc);
     core::ProgramOptions popts = core::TakeProgramOptions(args);
     if (popts.help) {
@@ -54,8 +61,9 @@ int main(int argc, char** argv) {
     // refused; a password can still be asked (SSH_ASKPASS, the terminal).
     platform::ConsoleDialogs dialogs;
 
-    // The front end: the Qt window, unless the run is windowless or no
-    // display can be reached; then the windowless port on the poll pump.
+    // The front end: the console when asked for; else the Qt window, unless
+    // the run is windowless. Without a display, a run started from a text
+    // terminal takes that terminal, any other runs on the windowless port.
     platform::HeadlessDisplay display;
     core::HeadlessWindow windowless(pump, dialogs);
     core::Platform plat{&clock, &pump, &dialogs, &display, &windowless, false};
@@ -63,26 +71,41 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
     std::unique_ptr<platform::qt::QtTransferProgress> transferProgress;
     platform::DesktopUrlOpener urlOpener;
+    std::unique_ptr<platform::console::ConsoleFrontEnd> console;
     bool noDisplay = false;  // a window was wanted but none could be opened
-    if (!popts.headless) {
+    if (popts.console) {
+        std::string why;
+        console = platform::console::ConsoleFrontEnd::Open(pump, why);
+        if (!console) {
+            std::fprintf(stderr, "quillwin: --console: %s\n", why.c_str());
+            return 2;
+        }
+    } else if (!popts.headless) {
         std::string why;
         window = platform::qt::TerminalWindowApp::Create(argc, argv, display::DisplaySettings{}, why);
-        if (!window) {
-            std::fprintf(stderr, "quillwin: no window (%s); running without one\n", why.c_str());
-            noDisplay = true;
-        } else if (window->EndThisInstance()) {
-            return 0;
-        } else {
+        if (window && window->EndThisInstance()) return 0;
+        if (!window && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+            std::string consoleWhy;
+            console = platform::console::ConsoleFrontEnd::Open(pump, consoleWhy);
+            if (!console) why += "; " + consoleWhy;
+        }
+        if (window) {
             transferProgress = std::make_unique<platform::qt::QtTransferProgress>();
             window->SetUrlOpener(&urlOpener);
             plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
                                   true, &platform::QtDesktopPrinting()};
             plat.transferProgress = transferProgress.get();
+        } else if (!console) {
+            std::fprintf(stderr, "quillwin: no window (%s); running without one\n", why.c_str());
+            noDisplay = true;
         }
     }
+    if (console)
+        plat = core::Platform{&clock, &console->Pump(), &console->Dialogs(), &console->Display(), console.get(), true};
 
     core::Application app(plat, dirs, popts);
     int code = app.Run(options);
+    if (console) endSignal = console->EndSignal();
     if (noDisplay) {
         // What the window would have shown: the screen's rows up to the last
         // one with text.
@@ -104,6 +127,19 @@ int main(int argc, char** argv) {
                          popts.dumpGraphics.c_str());
             return 1;
         }
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int endSignal = 0;
+    const int code = RunProgram(argc, argv, endSignal);
+    // Ended by a signal: once the terminal is back, the parent sees that signal.
+    if (endSignal) {
+        std::signal(endSignal, SIG_DFL);
+        std::raise(endSignal);
     }
     return code;
 }

@@ -35,6 +35,8 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
             p.version = true;
         } else if (name == "--headless") {
             p.headless = true;
+        } else if (name == "--console") {
+            p.console = true;
         } else if (name == "--accept-new-host-key") {
             p.acceptNewHostKey = true;
         } else if (name == "--trust-host-commands") {
@@ -58,6 +60,7 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
             p.errors.push_back("unknown option " + name);
         }
     }
+    if (p.headless && p.console) p.errors.push_back("options --headless and --console exclude each other");
     args = std::move(rest);
     return p;
 }
@@ -69,6 +72,7 @@ std::string ProgramOptionsHelp() {
            "  --help                   show this text\n"
            "  --version                print the version\n"
            "  --headless               run without a window\n"
+           "  --console                run in this text terminal instead of a window\n"
            "  --dump-screen=FILE       at exit, write the screen and the cursor position to FILE\n"
            "  --dump-graphics=FILE     at exit, write the graphics screen of a run without a window to FILE (PPM)\n"
            "  --exit-after=SECONDS     end the run after SECONDS\n"

@@ -191,6 +191,10 @@ public:
     virtual WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) = 0;
     // Text the user pasted, for the host, line by line.
     virtual void Paste(std::u16string text) = 0;
+    // The window now has room for `columns` by `rows` screen rows (the text
+    // terminal around the program was resized); the screen follows when its
+    // size is left free by the settings.
+    virtual void RoomChanged(int columns, int rows) { (void)columns, (void)rows; }
 };
 
 // The front end: a window, or the stand-in of a run without one. The main

@@ -67,6 +67,7 @@ struct ProgramOptions {
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool console = false;              // run in the text terminal the program was started from
     std::string dumpScreen;            // file written at exit
     std::string dumpGraphics;          // the graphics screen's image, written at exit
     double exitAfterSeconds = 0;       // 0: no limit
