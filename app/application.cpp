@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "command/command_prompt.h"
 #include "keyboard/descriptor_keys.h"
+#include "keyboard/host_sequence.h"
 #include "keyboard/key_dispatch.h"
 #include "keyboard/keyboard_config.h"
 #include "keyboard/keys_file.h"
@@ -140,7 +141,13 @@ void Application::WireTransfers() {
         std::optional<transfer::TextTransmitter::Next> next = textTransmitter_.NextLine();
         if (!next) return std::nullopt;
         if (!next->error.empty()) screen_->StatusMessage(next->error);
-        if (next->ended && !next->trailer.empty()) program_.QueueLine(next->trailer);
+        if (next->ended && !next->trailer.empty()) {
+            // A one-key trailer sends what that key sends for the terminal type.
+            program_.QueueLine(transfer::TrailerToSend(next->trailer, [this](uint16_t key) {
+                const std::vector<uint8_t> bytes = keyboard::HostSequence(CurrentTerminalKeys(), key);
+                return std::string(bytes.begin(), bytes.end());
+            }));
+        }
         if (next->line.empty()) return std::nullopt;
         program_.State().lastLineSent = textTransmitter_.lastLineSent;
         return next->line;

@@ -79,6 +79,8 @@ public:
     // The input file that TRANSMIT sends, and the file CAPTURE last used.
     transfer::TextTransmitter& TextTransmitter() { return textTransmitter_; }
     std::string& CapturePath() { return capturePath_; }
+    // The frames of text the host sends after DC2, with RECEIVE's options.
+    transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
 
 private:
     void WireKeyboard();
@@ -145,6 +147,7 @@ private:
     Program program_;
     transfer::TransferDriver transfers_;
     transfer::TextTransmitter textTransmitter_;
+    transfer::FrameReceiver frameReceiver_;
     std::string capturePath_;
     transfer::ConsoleProgress consoleProgress_;
     std::unique_ptr<transfer::HostStartedTransfers> hostTransfers_;

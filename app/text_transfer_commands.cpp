@@ -64,15 +64,33 @@ void DoTransmit(Application& app, Interpreter& interp, Invocation& inv) {
     }
 }
 
-// CAPTURE file | OFF | CLOSE | ON: the host's data into the output file.
+// RECEIVE QUIET | CRC | CODED, then a switch: the options of the host's
+// framed text. QUIET is the setting the other receives read too.
+void DoReceive(Application& app, Invocation& inv) {
+    transfer::FrameReceiver& r = app.FrameReceiver();
+    settings::Record& rec = app.Settings().record;
+    const std::string w = text::AsciiUpper(inv.args.NextWord());
+    bool* option = w == "CRC" ? &r.crc : w == "CODED" ? &r.coded : nullptr;
+    if (!option && w != "QUIET") return inv.Invalid();
+    const std::optional<bool> on = inv.args.Switch(option ? *option : settings::Get(rec, settings::kReceiveQuiet) != 0);
+    if (!on) return inv.Invalid();
+    if (!option) return settings::Set(rec, settings::kReceiveQuiet, *on);
+    if (option == &r.coded && *on) return r.StartCoded();
+    *option = *on;
+}
+
+// CAPTURE file | OFF | CLOSE | ON | LONG | CODED: the host's data into the
+// output file; LONG and CODED turn on that form of framed text and capture.
 void DoCapture(Application& app, Interpreter& interp, Invocation& inv) {
     HostFunctionsOfProgram& h = app.HostFunctions();
     engine::Interpreter& e = app.Screen().Engine();
     const std::string word = inv.args.NextWord();
     const std::string w = text::AsciiUpper(word);
     if (w == "OFF" || w == "CLOSE") return h.StopCapture(e);
+    if (w == "LONG") app.FrameReceiver().longRecords = true;
+    if (w == "CODED") app.FrameReceiver().StartCoded();
     std::string path;
-    if (w.empty() || w == "ON") {
+    if (w.empty() || w == "ON" || w == "LONG" || w == "CODED") {
         path = app.CapturePath();
         if (path.empty()) return inv.Invalid();
     } else {
@@ -104,6 +122,7 @@ void RegisterTextTransferCommands(Interpreter& interp, Application& app) {
         app.Spine().State().lastLineSent = app.TextTransmitter().lastLineSent;
         app.Spine().State().retransmitRequest = true;
     });
+    interp.Register(Action::kRec, [&app](Interpreter&, Invocation& inv) { DoReceive(app, inv); });
     interp.Register(Action::kCapture, [&app](Interpreter& in, Invocation& inv) { DoCapture(app, in, inv); });
 }
 

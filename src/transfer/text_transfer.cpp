@@ -139,6 +139,12 @@ std::optional<TextTransmitter::Next> TextTransmitter::NextLine() {
     return n;
 }
 
+std::string TrailerToSend(std::string_view trailer, const std::function<std::string(uint16_t)>& keySequence) {
+    if (trailer.size() == 1) return keySequence(uint8_t(trailer[0]));
+    if (trailer.size() == 2 && trailer[0] == '\0') return keySequence(uint16_t(256 + uint8_t(trailer[1])));
+    return std::string(trailer);
+}
+
 TextTransmitter::Next& TextTransmitter::End(Next& n) {
     options.on = false;
     n.trailer = options.trailer;

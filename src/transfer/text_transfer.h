@@ -40,6 +40,11 @@ struct TransmitOptions {
     std::size_t lineLength = 80;
 };
 
+// What a trailer sends (before its CR). One character is a key code and two
+// whose first is NUL the extended key 256 + the second: `keySequence` gives
+// what that key sends to the host. Any other trailer is sent as its text.
+std::string TrailerToSend(std::string_view trailer, const std::function<std::string(uint16_t)>& keySequence);
+
 class TextTransmitter {
 public:
     // The input file; false when it cannot be opened.
@@ -90,7 +95,14 @@ class FrameReceiver {
 public:
     bool quiet = false;
     bool coded = false;
+    bool crc = false;          // RECEIVE CRC
+    bool longRecords = false;  // CAPTURE LONG
     CodedState codedState;
+    // RECEIVE CODED ON and CAPTURE CODED start a fresh coded stream.
+    void StartCoded() {
+        coded = true;
+        codedState = {};
+    }
 
     void Begin();
     // One byte of the frame; false once it ended (DC4). ETB takes the two

@@ -97,4 +97,41 @@ TEST_F(Transfers, TransmitOpeniAndCapture) {
     EXPECT_NE(got.find("captured line"), std::string::npos) << got;
 }
 
+TEST_F(Transfers, ReceiveAndCaptureSetTheFramedTextOptions) {
+    transfer::FrameReceiver& r = app->FrameReceiver();
+    I().Execute("RECEIVE QUIET ON");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kReceiveQuiet), 1);
+    I().Execute("REC QUIET TOGGLE");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kReceiveQuiet), 0);
+    I().Execute("RECEIVE CRC");
+    EXPECT_TRUE(r.crc);
+    r.codedState.sequence = '4';
+    I().Execute("RECEIVE CODED ON");
+    EXPECT_TRUE(r.coded);
+    EXPECT_EQ(r.codedState.sequence, '0');  // a fresh coded stream
+    I().Execute("RECEIVE CODED OFF");
+    EXPECT_FALSE(r.coded);
+    for (const char* bad : {"RECEIVE LOUD ON", "RECEIVE CRC MAYBE", "RECEIVE"}) {
+        I().Execute(bad);
+        EXPECT_FALSE(I().State().ok) << bad;
+    }
+    EXPECT_TRUE(r.crc);  // a bad switch changes nothing
+
+    // CAPTURE LONG and CODED capture into the output file with that form.
+    I().Execute("CAPTURE LONG");
+    EXPECT_FALSE(I().State().ok);  // no output file yet
+    EXPECT_TRUE(r.longRecords);
+    const std::string out = (dir / "cap.txt").string();
+    I().Execute("CAPTURE " + out);
+    I().Execute("CAPTURE OFF");
+    I().Execute("CAPTURE CODED");
+    EXPECT_TRUE(I().State().ok);
+    EXPECT_TRUE(r.coded);
+    Host("coded capture\r\n");
+    I().Execute("CAPTURE CLOSE");
+    std::ifstream in(out, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(got.find("coded capture"), std::string::npos) << got;
+}
+
 }  // namespace

@@ -77,6 +77,25 @@ TEST(TextTransmit, SingleTrailerAndTheLastLineSent) {
     EXPECT_FALSE(t.IsOpen());
 }
 
+TEST(TextTransmit, ATrailerOfOneKeySendsThatKeysSequence) {
+    std::vector<uint16_t> asked;
+    const auto keys = [&asked](uint16_t key) {
+        asked.push_back(key);
+        return key == 256 + 0x48 ? std::string("\x1b[A") : "<" + std::to_string(key) + ">";
+    };
+    const struct {
+        std::string trailer, sent;
+    } cases[] = {
+        {"\x04", "<4>"},                     // Ctrl-D as its key
+        {std::string("\0H", 2), "\x1b[A"},  // NUL and a scan code: the extended key (Up)
+        {"\xff", "<255>"},                   // a high byte is a key code, not a negative one
+        {"END", "END"},                      // longer trailers are text
+        {std::string("\0HX", 3), std::string("\0HX", 3)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrailerToSend(c.trailer, keys), c.sent) << c.trailer;
+    EXPECT_EQ(asked, (std::vector<uint16_t>{4, 256 + 0x48, 255}));
+}
+
 TEST(TextTransmit, BinaryFilesAreCodedWithRepeatsAndSequenceDigits) {
     CodedState s;
     std::string out;
