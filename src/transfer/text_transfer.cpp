@@ -237,6 +237,15 @@ bool FrameReceiver::Feed(uint8_t b) {
     return true;
 }
 
+std::string LongRecord(std::string_view line) {
+    const auto digit = [](char c) { return c == ' ' ? 0 : c >= '0' && c <= '9' ? c - '0' : -1; };
+    if (line.size() < 3 || digit(line[0]) < 0 || digit(line[1]) < 0) return std::string(line);
+    const std::size_t length = std::min<std::size_t>(digit(line[0]) * 10 + digit(line[1]), kLongPiece);
+    std::string out(line.substr(3, length));
+    if (line[2] == 'Y') out += "\r\n";
+    return out;
+}
+
 std::string FrameReceiver::Deliver(const std::function<bool(std::string_view)>& write, bool aborted,
                                    std::string* lastLineSent, std::string* notice) {
     if (!line_.empty()) {
@@ -266,7 +275,7 @@ std::string FrameReceiver::Deliver(const std::function<bool(std::string_view)>& 
         if (!d.bytes.empty() && !write(d.bytes)) reply = "XXX";
     } else {
         while (!lines_.empty()) {
-            if (!write(lines_.front())) {
+            if (!write(longRecords ? LongRecord(lines_.front()) : lines_.front())) {
                 // What could not be written is not confirmed: the host hears
                 // so instead of "OK".
                 reply = "XXX";

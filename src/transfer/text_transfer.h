@@ -90,6 +90,12 @@ struct Decoded {
 };
 Decoded DecodePiece(CodedState& s, std::string_view piece, std::string& reply, std::string& notice);
 
+// A captured long record: "NNc" then the data. The data is cut to the NN
+// characters (at most 77) and gets CR LF when c is "Y" (the record ended).
+// A blank in the length counts as 0, as the sender writes lengths below 10;
+// a line without a readable length is kept as it came.
+std::string LongRecord(std::string_view line);
+
 // The frame the host sends after DC2, up to DC4.
 class FrameReceiver {
 public:

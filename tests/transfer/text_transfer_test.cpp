@@ -138,15 +138,23 @@ TEST(FrameReceive, ChecksumsDecideTheReplyAndWhatIsWritten) {
         std::string reply;
         std::string written;
         bool writeFails = false;
+        bool longRecords = false;
     };
     const Case cases[] = {
         {"AB\x17GM", "OK\r", "AB"},
         {"AB\x17GN", "RRR\r", ""},                 // a bad checksum writes nothing
         {"plain", "", "plain"},                      // no checksum, no reply
         {"AB\x17GM", "XXX\r", "", true},              // a failed write is no "OK"
+        // CAPTURE LONG: the length field goes, the data is cut to it, and
+        // only a record that ended gets its line end.
+        {"05Yhello+junk", "", "hello\r\n", false, true},
+        {" 3Nabcdef", "", "abc", false, true},   // the sender's blank below 10
+        {"xxYdata", "", "xxYdata", false, true},  // no length: kept as it came
+        {"9", "", "9", false, true},
     };
     for (const Case& c : cases) {
         FrameReceiver r;
+        r.longRecords = c.longRecords;
         r.Begin();
         for (char ch : c.frame) r.Feed(uint8_t(ch));
         EXPECT_FALSE(r.Feed(kDc4));
