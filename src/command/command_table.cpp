@@ -202,8 +202,8 @@ constexpr CommandEntry kTable[] = {
     {"PURGE", true, Action::kPurge, HostRule::kAllowed},
     {"RAW-SETUP", true, Action::kRawSetup, HostRule::kAllowed},
     {"READ", false, Action::kRead, HostRule::kRefused},  // likewise; names keep their case
-    {"REC", true, Action::kRec, HostRule::kDownloadDir},
-    {"RECEIVE", true, Action::kRec, HostRule::kDownloadDir},
+    {"REC", true, Action::kRec, HostRule::kAllowed},  // options only: it names no file
+    {"RECEIVE", true, Action::kRec, HostRule::kAllowed},
     {"RECONNECT", true, Action::kReconnect, HostRule::kAllowed},
     {"RECORD", false, Action::kRecord, HostRule::kRefused},
     {"REGTELNET", true, Action::kRegtelnet, HostRule::kRefused},
