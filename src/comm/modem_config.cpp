@@ -14,6 +14,7 @@ namespace {
 // string with its length. Little-endian, as the settings file is.
 constexpr uint8_t kMark[4] = {'Q', 'W', 'M', '1'};
 constexpr size_t kMethodAt = 8, kRateAt = 24, kInitAt = 28;
+constexpr uint32_t kMinRate = 50, kMaxRate = 4000000;
 
 uint32_t ReadU32(std::span<const uint8_t> b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -71,7 +72,11 @@ ModemConfig ModemConfigOf(std::span<const uint8_t> block) {
     if (block.size() < kInitAt + 1) return config;
     const uint32_t size = ReadU32(block, 0);
     if (size == 0 || size > block.size()) return config;
-    if (size >= kRateAt + 4) config.portSpeed = ReadU32(block, kRateAt);
+    // A rate no serial driver makes is no port speed.
+    if (size >= kRateAt + 4) {
+        const uint32_t rate = ReadU32(block, kRateAt);
+        if (rate >= kMinRate && rate <= kMaxRate) config.portSpeed = rate;
+    }
     if (size < kInitAt + 1 || !std::equal(std::begin(kMark), std::end(kMark), block.begin() + 4)) return config;
     const uint8_t method = block[kMethodAt];
     if (method == uint8_t(DialMethod::kTone) || method == uint8_t(DialMethod::kPulse)) config.method = DialMethod(method);
@@ -127,7 +132,7 @@ bool ConfigureModem(platform::Dialogs& dialogs, const std::string& modemName, se
     if (!speed) return false;
     uint32_t rate = 0;
     auto [end, ec] = std::from_chars(speed->data(), speed->data() + speed->size(), rate);
-    if (ec != std::errc() || end != speed->data() + speed->size() || (rate != 0 && (rate < 50 || rate > 4000000))) {
+    if (ec != std::errc() || end != speed->data() + speed->size() || (rate != 0 && (rate < kMinRate || rate > kMaxRate))) {
         dialogs.Message(title, "The port speed is 0 or a rate from 50 to 4000000.");
         return false;
     }

@@ -83,6 +83,8 @@ TEST(ModemConfigBlock, RoundTripsAndReadsOtherBlocksSafely) {
     foreign[0] = 120, foreign[1] = foreign[2] = foreign[3] = 0;
     foreign[24] = 0x00, foreign[25] = 0x4B, foreign[26] = foreign[27] = 0;  // 19200
     EXPECT_EQ(ModemConfigOf(foreign), (ModemConfig{"ATV1E1", DialMethod::kModemDefault, 19200}));
+    foreign[24] = 7, foreign[25] = 0;
+    EXPECT_EQ(ModemConfigOf(foreign).portSpeed, 0u) << "no driver makes 7 baud";
     // A size beyond the block, a length beyond the size, unprintable text.
     std::vector<uint8_t> bad = field;
     bad[0] = 250;
@@ -140,7 +142,9 @@ TEST(ConfigureModem, TheDialogsAnswersGoToTheRecord) {
         dialogs.shown.clear();
         EXPECT_FALSE(ConfigureModem(dialogs, "COM3", rec));
         EXPECT_EQ(Field(rec), before);
-        if (k.message) EXPECT_EQ(dialogs.shown.back(), std::string("Modem Configuration: COM3: ") + k.message);
+        if (k.message) {
+            EXPECT_EQ(dialogs.shown.back(), std::string("Modem Configuration: COM3: ") + k.message);
+        }
     }
 }
 

@@ -273,7 +273,9 @@ TEST_F(ModemFixture, AnEmptyModemNameUsesTheFirstModemListed) {
         c.traceText.clear();
         EXPECT_EQ(Open(kKindModem), k.result) << k.ports;
         EXPECT_EQ(openedPath, k.opened);
-        if (k.traced) EXPECT_NE(c.traceText.find(k.traced), std::string::npos) << c.traceText;
+        if (k.traced) {
+            EXPECT_NE(c.traceText.find(k.traced), std::string::npos) << c.traceText;
+        }
         CloseConnection(c);
     }
 }
