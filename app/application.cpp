@@ -183,9 +183,16 @@ void Application::WireConnection() {
         connectionPort_.secureLogin = true;
         program_.State().autoLogin.Disarm();
     };
-    h.announce = [this](int, const std::string& text) { screen_->StatusMessage(text); };
+    h.announce = [this](int column, const std::string& text) { Announce(column, text); };
     h.progress = [this](const std::string& text) { screen_->StatusMessage(text); };
     h.cancelRequested = [this] { return program_.Clock().Passed(runLimit_); };
+    // The dial loop pumps events but not the keyboard: the abort key is
+    // taken from the key queue here (other keys wait in the ring).
+    h.dialStarting = [this] { dialAbort_ = false; };
+    h.dialAbortRequested = [this] {
+        keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+        return dialAbort_;
+    };
     // A local program runs only when the user chose it: on the command line
     // or in the settings file they started with.
     h.refreshStatus = [this] { TitleChanged(); };
@@ -208,6 +215,22 @@ void Application::WireConnection() {
         if (settings::Get(settingsState_.record, settings::kConnectionType) == comm::kKindLocalProgram)
             comm::ApproveLocalProgram(link_, settings::Get(settingsState_.record, comm::kLocalCommand));
     };
+}
+
+void Application::Announce(int column, const std::string& text) {
+    const size_t at = size_t(std::clamp(column, 1, 132) - 1);
+    size_t width = text.size();
+    auto old = std::find_if(announcedWidths_.begin(), announcedWidths_.end(),
+                            [&](const auto& w) { return w.first == column; });
+    if (old != announcedWidths_.end()) {
+        width = std::max(width, old->second);
+        announcedWidths_.erase(old);
+    }
+    if (!text.empty()) announcedWidths_.emplace_back(column, text.size());
+    if (announced_.size() < at + width) announced_.resize(at + width, ' ');
+    announced_.replace(at, width, text + std::string(width - text.size(), ' '));
+    while (!announced_.empty() && announced_.back() == ' ') announced_.pop_back();
+    screen_->StatusMessage(announced_);
 }
 
 void Application::WireWindow() {
@@ -367,6 +390,7 @@ void Application::WireKeyboard() {
     k.unlock = [this] { comm::ResumeOutput(link_); };
     k.interrupt = [this] {
         interp_.State().grandAbort = true;
+        dialAbort_ = true;
         hostFunctions_->StopCapture(screen_->Engine());  // F9 also ends capture
     };
 }

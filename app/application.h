@@ -99,6 +99,12 @@ private:
     platform::ProgramDirs dirs_;
     ProgramOptions options_;
     Deadline runLimit_;  // --exit-after, armed before the start-up connects
+    bool dialAbort_ = false;  // Alt-A (or F9) pressed while a modem dials
+    // The connection's announcements share the status line, each at its
+    // own column ("OVERRUN" at 10, the dial's hint at 40).
+    std::string announced_;
+    std::vector<std::pair<int, size_t>> announcedWidths_;
+    void Announce(int column, const std::string& text);
     bool Unattended() const { return options_.exitAfterSeconds > 0 || !options_.exitOn.empty(); }
     std::u16string hostTitle_;  // the host's title the window shows
 

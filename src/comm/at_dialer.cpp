@@ -91,7 +91,7 @@ DialOutcome AtDial(DialIo& io, const DialRequest& req) {
         if (!io.Wait(500)) return end(DialResult::kAborted);
 
         io.Trace("dialling " + req.number + ", attempt " + std::to_string(attempt + 1));
-        io.Send("ATD" + req.number + "\r");
+        io.Send(req.dial + req.number + "\r");
         io.Status(40, kAbortDialHint);
         do {
             line = ReadLine(io, kCallMillis);

@@ -32,6 +32,7 @@ struct DialRequest {
     int retries = 0;      // further attempts after the first
     bool echo = true;     // show the modem's responses
     std::string init = "ATV1E1";  // verbose result codes, echo on
+    std::string dial = "ATD";     // the dial command before the number
 };
 
 enum class DialResult : uint8_t {

@@ -614,6 +614,7 @@ Connection::Connection(platform::Network& network, platform::EventPump& pump, pl
     factories[kKindModem] = [this] { return MakeSerialProtocol(*this, true); };
     startProgram = platform::StartPtyProcess;
     openSerial = platform::OpenSerialPort;
+    listSerialDevices = platform::SerialDevicesPresent;
 }
 
 Connection::~Connection() { CloseLink(*this); }

@@ -30,6 +30,7 @@
 
 #include "comm/aux_device.h"
 #include "comm/connection_settings.h"
+#include "comm/modem_config.h"
 #include "comm/protocol_layer.h"
 #include "comm/receive_ring.h"
 #include "comm/telnet_options.h"
@@ -167,6 +168,7 @@ struct ConnectionSettings {
     uint16_t dialWaitTenths = 0;
     uint16_t dialRetries = 0;
     bool receiveQuiet = false;   // modem responses are not shown while dialling
+    ModemConfig modem;           // the init string, dial method and port speed
 };
 
 // What the layer needs from the rest of the program. Every member may be
@@ -200,6 +202,10 @@ struct ConnectionHooks {
     std::function<void()> hideTraceWindow;
     // What a modem says while dialling, for the terminal screen.
     std::function<void(const std::string& text)> modemText;
+    // Polled while a modem dials: true once the user pressed Alt-A (or F9)
+    // since `dialStarting` was called at the start of the dial.
+    std::function<void()> dialStarting;
+    std::function<bool()> dialAbortRequested;
     // Communications debugging: a trace line written to the terminal screen.
     std::function<void(const std::string& line)> writeDebugLine;
     // Telnet security hands over ENCRYPT and AUTHENTICATION (telnet_options.h).
@@ -292,6 +298,8 @@ struct Connection {
     // and the user's names for ports (COM3=/dev/ttyUSB0).
     SerialOpener openSerial;
     PortMap ports;
+    // The serial devices present, for the modem list.
+    std::function<std::vector<std::string>()> listSerialDevices;
     // The local-program command line the user gave (ApproveLocalProgram).
     std::optional<std::string> approvedLocalCommand;
     std::unique_ptr<ConnectionIo> io;

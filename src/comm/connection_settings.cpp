@@ -43,6 +43,7 @@ void ReadConnectionSettings(const settings::Record& r, ConnectionSettings& s) {
     s.dialWaitTenths = Get(r, kDialWait);
     s.dialRetries = Get(r, kDialRetries);
     s.receiveQuiet = Get(r, kReceiveQuiet);
+    s.modem = ModemConfigOf(Get(r, kModemConfig));
 }
 
 void WriteConnectionSettings(const ConnectionSettings& s, settings::Record& r) {

@@ -16,7 +16,9 @@ constexpr unsigned kBreakMillis = 300;
 // through the receive ring, with events flowing while it waits.
 class LinkDialIo final : public DialIo {
 public:
-    explicit LinkDialIo(Connection& c) : c_(c) {}
+    explicit LinkDialIo(Connection& c) : c_(c) {
+        if (c_.hooks.dialStarting) c_.hooks.dialStarting();
+    }
     bool Send(const std::string& bytes) override {
         TraceSent(c_, bytes.substr(0, bytes.find('\r')));
         return SendRaw(c_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -39,7 +41,8 @@ public:
         return !Aborted();
     }
     bool Aborted() override {
-        if (c_.cancelOpen || (c_.hooks.cancelRequested && c_.hooks.cancelRequested())) {
+        if (c_.cancelOpen || (c_.hooks.cancelRequested && c_.hooks.cancelRequested()) ||
+            (c_.hooks.dialAbortRequested && c_.hooks.dialAbortRequested())) {
             if (!cancelled_) TraceNote(c_, "USER CANCEL");
             cancelled_ = true;
         }
@@ -143,6 +146,10 @@ int ApplyLineSettings(Connection& c) {
         TraceNote(c, "1.5 stop bits are not available on this system");
         return kOpenBadCommParameter;
     }
+    // A modem's own port speed, when its configuration names one, stands in
+    // for the serial setting and is not written back over it.
+    const bool modemSpeed = s.kind == kKindModem && s.modem.portSpeed != 0;
+    if (modemSpeed) line->baud = s.modem.portSpeed;
     int err = 0;
     platform::SerialLine got;
     if (!c.serial->Apply(*line, &err) || !c.serial->Current(&got)) {
@@ -153,6 +160,7 @@ int ApplyLineSettings(Connection& c) {
     if (got.baud != line->baud) {
         // The driver rounded the rate: the setting takes what it accepted.
         TraceNote(c, "baud rate " + std::to_string(line->baud) + " gives " + std::to_string(got.baud));
+        if (modemSpeed) return kOpenBadBaudRate;
         c.settings.baud = StoredBaud(got.baud);
         c.settingsChanged = true;
         return kOpenBadBaudRate;
@@ -174,7 +182,10 @@ int OpenModem(Connection& c) {
     if (s.dialNumber.empty()) return kOpenNoPhoneNumber;
     std::string name = s.modemName;
     if (name.empty()) {
-        name = ComPortName(s.port);
+        const auto modems =
+            ListModems(c.ports, c.listSerialDevices ? c.listSerialDevices() : std::vector<std::string>{});
+        if (modems.empty()) return kOpenModemNoNames;
+        name = modems.front();
         TraceNote(c, "Using modem named \"" + name + "\"");
     }
     const std::string path = DevicePath(name, c.ports);
@@ -209,14 +220,17 @@ int OpenModem(Connection& c) {
 }
 
 DialOutcome DialOnLink(Connection& c, const DialRequest& request) {
-    LinkDialIo io(c);
     if (!IsConnected(c) || !c.serial) {
         DialOutcome out;
         out.result = DialResult::kNotResponding;
         out.message = kModemNotResponding;
         return out;
     }
-    return AtDial(io, request);
+    LinkDialIo io(c);
+    DialRequest req = request;
+    req.init = c.settings.modem.init;
+    req.dial = DialPrefix(c.settings.modem);
+    return AtDial(io, req);
 }
 
 bool HangUpLink(Connection& c) {

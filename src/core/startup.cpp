@@ -81,6 +81,9 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
     // OEM. A set the program does not know leaves the settings' in force.
     if (!o.charset.empty() && s_.commands->Run("CHARSET " + o.charset) != 1)
         s_.dialogs->Message(kProgramTitle, "UNKNOWN CHARACTER SET: " + o.charset);
+    // Step 13's clear comes before the connection: what the link writes on
+    // the screen while it opens (a modem's answers as it dials) stays.
+    s_.screen->ClearAndHome();
 
     // Step 10: connect.
     if (!s_.keyboard->KeyRunActive() || v.autoConnect) {
@@ -110,7 +113,6 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
     }
 
     // Step 13.
-    s_.screen->ClearAndHome();
     s_.keyboard->PumpKeyEvent();
     // Step 14: the run-time limit.
     if (v.runTimeLimitSeconds) st_.runTimeLimit = clock_.AfterSeconds(v.runTimeLimitSeconds);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qw::platform {
 
@@ -72,5 +73,10 @@ public:
 // controlling terminal; nullptr with *why (and *error, the system's
 // number) on failure.
 std::unique_ptr<SerialPort> OpenSerialPort(const std::string& path, SerialOpenError* why, int* error);
+
+// The serial devices present, sorted by path: /dev/ttyUSB*, /dev/ttyACM*,
+// and the /dev/ttyS* with a UART behind them (the kernel makes every ttyS
+// whether a port is there or not).
+std::vector<std::string> SerialDevicesPresent();
 
 }  // namespace qw::platform

@@ -319,3 +319,41 @@ TEST_F(App, DialAndHangUpOnASerialLine) {
     EXPECT_FALSE(i.State().ok);
     EXPECT_EQ(settings::Get(rec, settings::kDialNumber), "555 1234") << "nothing stored from an invalid DIAL";
 }
+
+// Alt-A reaches the dial loop while it waits for the modem: the dial ends
+// at once, with the modem told to stop and no failure to report.
+TEST_F(App, AltAAbortsADial) {
+    auto port = std::make_shared<platform::FakeSerialPort::Record>();
+    int dials = 0;
+    app->Link().openSerial = [&](const std::string&, platform::SerialOpenError*, int*) {
+        auto p = std::make_unique<platform::FakeSerialPort>(port);
+        // The modem takes the init and then says nothing while it dials;
+        // the user gives up.
+        p->onWrite = [&](platform::FakeSerialPort::Record& r, std::string_view text) {
+            if (text.starts_with("ATV1E1")) r.input += "\r\nOK\r\n";
+            if (!text.starts_with("ATD")) return;
+            ++dials;
+            keyboard::KeyEvent altA;
+            altA.scanCode = 38;  // the A key
+            altA.keysym = 'a';
+            altA.alt = true;
+            altA.text = "a";
+            keyboard::TranslateKeyEvent(app->KeyboardPort().Translator(), altA);
+        };
+        return std::unique_ptr<platform::SerialPort>(std::move(p));
+    };
+    settings::Record& rec = app->Settings().record;
+    settings::Set(rec, settings::kConnectionType, uint8_t(comm::kKindSerial));
+    window.drawsStatus = true;
+    const uint64_t start = clock.now;
+    app->Interpreter().Execute("DIAL 5551234 10 3");
+    EXPECT_EQ(dials, 1) << "no retry after an abort";
+    EXPECT_LT(clock.now - start, 10000u);
+    EXPECT_TRUE(port->written.ends_with("ATD5551234\r\r")) << port->written;
+    EXPECT_EQ(window.status, (std::vector<std::string>{std::string(39, ' ') + "Hit <alt-A> to abort DIAL", ""}));
+    EXPECT_NE(app->Link().traceText.find("USER CANCEL"), std::string::npos);
+
+    // The next dial starts afresh.
+    app->Interpreter().Execute("DIAL 5551234");
+    EXPECT_EQ(dials, 2);
+}

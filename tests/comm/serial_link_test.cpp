@@ -22,8 +22,10 @@ struct SerialFixture : ::testing::Test, comm::testing::CommFixture {
     SerialOpenError openError = SerialOpenError::kNone;
     std::function<void(FakeSerialPort&)> setUp;
     std::vector<std::pair<int, std::string>> announced;
+    std::vector<std::string> present;  // the serial devices "on the system"
 
     SerialFixture() {
+        c.listSerialDevices = [this] { return present; };
         c.openSerial = [this](const std::string& path, SerialOpenError* why, int* err)
             -> std::unique_ptr<platform::SerialPort> {
             openedPath = path;
@@ -243,13 +245,69 @@ TEST_F(ModemFixture, NoNumberSilentModemAndCancel) {
     EXPECT_EQ(c.openFailure, "Modem not responding");
     c.settings.modemName = "LPT1";
     EXPECT_EQ(Open(kKindModem), kOpenBadModemName);
-    c.settings.modemName.clear();
-    c.ports = ParsePortMap("COM1=/dev/modem");
     setUp = [this](FakeSerialPort& p) { p.onWrite = std::ref(modem); };
     c.hooks.cancelRequested = [] { return true; };
+    c.settings.modemName = "/dev/ttyUSB1";
     EXPECT_EQ(Open(kKindModem), kOpenCancelled);
-    EXPECT_EQ(openedPath, "/dev/modem") << "an empty modem name is the serial port";
-    EXPECT_NE(c.traceText.find("Using modem named \"COM1\""), std::string::npos);
+}
+
+// An empty modem name takes the first modem listed: a name of the ports
+// file before the devices present; with none there is nothing to dial on.
+TEST_F(ModemFixture, AnEmptyModemNameUsesTheFirstModemListed) {
+    c.settings.modemName.clear();
+    struct Case {
+        const char* ports;
+        std::vector<std::string> present;
+        int result;
+        const char* opened;
+        const char* traced;
+    } cases[] = {
+        {"", {"/dev/ttyACM0", "/dev/ttyUSB0"}, kOpened, "/dev/ttyACM0", "Using modem named \"/dev/ttyACM0\""},
+        {"COM4=/dev/modem", {"/dev/ttyACM0"}, kOpened, "/dev/modem", "Using modem named \"COM4\""},
+        {"", {}, kOpenModemNoNames, "", nullptr},
+    };
+    for (const auto& k : cases) {
+        c.ports = ParsePortMap(k.ports);
+        present = k.present;
+        openedPath.clear();
+        c.traceText.clear();
+        EXPECT_EQ(Open(kKindModem), k.result) << k.ports;
+        EXPECT_EQ(openedPath, k.opened);
+        if (k.traced) {
+            EXPECT_NE(c.traceText.find(k.traced), std::string::npos) << c.traceText;
+        }
+        CloseConnection(c);
+    }
+}
+
+// The modem's configuration: its init string and dial method make the
+// commands, its port speed the line's rate, and the serial setting stays.
+TEST_F(ModemFixture, TheModemConfigurationMakesTheCommandsAndTheSpeed) {
+    c.settings.baud = 2400;
+    c.settings.modem = ModemConfig{"AT&F1", DialMethod::kTone, 57600};
+    ASSERT_EQ(Open(kKindModem), kOpened) << c.traceText;
+    EXPECT_NE(port->written.find("AT&F1\rATDT5551234\r"), std::string::npos) << port->written;
+    EXPECT_EQ(port->applied.back().baud, 57600u);
+    CloseConnection(c);
+
+    // A rate the driver rounds fails the open and is not stored anywhere.
+    setUp = [this](FakeSerialPort& p) {
+        p.onWrite = std::ref(modem);
+        p.acceptBaud = [](uint32_t) { return 38400u; };
+    };
+    EXPECT_EQ(Open(kKindModem), kOpenBadBaudRate);
+    EXPECT_EQ(c.settings.baud, 2400);
+    EXPECT_FALSE(c.settingsChanged);
+
+    // The serial kind's line keeps the serial setting.
+    setUp = [this](FakeSerialPort& p) { p.onWrite = std::ref(modem); };
+    ASSERT_EQ(Open(kKindSerial), kOpened);
+    EXPECT_EQ(port->applied.back().baud, 2400u);
+    port->written.clear();
+    DialRequest req;
+    req.number = "7";
+    EXPECT_EQ(DialOnLink(c, req).result, DialResult::kConnected);
+    EXPECT_EQ(port->written.substr(0, 12), "AT&F1\rATDT7\r");
 }
 
 TEST_F(ModemFixture, DialOnAnOpenSerialLink) {

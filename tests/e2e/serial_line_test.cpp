@@ -199,7 +199,8 @@ TEST_F(PtyPair, AfterConnectTheHostSessionRunsAndHangUpEndsTheCall) {
 }
 
 // The whole program: MODEM:// on the command line, the modem's device named
-// in the serial-ports file, the host's login prompt on the screen.
+// in the serial-ports file (and found with an empty modem name), what the
+// modem says while it dials and the host's login prompt on the screen.
 TEST_F(PtyPair, TheProgramDialsFromTheCommandLine) {
     StartModem("connect");
     const std::string config = dir.File("config");
@@ -213,6 +214,8 @@ TEST_F(PtyPair, TheProgramDialsFromTheCommandLine) {
     EXPECT_EQ(e2e::Shell(cmd), 0) << ReadText(dir.File("run.log"));
     const std::string shown = ReadText(screen);
     EXPECT_NE(shown.find("host login:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("CONNECT 9600"), std::string::npos) << shown;
+    EXPECT_LT(shown.find("CONNECT 9600"), shown.find("host login:")) << shown;
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/posix/net_errors.h"
 #include "platform/serial.h"
@@ -208,6 +213,32 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& path, SerialOpenEr
         return fail(err);
     }
     return std::make_unique<PosixSerialPort>(fd);
+}
+
+std::vector<std::string> SerialDevicesPresent() {
+    std::vector<std::string> found;
+    DIR* dir = ::opendir("/sys/class/tty");
+    if (!dir) return found;
+    while (dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        const bool usb = std::strncmp(name, "ttyUSB", 6) == 0 || std::strncmp(name, "ttyACM", 6) == 0;
+        if (!usb && std::strncmp(name, "ttyS", 4) != 0) continue;
+        if (!usb) {
+            // The serial core's UART type: 0 is "unknown", no port there.
+            char type[16] = {};
+            const std::string attr = std::string("/sys/class/tty/") + name + "/type";
+            int fd = ::open(attr.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            ssize_t n = ::read(fd, type, sizeof type - 1);
+            ::close(fd);
+            if (n <= 0 || std::atoi(type) == 0) continue;
+        }
+        const std::string path = std::string("/dev/") + name;
+        if (::access(path.c_str(), F_OK) == 0) found.push_back(path);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace qw::platform
