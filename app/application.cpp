@@ -76,7 +76,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
         }
         if (e.title != hostTitle_) TitleChanged();
         const engine::Screen& s = screen_->Screen();
-        window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour});
+        window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour, e.reverseScreen});
     };
     program_.onWaitForExpired = [this] {
         screen_->Engine().waitFor.clear();

@@ -147,6 +147,7 @@ struct ScreenLook {
     int displayMode = 0;          // 0-5; anything else leaves the mode alone
     uint16_t normalAttribute = 0x0F;  // the colour of blank cells
     uint16_t statusColour = 0x70;     // the status line's colour
+    bool reverseScreen = false;       // every cell's foreground and background exchanged
 };
 
 // What the window's title is made of.

@@ -1,6 +1,7 @@
 #include "display/paint.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qw::display {
 namespace {
@@ -19,6 +20,13 @@ GlyphClass ClassOf(uint16_t ch) {
 bool NeedsFallback(GlyphSource* fonts, uint16_t ch) {
     if (ch >= 0xE800 && ch <= 0xEFFF) return true;
     return fonts && !fonts->Covers(ch);
+}
+
+// The host's reverse screen exchanges the colours as the cell is painted.
+RunColours CellColours(const PaintContext& ctx, uint16_t attr) {
+    RunColours rc = ResolveRunColours(attr, ctx.mode, ctx.blinkPhaseOn);
+    if (ctx.reverseScreen) std::swap(rc.foreground, rc.background);
+    return rc;
 }
 
 }  // namespace
@@ -77,7 +85,8 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
     const DisplayImage& img = *ctx.image;
     const CellGeometry& g = ctx.geometry;
     const Palette& pal = ctx.palette;
-    const uint8_t normalBg = BackgroundIndex(ctx.normalAttribute, ctx.mode);
+    const uint8_t normalBg = ctx.reverseScreen ? ResolveRunColours(ctx.normalAttribute, ctx.mode, false).foreground
+                                               : BackgroundIndex(ctx.normalAttribute, ctx.mode);
     const Rect cellArea = CellRect(ctx, g.firstVisibleCol, img.Columns() - 1, g.firstVisibleRow,
                                    img.Rows() - 1);
 
@@ -125,7 +134,7 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
         xs[img.Columns()] = x;
         if (ctx.bidiReorder && RowHasRightToLeft(cells, img.Columns())) {
             // One run from column 0, in the colours of its first cell.
-            const RunColours rc = ResolveRunColours(cells[0].attr, ctx.mode, ctx.blinkPhaseOn);
+            const RunColours rc = CellColours(ctx, cells[0].attr);
             const Rect rowRect{g.leftMargin, y, xs[img.Columns()] - g.leftMargin, g.cellHeight};
             canvas.FillRect(rowRect, pal[rc.background]);
             std::u16string line;
@@ -161,10 +170,10 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
                        !(cls == GlyphClass::Other && NeedsFallback(ctx.fonts, cells[e].ch)))
                     ++e;
             }
-            const RunColours rc = ResolveRunColours(attr, ctx.mode, ctx.blinkPhaseOn);
+            const RunColours rc = CellColours(ctx, attr);
             const Rgb fg = pal[rc.foreground], bg = pal[rc.background];
             const bool transparent = ctx.picture && ctx.picture->Valid() &&
-                                     BackgroundIndex(attr, ctx.mode) == normalBg;
+                                     (ctx.reverseScreen ? rc.background : BackgroundIndex(attr, ctx.mode)) == normalBg;
             const Rect run{xs[c], y, xs[e] - xs[c], g.cellHeight};
             if (!transparent && !run.Empty()) canvas.FillRect(run, bg);
             if (cls == GlyphClass::LineGlyph || cls == GlyphClass::SoftChar) {

@@ -33,6 +33,9 @@ struct PaintContext {
     int clientWidth = 0, clientHeight = 0;
     Palette palette = DefaultPalette();
     uint16_t normalAttribute = 0x0F;  // colour-table entry 0
+    // The host's reverse screen: every cell, blank ones included, is painted
+    // with its foreground and background exchanged; the cells keep theirs.
+    bool reverseScreen = false;
     uint16_t defaultScreenAttribute = kDefaultScreenAttribute;
     DisplayMode mode = kDefaultDisplayMode;
     bool blinkPhaseOn = false;

@@ -406,6 +406,7 @@ PaintContext MakePaintContext(TerminalWindow& w, GlyphSource* fonts) {
     ctx.clientHeight = w.clientHeight;
     ctx.palette = w.settings.palette;
     ctx.normalAttribute = w.normalAttribute;
+    ctx.reverseScreen = w.reverseScreen;
     ctx.mode = w.settings.mode;
     ctx.blinkPhaseOn = w.blinkPhaseOn;
     ctx.scoFamily = w.scoFamily;

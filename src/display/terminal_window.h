@@ -99,6 +99,7 @@ struct TerminalWindow {
     CursorState cursor;
     bool blinkPhaseOn = false;
     uint16_t normalAttribute = 0x0F;  // colour-table entry 0
+    bool reverseScreen = false;
     bool scoFamily = false;
     bool bidiReorder = false;       // bit value 2 of the Arabic and Hebrew options
     bool rightToLeftLines = false;

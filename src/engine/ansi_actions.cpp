@@ -13,6 +13,7 @@
 #include "engine/interpreter.h"
 #include "engine/interpreter_internal.h"
 #include "engine/tokens.h"
+#include "quillwin/version.h"
 #include "text/hex.h"
 
 namespace qw::engine {
@@ -145,6 +146,9 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
     switch (mode) {
     case 1: in.cursorKeysApplication = set; break;
     case 3: SetColumns(in, set ? 132 : 80); break;
+    case 5:
+        if (in.emulationFamily == kEmulationVt) in.reverseScreen = set;
+        break;
     case 6: SetOrigin(s, set); break;
     case 7: SetAutowrap(in, set); break;
     case 25: s.term.cursorVisible = set; break;
@@ -153,6 +157,38 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
     case 2004: in.bracketedPaste = set; break;
     default: break;
     }
+}
+
+// DECRQM's answer for a private mode: 1 set, 2 reset, 0 a mode the
+// terminal does not have.
+int PrivateModeState(const Interpreter& in, int mode) {
+    const Screen& s = *in.screen;
+    auto state = [](bool on) { return on ? 1 : 2; };
+    switch (mode) {
+    case 1: return state(in.cursorKeysApplication);
+    case 3: return state(s.buf.columns == 132);
+    case 5: return state(in.reverseScreen);
+    case 6: return state(s.term.originMode);
+    case 7: return state(s.term.wrapMode != WrapMode::NoWrap);
+    case 25: return state(s.term.cursorVisible);
+    case 38: return state(s.graphicsShown);
+    case 67: return state(in.backspaceSendsBs);
+    case 1000: return state(in.mouseMode == 2);
+    default: return 0;
+    }
+}
+
+// DA2: the model (0 VT100, 1 VT220, 24 VT320, 41 VT420), the program's
+// version as the firmware version (12.6 is 126), no cartridge.
+std::string SecondaryAttributes(const Interpreter& in) {
+    const std::string_view name = in.type->name;
+    const char* model = name == "VT420" ? "41" : name == "VT320" ? "24" : name == "VT220" ? "1" : "0";
+    int major = 0, minor = 0;
+    const char* v = kVersion;
+    for (; *v >= '0' && *v <= '9'; ++v) major = major * 10 + (*v - '0');
+    if (*v == '.') ++v;
+    for (; *v >= '0' && *v <= '9'; ++v) minor = minor * 10 + (*v - '0');
+    return std::string("\x1b[>") + model + ";" + Num(major * 10 + minor) + ";0c";
 }
 
 void AnsiMode(Interpreter& in, int mode, bool set) {
@@ -762,6 +798,13 @@ constexpr void ReportActions(ActionTable& t) {
         else a.t.cursorVisible = a.p1 != 2;
     });
     On(t, Token::IDENTIFY, [](const Action& a) { Identify(a.in); });
+    On(t, Token::SECONDARY_ATTRIBUTES, [](const Action& a) {
+        if (a.in.emulationFamily == kEmulationVt && a.p1 == 0) AddReply(a.in, SecondaryAttributes(a.in));
+    });
+    On(t, Token::PRIVATE_MODE_REQUEST, [](const Action& a) {
+        if (a.in.emulationFamily != kEmulationVt || a.m.intermediate != '$' || a.m.given > 1) return;
+        AddReply(a.in, "\x1b[?" + Num(a.p1) + ";" + Num(PrivateModeState(a.in, a.p1)) + "$y");
+    });
     On(t, Token::SCO_REPORT_COLOURS, [](const Action& a) {
         if (a.p1 == 0 || a.p1 == 1) ReportColours(a.in, a.p1);
     });
@@ -785,6 +828,7 @@ constexpr void ResetActions(ActionTable& t) {
             return;
         }
         if (a.in.emulationFamily == kEmulationLinux) SelectTerminalType(a.in, a.in.type->name, true);
+        a.in.reverseScreen = false;
         ClearScreen(a.s);
     });
     On(t, Token::SCO_FULL_RESET, [](const Action& a) { FullReset(a.in); });

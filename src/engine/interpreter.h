@@ -127,6 +127,7 @@ struct Interpreter {
 
     bool replies8Bit = false;
     bool cursorKeysApplication = false;
+    bool reverseScreen = false;         // DECSCNM: the window swaps every cell's colours
     bool backspaceSendsBs = false;
     bool hostReady = true;
     bool fullDuplex = true;

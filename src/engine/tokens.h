@@ -196,6 +196,8 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(OSC_STRING, 169, 0)                                                    \
     X(PRINT_CONTROLLER_OFF, 170, 0)                                          \
     X(PASSTHROUGH_PRINT_OFF, 171, 0)                                         \
+    X(PRIVATE_MODE_REQUEST, 195, kTakesIntermediates)                        \
+    X(SECONDARY_ATTRIBUTES, 196, 0)                                          \
     X(SHOW_CONTROL, 202, 0)                                                  \
     X(HOST_STATUS_TEXT, 215, 0)                                              \
     X(HOST_STATUS_OFF, 217, 0)                                               \

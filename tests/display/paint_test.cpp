@@ -75,6 +75,34 @@ TEST_F(PaintFixture, ColoursPerDisplayModeAndBlinkPhase) {
     }
 }
 
+// The host's reverse screen: every cell, the blanks and the reversed ones
+// included, is painted with its colours exchanged.
+TEST_F(PaintFixture, ReverseScreenSwapsTheColoursWhenPainting) {
+    const Palette& p = DefaultPalette();
+    Put(0, 0, 'A', 0x07);
+    Put(0, 1, 'B', 0x1E);
+    Put(0, 2, 'C', 0x70);
+    struct Case {
+        int x;         // the cell's left edge
+        Rgb text, paper, reversedText, reversedPaper;
+    } cases[] = {
+        {0, p[7], p[0], p[0], p[7]},
+        {8, p[14], p[1], p[1], p[14]},
+        {16, p[0], p[7], p[7], p[0]},
+    };
+    for (bool reverse : {false, true}) {
+        ctx.reverseScreen = reverse;
+        SoftwareCanvas canvas = PaintAll();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "reverse " << reverse << " cell at " << c.x);
+            EXPECT_EQ(canvas.Pixel(c.x + 4, 5), reverse ? c.reversedText : c.text);
+            EXPECT_EQ(canvas.Pixel(c.x + 1, 5), reverse ? c.reversedPaper : c.paper);
+        }
+        EXPECT_EQ(canvas.Pixel(60, 30), reverse ? p[7] : p[0]);  // a blank of the normal colour
+    }
+    EXPECT_EQ(image.RowCells(0)[1].attr, 0x1E);  // the cells keep their own colours
+}
+
 TEST_F(PaintFixture, LineGlyphsLookTheSameWithAnyFace) {
     Put(0, 0, 0xE650, 0x1E);  // double horizontal
     Put(0, 1, 0xE66C, 0x1E);  // double cross

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,6 +11,7 @@
 #include <tuple>
 
 #include "engine_fixture.h"
+#include "quillwin/version.h"
 
 namespace {
 
@@ -49,12 +51,61 @@ TEST(Replies, ByteExact) {
         {"SCOANSI", Esc("[=0M"), {"7 0\r"}},
         {"VT220", Esc("[5;20r") + Esc("[0o") + Esc("[2o"), {"5;20;1;80\r", "20\r"}},
         // Replies are not made by sequences that merely look alike.
-        {"VT220", Esc("[?26n") + Esc("[>c") + Esc("[?5n"), {}},
+        {"VT220", Esc("[?26n") + Esc("[=c") + Esc("[?5n"), {}},
     };
     for (const Case& c : cases) {
         EngineFixture f(c.type);
         f.Feed(c.stream);
         EXPECT_EQ(f.replies.list, c.replies) << c.type << " " << c.stream.substr(1);
+    }
+}
+
+// What programs probe: the private modes (DECRQM) and the model and
+// version (secondary device attributes).
+TEST(Replies, ModeRequestsAndSecondaryAttributes) {
+    auto mode = [](const char* number, char state) { return Esc(std::string("[?") + number + ";" + state + "$y"); };
+    // The firmware version is the program's, its dot left out.
+    std::string version;
+    for (const char* v = qw::kVersion; *v && (std::isdigit(static_cast<unsigned char>(*v)) || *v == '.'); ++v)
+        if (*v != '.') version += *v;
+    struct Case {
+        const char* type;
+        std::string stream;
+        std::vector<std::string> replies;
+    } cases[] = {
+        {"VT220", Esc("[?1$p") + Esc("[?1h") + Esc("[?1$p"), {mode("1", '2'), mode("1", '1')}},
+        {"VT220", Esc("[?3$p") + Esc("[?3h") + Esc("[?3$p"), {mode("3", '2'), mode("3", '1')}},
+        {"VT100", Esc("[?5$p") + Esc("[?5h") + Esc("[?5$p") + Esc("[?5l") + Esc("[?5$p"),
+         {mode("5", '2'), mode("5", '1'), mode("5", '2')}},
+        {"VT420", Esc("[?1;5;6h") + Esc("[?5$p") + Esc("[?6$p"), {mode("5", '1'), mode("6", '1')}},
+        {"VT220", Esc("[?5h") + Esc("c") + Esc("[?5$p"), {mode("5", '2')}},
+        {"VT220", Esc("[?7$p") + Esc("[?7l") + Esc("[?7$p"), {mode("7", '1'), mode("7", '2')}},
+        {"VT220", Esc("[?25$p") + Esc("[?25l") + Esc("[?25$p"), {mode("25", '1'), mode("25", '2')}},
+        {"VT220", Esc("[?67h") + Esc("[?67$p"), {mode("67", '1')}},
+        {"VT220", Esc("[?1000h") + Esc("[?1000$p"), {mode("1000", '1')}},
+        {"VT320", Esc("[?38$p"), {mode("38", '2')}},
+        // Modes the terminal lacks are 0; a request without its $ or with
+        // two modes is not one.
+        {"VT220", Esc("[?2004$p") + Esc("[?$p"), {mode("2004", '0'), mode("0", '0')}},
+        {"VT220", Esc("[?5p") + Esc("[?5;6$p") + Esc("[?5!p"), {}},
+        {"VT100", Esc("[>c"), {Esc("[>0;" + version + ";0c")}},
+        {"VT220", Esc("[>c") + Esc("[>0c"), {Esc("[>1;" + version + ";0c"), Esc("[>1;" + version + ";0c")}},
+        {"VT320", Esc("[>c"), {Esc("[>24;" + version + ";0c")}},
+        {"VT420", Esc("[>c"), {Esc("[>41;" + version + ";0c")}},
+        {"VT220", Esc("[>1c"), {}},
+        // The other ANSI families answer neither, nor take the reverse screen.
+        {"SCOANSI", Esc("[>c") + Esc("[?5$p"), {}},
+        {"LINUX", Esc("[>c") + Esc("[?5$p"), {}},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f(c.type);
+        f.Feed(c.stream);
+        EXPECT_EQ(f.replies.list, c.replies) << c.type << " " << c.stream.substr(1);
+    }
+    for (const char* type : {"LINUX", "SCOANSI", "AT386"}) {
+        EngineFixture f(type);
+        f.Feed(Esc("[?5h"));
+        EXPECT_FALSE(f.in.reverseScreen) << type;
     }
 }
 

@@ -887,6 +887,10 @@ void TerminalWindowApp::UpdateTitle(const core::TitleFacts& facts) {
 // The window paints with the emulation's display mode and colours.
 void TerminalWindowApp::FollowScreen(const core::ScreenLook& look) {
     display::TerminalWindow& m = impl_->model;
+    if (m.reverseScreen != look.reverseScreen) {
+        m.reverseScreen = look.reverseScreen;
+        if (impl_->view) impl_->view->update();
+    }
     m.normalAttribute = look.normalAttribute;
     m.status.statusColour = look.statusColour;
     m.status.indicatorColour = look.normalAttribute;
