@@ -173,7 +173,8 @@ int PrivateModeState(const Interpreter& in, int mode) {
     case 25: return state(s.term.cursorVisible);
     case 38: return state(s.graphicsShown);
     case 67: return state(in.backspaceSendsBs);
-    case 1000: return state(in.mouseMode == 2);
+    case 1000: return state(in.mouse.mode() == MouseReporting::kButtonEvents);
+    case 2004: return state(in.bracketedPaste);
     default: return 0;
     }
 }

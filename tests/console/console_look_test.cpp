@@ -15,6 +15,7 @@ TEST(ConsoleLook, AttributesOnTerminalsWithAndWithoutColours) {
         DisplayMode mode;
         OuterCapabilities outer;
         CellLook look;
+        bool reverseScreen = false;
     };
     const Case cases[] = {
         // Palette order to ANSI order: blue 1 is ANSI 4, brown 6 is yellow 3.
@@ -29,10 +30,14 @@ TEST(ConsoleLook, AttributesOnTerminalsWithAndWithoutColours) {
         {"normal text without colours", 0x0F, DisplayMode::Full, none, {-1, -1}},
         {"bright text without colours", 0x0E, DisplayMode::Full, none, {-1, -1, true}},
         {"underline mode's bit 7", 0x87, DisplayMode::UlDim, sixteen, {7, 0, false, true}},
+        // The host's reverse screen.
+        {"reverse screen", 0x1F, DisplayMode::Full, sixteen, {4, 15}, true},
+        {"reverse screen on eight colours", 0x1F, DisplayMode::Full, eight, {4, 7}, true},
+        {"reverse screen without colours", 0x0F, DisplayMode::Full, none, {-1, -1, false, false, true}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CellLook got = LookOf(c.attr, c.mode, c.outer);
+        const CellLook got = LookOf(c.attr, c.mode, c.outer, display::kDefaultScreenAttribute, c.reverseScreen);
         EXPECT_EQ(got.foreground, c.look.foreground);
         EXPECT_EQ(got.background, c.look.background);
         EXPECT_EQ(got.bold, c.look.bold);

@@ -83,10 +83,11 @@ TEST(Replies, ModeRequestsAndSecondaryAttributes) {
         {"VT220", Esc("[?25$p") + Esc("[?25l") + Esc("[?25$p"), {mode("25", '1'), mode("25", '2')}},
         {"VT220", Esc("[?67h") + Esc("[?67$p"), {mode("67", '1')}},
         {"VT220", Esc("[?1000h") + Esc("[?1000$p"), {mode("1000", '1')}},
+        {"VT220", Esc("[?2004$p") + Esc("[?2004h") + Esc("[?2004$p"), {mode("2004", '2'), mode("2004", '1')}},
         {"VT320", Esc("[?38$p"), {mode("38", '2')}},
         // Modes the terminal lacks are 0; a request without its $ or with
         // two modes is not one.
-        {"VT220", Esc("[?2004$p") + Esc("[?$p"), {mode("2004", '0'), mode("0", '0')}},
+        {"VT220", Esc("[?1049$p") + Esc("[?$p"), {mode("1049", '0'), mode("0", '0')}},
         {"VT220", Esc("[?5p") + Esc("[?5;6$p") + Esc("[?5!p"), {}},
         {"VT100", Esc("[>c"), {Esc("[>0;" + version + ";0c")}},
         {"VT220", Esc("[>c") + Esc("[>0c"), {Esc("[>1;" + version + ";0c"), Esc("[>1;" + version + ";0c")}},

@@ -139,6 +139,7 @@ struct ConsoleFrontEnd::Impl final : DialogHost {
     bool metaBit = false;  // Alt sets the eighth bit (a terminal without UTF-8)
     display::DisplayMode mode = display::kDefaultDisplayMode;
     uint16_t normalAttribute = display::kDefaultScreenAttribute;
+    bool reverseScreen = false;
     Viewport view;
     bool redrawAll = true;
     bool bell = false;
@@ -213,7 +214,7 @@ short ConsoleFrontEnd::Impl::PairOf(int fg, int bg) {
 void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, int count) {
     std::vector<cchar_t> out(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        const CellLook look = LookOf(cells[i].attr, mode, caps, normalAttribute);
+        const CellLook look = LookOf(cells[i].attr, mode, caps, normalAttribute, reverseScreen);
         attr_t a = A_NORMAL;
         if (look.bold) a |= A_BOLD;
         if (look.underline) a |= A_UNDERLINE;
@@ -564,6 +565,10 @@ void ConsoleFrontEnd::FollowScreen(const core::ScreenLook& look) {
     if (look.normalAttribute != m.normalAttribute) {
         m.normalAttribute = look.normalAttribute;
         if (!m.caps.colours) m.redrawAll = true;  // only a terminal without colours draws by it
+    }
+    if (look.reverseScreen != m.reverseScreen) {
+        m.reverseScreen = look.reverseScreen;
+        m.redrawAll = true;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/console/console_look.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qw::platform::console {
 
@@ -10,9 +11,11 @@ int AnsiColour(int paletteIndex) {
     return kAnsi[paletteIndex & 7] + (paletteIndex & 8);
 }
 
-CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer, uint16_t normalAttribute) {
+CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer, uint16_t normalAttribute,
+                bool reverseScreen) {
     // The terminal blinks by itself: the colours are those of the visible half.
-    const display::RunColours rc = display::ResolveRunColours(attr, mode, false);
+    display::RunColours rc = display::ResolveRunColours(attr, mode, false);
+    if (reverseScreen) std::swap(rc.foreground, rc.background);
     CellLook look;
     look.underline = rc.underline && outer.underline;
     look.blink = rc.blinks && outer.blink;

@@ -33,9 +33,10 @@ int AnsiColour(int paletteIndex);
 // terminal with fewer than 16 colours shows the bright foregrounds as bold
 // and the bright backgrounds as the dim ones; one without colours shows a
 // light background as reverse and a bright foreground as bold, unless it is
-// that of the screen's normal attribute (plain text stays plain).
+// that of the screen's normal attribute (plain text stays plain). The host's
+// reverse screen exchanges the colours before any of that.
 CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer,
-                uint16_t normalAttribute = display::kDefaultScreenAttribute);
+                uint16_t normalAttribute = display::kDefaultScreenAttribute, bool reverseScreen = false);
 
 // What to write for one screen character.
 struct Glyph {
