@@ -165,6 +165,8 @@ void Application::WireConnection() {
     ssh.hostKeyFile = ssh::HostKeyFileIn(dirs_.configDir);
     ssh.acceptNewHostKey = options_.acceptNewHostKey;
     ssh::RegisterSshProtocol(link_, ssh);
+    telnetSecurity_ = std::make_unique<telnetsec::TelnetSecurityClient>(link_);
+    link_.hooks.telnetSecurity = telnetSecurity_.get();
     link_.commDebug = false;
     // The user's names for serial ports (COM3=/dev/ttyUSB0), for the
     // serial and modem kinds and the AUX port alike.

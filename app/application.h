@@ -11,6 +11,7 @@
 #include "app/host_function_ports.h"
 #include "charset/charset_state.h"
 #include "comm/connection.h"
+#include "telnetsec/telnet_security.h"
 #include "command/interpreter.h"
 #include "core/engine_screen.h"
 #include "core/program.h"
@@ -118,6 +119,8 @@ private:
     const void* keysDescriptor_ = nullptr;  // the descriptor keysTable_ was made from
     std::vector<keyboard::KeySequence> keysTable_;
 
+    // Made before the link and gone after it: the link's close calls it.
+    std::unique_ptr<telnetsec::TelnetSecurityClient> telnetSecurity_;
     comm::Connection link_;
     ConnectionSubsystem connectionPort_;
     ConnectionPort* connection_ = &connectionPort_;

@@ -555,6 +555,9 @@ bool SendCheck(Connection& c) {
             if (c.dialogs) c.dialogs->Message(c.programTitle, "Encryption failed");
             return false;
         }
+        // The host may end encryption later: a Required setting is checked
+        // at every send, or keystrokes would go out in clear.
+        if (c.settings.encryption == 2 || c.settings.srpAuthentication == 2) return true;
     }
     c.sendCheckPassed = true;
     return true;

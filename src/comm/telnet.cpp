@@ -372,6 +372,10 @@ public:
 
     void WindowSize(ProtocolIo& io, int columns, int rows) override { TelnetWindowSize(c_, io, columns, rows); }
 
+    void Close(ProtocolIo& io) override {
+        if (c_.hooks.telnetSecurity) c_.hooks.telnetSecurity->Close(io);
+    }
+
     void Stayalive(ProtocolIo& io) override {
         const uint8_t nop[2] = {kIac, kNop};
         io.SendWire(nop, 2);

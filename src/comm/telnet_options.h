@@ -64,6 +64,8 @@ public:
     virtual void EncryptSendSupport(ProtocolIo& io) = 0;
     // The SRP result is ACCEPT.
     virtual bool Accepted() const = 0;
+    // The connection closes: secrets are wiped, the hooks removed.
+    virtual void Close(ProtocolIo& io) { (void)io; }
 };
 
 void TelnetReset(TelnetState& t);

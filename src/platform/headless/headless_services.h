@@ -36,10 +36,17 @@ public:
                                                std::string_view proposed) override;
     std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
                                        std::string_view proposed) override;
+    std::optional<std::string> AskSecret(std::string_view, std::string_view) override {
+        if (secrets.empty()) return std::nullopt;
+        std::string s = secrets.front();
+        secrets.pop_front();
+        return s;
+    }
 
     std::deque<int> answers;
     std::deque<std::string> fileNames;  // answers of the save-file dialog; empty refuses
     std::deque<std::string> texts;      // answers of AskText; empty refuses
+    std::deque<std::string> secrets;    // answers of AskSecret; empty refuses
     std::vector<std::string> shown;  // "caption: text" of every message and question
     std::vector<ListChoice> choices;  // every Choose, as asked
 };
