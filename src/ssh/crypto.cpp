@@ -493,6 +493,13 @@ unsigned NumberBits(const Bytes& a) {
     Bn x = ToBn(a);
     return unsigned(BN_num_bits(x.get()));
 }
+bool IsSafePrime(const Bytes& p) {
+    Bn x = ToBn(p);
+    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+    if (!x || !ctx || BN_check_prime(x.get(), ctx.get(), nullptr) != 1) return false;
+    BN_rshift1(x.get(), x.get());
+    return BN_check_prime(x.get(), ctx.get(), nullptr) == 1;
+}
 
 namespace {
 DhGroup MakeGroup(BIGNUM* (*prime)(BIGNUM*)) {

@@ -155,6 +155,8 @@ Bytes ModSub(const Bytes& a, const Bytes& b, const Bytes& mod);
 Bytes ModInverse(const Bytes& a, const Bytes& mod);
 int CompareNumbers(const Bytes& a, const Bytes& b);
 unsigned NumberBits(const Bytes& a);
+// p and (p-1)/2 are both (probably) prime.
+bool IsSafePrime(const Bytes& p);
 
 struct DhGroup {
     Bytes p;

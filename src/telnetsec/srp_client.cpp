@@ -1,9 +1,6 @@
 #include "telnetsec/srp_client.h"
 
-#include <openssl/bn.h>
 #include <openssl/crypto.h>
-
-#include <memory>
 
 #include "ssh/crypto.h"
 
@@ -13,20 +10,6 @@ namespace {
 
 using ssh::HashAlg;
 
-struct BnFree {
-    void operator()(BIGNUM* b) const { BN_clear_free(b); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-struct CtxFree {
-    void operator()(BN_CTX* c) const { BN_CTX_free(c); }
-};
-
-Bn ToBn(const Bytes& b) { return Bn(BN_bin2bn(b.data(), int(b.size()), nullptr)); }
-Bytes FromBn(const BIGNUM* b) {
-    Bytes out(size_t(BN_num_bytes(b)));
-    BN_bn2bin(b, out.data());
-    return out;
-}
 void Wipe(Bytes& b) {
     if (!b.empty()) OPENSSL_cleanse(b.data(), b.size());
     b.clear();
@@ -42,17 +25,10 @@ Bytes StripZeros(Bytes b) {
 
 std::string CheckGroup(const Bytes& n, const Bytes& g) {
     if (n.size() > kMaxModulus || g.size() > kMaxModulus) return "group too large";
-    Bn bn = ToBn(n), bg = ToBn(g);
-    if (!bn || !bg) return "bad group";
-    if (unsigned(BN_num_bits(bn.get())) < kMinModulusBits) return "modulus too small";
-    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
-    if (BN_check_prime(bn.get(), ctx.get(), nullptr) != 1) return "modulus not prime";
-    Bn q(BN_dup(bn.get()));
-    BN_rshift1(q.get(), q.get());
-    if (BN_check_prime(q.get(), ctx.get(), nullptr) != 1) return "modulus not a safe prime";
-    Bn limit(BN_dup(bn.get()));
-    BN_sub_word(limit.get(), 1);
-    if (BN_cmp(bg.get(), BN_value_one()) <= 0 || BN_cmp(bg.get(), limit.get()) >= 0) return "bad generator";
+    if (ssh::NumberBits(n) < kMinModulusBits) return "modulus too small";
+    if (!ssh::IsSafePrime(n)) return "modulus not a safe prime";
+    if (ssh::CompareNumbers(g, {1}) <= 0 || ssh::CompareNumbers(g, ssh::ModSub(n, {1}, n)) >= 0)
+        return "bad generator";
     return {};
 }
 
@@ -111,18 +87,15 @@ std::optional<Bytes> SrpClient::Response(const Bytes& bIn) {
     Bytes hb = ssh::Hash(HashAlg::Sha1, b);
     const uint32_t u = uint32_t(hb[0]) << 24 | uint32_t(hb[1]) << 16 | uint32_t(hb[2]) << 8 | hb[3];
     if (u == 0 || b.empty() || ssh::CompareNumbers(b, n_) >= 0 || bigA_.empty() || x_.empty()) return std::nullopt;
-    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
-    Bn bn = ToBn(n_), bb = ToBn(b), bv = ToBn(v_), ba = ToBn(a_), bx = ToBn(x_);
-    Bn d(BN_new()), e(BN_new()), s(BN_new());
-    // D = B - v (mod N), kept non-negative.
-    if (BN_cmp(bb.get(), bv.get()) < 0) BN_add(bb.get(), bb.get(), bn.get());
-    BN_sub(d.get(), bb.get(), bv.get());
-    // The exponent a + u*x is used whole, not reduced.
-    BN_copy(e.get(), bx.get());
-    BN_mul_word(e.get(), u);
-    BN_add(e.get(), e.get(), ba.get());
-    BN_mod_exp(s.get(), d.get(), e.get(), bn.get(), ctx.get());
-    Bytes sBytes = FromBn(s.get());
+    // D = B - v (mod N); the exponent a + u*x is used whole, not reduced:
+    // it is computed modulo a number beyond its size.
+    const Bytes d = ssh::ModSub(b, v_, n_);
+    Bytes wide(a_.size() + x_.size() + 6, 0);
+    wide[0] = 1;
+    const Bytes ub = {uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
+    Bytes e = ssh::ModAdd(a_, ssh::ModMul(ub, x_, wide), wide);
+    Bytes sBytes = ssh::ModExp(d, e, n_);
+    Wipe(e);
     k_ = SrpInterleave(sBytes);
     Wipe(sBytes);
 

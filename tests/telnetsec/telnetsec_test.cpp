@@ -253,3 +253,36 @@ TEST(TelnetEncrypt, NegotiatesCfbBothWaysAndRequiredFailsAfterEnd) {
 
 }  // namespace
 }  // namespace qw::telnetsec
+
+namespace qw::telnetsec {
+namespace {
+
+TEST(TelnetSrp, SendIsAnsweredWithoutAuthenticationUnlessSrpClientIsOffered) {
+    struct Case {
+        uint8_t setting;
+        Bytes offer;
+        bool taken;
+    } cases[] = {{1, B({5, 0}), true}, {1, B({5, 2}), false}, {0, B({5, 0}), false}, {2, B({6, 0, 5, 0}), true}};
+    for (const Case& k : cases) {
+        SecurityFixture f;
+        f.c.settings.srpAuthentication = k.setting;
+        f.Host(B({255, 250, 37, 1}) + k.offer + B({255, 240}));
+        const std::vector<Bytes> subs = Subs(f.Sent());
+        ASSERT_FALSE(subs.empty());
+        EXPECT_EQ(subs.back(), k.taken ? B({37, 0, 5, 0, 0}) : B({37, 0, 0, 0}));
+    }
+}
+
+TEST(TelnetEncrypt, HostsSupportOrderChoosesTheTypeAndSupportGoesOnce) {
+    SecurityFixture f;
+    f.Host(B({255, 251, 38}));
+    f.Host(B({255, 251, 38}));
+    int supports = 0;
+    for (const Bytes& sb : Subs(f.Sent())) supports += sb == B({38, 1, 10, 11, 8, 9});
+    EXPECT_EQ(supports, 1);
+    f.Host(B({255, 250, 38, 1, 11, 10, 255, 240}));
+    EXPECT_EQ(f.sec.EncryptMode(), 11);
+}
+
+}  // namespace
+}  // namespace qw::telnetsec
