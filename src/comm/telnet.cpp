@@ -514,21 +514,18 @@ void Step(Connection& c, ProtocolIo& io, uint8_t b, uint8_t* buf, size_t& out) {
         }
         return;
     case TelnetState::kSbIac:
-        if (b == kIac) {
-            // An escaped 255 inside the subnegotiation.
+        if (b != kSe) {
+            // Only IAC SE ends a subnegotiation: IAC IAC is an escaped 255,
+            // and an IAC before any other byte is kept as data with it, so a
+            // key or IV that holds those bytes cannot cut the exchange short.
             t.phase = TelnetState::kSbData;
-            if (t.sb.size() < kMaxSubnegotiation) t.sb.push_back(kIac);
+            if (b != kIac && t.sb.size() < kMaxSubnegotiation) t.sb.push_back(kIac);
+            if (t.sb.size() < kMaxSubnegotiation) t.sb.push_back(b);
             return;
         }
         t.phase = TelnetState::kData;
         if (!t.sbOverflow) OnSubnegotiation(c, io);
         t.sb.clear();
-        if (b != kSe) {
-            // IAC and another command end a subnegotiation that lacks its
-            // SE; the command then counts on its own.
-            t.phase = TelnetState::kIac;
-            Step(c, io, b, buf, out);
-        }
         return;
     }
 }

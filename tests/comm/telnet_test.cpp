@@ -22,6 +22,8 @@ TEST(TelnetData, OnlyDataReachesTheRing) {
         {"subnegotiation vanishes", B({'a', 255, 250, 24, 1, 255, 240, 'b'}), S("ab")},
         {"bare 240 inside a subnegotiation is data of it", B({255, 250, 99, 240, 'x', 255, 240, 'y'}), S("y")},
         {"IAC IAC inside a subnegotiation", B({255, 250, 99, 255, 255, 255, 240, 'z'}), S("z")},
+        // Only IAC SE ends it: an IAC before another byte is data of it.
+        {"IAC NOP inside a subnegotiation", B({255, 250, 99, 255, 241, 'x', 255, 240, 'w'}), S("w")},
         {"unknown command dropped", B({255, 7, 'q'}), S("q")},
     };
     for (const auto& tc : cases) {
