@@ -473,6 +473,7 @@ void Application::WireInterpreter() {
     };
     f.programDir = [this] { return dirs_.programDir; };
     f.lastReceived = [this] { return transfers_.lastReceived; };
+    interp_.outputClosed = [this](const std::string& path) { transfers_.lastReceived = path; };
     f.currentDir = [] { return platform::CurrentDirectory(); };
     f.cursorX = [this] { return screen_->CursorCol(); };
     f.cursorY = [this] { return screen_->CursorRow(); };
