@@ -36,6 +36,12 @@ void Fail(Interpreter& interp, Invocation& inv, std::string_view code, std::stri
     if (!message.empty()) interp.User().Message(message);
 }
 
+// A name refused by the host's rule, whose refusal is on the status line.
+void Refused(Interpreter& interp, Invocation& inv, std::string_view code) {
+    if (Quiet(inv)) interp.SetLineReply(std::string(code));
+    else interp.Failed(inv);
+}
+
 // The arguments of a file word after substitution, read as words (a name
 // with blanks is quoted).
 ArgReader FileArgs(Interpreter& interp, Invocation& inv) {
@@ -56,8 +62,7 @@ std::optional<std::string> Changeable(Interpreter& interp, Invocation& inv, cons
     std::optional<std::string> path = interp.FileToChange(inv, name, outsideLock);
     if (path) return path;
     if (outsideLock) Fail(interp, inv, "03", "OUTPUT FILES ALLOWED ONLY IN: " + interp.DownloadLock());
-    else if (Quiet(inv)) interp.SetLineReply("03");
-    else interp.Failed(inv);
+    else Refused(interp, inv, "03");
     return std::nullopt;
 }
 
@@ -140,7 +145,7 @@ void DoCopy(Interpreter& interp, Invocation& inv) {
     std::string to = args.NextWord();
     if (from.empty() || to.empty() || !args.AtEnd()) return inv.Invalid();
     const std::optional<std::string> source = interp.FileToSend(inv, from);
-    if (!source) return Fail(interp, inv, "01", "CAN'T COPY FILE");
+    if (!source) return Refused(interp, inv, "01");
     if (!interp.HostLimited(inv) && platform::DirectoryExists(to))
         to = platform::JoinPath(to, platform::BaseName(*source));
     const std::optional<std::string> target = Changeable(interp, inv, to);
