@@ -34,6 +34,7 @@ Interpreter::Interpreter(KeyMapPort& keys, UserPort& user, ProgramFacts facts)
     RegisterInterpreterCommands(*this);
     RegisterSessionCommands(*this);
     RegisterFileCommands(*this);
+    RegisterProgramWords(*this);
 }
 
 void Interpreter::SetRecord(settings::Record* record) {

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command/arguments.h"
 #include "command/command_table.h"
@@ -91,6 +92,15 @@ struct Invocation {
 class Interpreter;
 using Handler = std::function<void(Interpreter&, Invocation&)>;
 
+// The programs RUN and LAUNCH started.
+struct ChildPrograms {
+    int last = 0;               // the process KILL ends (0: none)
+    std::vector<int> running;   // launched, not yet ended
+    int lastExitCode = 0;
+};
+// Notices the launched programs that have ended.
+void ReapChildren(ChildPrograms& children);
+
 struct CommandState {
     bool ok = true;
     uint32_t result = kResultOk;
@@ -107,6 +117,7 @@ struct CommandState {
     std::string configDir;  // nor anywhere in here
     std::set<std::string> filesAllowedOut;  // local files the user let the host have
     OutputFile output;         // OPENO, OPENE, KEEP, WRITE
+    ChildPrograms children;
 };
 
 class Interpreter {
@@ -134,6 +145,8 @@ public:
     std::function<bool()> saveDefaults;
     // CLOSEO has closed the output file: it becomes the last file received.
     std::function<void(const std::string& path)> outputClosed;
+    // Keeps the program answering while RUN waits for its program.
+    std::function<void()> whileWaiting;
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);
@@ -214,5 +227,7 @@ void RegisterSessionCommands(Interpreter& interp);
 // Installs the file and folder commands: OPENO, OPENE, CLOSEO, WRITE,
 // WRITELINE, DELETE, RENAME, COPY, MKDIR, CD, DOWNLOAD-DIR, DOWNLOAD-LOCK.
 void RegisterFileCommands(Interpreter& interp);
+// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S and KILL.
+void RegisterProgramWords(Interpreter& interp);
 
 }  // namespace qw::command
