@@ -92,10 +92,8 @@ void DoTerm(Application& app, Invocation& inv) {
 void DoPrinter(Application& app, Interpreter& interp, Invocation& inv) {
     const std::string name = inv.args.NextWord();
     if (name.empty() || !inv.args.AtEnd()) return inv.Invalid();
-    if ((interp.HostLimited(inv) || !interp.DownloadLock().empty()) && text::AsciiUpper(name) != print::kDesktopPrinter) {
-        bool outsideLock = false;
-        const std::optional<std::string> file = interp.FileToChange(inv, name, outsideLock);
-        if (outsideLock) interp.User().Status("OUTPUT FILES ALLOWED ONLY IN: " + interp.DownloadLock());
+    if (interp.HostLimited(inv) && text::AsciiUpper(name) != print::kDesktopPrinter) {
+        const std::optional<std::string> file = interp.FileToChange(inv, name);
         if (!file || !print::SetHostPrinterFile(app.Print(), *file)) interp.Failed(inv);
         return;
     }
@@ -137,9 +135,7 @@ void DoPrintToFile(Application& app, Interpreter& interp, Invocation& inv) {
     const std::string upper = text::AsciiUpper(word);
     settings::Record& rec = app.Settings().record;
     if (upper != "ON" && upper != "OFF") {
-        bool outsideLock = false;
-        const std::optional<std::string> file = interp.FileToChange(inv, word, outsideLock);
-        if (outsideLock) interp.User().Status("OUTPUT FILES ALLOWED ONLY IN: " + interp.DownloadLock());
+        const std::optional<std::string> file = interp.FileToChange(inv, word);
         if (!file) return interp.Failed(inv);
         if (!settings::Set(rec, settings::kPrintFileName, *file)) return inv.Invalid();
     }

@@ -150,9 +150,10 @@ void DoCopy(Interpreter& interp, Invocation& inv) {
         to = platform::JoinPath(to, platform::BaseName(*source));
     const std::optional<std::string> target = Changeable(interp, inv, to);
     if (!target) return;
-    std::FILE* in = std::fopen(source->c_str(), "rb");
+    // Only a regular file is copied: a pipe would hold the program up.
+    std::FILE* in = platform::FileExists(*source) ? std::fopen(source->c_str(), "rb") : nullptr;
     platform::StagedFile copy;
-    bool ok = in && platform::FileExists(*source) && copy.Open(*target);
+    bool ok = in && copy.Open(*target);
     char block[2048];
     while (ok) {
         const size_t n = std::fread(block, 1, sizeof block, in);
@@ -207,7 +208,8 @@ void DoDownloadFolder(Interpreter& interp, Invocation& inv, uint8_t mode) {
         settings::Set(*rec, settings::kDownloadDirMode, mode);
     }
     const ProgramFacts& facts = interp.Facts();
-    interp.State().downloadDir = facts.downloadDir ? facts.downloadDir() : dir;
+    if (facts.downloadDir) interp.State().downloadDir = facts.downloadDir();
+    else if (!dir.empty()) interp.State().downloadDir = settings::Get(*rec, settings::kDownloadDir);
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-#include "command/text.h"
-
 #include "command/host_files.h"
+#include "command/text.h"
 #include "platform/files.h"
 
 namespace qw::command {
@@ -140,6 +139,13 @@ std::optional<std::string> Interpreter::FileToChange(const Invocation& inv, std:
         outsideLock = true;
         return std::nullopt;
     }
+    return path;
+}
+
+std::optional<std::string> Interpreter::FileToChange(const Invocation& inv, std::string_view name) {
+    bool outsideLock = false;
+    std::optional<std::string> path = FileToChange(inv, name, outsideLock);
+    if (outsideLock) user_.Status("OUTPUT FILES ALLOWED ONLY IN: " + DownloadLock());
     return path;
 }
 

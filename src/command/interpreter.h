@@ -186,6 +186,8 @@ public:
     // elsewhere). On refusal nullopt, with `outsideLock` set when the lock
     // refused it (the host's refusal is already on the status line).
     std::optional<std::string> FileToChange(const Invocation& inv, std::string_view name, bool& outsideLock);
+    // The same, with the lock's refusal on the status line.
+    std::optional<std::string> FileToChange(const Invocation& inv, std::string_view name);
     // The folder DOWNLOAD-LOCK allows, or empty when no lock is set.
     std::string DownloadLock() const;
     // The same rules for the host's file exchange, which is no command;
