@@ -229,7 +229,7 @@ void RegisterSessionCommands(Interpreter& interp);
 // Installs the file and folder commands: OPENO, OPENE, CLOSEO, WRITE,
 // WRITELINE, DELETE, RENAME, COPY, MKDIR, CD, DOWNLOAD-DIR, DOWNLOAD-LOCK.
 void RegisterFileCommands(Interpreter& interp);
-// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S and KILL.
+// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S, KILL, WINSTART and REGTELNET.
 void RegisterProgramWords(Interpreter& interp);
 
 }  // namespace qw::command

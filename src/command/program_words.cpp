@@ -1,4 +1,4 @@
-// RUN, LAUNCH and KILL: other programs, started from an argument vector
+// RUN, LAUNCH, KILL, WINSTART and REGTELNET: other programs, started from an argument vector
 // without a shell. The line is split into its words first and each word is
 // substituted on its own, so a substituted value (screen text, a title the
 // host set, a file name a peer chose) is one argument, never shell syntax.
@@ -9,15 +9,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "command/interpreter.h"
 #include "command/text.h"
+#include "platform/files.h"
 
 extern char** environ;
 
 namespace qw::command {
 namespace {
+
+constexpr const char* kUrlHandlerFile = "quillwin-url.desktop";
+constexpr const char* kUrlSchemes = "x-scheme-handler/telnet;x-scheme-handler/ssh;x-scheme-handler/rlogin;";
 
 // The program and its arguments; a leading /MIN, /MAX, /HIDE or /n (the
 // window the program would start in) is taken off, since a program here
@@ -45,6 +50,16 @@ long Start(const std::vector<std::string>& args) {
     return err == 0 ? long(pid) : -long(err);
 }
 
+// Waits for the program, keeping the program answering; its exit code.
+int WaitFor(Interpreter& interp, int pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (interp.whileWaiting) interp.whileWaiting();
+        else ::usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 void ReportStartError(Interpreter& interp, Invocation& inv, int err, const std::string& program) {
     if (inv.entry->word.ends_with("/S")) return interp.SetLineReply(std::to_string(-err));
     if (interp.DivertToErrorKey()) {
@@ -69,13 +84,8 @@ void DoRun(Interpreter& interp, Invocation& inv, bool wait, int prompt) {
         children.running.push_back(int(pid));
         return;
     }
-    int status = 0;
-    while (::waitpid(int(pid), &status, WNOHANG) == 0) {
-        if (interp.whileWaiting) interp.whileWaiting();
-        else ::usleep(10000);
-    }
+    const int code = WaitFor(interp, int(pid));
     children.last = 0;
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     children.lastExitCode = code;
     if (inv.entry->word.ends_with("/S")) interp.SetLineReply(std::to_string(code));
     if (prompt == 1 || (prompt == 2 && code != 0)) interp.Keys().PromptKey("HIT ENTER TO CONTINUE");
@@ -88,6 +98,64 @@ void DoKill(Interpreter& interp, Invocation& inv) {
     ReapChildren(children);
     if (children.last <= 0 || ::kill(children.last, SIGTERM) != 0) return interp.Failed(inv);
     children.last = 0;
+}
+
+// WINSTART document: the desktop's opener with the document (a file or a
+// URL) as its one argument; the program does not wait for it.
+void DoWinStart(Interpreter& interp, Invocation& inv) {
+    const std::string document = interp.Substitute(inv, inv.args.NextWord());
+    if (document.empty() || !inv.args.AtEnd()) return inv.Invalid();
+    const long pid = Start({"xdg-open", document});
+    if (pid < 0) return interp.Failed(inv);
+    interp.State().children.running.push_back(int(pid));
+}
+
+// A word of a desktop file's Exec line: quoted, with the characters the
+// desktop reads specially escaped, then escaped again as the file's value.
+std::string ExecWord(const std::string& word) {
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string value;
+    for (char c : quoted) {
+        if (c == '\\') value += '\\';
+        value += c;
+    }
+    return value;
+}
+
+// REGTELNET [RESET]: the program becomes the desktop's handler of telnet:,
+// ssh: and rlogin: URLs (a desktop file, made the default with xdg-mime);
+// RESET takes the desktop file away again, so the desktop falls back to the
+// handler it had.
+void DoRegTelnet(Interpreter& interp, Invocation& inv) {
+    const std::string word = inv.args.NextWord();
+    const bool reset = word.find("RESET") != std::string::npos;
+    if (!reset && !word.empty()) return inv.Invalid();
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string apps;
+    if (dataHome && *dataHome) apps = platform::JoinPath(dataHome, "applications");
+    else if (home && *home) apps = platform::JoinPath(platform::JoinPath(home, ".local/share"), "applications");
+    else return interp.Failed(inv);
+    const std::string file = platform::JoinPath(apps, kUrlHandlerFile);
+    if (reset) {
+        if (::unlink(file.c_str()) != 0 && errno != ENOENT) interp.Failed(inv);
+        return;
+    }
+    const std::optional<std::string> self = platform::RealPath("/proc/self/exe");
+    if (!self || !platform::MakeDirectories(apps)) return interp.Failed(inv);
+    const std::string text = std::string("[Desktop Entry]\nType=Application\nName=QuillWin\n") +
+                             "Comment=Opens telnet, ssh and rlogin links\nExec=" + ExecWord(*self) +
+                             " %u\nNoDisplay=true\nTerminal=false\nMimeType=" + kUrlSchemes + "\n";
+    if (!platform::WriteFileAtomic(file, std::vector<uint8_t>(text.begin(), text.end()))) return interp.Failed(inv);
+    const long pid = Start({"xdg-mime", "default", kUrlHandlerFile, "x-scheme-handler/telnet", "x-scheme-handler/ssh",
+                            "x-scheme-handler/rlogin"});
+    if (pid < 0 || WaitFor(interp, int(pid)) != 0) interp.Failed(inv);
 }
 
 }  // namespace
@@ -110,6 +178,8 @@ void RegisterProgramWords(Interpreter& interp) {
     interp.Register(Action::kLaunch, [](Interpreter& i, Invocation& inv) { DoRun(i, inv, false, 0); });
     interp.Register(Action::kLaunchS, [](Interpreter& i, Invocation& inv) { DoRun(i, inv, true, 2); });
     interp.Register(Action::kKill, DoKill);
+    interp.Register(Action::kWinstart, DoWinStart);
+    interp.Register(Action::kRegtelnet, DoRegTelnet);
 }
 
 }  // namespace qw::command
