@@ -15,6 +15,7 @@
 #include "command/interpreter.h"
 #include "command/text.h"
 #include "platform/files.h"
+#include "settings/desktop_launcher.h"
 
 extern char** environ;
 
@@ -110,24 +111,6 @@ void DoWinStart(Interpreter& interp, Invocation& inv) {
     interp.State().children.running.push_back(int(pid));
 }
 
-// A word of a desktop file's Exec line: quoted, with the characters the
-// desktop reads specially escaped, then escaped again as the file's value.
-std::string ExecWord(const std::string& word) {
-    std::string quoted = "\"";
-    for (char c : word) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
-        quoted += c;
-    }
-    quoted += '"';
-    std::string value;
-    for (char c : quoted) {
-        if (c == '\\') value += '\\';
-        value += c;
-    }
-    return value;
-}
-
 // REGTELNET [RESET]: the program becomes the desktop's handler of telnet:,
 // ssh: and rlogin: URLs (a desktop file, made the default with xdg-mime);
 // RESET takes the desktop file away again, so the desktop falls back to the
@@ -148,9 +131,10 @@ void DoRegTelnet(Interpreter& interp, Invocation& inv) {
         return;
     }
     const std::optional<std::string> self = platform::RealPath("/proc/self/exe");
-    if (!self || !platform::MakeDirectories(apps)) return interp.Failed(inv);
+    const std::optional<std::string> exec = self ? settings::DesktopExecArgument(*self) : std::nullopt;
+    if (!exec || !platform::MakeDirectories(apps)) return interp.Failed(inv);
     const std::string text = std::string("[Desktop Entry]\nType=Application\nName=QuillWin\n") +
-                             "Comment=Opens telnet, ssh and rlogin links\nExec=" + ExecWord(*self) +
+                             "Comment=Opens telnet, ssh and rlogin links\nExec=" + *exec +
                              " %u\nNoDisplay=true\nTerminal=false\nMimeType=" + kUrlSchemes + "\n";
     if (!platform::WriteFileAtomic(file, std::vector<uint8_t>(text.begin(), text.end()))) return interp.Failed(inv);
     const long pid = Start({"xdg-mime", "default", kUrlHandlerFile, "x-scheme-handler/telnet", "x-scheme-handler/ssh",
