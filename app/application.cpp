@@ -75,6 +75,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
             program_.State().waitFor = {};
         }
         if (e.title != hostTitle_) TitleChanged();
+        command::ReapChildren(interp_.State().children);
         const engine::Screen& s = screen_->Screen();
         window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour, e.reverseScreen});
     };
@@ -458,6 +459,10 @@ void Application::WireInterpreter() {
     interp_.SetRecord(&settingsState_.record);
     interp_.versionText = program_.State().versionText.empty() ? kVersionText : program_.State().versionText;
     interp_.endProgram = [this](uint8_t state) { return program_.RequestEnd(state); };
+    interp_.whileWaiting = [this] {
+        window_.Pump(false);
+        window_.WaitForEvents(10);
+    };
     interp_.saveDefaults = [this] {
         settings::SaveResult r = settings::SaveToCurrentFile(settingsState_);
         if (r.status != settings::SaveStatus::Saved && !r.message.empty())
@@ -475,6 +480,7 @@ void Application::WireInterpreter() {
     };
     f.programDir = [this] { return dirs_.programDir; };
     f.lastReceived = [this] { return transfers_.lastReceived; };
+    interp_.outputClosed = [this](const std::string& path) { transfers_.lastReceived = path; };
     f.currentDir = [] { return platform::CurrentDirectory(); };
     f.cursorX = [this] { return screen_->CursorCol(); };
     f.cursorY = [this] { return screen_->CursorRow(); };

@@ -93,7 +93,7 @@ void DoPrinter(Application& app, Interpreter& interp, Invocation& inv) {
     const std::string name = inv.args.NextWord();
     if (name.empty() || !inv.args.AtEnd()) return inv.Invalid();
     if (interp.HostLimited(inv) && text::AsciiUpper(name) != print::kDesktopPrinter) {
-        const std::optional<std::string> file = interp.FileToWrite(inv, name);
+        const std::optional<std::string> file = interp.FileToChange(inv, name);
         if (!file || !print::SetHostPrinterFile(app.Print(), *file)) interp.Failed(inv);
         return;
     }
@@ -135,7 +135,7 @@ void DoPrintToFile(Application& app, Interpreter& interp, Invocation& inv) {
     const std::string upper = text::AsciiUpper(word);
     settings::Record& rec = app.Settings().record;
     if (upper != "ON" && upper != "OFF") {
-        const std::optional<std::string> file = interp.FileToWrite(inv, word);
+        const std::optional<std::string> file = interp.FileToChange(inv, word);
         if (!file) return interp.Failed(inv);
         if (!settings::Set(rec, settings::kPrintFileName, *file)) return inv.Invalid();
     }
@@ -284,6 +284,29 @@ void DoSaveKeys(Application& app, Interpreter& interp, Invocation& inv) {
         interp.Failed(inv);
 }
 
+// KEEP [region] and KEEP/N: the screen's text into the output file, each row
+// with a line end (KEEP/N: none), as UTF-8.
+void DoKeep(Application& app, Interpreter& interp, Invocation& inv, bool lineEnds) {
+    auto region = inv.args.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
+    if (!region) return inv.Invalid();
+    command::OutputFile& out = interp.State().output;
+    if (!out.IsOpen()) {
+        if (interp.DivertToErrorKey()) {
+            inv.result = command::kResultDiverted;
+            return;
+        }
+        return interp.User().Message("NO OUTPUT FILE OPEN");
+    }
+    std::string bytes = text::Utf16ToUtf8(RegionText(app.Screen().Screen(), *region));
+    if (lineEnds) {
+        for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 2)) bytes.insert(at + 1, "\n");
+        bytes += "\r\n";
+    } else {
+        std::erase(bytes, '\r');
+    }
+    if (!out.Write(bytes)) interp.Failed(inv);
+}
+
 void DoDefine(Application& app, Interpreter& interp, Invocation& inv) {
     switch (keyboard::DefineFromCommand(app.Keyboard().map, inv.args.Line(), inv.key)) {
         case keyboard::DefineResult::kDefined: return;
@@ -347,6 +370,8 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kRead, [&app](Interpreter& i, Invocation& inv) { DoLoadKeys(app, i, inv, true); });
     interp.Register(Action::kMerge, [&app](Interpreter& i, Invocation& inv) { DoLoadKeys(app, i, inv, false); });
     interp.Register(Action::kSave, [&app](Interpreter& i, Invocation& inv) { DoSaveKeys(app, i, inv); });
+    interp.Register(Action::kKeep, [&app](Interpreter& i, Invocation& inv) { DoKeep(app, i, inv, true); });
+    interp.Register(Action::kKeepN, [&app](Interpreter& i, Invocation& inv) { DoKeep(app, i, inv, false); });
     interp.Register(Action::kDefine, [&app](Interpreter& i, Invocation& inv) { DoDefine(app, i, inv); });
     interp.Register(Action::kDial, [&app](Interpreter&, Invocation& inv) { DoDial(app, inv); });
     interp.Register(Action::kHangup, [&app](Interpreter&, Invocation& inv) { DoHangUp(app, inv); });

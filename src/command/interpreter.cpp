@@ -1,9 +1,11 @@
 #include "command/interpreter.h"
-#include "command/text.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 
 #include "command/host_files.h"
+#include "command/text.h"
 #include "platform/files.h"
 
 namespace qw::command {
@@ -30,6 +32,8 @@ Interpreter::Interpreter(KeyMapPort& keys, UserPort& user, ProgramFacts facts)
     : keys_(keys), user_(user), facts_(std::move(facts)) {
     RegisterInterpreterCommands(*this);
     RegisterSessionCommands(*this);
+    RegisterFileCommands(*this);
+    RegisterProgramWords(*this);
 }
 
 void Interpreter::SetRecord(settings::Record* record) {
@@ -97,6 +101,52 @@ std::optional<std::string> Interpreter::FileToWrite(const Invocation& inv, std::
 std::optional<std::string> Interpreter::FileToSend(const Invocation& inv, std::string_view name) {
     if (!HostLimited(inv)) return platform::FindFile(std::string(name)).value_or(std::string(name));
     return HostFileToSend(Refusal(inv), name);
+}
+
+namespace {
+
+// Whether creating or changing `path` stays inside `dir` (a real path): its
+// folder, every link followed, lies there, and so does the file when it is a
+// link (a link that leads nowhere would be followed by the create).
+bool StaysInside(const std::string& path, const std::string& dir) {
+    auto folder = platform::RealPath(platform::DirName(path));
+    if (!folder || !platform::IsWithin(*folder, dir)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    auto target = platform::RealPath(path);
+    return target && platform::IsWithin(*target, dir);
+}
+
+}  // namespace
+
+std::string Interpreter::DownloadLock() const {
+    if (!record_ || settings::Get(*record_, settings::kDownloadDirMode) != 2) return {};
+    std::string dir = settings::Get(*record_, settings::kDownloadDir);
+    if (dir.empty()) return {};
+    return platform::RealPath(dir).value_or(dir);
+}
+
+std::optional<std::string> Interpreter::FileToChange(const Invocation& inv, std::string_view name, bool& outsideLock) {
+    outsideLock = false;
+    std::optional<std::string> file = FileToWrite(inv, name);
+    if (!file) return std::nullopt;
+    std::string path = platform::NormalizeSeparators(*file);
+    const uint8_t mode = record_ ? settings::Get(*record_, settings::kDownloadDirMode) : 0;
+    const std::string dir = record_ ? settings::Get(*record_, settings::kDownloadDir) : std::string();
+    if (mode == 0 || dir.empty()) return path;
+    if (path.find('/') == std::string::npos) path = platform::JoinPath(dir, path);
+    if (mode == 2 && !StaysInside(platform::MakeAbsolute(path), DownloadLock())) {
+        outsideLock = true;
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<std::string> Interpreter::FileToChange(const Invocation& inv, std::string_view name) {
+    bool outsideLock = false;
+    std::optional<std::string> path = FileToChange(inv, name, outsideLock);
+    if (outsideLock) user_.Status("OUTPUT FILES ALLOWED ONLY IN: " + DownloadLock());
+    return path;
 }
 
 std::optional<std::string> Interpreter::HostFileToWrite(std::string_view refusal, std::string_view name) {

@@ -28,11 +28,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command/arguments.h"
 #include "command/command_table.h"
 #include "command/host_files.h"
 #include "command/macro_recorder.h"
+#include "command/output_file.h"
 #include "command/variables.h"
 #include "platform/dialogs.h"
 #include "quillwin/version.h"
@@ -90,6 +92,15 @@ struct Invocation {
 class Interpreter;
 using Handler = std::function<void(Interpreter&, Invocation&)>;
 
+// The programs RUN and LAUNCH started.
+struct ChildPrograms {
+    int last = 0;               // the process KILL ends (0: none)
+    std::vector<int> running;   // launched, not yet ended
+    int lastExitCode = 0;
+};
+// Notices the launched programs that have ended.
+void ReapChildren(ChildPrograms& children);
+
 struct CommandState {
     bool ok = true;
     uint32_t result = kResultOk;
@@ -105,6 +116,8 @@ struct CommandState {
     std::string homeDir;    // no file of the host's goes straight in here
     std::string configDir;  // nor anywhere in here
     std::set<std::string> filesAllowedOut;  // local files the user let the host have
+    OutputFile output;         // OPENO, OPENE, KEEP, WRITE
+    ChildPrograms children;
 };
 
 class Interpreter {
@@ -130,6 +143,10 @@ public:
     // DEFAULTS: writes the settings to the current settings file; returns
     // false (with its message shown) when that failed.
     std::function<bool()> saveDefaults;
+    // CLOSEO has closed the output file: it becomes the last file received.
+    std::function<void(const std::string& path)> outputClosed;
+    // Keeps the program answering while RUN waits for its program.
+    std::function<void()> whileWaiting;
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);
@@ -162,6 +179,17 @@ public:
     // that matches it without regard to case); for the host an existing file,
     // after the user agreed to it once.
     std::optional<std::string> FileToSend(const Invocation& inv, std::string_view name);
+    // The one check of every file a command creates, changes or deletes:
+    // FileToWrite's rule for the host, then the download folder of the
+    // settings (DOWNLOAD-DIR puts it in front of a bare name; DOWNLOAD-LOCK
+    // refuses any path whose folder, links and ".." resolved, lies
+    // elsewhere). On refusal nullopt, with `outsideLock` set when the lock
+    // refused it (the host's refusal is already on the status line).
+    std::optional<std::string> FileToChange(const Invocation& inv, std::string_view name, bool& outsideLock);
+    // The same, with the lock's refusal on the status line.
+    std::optional<std::string> FileToChange(const Invocation& inv, std::string_view name);
+    // The folder DOWNLOAD-LOCK allows, or empty when no lock is set.
+    std::string DownloadLock() const;
     // The same rules for the host's file exchange, which is no command;
     // `refusal` begins the status line's text.
     std::optional<std::string> HostFileToWrite(std::string_view refusal, std::string_view name);
@@ -198,5 +226,10 @@ void RegisterInterpreterCommands(Interpreter& interp);
 // Installs the program-control and session commands: E, END, CPM, DROPOUT,
 // STAY, STAY/G, VERSION, VERSION/S, MESSAGE, EXPECT, ENV/S, BEEP, NO, DEFAULTS.
 void RegisterSessionCommands(Interpreter& interp);
+// Installs the file and folder commands: OPENO, OPENE, CLOSEO, WRITE,
+// WRITELINE, DELETE, RENAME, COPY, MKDIR, CD, DOWNLOAD-DIR, DOWNLOAD-LOCK.
+void RegisterFileCommands(Interpreter& interp);
+// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S, KILL, WINSTART and REGTELNET.
+void RegisterProgramWords(Interpreter& interp);
 
 }  // namespace qw::command

@@ -36,6 +36,11 @@ std::string ExecArgument(std::string_view s) {
 
 }  // namespace
 
+std::optional<std::string> DesktopExecArgument(std::string_view s) {
+    if (HasControl(s)) return std::nullopt;
+    return ExecArgument(s);
+}
+
 std::optional<std::string> DesktopLauncherText(std::string_view name, std::string_view program,
                                                std::string_view settingsFile) {
     if (HasControl(name) || HasControl(program) || HasControl(settingsFile)) return std::nullopt;

@@ -14,6 +14,10 @@ namespace qw::settings {
 std::optional<std::string> DesktopLauncherText(std::string_view name, std::string_view program,
                                                std::string_view settingsFile);
 
+// One argument of a desktop file's Exec line, quoted and escaped as the
+// file's value; nullopt when it holds a control character.
+std::optional<std::string> DesktopExecArgument(std::string_view s);
+
 // Writes "<desktop folder>/<name>.desktop" for the program of `dirs`. Never
 // replaces an existing file. On failure returns false and sets `message`.
 bool CreateDesktopLauncher(const platform::ProgramDirs& dirs, std::string_view name,

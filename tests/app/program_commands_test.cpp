@@ -357,3 +357,37 @@ TEST_F(App, AltAAbortsADial) {
     app->Interpreter().Execute("DIAL 5551234");
     EXPECT_EQ(dials, 2);
 }
+
+// KEEP writes the screen into the output file; CLOSEO names it in
+// QUL_LAST_RECD; a printer file is held to the download lock like any other.
+TEST_F(App, KeepAndTheDownloadLock) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qw-keep-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "lock");
+    window.drawsStatus = true;
+    command::Interpreter& i = app->Interpreter();
+    i.Execute("KEEP");
+    EXPECT_EQ(dialogs.shown.back(), "QuillWin: NO OUTPUT FILE OPEN");
+
+    Host("\x1b[2;1Habc\x1b[3;1Hd\xe9" "f");  // Latin-1 from the host, UTF-8 in the file
+    i.Execute("OPENO " + (dir / "Screen.txt").string());
+    i.Execute("KEEP 1 3 2 3");
+    i.Execute("KEEP/N 1 2 2 3");
+    i.Execute("CLOSEO");
+    i.Execute("ENV/S QUL_LAST_RECD");
+    EXPECT_EQ(i.State().lineReply, (dir / "Screen.txt").string());
+    std::ifstream in(dir / "Screen.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc\r\nd\xc3\xa9" "f\r\nabd\xc3\xa9");
+
+    i.Execute("DOWNLOAD-LOCK " + (dir / "lock").string());
+    i.Execute("PRINTTOFILE " + (dir / "print.txt").string());
+    EXPECT_FALSE(i.State().ok);
+    ASSERT_FALSE(window.status.empty());
+    EXPECT_EQ(window.status.back(), "OUTPUT FILES ALLOWED ONLY IN: " + fs::canonical(dir / "lock").string());
+    i.Execute("PRINTTOFILE print.txt");
+    EXPECT_TRUE(i.State().ok);
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kPrintFileName), (dir / "lock" / "print.txt").string());
+    i.Execute("DOWNLOAD-LOCK");
+    fs::remove_all(dir);
+}
