@@ -54,6 +54,24 @@ TEST(FeedbackStream, KnownAnswersAndInverse) {
     }
 }
 
+// The block under the stream, against RFC 2144 appendix B.1: with the
+// vector's plaintext as IV, CFB turns eight zero bytes into E(plaintext).
+TEST(FeedbackStream, Rfc2144BlockVectors) {
+    const Bytes key = Hex("0123456712345678234567893456789A"), block = Hex("0123456789ABCDEF");
+    struct Case {
+        size_t keyLen;
+        const char* cipher;
+    } cases[] = {{16, "238B4FE5847E44B2"}, {10, "EB6A711A2C02271B"}, {5, "7AC816D16E9B302E"}};
+    for (const Case& k : cases) {
+        FeedbackStream enc(FeedbackStream::kCfb);
+        enc.SetVector(block.data());
+        enc.SetKey(key.data(), k.keyLen);
+        Bytes data(8, 0);
+        enc.Encrypt(data.data(), data.size());
+        EXPECT_EQ(data, Hex(k.cipher)) << k.keyLen;
+    }
+}
+
 TEST(Srp, Rfc5054VerifierAndInterleave) {
     const Bytes salt = Hex("BEB25379D1A8581EB5A727673A2441EE");
     const Bytes x = SrpX(salt, "alice", "password123");
