@@ -39,6 +39,17 @@ struct CommSession {
         return true;
     }
 
+    // Runs turns until `done` holds.
+    template <class Done>
+    bool WaitUntil(Done done, int timeoutMs = 10000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Turn();
+        }
+        return true;
+    }
+
     // Runs turns until the link has closed.
     bool WaitClosed(int timeoutMs = 10000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

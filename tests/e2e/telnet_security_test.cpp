@@ -67,8 +67,7 @@ TEST(TelnetSecurityE2E, WrongServerProofFailsAndRequiredRefusesToSend) {
     SecureSession s("127.0.0.1:" + std::to_string(server.port), 2, 1);
     s.dialogs.secrets.push_back("password123");
     ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
-    for (int i = 0; i < 100 && s.dialogs.shown.empty(); ++i) s.Turn();
-    ASSERT_FALSE(s.dialogs.shown.empty()) << s.c.traceText;
+    ASSERT_TRUE(s.WaitUntil([&] { return !s.dialogs.shown.empty(); })) << s.c.traceText;
     EXPECT_NE(s.dialogs.shown[0].find("SRP authentication failed"), std::string::npos);
     EXPECT_FALSE(s.sec.Accepted());
     EXPECT_FALSE(comm::SendString(s.c, "password\r"));
