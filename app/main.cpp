@@ -1,7 +1,6 @@
 // The quillwin executable: reads the command line, picks the front end (the
 // Qt window, the console or the windowless port) and hands it to the
 // composition root (app/application.h), which wires the rest.
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -84,7 +83,7 @@ int RunProgram(int argc, char** argv, int& endSignal) {
         std::string why;
         window = platform::qt::TerminalWindowApp::Create(argc, argv, display::DisplaySettings{}, why);
         if (window && window->EndThisInstance()) return 0;
-        if (!window && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        if (!window && platform::StandardStreamsAreTerminal()) {
             std::string consoleWhy;
             console = platform::console::ConsoleFrontEnd::Open(pump, consoleWhy);
             if (!console) why += "; " + consoleWhy;

@@ -3,11 +3,6 @@
 // taken through Interpreter::FileToChange, which holds the host's rule and
 // the download lock; a file only read is taken through FileToSend.
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -66,10 +61,7 @@ std::optional<std::string> Changeable(Interpreter& interp, Invocation& inv, cons
     return std::nullopt;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& path) { return platform::PathExists(path); }
 
 // OPENO and OPENE (step by step as the output file's rules give them).
 void OpenOutput(Interpreter& interp, Invocation& inv, bool append, bool fresh) {
@@ -115,7 +107,7 @@ void DoDelete(Interpreter& interp, Invocation& inv, bool message) {
     if (name.empty() || !args.AtEnd()) return inv.Invalid();
     const std::optional<std::string> path = Changeable(interp, inv, Existing(interp, inv, name));
     if (!path) return;
-    if (::unlink(path->c_str()) == 0) return Done(interp, inv);
+    if (platform::RemoveFile(*path) == 0) return Done(interp, inv);
     Fail(interp, inv, "01", message ? "UNABLE TO DELETE: " + name : std::string());
 }
 
@@ -131,9 +123,9 @@ void DoRename(Interpreter& interp, Invocation& inv) {
     if (Exists(*target)) return Fail(interp, inv, "01", "FILE EXISTS:" + to);
     // The new name is taken only while it is free: a file made there since
     // the check is never replaced.
-    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
-        return Done(interp, inv);
-    Fail(interp, inv, "01", errno == EEXIST ? "FILE EXISTS:" + to : std::string("DISK ERROR ON: RENAME"));
+    const int err = platform::RenameNoReplace(*source, *target);
+    if (err == 0) return Done(interp, inv);
+    Fail(interp, inv, "01", err == EEXIST ? "FILE EXISTS:" + to : std::string("DISK ERROR ON: RENAME"));
 }
 
 // COPY from to: the source is read as a file that goes out; the copy is
@@ -175,7 +167,7 @@ void DoMkdir(Interpreter& interp, Invocation& inv) {
     if (name.empty() || !args.AtEnd()) return inv.Invalid();
     const std::optional<std::string> path = Changeable(interp, inv, name);
     if (!path) return;
-    if (::mkdir(path->c_str(), 0755) == 0) return Done(interp, inv);
+    if (platform::MakeDirectory(*path) == 0) return Done(interp, inv);
     Fail(interp, inv, "01", "CAN'T MAKE DIRECTORY");
 }
 
@@ -184,7 +176,7 @@ void DoCd(Interpreter& interp, Invocation& inv) {
     const std::string name = args.NextWord();
     if (name.empty() || !args.AtEnd()) return inv.Invalid();
     const std::string dir = Existing(interp, inv, name);
-    if (::chdir(platform::NormalizeSeparators(dir).c_str()) != 0)
+    if (platform::ChangeDirectory(platform::NormalizeSeparators(dir)) != 0)
         Fail(interp, inv, "01", "FILE OR SUBDIRECTORY ERROR");
 }
 

@@ -1,7 +1,5 @@
 #include "command/interpreter.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "command/host_files.h"
@@ -111,8 +109,7 @@ namespace {
 bool StaysInside(const std::string& path, const std::string& dir) {
     auto folder = platform::RealPath(platform::DirName(path));
     if (!folder || !platform::IsWithin(*folder, dir)) return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (!platform::IsSymbolicLink(path)) return true;
     auto target = platform::RealPath(path);
     return target && platform::IsWithin(*target, dir);
 }

@@ -3,11 +3,6 @@
 // substituted on its own, so a substituted value (screen text, a title the
 // host set, a file name a peer chose) is one argument, never shell syntax.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +10,8 @@
 #include "command/interpreter.h"
 #include "command/text.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "settings/desktop_launcher.h"
-
-extern char** environ;
 
 namespace qw::command {
 namespace {
@@ -41,24 +35,17 @@ std::optional<std::vector<std::string>> ProgramLine(Interpreter& interp, Invocat
     return argv;
 }
 
-// Starts the program; its process id, or the negative error number.
-long Start(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int err = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-    return err == 0 ? long(pid) : -long(err);
-}
+using platform::StartProgram;
 
 // Waits for the program, keeping the program answering; its exit code.
 int WaitFor(Interpreter& interp, int pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    int code = 0;
+    platform::ProgramState state;
+    while ((state = platform::PollProgram(pid, code)) == platform::ProgramState::kRunning) {
         if (interp.whileWaiting) interp.whileWaiting();
-        else ::usleep(10000);
+        else platform::SleepMillis(10);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return state == platform::ProgramState::kEnded ? code : 0;
 }
 
 void ReportStartError(Interpreter& interp, Invocation& inv, int err, const std::string& program) {
@@ -78,7 +65,7 @@ void DoRun(Interpreter& interp, Invocation& inv, bool wait, int prompt) {
     const std::optional<std::vector<std::string>> argv = ProgramLine(interp, inv);
     if (!argv) return inv.Invalid();
     ChildPrograms& children = interp.State().children;
-    const long pid = Start(*argv);
+    const long pid = StartProgram(*argv);
     if (pid < 0) return ReportStartError(interp, inv, int(-pid), (*argv)[0]);
     children.last = int(pid);
     if (!wait) {
@@ -97,7 +84,7 @@ void DoKill(Interpreter& interp, Invocation& inv) {
     if (!inv.args.AtEnd()) return inv.Invalid();
     ChildPrograms& children = interp.State().children;
     ReapChildren(children);
-    if (children.last <= 0 || ::kill(children.last, SIGTERM) != 0) return interp.Failed(inv);
+    if (!platform::EndProgram(children.last)) return interp.Failed(inv);
     children.last = 0;
 }
 
@@ -106,7 +93,7 @@ void DoKill(Interpreter& interp, Invocation& inv) {
 void DoWinStart(Interpreter& interp, Invocation& inv) {
     const std::string document = interp.Substitute(inv, inv.args.NextWord());
     if (document.empty() || !inv.args.AtEnd()) return inv.Invalid();
-    const long pid = Start({"xdg-open", document});
+    const long pid = StartProgram({"xdg-open", document});
     if (pid < 0) return interp.Failed(inv);
     interp.State().children.running.push_back(int(pid));
 }
@@ -127,7 +114,7 @@ void DoRegTelnet(Interpreter& interp, Invocation& inv) {
     else return interp.Failed(inv);
     const std::string file = platform::JoinPath(apps, kUrlHandlerFile);
     if (reset) {
-        if (::unlink(file.c_str()) != 0 && errno != ENOENT) interp.Failed(inv);
+        if (const int err = platform::RemoveFile(file); err != 0 && err != ENOENT) interp.Failed(inv);
         return;
     }
     const std::optional<std::string> self = platform::RealPath("/proc/self/exe");
@@ -137,7 +124,7 @@ void DoRegTelnet(Interpreter& interp, Invocation& inv) {
                              "Comment=Opens telnet, ssh and rlogin links\nExec=" + *exec +
                              " %u\nNoDisplay=true\nTerminal=false\nMimeType=" + kUrlSchemes + "\n";
     if (!platform::WriteFileAtomic(file, std::vector<uint8_t>(text.begin(), text.end()))) return interp.Failed(inv);
-    const long pid = Start({"xdg-mime", "default", kUrlHandlerFile, "x-scheme-handler/telnet", "x-scheme-handler/ssh",
+    const long pid = StartProgram({"xdg-mime", "default", kUrlHandlerFile, "x-scheme-handler/telnet", "x-scheme-handler/ssh",
                             "x-scheme-handler/rlogin"});
     if (pid < 0 || WaitFor(interp, int(pid)) != 0) interp.Failed(inv);
 }
@@ -146,10 +133,10 @@ void DoRegTelnet(Interpreter& interp, Invocation& inv) {
 
 void ReapChildren(ChildPrograms& children) {
     std::erase_if(children.running, [&](int pid) {
-        int status = 0;
-        const int r = ::waitpid(pid, &status, WNOHANG);
-        if (r == 0) return false;
-        if (r == pid) children.lastExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        int code = 0;
+        const platform::ProgramState state = platform::PollProgram(pid, code);
+        if (state == platform::ProgramState::kRunning) return false;
+        if (state == platform::ProgramState::kEnded) children.lastExitCode = code;
         if (pid == children.last) children.last = 0;
         return true;
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -78,6 +79,24 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data,
                      unsigned mode = 0644);
 bool MakeDirectories(const std::string& path);
 
+// Anything at the path, a dangling symbolic link included.
+bool PathExists(const std::string& path);
+bool IsSymbolicLink(const std::string& path);
+// Each returns 0, or the errno of the failure.
+int RemoveFile(const std::string& path);
+int MakeDirectory(const std::string& path);
+int ChangeDirectory(const std::string& path);
+// Renames only while `to` is free: a file made there meanwhile is never
+// replaced (EEXIST).
+int RenameNoReplace(const std::string& from, const std::string& to);
+
+// A regular file opened for writing, never a device or a pipe (EINVAL), and
+// without waiting for a pipe's reader. kCreate refuses an existing name
+// (EEXIST), kReplace empties it, kAppend adds to it; each makes a missing
+// file. Null with the errno in `error` on failure.
+enum class OutputMode { kCreate, kReplace, kAppend };
+std::FILE* OpenRegularFileForWriting(const std::string& path, OutputMode mode, int& error);
+
 // A file written in pieces: they go to a temporary file beside it, which
 // takes the file's place once, when it is finished. Each piece costs only its
 // own bytes, and what was at the path stays whole until then.
@@ -108,6 +127,9 @@ private:
     std::string temp_;
     std::size_t size_ = 0;
 };
+
+// Standard input and output are both a terminal (a person may sit there).
+bool StandardStreamsAreTerminal();
 
 // Text for the program's console output (stderr).
 void ConsoleWrite(std::string_view text);
