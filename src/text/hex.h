@@ -3,6 +3,7 @@
 // case in.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qw::text {
 
@@ -20,6 +21,17 @@ constexpr int HexDigitValue(uint8_t c) {
 inline void AppendHexByte(std::string& out, uint8_t b) {
     out += kHexDigits[b >> 4];
     out += kHexDigits[b & 15];
+}
+
+// The bytes as two-digit groups with a blank between ("1B 5B 4D"), as
+// traces and tests show them.
+inline std::string HexGroups(std::string_view bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (!out.empty()) out += ' ';
+        AppendHexByte(out, b);
+    }
+    return out;
 }
 
 }  // namespace qw::text

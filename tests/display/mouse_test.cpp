@@ -2,6 +2,8 @@
 // selection's shapes, copies and pastes.
 #include <gtest/gtest.h>
 
+#include "text/hex.h"
+
 #include <string>
 #include <vector>
 
@@ -14,15 +16,7 @@
 namespace qw::display {
 namespace {
 
-std::string Hex(std::string_view bytes) {
-    std::string out;
-    char buf[4];
-    for (unsigned char b : bytes) {
-        snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", b);
-        out += buf;
-    }
-    return out;
-}
+std::string Hex(std::string_view bytes) { return text::HexGroups(bytes); }
 
 // ---- screen text ----
 

@@ -3,21 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "text/hex.h"
+
 #include <cstdio>
 #include <string>
 
 namespace qw::engine {
 namespace {
 
-std::string Hex(std::string_view bytes) {
-    std::string out;
-    char buf[4];
-    for (unsigned char b : bytes) {
-        snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", b);
-        out += buf;
-    }
-    return out;
-}
+std::string Hex(std::string_view bytes) { return text::HexGroups(bytes); }
 
 TEST(MouseReports, OwnModeEnablesAndBytes) {
     struct Case {
