@@ -42,6 +42,20 @@ public:
         (void)caption, (void)fileType, (void)pattern, (void)proposed;
         return std::nullopt;
     }
+    // The open-file dialog: the same arguments, for a file that must exist;
+    // `proposed` may name a folder to start in.
+    virtual std::optional<std::string> AskOpenFileName(std::string_view caption,
+                                                       std::string_view fileType,
+                                                       std::string_view pattern,
+                                                       std::string_view proposed) {
+        (void)caption, (void)fileType, (void)pattern, (void)proposed;
+        return std::nullopt;
+    }
+    // The folder browser; nullopt on Cancel.
+    virtual std::optional<std::string> AskFolder(std::string_view caption, std::string_view proposed) {
+        (void)caption, (void)proposed;
+        return std::nullopt;
+    }
     // Asks for a line of text with `prompt`, offering `proposed`; nullopt on
     // Cancel.
     virtual std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,

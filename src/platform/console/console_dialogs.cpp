@@ -229,6 +229,12 @@ std::optional<std::string> BoxDialogs::AskSaveFileName(std::string_view caption,
     return name;
 }
 
+std::optional<std::string> BoxDialogs::AskFolder(std::string_view caption, std::string_view proposed) {
+    std::optional<std::string> name = AskLine(caption, "Folder:", proposed, false);
+    if (name && name->empty()) return std::nullopt;
+    return name;
+}
+
 std::optional<std::string> BoxDialogs::AskText(std::string_view caption, std::string_view prompt,
                                                    std::string_view proposed) {
     return AskLine(caption, prompt, proposed, false);

@@ -34,6 +34,14 @@ public:
     std::optional<std::string> AskSaveFileName(std::string_view caption, std::string_view fileType,
                                                std::string_view pattern,
                                                std::string_view proposed) override;
+    std::optional<std::string> AskOpenFileName(std::string_view caption, std::string_view fileType,
+                                               std::string_view pattern,
+                                               std::string_view proposed) override {
+        return AskSaveFileName(caption, fileType, pattern, proposed);
+    }
+    std::optional<std::string> AskFolder(std::string_view caption, std::string_view proposed) override {
+        return AskSaveFileName(caption, {}, {}, proposed);
+    }
     std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
                                        std::string_view proposed) override;
     std::optional<std::string> AskSecret(std::string_view, std::string_view) override {
@@ -44,7 +52,7 @@ public:
     }
 
     std::deque<int> answers;
-    std::deque<std::string> fileNames;  // answers of the save-file dialog; empty refuses
+    std::deque<std::string> fileNames;  // answers of the file and folder dialogs; empty refuses
     std::deque<std::string> texts;      // answers of AskText; empty refuses
     std::deque<std::string> secrets;    // answers of AskSecret; empty refuses
     std::vector<std::string> shown;  // "caption: text" of every message and question

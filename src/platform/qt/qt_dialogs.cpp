@@ -85,6 +85,20 @@ std::optional<std::string> QtDialogs::AskSaveFileName(std::string_view caption, 
     return chosen.toStdString();
 }
 
+std::optional<std::string> QtDialogs::AskOpenFileName(std::string_view caption, std::string_view fileType,
+                                                      std::string_view pattern, std::string_view proposed) {
+    QString filter = Q(fileType) + " (" + Q(pattern) + ")";
+    QString chosen = QFileDialog::getOpenFileName(static_cast<QWidget*>(parent), Q(caption), Q(proposed), filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+std::optional<std::string> QtDialogs::AskFolder(std::string_view caption, std::string_view proposed) {
+    QString chosen = QFileDialog::getExistingDirectory(static_cast<QWidget*>(parent), Q(caption), Q(proposed));
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
 std::optional<std::string> QtDialogs::AskText(std::string_view caption, std::string_view prompt,
                                               std::string_view proposed) {
     bool ok = false;

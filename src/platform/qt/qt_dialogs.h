@@ -14,6 +14,9 @@ public:
             const std::vector<std::string>& answers) override;
     int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;
     int Choose(const ListChoice& choice) override;
+    std::optional<std::string> AskOpenFileName(std::string_view caption, std::string_view fileType,
+                                               std::string_view pattern, std::string_view proposed) override;
+    std::optional<std::string> AskFolder(std::string_view caption, std::string_view proposed) override;
     std::optional<std::string> AskSaveFileName(std::string_view caption, std::string_view fileType,
                                                std::string_view pattern, std::string_view proposed) override;
     std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
