@@ -265,6 +265,7 @@ bool Application::Events::PrintablesWanted() const {
 }
 
 void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {
+    if (app->menus_.Accelerator(key)) return;
     keyboard::TranslateKeyEvent(app->keyboardPort_.Translator(), key);
 }
 
@@ -309,6 +310,7 @@ WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePi
     case 10: return WindowMouseAction::Copy;
     case 11: return WindowMouseAction::Paste;
     case 12: return WindowMouseAction::CopyAndPaste;
+    case 7: return WindowMouseAction::PopupMenu;
     case 0:
         if (slot == MouseSlot::MiddleClick) return WindowMouseAction::PasteSelection;
         break;
@@ -505,6 +507,7 @@ int Application::Run(const StartupOptions& options) {
     // during start-up ends with it (WireConnection).
     if (options_.exitAfterSeconds > 0)
         runLimit_ = program_.Clock().After(uint64_t(options_.exitAfterSeconds * 18.2 + 0.5));
+    menus_.Install(options.menuMask);
     if (!program_.Start(options, dirs_)) return program_.State().exitCode;
     settings_.StartupDone();
     program_.State().exitAfter = runLimit_;

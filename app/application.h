@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/host_function_ports.h"
+#include "app/menu_commands.h"
 #include "charset/charset_state.h"
 #include "comm/connection.h"
 #include "telnetsec/telnet_security.h"
@@ -83,7 +84,10 @@ public:
     // The frames of text the host sends after DC2, with RECEIVE's options.
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
 
+    MenuCommands& Menus() { return menus_; }
+
 private:
+    friend class MenuCommands;
     void WireKeyboard();
     void WireInterpreter();
     void LoadKeysFile();
@@ -178,7 +182,11 @@ private:
         bool PrintablesWanted() const override;
         void ReceivedPrintable(char c) override { app->program_.OnReceivedPrintable(c); }
         void RoomChanged(int columns, int rows) override;
+        void MenuChosen(int id) override { app->menus_.Choose(id); }
+        void MenuOpening(bool atTop) override { app->menus_.Opening(atTop); }
+        void MousePopup(const std::u16string& word) override { app->menus_.Popup(word); }
     } events_;
+    MenuCommands menus_{*this};
 };
 
 }  // namespace qw::core

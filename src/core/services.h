@@ -11,6 +11,7 @@
 
 #include "core/startup_options.h"
 #include "engine/mouse_reports.h"
+#include "settings/menus.h"
 #include "settings/settings_record.h"
 
 namespace qw::keyboard {
@@ -172,7 +173,7 @@ enum class MouseSlot { LeftDouble, RightClick, RightDouble, MiddleClick, MiddleD
 
 // What the window does itself after a mouse action.
 // PasteSelection: the desktop's middle-button paste, where no action is set.
-enum class WindowMouseAction { None, Copy, Paste, CopyAndPaste, OpenUrl, PasteSelection };
+enum class WindowMouseAction { None, Copy, Paste, CopyAndPaste, OpenUrl, PasteSelection, PopupMenu };
 
 // What a front end hands the program: the user's keys and mouse, pastes, and
 // the request to close the window.
@@ -196,6 +197,12 @@ public:
     // terminal around the program was resized); the screen follows when its
     // size is left free by the settings.
     virtual void RoomChanged(int columns, int rows) { (void)columns, (void)rows; }
+    // A menu item or accelerator was chosen; a menu is about to open (atTop:
+    // the window is pumped from the main loop, not from a nested loop); the
+    // mouse asked for the pop-up menu with `word` under it.
+    virtual void MenuChosen(int id) { (void)id; }
+    virtual void MenuOpening(bool atTop) { (void)atTop; }
+    virtual void MousePopup(const std::u16string& word) { (void)word; }
 };
 
 // The front end: a window, or the stand-in of a run without one. The main
@@ -226,6 +233,17 @@ public:
     // The FONT command: a window with screen fonts takes the words; false
     // when they name no font it has.
     virtual bool HasScreenFonts() const { return false; }
+    // The menu bar (empty: none), the looks of its items before it opens,
+    // and the mouse pop-up menu at the mouse (the item chosen, or 0).
+    virtual void SetMenus(const settings::Menu& menu) { (void)menu; }
+    virtual void ShowMenuLooks(const settings::MenuLooks& looks) { (void)looks; }
+    virtual int PopupMenu(const settings::Menu& menu, const settings::MenuLooks& looks) {
+        (void)menu, (void)looks;
+        return 0;
+    }
+    // A menu item the window carries out itself (copy, paste, zoom, the
+    // screen font); false when this front end cannot.
+    virtual bool WindowAction(settings::MenuAction action) { (void)action; return false; }
     virtual bool SetScreenFont(const std::vector<std::string>& words) { (void)words; return false; }
 
     // A window that draws its own status line takes the status texts;

@@ -93,6 +93,7 @@ void WindowMouse::Act(MouseSlot slot, display::CellPos cell) {
         PasteFrom(platform::ClipboardKind::Clipboard);
         break;
     case WindowMouseAction::PasteSelection: PasteFrom(platform::ClipboardKind::PrimarySelection); break;
+    case WindowMouseAction::PopupMenu: events_->MousePopup(picks.url); break;
     case WindowMouseAction::OpenUrl: {
         const auto url = display::UrlToOpen(picks.url);
         std::string error;

@@ -104,6 +104,9 @@ public:
     }
     // The bell, performed elsewhere (the program's screen).
     std::function<void(Interpreter&, int)> bell;
+    // The screen's text to the print stream (the host's print-screen and
+    // the menu's Print Screen).
+    void PrintScreen(Interpreter& in);
 
 private:
     struct PendingToken {
@@ -129,7 +132,6 @@ private:
     void AuxToken(Interpreter& in, Token token, const ScanMatch& m);
     void HostCommand(Interpreter& in, uint8_t introducer);
     void Passthrough(Interpreter& in, std::string_view stop, std::string_view firstData = {});
-    void PrintScreen(Interpreter& in);
     void KermitStart(Interpreter& in);
     void CanDetect(Interpreter& in);
     void StartTransfer(Interpreter& in, HostTransfer kind);

@@ -420,8 +420,13 @@ MenuOutcome MenuCommand(int id, Record& r, const MenuFacts& f, platform::Dialogs
     case 125: return Direct(MenuAction::SaveSettingsAs);
     case 110: return OpenThenCommand(dialogs, "Open Keys File", "Keys files", "*.KYS", f.keysFile, "READ");
     case 112: return OpenThenCommand(dialogs, "Merge Keys File", "Keys files", "*.KYS", f.keysFile, "MERGE");
-    case 111: return Direct(MenuAction::SaveKeys);
-    case 126: return Direct(MenuAction::SaveKeysAs);
+    case 111:
+        if (f.keysFileCurrent) return Command("SAVE");
+        [[fallthrough]];
+    case 126: {
+        auto name = dialogs.AskSaveFileName("Save Keys File", "Keys files", "*.KYS", f.keysFile);
+        return name ? Command("SAVE " + Quoted(*name)) : MenuOutcome{};
+    }
     case 113: return Direct(MenuAction::PrinterSetup);
     case 117: return Direct(MenuAction::PrinterFont);
     case 122: Toggle(r, kPrintWizard); return Direct(MenuAction::SettingsChanged);

@@ -114,8 +114,6 @@ enum class MenuAction {
     Paste,
     SaveSettings,
     SaveSettingsAs,
-    SaveKeys,
-    SaveKeysAs,
     PrinterSetup,
     PrinterFont,
     PrintScreen,

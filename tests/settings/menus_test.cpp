@@ -33,6 +33,7 @@ TEST(Menus, ItemsBecomeTheirCommands) {
         {102, [](Fixture& x) { x.f.inputFile = "/tmp/in.txt"; }, "CLOSEI"},
         {203, [](Fixture& x) { x.f.outputFile = "o"; }, "KEEP"},
         {116, nullptr, "EJECT"},
+        {111, nullptr, "SAVE"},
         {115, [](Fixture& x) { Set(x.r, kAllowQuit, true); }, "END"},
         {3071, nullptr, "jump off"},
         {3073, nullptr, "jump fast"},
@@ -101,6 +102,7 @@ TEST(Menus, ItemsThatAskFirst) {
         {605, {"/dl"}, {}, {0}, "DOWNLOAD-LOCK \"/dl\""},
         {605, {"/dl"}, {}, {1}, "DOWNLOAD-DIR \"/dl\""},
         {3130, {}, {"14x8"}, {}, "font 14x8"},
+        {126, {"/k/new.kys"}, {}, {}, "SAVE \"/k/new.kys\""},
     };
     for (const auto& c : cases) {
         Fixture x;

@@ -10,7 +10,10 @@
 #include <QInputMethodEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <utility>
+
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QIcon>
@@ -149,6 +152,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     QScrollBar* vbar = nullptr;
     QMenuBar* menu = nullptr;
     std::map<int, QAction*> menuActions;
+    bool pumpedFromMainLoop = true;
     QTimer cursorTimer, blinkTimer, waitTimer;
     uint64_t delivered = 0;
     bool wasMaximized = false;
@@ -786,19 +790,21 @@ bool TerminalWindowApp::EditColours(display::ColourSettings& colours,
 
 namespace {
 
-void AddItems(TerminalWindowApp& app, QMenu* menu, const std::vector<TerminalWindowApp::MenuItem>& items,
-              std::map<int, QAction*>& actions) {
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [&app] {
-        if (app.onMenuOpen) app.onMenuOpen();
-    });
+// A caption as Qt shows it: the accelerator hint after a tab, right-aligned.
+QString MenuText(const std::string& caption) {
+    std::string text = caption;
+    std::replace(text.begin(), text.end(), settings::kHintMark, '\t');
+    return QString::fromStdString(text);
+}
+
+void AddItems(TerminalWindowApp& app, QMenu* menu, const settings::Menu& items, std::map<int, QAction*>& actions) {
     for (const auto& item : items) {
-        if (item.text.empty()) {
+        if (item.IsSeparator()) {
             menu->addSeparator();
-        } else if (!item.items.empty()) {
-            AddItems(app, menu->addMenu(QString::fromStdString(item.text)), item.items, actions);
+        } else if (item.IsSubmenu()) {
+            AddItems(app, menu->addMenu(MenuText(item.caption)), item.items, actions);
         } else {
-            QAction* a = menu->addAction(QString::fromStdString(item.text));
-            a->setCheckable(item.checkable);
+            QAction* a = menu->addAction(MenuText(item.caption));
             const int id = item.id;
             QObject::connect(a, &QAction::triggered, menu, [&app, id] {
                 if (app.onMenuCommand) app.onMenuCommand(id);
@@ -808,14 +814,35 @@ void AddItems(TerminalWindowApp& app, QMenu* menu, const std::vector<TerminalWin
     }
 }
 
+void ApplyLooks(const settings::MenuLooks& looks, const std::map<int, QAction*>& actions) {
+    for (const auto& [id, look] : looks) {
+        auto it = actions.find(id);
+        if (it == actions.end()) continue;
+        QAction* a = it->second;
+        a->setEnabled(look.enabled);
+        // Only the items that carry a check mark now show one.
+        a->setCheckable(look.checked);
+        a->setChecked(look.checked);
+        if (!look.caption.empty()) a->setText(MenuText(look.caption));
+    }
+}
+
 }  // namespace
 
-void TerminalWindowApp::SetMenuBar(const std::vector<MenuItem>& menus) {
+void TerminalWindowApp::SetMenus(const settings::Menu& menus) {
     Impl& m = *impl_;
     m.menu->clear();
     m.menuActions.clear();
     for (const auto& top : menus) {
-        QMenu* menu = m.menu->addMenu(QString::fromStdString(top.text));
+        if (!top.IsSubmenu()) continue;
+        // No mnemonics on the bar itself: Alt with a letter belongs to the
+        // terminal (the program's own Alt keys, Meta for the host).
+        QString title = MenuText(top.caption);
+        title.remove('&');
+        QMenu* menu = m.menu->addMenu(title);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this] {
+            if (onMenuOpen) onMenuOpen(impl_->pumpedFromMainLoop);
+        });
         AddItems(*this, menu, top.items, m.menuActions);
     }
     const bool show = !menus.empty();
@@ -825,11 +852,37 @@ void TerminalWindowApp::SetMenuBar(const std::vector<MenuItem>& menus) {
     }
 }
 
-void TerminalWindowApp::SetMenuItemState(int id, bool enabled, bool checked) {
-    auto it = impl_->menuActions.find(id);
-    if (it == impl_->menuActions.end()) return;
-    it->second->setEnabled(enabled);
-    if (it->second->isCheckable()) it->second->setChecked(checked);
+void TerminalWindowApp::ShowMenuLooks(const settings::MenuLooks& looks) { ApplyLooks(looks, impl_->menuActions); }
+
+int TerminalWindowApp::PopupMenu(const settings::Menu& items, const settings::MenuLooks& looks) {
+    QMenu popup(impl_->top);
+    std::map<int, QAction*> actions;
+    int chosen = 0;
+    // The pop-up answers with the item; nothing reaches onMenuCommand.
+    auto hook = std::exchange(onMenuCommand, [&chosen](int id) { chosen = id; });
+    AddItems(*this, &popup, items, actions);
+    ApplyLooks(looks, actions);
+    popup.exec(QCursor::pos());
+    onMenuCommand = std::move(hook);
+    return chosen;
+}
+
+bool TerminalWindowApp::WindowAction(settings::MenuAction action) {
+    using settings::MenuAction;
+    Impl& m = *impl_;
+    switch (action) {
+    case MenuAction::Copy: m.mouse.CopyToClipboard(); return true;
+    case MenuAction::Paste: m.mouse.PasteFrom(platform::ClipboardKind::Clipboard); return true;
+    case MenuAction::CopyAndPaste:
+        m.mouse.CopyToClipboard();
+        m.mouse.PasteFrom(platform::ClipboardKind::Clipboard);
+        return true;
+    case MenuAction::Zoom:
+        if (m.IsMaximized()) m.Restore();
+        else m.Maximize();
+        return true;
+    default: return false;
+    }
 }
 
 bool TerminalWindowApp::Closed() const { return impl_->closed; }
@@ -843,7 +896,10 @@ bool TerminalWindowApp::ScreenPixels(int& width, int& height) const {
 }
 
 bool TerminalWindowApp::Create(const core::StartupOptions&) { return true; }  // made before the program
-void TerminalWindowApp::Pump(bool) { impl_->PumpPending(); }
+void TerminalWindowApp::Pump(bool fromMainLoop) {
+    impl_->pumpedFromMainLoop = fromMainLoop;
+    impl_->PumpPending();
+}
 void TerminalWindowApp::WaitForEvents(int timeoutMs) { impl_->WaitForEvents(timeoutMs); }
 void TerminalWindowApp::Message(std::string_view text) { impl_->dialogs.Message("QuillWin", text); }
 
@@ -852,6 +908,8 @@ void TerminalWindowApp::Attach(core::WindowEvents& events) {
         if (press) events.KeyPressed(key);
     };
     onCloseRequest = [&events] { return events.CloseRequested(); };
+    onMenuCommand = [&events](int id) { events.MenuChosen(id); };
+    onMenuOpen = [&events](bool atTop) { events.MenuOpening(atTop); };
     impl_->mouse.Attach(&events);
 }
 

@@ -85,16 +85,12 @@ public:
     // true is returned. `convert` re-encodes a colour table between modes.
     bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert);
 
-    // The menu bar: each item's id goes to onMenuCommand; "&" marks the
-    // mnemonic; an item with items is a submenu; an empty text a separator.
-    struct MenuItem {
-        int id = 0;
-        std::string text;
-        std::vector<MenuItem> items;
-        bool checkable = false;
-    };
-    void SetMenuBar(const std::vector<MenuItem>& menus);
-    void SetMenuItemState(int id, bool enabled, bool checked);
+    // The menus: each item's id goes to onMenuCommand; before a menu opens
+    // onMenuOpen is called (it hands the looks back through ShowMenuLooks).
+    void SetMenus(const settings::Menu& menu) override;
+    void ShowMenuLooks(const settings::MenuLooks& looks) override;
+    int PopupMenu(const settings::Menu& menu, const settings::MenuLooks& looks) override;
+    bool WindowAction(settings::MenuAction action) override;
 
     bool Closed() const override;
     bool ScreenPixels(int& width, int& height) const override;
@@ -136,8 +132,8 @@ public:
     std::function<void(const keyboard::KeyEvent& key, bool press)> onKey;
     std::function<void(const WindowMouseEvent&)> onMouse;
     std::function<void(int id)> onMenuCommand;
-    // A menu is about to open: the place to set its check marks.
-    std::function<void()> onMenuOpen;
+    // A menu is about to open (atTop: pumped from the main loop).
+    std::function<void(bool atTop)> onMenuOpen;
     // Asked when the user closes the window; false keeps it open.
     std::function<bool()> onCloseRequest;
 

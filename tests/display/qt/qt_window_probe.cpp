@@ -323,16 +323,20 @@ TEST(QtWindow, ShowsTheImageTitleAndStatusLine) {
     const int before = m.clientHeight;
     std::vector<int> chosen;
     win->onMenuCommand = [&](int id) { chosen.push_back(id); };
-    win->SetMenuBar({{0, "&File", {{115, "E&xit"}, {0, ""}, {0, "&Options", {{207, "&Gauge", {}, true}}}}}});
+    win->SetMenus({{0, "&File", {{115, "E&xit"}, {}, {0, "&Options", {{207, "&Gauge\bAlt+G"}}}}}});
     win->Flush();
     EXPECT_EQ(m.clientHeight, before);  // the window grew by the menu bar, the cells kept their room
-    win->SetMenuItemState(207, true, true);
+    win->ShowMenuLooks({{207, {true, true, {}}}, {115, {false, false, "Close x"}}});
     std::set<QAction*> actions;  // menus are top-level widgets too: each action once
     for (QWidget* top : QApplication::topLevelWidgets())
         for (QAction* a : top->findChildren<QAction*>()) actions.insert(a);
     for (QAction* a : actions) {
-        if (a->text() == "E&xit") a->trigger();
-        if (a->text() == "&Gauge") EXPECT_TRUE(a->isChecked());
+        if (a->text() == "Close x") {
+            EXPECT_FALSE(a->isEnabled());
+            a->setEnabled(true);
+            a->trigger();
+        }
+        if (a->text() == "&Gauge\tAlt+G") EXPECT_TRUE(a->isChecked());
     }
     EXPECT_EQ(chosen, std::vector<int>{115});
 

@@ -1,0 +1,150 @@
+#include "app/menu_commands.h"
+
+#include "app/application.h"
+#include "engine/terminal_types.h"
+#include "keyboard/key_codes.h"
+#include "keyboard/key_dispatch.h"
+#include "keyboard/keys_file.h"
+#include "quillwin/version.h"
+#include "settings/settings_file.h"
+#include "text/utf8.h"
+
+namespace qw::core {
+
+namespace {
+
+std::string KeysFileOf(std::string_view type) {
+    const engine::TerminalType* t = engine::FindTerminalType(type);
+    if (t && !t->keysFile.empty()) return std::string(t->keysFile);
+    return std::string(type) + ".KYS";
+}
+
+}  // namespace
+
+void MenuCommands::Install(int menuMask) {
+    kiosk_ = menuMask != kNormalMenus;
+    bar_ = kiosk_ ? settings::SmallMenu(menuMask) : settings::MainMenu();
+    app_.window_.SetMenus(bar_);
+}
+
+settings::MenuFacts MenuCommands::Facts() const {
+    Application& a = app_;
+    const settings::Record& r = a.settingsState_.record;
+    settings::MenuFacts f;
+    f.atTop = atTop_;
+    f.kiosk = kiosk_;
+    if (a.interp_.State().output.IsOpen()) f.outputFile = a.interp_.State().output.Path();
+    f.inputFile = a.textTransmitter_.Name();
+    f.pictureLoaded = !settings::Get(r, settings::kPictureFile).empty();
+    f.pasting = a.paste_.Active();
+    f.settingsFileCurrent = !a.settingsState_.fileName.empty();
+    f.keysFile = a.keyboard_.keysFileName;
+    f.keysFileCurrent = !f.keysFile.empty();
+    if (a.hostFunctions_) {
+        f.capturingToPrinter = a.hostFunctions_->capture.destination == 2;
+        f.capturingToFile = a.hostFunctions_->capture.destination == 3;
+    }
+    f.transmitSetUp = a.textTransmitter_.IsOpen();
+    f.transmitRunning = a.textTransmitter_.IsOpen() && a.textTransmitter_.options.on;
+    f.trailer = a.textTransmitter_.options.trailer;
+    f.recording = a.interp_.Recorder().Recording();
+    f.commTrace = a.link_.commDebug;
+    f.monitor = a.screen_->Engine().monitor;
+    f.columns = a.screen_->Screen().buf.columns;
+    f.height = a.screen_->Rows() + 1;
+    f.title = settings::Get(r, settings::kWindowTitle);
+    f.downloadDir = a.interp_.Facts().downloadDir ? a.interp_.Facts().downloadDir() : std::string();
+    f.programDir = a.dirs_.shareDir.empty() ? a.dirs_.programDir : a.dirs_.shareDir;
+    f.keysFileOf = KeysFileOf;
+    return f;
+}
+
+void MenuCommands::Opening(bool atTop) {
+    atTop_ = atTop;
+    app_.window_.ShowMenuLooks(settings::RefreshMenu(bar_, app_.settingsState_.record, Facts()));
+}
+
+void MenuCommands::Choose(int id, std::string_view word) {
+    Carry(settings::MenuCommand(id, app_.settingsState_.record, Facts(), *app_.platform_.dialogs, word));
+}
+
+void MenuCommands::Popup(const std::u16string& word) {
+    const std::string utf8 = text::Utf16ToUtf8(word);
+    const settings::MenuLooks looks =
+        settings::RefreshMouseMenu(bar_, app_.settingsState_.record, Facts(), utf8);
+    if (const int id = app_.window_.PopupMenu(settings::MouseMenu(), looks)) Choose(id, utf8);
+}
+
+bool MenuCommands::Accelerator(const keyboard::KeyEvent& key) {
+    if (!settings::Get(app_.settingsState_.record, settings::kAllowAccelerators)) return false;
+    using A = settings::Accelerator;
+    const int mods = (key.alt ? A::kAlt : 0) | (key.shift ? A::kShift : 0) | (key.ctrl ? A::kCtrl : 0);
+    if (!mods) return false;
+    std::string name = key.keysym == 0xFF63 ? "Insert" : "";  // XK_Insert
+    if (name.empty()) {
+        // The key's own character, whatever Shift and the layout made of it.
+        if (key.keysym >= 0x20 && key.keysym < 0x7F) name = std::string(1, char(key.keysym));
+        else return false;
+    }
+    const int id = settings::AcceleratorItem(settings::Accelerators(), mods, name);
+    if (!id || !settings::HasItem(bar_, id)) return false;
+    Choose(id);
+    return true;
+}
+
+void MenuCommands::PrintScreenText() {
+    if (app_.hostFunctions_) app_.hostFunctions_->Invoked().PrintScreen(app_.screen_->Engine());
+}
+
+void MenuCommands::Carry(const settings::MenuOutcome& out) {
+    using settings::MenuAction;
+    Application& a = app_;
+    platform::Dialogs& dialogs = *a.platform_.dialogs;
+    switch (out.action) {
+    case MenuAction::None: return;
+    case MenuAction::Command:
+        // Menu actions are commands, so a macro being recorded replays them.
+        if (a.interp_.Recorder().Recording()) a.interp_.Recorder().AppendCommand(out.command);
+        a.program_.SetPendingCommand(out.command);
+        if (!out.keysFile.empty()) {
+            keyboard::KeyboardState& kb = a.keyboard_;
+            if (!keyboard::LoadKeysFile(kb.map, kb.keysFileName, out.keysFile, true))
+                dialogs.Message("QuillWin", "UNABLE TO READ KEYFILE: " + out.keysFile);
+        }
+        return;
+    case MenuAction::Message: dialogs.Message("QuillWin", out.message); return;
+    case MenuAction::SettingsChanged: return;  // the subsystems read these settings as they go
+    case MenuAction::CaretChanged:
+    case MenuAction::FontsChanged:
+    case MenuAction::PictureChanged: a.window_.ApplySettings(a.settingsState_.record); return;
+    case MenuAction::SaveSettings:
+    case MenuAction::SaveSettingsAs:
+        settings::SaveSettings(a.settingsState_, dialogs, out.action == MenuAction::SaveSettingsAs);
+        return;
+    case MenuAction::PrintScreen:
+    case MenuAction::GraphicPrintScreen: PrintScreenText(); return;
+    case MenuAction::GrandAbort: keyboard::PumpKey(a.keyboard_, keyboard::key::kAltA, true); return;
+    case MenuAction::Unlock: keyboard::PumpKey(a.keyboard_, keyboard::key::kAltU, true); return;
+    case MenuAction::CommandPrompt:
+        if (a.interp_.Recorder().Recording()) a.interp_.Recorder().AppendFunctionKey();
+        keyboard::PumpKey(a.keyboard_, keyboard::key::kF6, true);
+        return;
+    case MenuAction::RunMacro: keyboard::PumpKey(a.keyboard_, keyboard::key::kF1, true); return;
+    case MenuAction::CommTrace: a.link_.commDebug = !a.link_.commDebug; return;
+    case MenuAction::CaptureToPrinter:
+        if (!a.hostFunctions_) return;
+        if (a.hostFunctions_->capture.destination == 2) a.hostFunctions_->StopCapture(a.screen_->Engine());
+        else a.hostFunctions_->StartCapture(a.screen_->Engine(), 2);
+        return;
+    case MenuAction::Help: a.program_.SetPendingCommand("HELP"); return;
+    case MenuAction::About:
+        dialogs.Message("About QuillWin", std::string("QuillWin ") + kVersionText +
+                                              "\nA terminal emulator for UNIX-style hosts.");
+        return;
+    default: break;
+    }
+    if (a.window_.WindowAction(out.action)) return;
+    dialogs.Message("QuillWin", "This item is not available here yet.");
+}
+
+}  // namespace qw::core

@@ -1,0 +1,43 @@
+#pragma once
+// The menus of the running program: which menu the window shows, the facts
+// the refresh rules read, and what a chosen item does (its command becomes
+// the pending command; the window, the settings file, the printer or the
+// keyboard carry out the rest).
+#include <string>
+#include <string_view>
+
+#include "keyboard/key_event.h"
+#include "settings/menus.h"
+
+namespace qw::core {
+
+class Application;
+
+class MenuCommands {
+public:
+    explicit MenuCommands(Application& app) : app_(app) {}
+
+    // The menu bar for this run (the kiosk menu when the command line asked
+    // for it) goes to the window.
+    void Install(int menuMask);
+    void Opening(bool atTop);
+    void Choose(int id, std::string_view word = {});
+    void Popup(const std::u16string& word);
+    // An accelerator key chooses its item when the setting allows them;
+    // true when the key was taken.
+    bool Accelerator(const keyboard::KeyEvent& key);
+
+    settings::MenuFacts Facts() const;
+    const settings::Menu& Bar() const { return bar_; }
+
+private:
+    void Carry(const settings::MenuOutcome& outcome);
+    void PrintScreenText();
+
+    Application& app_;
+    settings::Menu bar_;
+    bool kiosk_ = false;
+    bool atTop_ = true;
+};
+
+}  // namespace qw::core
