@@ -1,0 +1,271 @@
+#include "settings/forms.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace qw::settings {
+
+namespace {
+
+using FieldKind = FormField::Kind;
+
+bool AsBool(const FieldValue& v) { return std::holds_alternative<bool>(v) && std::get<bool>(v); }
+long AsLong(const FieldValue& v) { return std::holds_alternative<long>(v) ? std::get<long>(v) : 0; }
+std::string AsText(const FieldValue& v) {
+    return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
+}
+
+FormField Check(std::string label, FlagField f) {
+    return {FieldKind::Check, std::move(label), {}, 0, {},
+            [f](const Record& r) -> FieldValue { return Get(r, f); },
+            [f](Record& r, const FieldValue& v) { Set(r, f, AsBool(v)); }};
+}
+
+// A check box for a byte where only bit 0 counts (the other bits are kept).
+FormField CheckBit(std::string label, ByteField f, uint8_t mask) {
+    return {FieldKind::Check, std::move(label), {}, 0, {},
+            [f, mask](const Record& r) -> FieldValue { return GetBits(r, f, mask); },
+            [f, mask](Record& r, const FieldValue& v) { SetBits(r, f, mask, AsBool(v)); }};
+}
+
+FormField CheckBit(std::string label, LongField f, uint32_t mask) {
+    return {FieldKind::Check, std::move(label), {}, 0, {},
+            [f, mask](const Record& r) -> FieldValue { return (Get(r, f) & mask) != 0; },
+            [f, mask](Record& r, const FieldValue& v) { Set(r, f, AsBool(v) ? Get(r, f) | mask : Get(r, f) & ~mask); }};
+}
+
+template <typename F>
+FormField Choice(std::string label, F f, std::vector<FormChoice> choices) {
+    return {FieldKind::Choice, std::move(label), std::move(choices), 0, {},
+            [f](const Record& r) -> FieldValue { return long(Get(r, f)); },
+            [f](Record& r, const FieldValue& v) { Set(r, f, static_cast<decltype(Get(r, f))>(AsLong(v))); }};
+}
+
+template <typename F>
+FormField Number(std::string label, F f, long low, long high) {
+    return {FieldKind::Number, std::move(label), {}, 0, {},
+            [f](const Record& r) -> FieldValue { return long(Get(r, f)); },
+            [f, low, high](Record& r, const FieldValue& v) {
+                Set(r, f, static_cast<decltype(Get(r, f))>(std::clamp(AsLong(v), low, high)));
+            }};
+}
+
+FormField Text(std::string label, StringField f) {
+    return {FieldKind::Text, std::move(label), {}, f.capacity, {},
+            [f](const Record& r) -> FieldValue { return Get(r, f); },
+            [f](Record& r, const FieldValue& v) { Set(r, f, AsText(v)); }};
+}
+
+std::vector<FormChoice> Numbered(std::initializer_list<const char*> labels) {
+    std::vector<FormChoice> out;
+    long i = 0;
+    for (const char* l : labels) out.push_back({l, i++});
+    return out;
+}
+
+FormPage MousePage() {
+    FormPage p{"Mouse", {}, {}};
+    p.fields = {
+        Choice("Left double-click", kMouseLeftDouble, MouseActionChoices()),
+        Choice("Right click", kMouseRightClick, MouseActionChoices()),
+        Choice("Right double-click", kMouseRightDouble, MouseActionChoices()),
+        Choice("Middle click", kMouseMiddleClick, MouseActionChoices()),
+        Choice("Middle double-click", kMouseMiddleDouble, MouseActionChoices()),
+        Choice("Mouse wheel", kWheelAction, Numbered({"None", "Scrollback", "Send arrows to host"})),
+        Choice("Block type", kBlockType, Numbered({"Column", "Stream", "Wrap"})),
+        Check("Limit paste to one line", kPasteOneLine),
+    };
+    // The fourth action slot has no control and is cleared with the page.
+    p.onLeave = [](Record& r) { Set(r, kMouseSpare, 0); };
+    return p;
+}
+
+FormPage SecurityPage() {
+    const auto offOptionalRequired = Numbered({"Off", "Optional", "Required"});
+    FormPage p{"Security", {}, {}};
+    p.fields = {
+        Choice("Single instance", kSingleInstance, Numbered({"Off", "Keep existing", "Keep new"})),
+        Check("Allow functions in kiosk mode", kKioskFunctions),
+        Choice("Prompt to save parameters", kPromptToSave,
+               Numbered({"When changed", "Save without prompting", "Don't ask, don't save"})),
+        Check("Hex 11/13 = Internal command language", kHostCommandsDc1),
+        Check("Hex 1C/1D = Internal command language", kHostCommandsFs),
+        Check("Ctrl-R = passthrough print", kCtrlRPassthrough),
+        Check("Ctrl-X = passthrough print (Wyse)", kCtrlXPassthrough),
+        Choice("SRP authentication", kSrpAuthentication, offOptionalRequired),
+        Choice("SRP encryption", kSrpEncryption, offOptionalRequired),
+        {FieldKind::Check, "Disable \"Quit\"", {}, 0, {},
+         [](const Record& r) -> FieldValue { return !Get(r, kAllowQuit); },
+         [](Record& r, const FieldValue& v) { Set(r, kAllowQuit, !AsBool(v)); }},
+    };
+    return p;
+}
+
+FormPage KeysPage() {
+    FormPage p{"Keys", {}, {}};
+    p.fields = {
+        Check("Allow accelerator keys", kAllowAccelerators),
+        Check("Recognize PrintScreen key", kPrintScreenKey),
+        Check("NumLock is programmable", kNumLockProgrammable),
+        // The start-up key: one character when checked, else none.
+        {FieldKind::CheckedText, "Startup macro", {}, 1, "S",
+         [](const Record& r) -> FieldValue {
+             const int k = Get(r, kStartupKey);
+             return k > 0 && k < 256 ? std::string(1, char(k)) : std::string();
+         },
+         [](Record& r, const FieldValue& v) {
+             const std::string t = AsText(v);
+             Set(r, kStartupKey, int16_t(t.size() == 1 ? uint8_t(t[0]) : 0));
+         }},
+    };
+    return p;
+}
+
+FormPage ScreenPage() {
+    FormPage p{"Screen", {}, {}};
+    p.fields = {Check("Allow variable-spaced fonts", kVariableFonts)};
+    // Set or cleared in this order, so "Caption" decides both of its bits.
+    static constexpr std::pair<const char*, uint32_t> kStyles[] = {
+        {"Minimize", 0x20000},  {"Maximize", 0x10000},  {"System menu, Close box", 0x80000},
+        {"Popup", 0x80000000},  {"DlgFrame", 0x400000}, {"Border", 0x800000},
+        {"Thick frame", 0x40000}, {"Caption", 0xC00000},
+    };
+    for (const auto& [label, bit] : kStyles)
+        p.fields.push_back(CheckBit(std::string("Window style (on next startup): ") + label, kWindowStyle, bit));
+    static constexpr std::pair<const char*, uint32_t> kBidi[] = {
+        {"Reorder", 2}, {"Reshape", 16}, {"Diacritics", 256}, {"Ligatures", 32}};
+    for (const auto& [label, bit] : kBidi)
+        p.fields.push_back(CheckBit(std::string("Arabic/Hebrew options: ") + label, kBidiOptions, bit));
+    p.fields.push_back(Check("Right-to-left lines", kRightToLeft));
+    p.fields.push_back(Number("Review (scrollback) lines", kReviewLines, 44, 100000));
+    return p;
+}
+
+FormPage GeneralPage() {
+    FormPage p{"General", {}, {}};
+    p.fields = {
+        Check("Telnet option negotiation", kTelnetNegotiation),
+        Check("Send window size to host", kSendWindowSize),
+        {FieldKind::CheckedText, "Euro character (hex)", {}, 2, "80",
+         [](const Record& r) -> FieldValue {
+             const int v = Get(r, kEuroChar);
+             if (!v) return std::string();
+             char buf[4];
+             std::snprintf(buf, sizeof buf, "%02X", v);
+             return std::string(buf);
+         },
+         [](Record& r, const FieldValue& v) { Set(r, kEuroChar, uint8_t(LooseHex(AsText(v)))); }},
+        Choice("Capture control characters", kCaptureControls,
+               Numbered({"None", "All", "All except Escape sequences"})),
+        Choice("Character set for output file", kOutputCharset, {{"ISO", 0}, {"OEM", 1}, {"UTF-8", 3}}),
+        Choice("Beep type", kBellPitch,
+               {{"Default", 0}, {"Critical stop", 16}, {"Question", 32}, {"Exclamation", 48}, {"Asterisk", 64},
+                {"PC Speaker", -1}}),
+        CheckBit("Auto-display GIF downloads", kReceiveOptions, kShowReceivedGif),
+        Check("Debug printing", kDebugPrinting),
+        Text("Printing initialization file", kPrintInitFile),
+        Check("Aux (serial) input: Enable", kAuxEnabled),
+        Check("Aux (serial) input: Debug", kAuxDebug),
+        Text("Login prompt", kLoginPrompts),
+        Text("Password prompt", kPasswordPrompts),
+        // Taken only when the field holds exactly one character.
+        {FieldKind::Text, "Prompt separator", {}, 1, {},
+         [](const Record& r) -> FieldValue { return std::string(1, Get(r, kPromptSeparator)); },
+         [](Record& r, const FieldValue& v) {
+             const std::string t = AsText(v);
+             if (t.size() == 1) Set(r, kPromptSeparator, t[0]);
+         }},
+        Check("SCOANSI compatible with pre-5.0.6", kOldScoansi),
+    };
+    return p;
+}
+
+FormPage PrintWizardPage() {
+    return {"Print Wizard",
+            {Check("Print Preview", kPrintPreview), Check("Auto Orientation", kAutoOrientation),
+             Check("Create Mini-pages", kMiniPages), Check("Guess linage", kGuessLinage),
+             Check("Nice Margins", kNiceMargins)},
+            {}};
+}
+
+}  // namespace
+
+const std::vector<FormChoice>& MouseActionChoices() {
+    static const std::vector<FormChoice> choices = Numbered(
+        {"None", "Send word with CR", "Send word", "Execute macro", "Adjust palette", "Send bracketed word with CR",
+         "Start URL", "Popup menu", "Send word (allow underscore), CR", "Send word (allow underscore)", "Copy",
+         "Paste", "Copy and Paste", "Character properties"});
+    return choices;
+}
+
+long LooseHex(std::string_view text) {
+    long v = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'z') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'Z') d = c - 'A' + 10;
+        else d = c - '0';  // taken as a digit without checking, as the field always did
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+std::vector<FieldValue> PageValues(const FormPage& page, const Record& shadow) {
+    std::vector<FieldValue> values;
+    for (const auto& f : page.fields) values.push_back(f.get(shadow));
+    return values;
+}
+
+void LeavePage(const FormPage& page, const std::vector<FieldValue>& values, Record& shadow) {
+    for (size_t i = 0; i < page.fields.size() && i < values.size(); ++i) {
+        const FormField& f = page.fields[i];
+        FieldValue v = values[i];
+        if (f.kind == FieldKind::Text && f.maxLength && AsText(v).size() > f.maxLength)
+            v = AsText(v).substr(0, f.maxLength);
+        f.set(shadow, v);
+    }
+    if (page.onLeave) page.onLeave(shadow);
+}
+
+Form AdvancedOptionsForm() {
+    Form f{"Advanced Options", {}};
+    // The tabs in the order they show; kMousePage counts in this order.
+    f.pages = {GeneralPage(), ScreenPage(), KeysPage(), SecurityPage(), MousePage(), PrintWizardPage()};
+    return f;
+}
+
+Form DelaysForm() {
+    return {"Delays", {{"Delays", {Number("Delay:", kCharDelay, 0, 65535), Number("Line Delay:", kLineDelay, 0, 65535)}, {}}}};
+}
+
+Form DialForm() {
+    FormField number = Text("Number:", kDialNumber);
+    number.maxLength = 60;
+    return {"Dial A Number",
+            {{"Dial",
+              {number, Number("Wait Between Retries (1/10 seconds)", kDialWait, 0, 65535),
+               Number("Number Of Times To Retry", kDialRetries, 0, 65535)},
+              {}}}};
+}
+
+std::string DialCommand(const Record& shadow) {
+    return "Dial \"" + Get(shadow, kDialNumber) + "\" " + std::to_string(Get(shadow, kDialWait)) + " " +
+           std::to_string(Get(shadow, kDialRetries));
+}
+
+Form CustomScreenSizeForm(ScreenSizeChoice& choice) {
+    auto field = [](const char* label, long& target) {
+        return FormField{FieldKind::Number, label, {}, 0, {},
+                         [&target](const Record&) -> FieldValue { return target; },
+                         [&target](Record&, const FieldValue& v) { target = AsLong(v); }};
+    };
+    return {"Custom Screen Size", {{"Size", {field("Columns", choice.columns), field("Rows", choice.rows)}, {}}}};
+}
+
+std::string CustomScreenSizeCommand(const ScreenSizeChoice& c) {
+    return "SCREENMODE " + std::to_string(c.columns) + "x" + std::to_string(c.rows);
+}
+
+}  // namespace qw::settings
