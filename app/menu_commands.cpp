@@ -4,6 +4,7 @@
 #include "engine/terminal_types.h"
 #include "keyboard/key_codes.h"
 #include "keyboard/key_dispatch.h"
+#include "keyboard/keyboard_config.h"
 #include "keyboard/keys_file.h"
 #include "quillwin/version.h"
 #include "settings/settings_file.h"
@@ -96,6 +97,72 @@ void MenuCommands::PrintScreenText() {
     if (app_.hostFunctions_) app_.hostFunctions_->Invoked().PrintScreen(app_.screen_->Engine());
 }
 
+bool MenuCommands::AdvancedOptions(int page) {
+    Application& a = app_;
+    if (!a.window_.ShowsForms()) return false;
+    settings::SettingsState& st = a.settingsState_;
+    settings::Form form = settings::AdvancedOptionsForm();
+    // The program's own safety choices sit on the Security page: whether the
+    // host may run commands and where a password is kept when saved.
+    using FK = settings::FormField::Kind;
+    settings::FormPage& security = form.pages[3];
+    security.fields.push_back(
+        {FK::Check, "Trust host commands (programs, files and settings)", {}, 0, {},
+         [](const settings::Record& r) -> settings::FieldValue { return settings::Get(r, command::kTrustHostCommands) == 1; },
+         [](settings::Record& r, const settings::FieldValue& v) {
+             settings::Set(r, command::kTrustHostCommands, uint8_t(std::get<bool>(v) ? 1 : 0));
+         }});
+    long keeping = long(st.passwordKeeping);
+    std::vector<settings::FormChoice> places = {{"In the settings file (scrambled)", long(settings::PasswordKeeping::InFile)},
+                                                {"Not saved: this run only", long(settings::PasswordKeeping::ThisRunOnly)}};
+    if (st.secrets) places.push_back({"In the desktop's keyring", long(settings::PasswordKeeping::SecretStore)});
+    security.fields.push_back({FK::Choice, "Save the password", places, 0, {},
+                               [&keeping](const settings::Record&) -> settings::FieldValue { return keeping; },
+                               [&keeping](settings::Record&, const settings::FieldValue& v) { keeping = std::get<long>(v); }});
+
+    settings::Record shadow = st.record;
+    const std::optional<int> shown = a.window_.EditForm(form, shadow, page);
+    if (!shown) return true;
+    lastOptionsPage_ = *shown;
+    const settings::Record before = st.record;
+    st.record = shadow;
+    st.passwordKeeping = settings::PasswordKeeping(keeping);
+    // The AUX port follows a changed enable: closed first, opened again when on.
+    const bool auxEnable = settings::Get(st.record, settings::kAuxEnabled);
+    if (auxEnable != settings::Get(before, settings::kAuxEnabled) && a.hostFunctions_) {
+        a.hostFunctions_->Aux().Close();
+        if (auxEnable && !a.hostFunctions_->Aux().Open()) settings::Set(st.record, settings::kAuxEnabled, false);
+    }
+    a.keyboard_.config = keyboard::KeyboardConfigFromSettings(st.record, kiosk_);
+    a.window_.ApplySettings(st.record);
+    return true;
+}
+
+bool MenuCommands::SmallDialog(settings::MenuAction action) {
+    using settings::MenuAction;
+    Application& a = app_;
+    if (!a.window_.ShowsForms()) return false;
+    settings::Record& record = a.settingsState_.record;
+    settings::Record shadow = record;
+    switch (action) {
+    case MenuAction::Delays:
+        if (!a.window_.EditForm(settings::DelaysForm(), shadow, 0)) return true;
+        record = shadow;
+        return true;
+    case MenuAction::Dial:
+        if (!a.window_.EditForm(settings::DialForm(), shadow, 0)) return true;
+        a.program_.SetPendingCommand(settings::DialCommand(shadow));
+        return true;
+    case MenuAction::CustomScreenSize: {
+        settings::ScreenSizeChoice size{a.screen_->Screen().buf.columns, a.screen_->Rows()};
+        if (!a.window_.EditForm(settings::CustomScreenSizeForm(size), shadow, 0)) return true;
+        a.program_.SetPendingCommand(settings::CustomScreenSizeCommand(size));
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void MenuCommands::Carry(const settings::MenuOutcome& out) {
     using settings::MenuAction;
     Application& a = app_;
@@ -141,6 +208,15 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
         dialogs.Message("About QuillWin", std::string("QuillWin ") + kVersionText +
                                               "\nA terminal emulator for UNIX-style hosts.");
         return;
+    case MenuAction::AdvancedOptions:
+    case MenuAction::MouseOptions:
+        if (AdvancedOptions(out.action == MenuAction::MouseOptions ? settings::kMousePage : lastOptionsPage_)) return;
+        break;
+    case MenuAction::Delays:
+    case MenuAction::Dial:
+    case MenuAction::CustomScreenSize:
+        if (SmallDialog(out.action)) return;
+        break;
     default: break;
     }
     if (a.window_.WindowAction(out.action)) return;

@@ -33,11 +33,16 @@ public:
 private:
     void Carry(const settings::MenuOutcome& outcome);
     void PrintScreenText();
+    // The dialogs of the settings; false when this front end has none
+    // (a cancelled dialog is handled).
+    bool AdvancedOptions(int page);
+    bool SmallDialog(settings::MenuAction action);
 
     Application& app_;
     settings::Menu bar_;
     bool kiosk_ = false;
     bool atTop_ = true;
+    int lastOptionsPage_ = 0;  // the sheet reopens where it was left
 };
 
 }  // namespace qw::core

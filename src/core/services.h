@@ -11,6 +11,7 @@
 
 #include "core/startup_options.h"
 #include "engine/mouse_reports.h"
+#include "settings/forms.h"
 #include "settings/menus.h"
 #include "settings/settings_record.h"
 
@@ -244,6 +245,13 @@ public:
     // A menu item the window carries out itself (copy, paste, zoom, the
     // screen font); false when this front end cannot.
     virtual bool WindowAction(settings::MenuAction action) { (void)action; return false; }
+    // A settings dialog on `shadow`, opened at `page`: the page shown last
+    // on OK, nullopt on Cancel. Only a front end that ShowsForms has them.
+    virtual bool ShowsForms() const { return false; }
+    virtual std::optional<int> EditForm(const settings::Form& form, settings::Record& shadow, int page) {
+        (void)form, (void)shadow, (void)page;
+        return std::nullopt;
+    }
     virtual bool SetScreenFont(const std::vector<std::string>& words) { (void)words; return false; }
 
     // A window that draws its own status line takes the status texts;

@@ -1,4 +1,5 @@
 #include "platform/qt/qt_window.h"
+#include "platform/qt/qt_form_dialog.h"
 #include "platform/qt/qt_text_window.h"
 
 #include <QApplication>
@@ -865,6 +866,11 @@ int TerminalWindowApp::PopupMenu(const settings::Menu& items, const settings::Me
     popup.exec(QCursor::pos());
     onMenuCommand = std::move(hook);
     return chosen;
+}
+
+std::optional<int> TerminalWindowApp::EditForm(const settings::Form& form, settings::Record& shadow, int page) {
+    impl_->mouse.ImageChanged();  // a selection does not outlive the dialog's changes
+    return RunFormDialog(impl_->top, form, shadow, page);
 }
 
 bool TerminalWindowApp::WindowAction(settings::MenuAction action) {

@@ -91,6 +91,8 @@ public:
     void ShowMenuLooks(const settings::MenuLooks& looks) override;
     int PopupMenu(const settings::Menu& menu, const settings::MenuLooks& looks) override;
     bool WindowAction(settings::MenuAction action) override;
+    bool ShowsForms() const override { return true; }
+    std::optional<int> EditForm(const settings::Form& form, settings::Record& shadow, int page) override;
 
     bool Closed() const override;
     bool ScreenPixels(int& width, int& height) const override;

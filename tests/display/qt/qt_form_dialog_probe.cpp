@@ -1,0 +1,92 @@
+// The settings dialogs as Qt builds them from their forms, offscreen: the
+// controls show the record, take input, and write only on OK.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/qt/qt_form_dialog.h"
+
+namespace qw::platform::qt {
+namespace {
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "test_display_qt";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+template <typename W>
+W* Named(QWidget& dialog, const char* name) {
+    W* w = dialog.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void Press(QWidget& dialog, QDialogButtonBox::StandardButton which) {
+    dialog.findChild<QDialogButtonBox*>()->button(which)->click();
+}
+
+TEST(QtFormDialog, AdvancedOptionsEditsEveryKindAndCommitsOnOk) {
+    EnsureApp();
+    const settings::Form form = settings::AdvancedOptionsForm();
+    settings::Record shadow = settings::Defaults();
+    auto shown = RunFormDialogDriven(nullptr, form, shadow, 0, [](QWidget& d) {
+        // General: the euro box fills "80" when checked; the beep type shows
+        // the stored tone as an entry of its own.
+        auto* euro = Named<QCheckBox>(d, "Euro character (hex)");
+        euro->setChecked(true);
+        EXPECT_EQ(Named<QLineEdit>(d, "Euro character (hex) field")->text(), "80");
+        Named<QLineEdit>(d, "Euro character (hex) field")->setText("A4");
+        auto* beep = Named<QComboBox>(d, "Beep type");
+        EXPECT_EQ(beep->currentText(), "440");
+        // Screen: review lines are clamped when the page is left.
+        d.findChild<QTabWidget*>()->setCurrentIndex(1);
+        Named<QLineEdit>(d, "Review (scrollback) lines")->setText("10");
+        // Mouse.
+        d.findChild<QTabWidget*>()->setCurrentIndex(settings::kMousePage);
+        auto* right = Named<QComboBox>(d, "Right click");
+        right->setCurrentIndex(right->findText("Copy"));
+        Press(d, QDialogButtonBox::Ok);
+    });
+    ASSERT_EQ(shown, settings::kMousePage);
+    EXPECT_EQ(settings::Get(shadow, settings::kEuroChar), 0xA4);
+    EXPECT_EQ(settings::Get(shadow, settings::kBellPitch), 440);
+    EXPECT_EQ(settings::Get(shadow, settings::kReviewLines), 44u);
+    EXPECT_EQ(settings::Get(shadow, settings::kMouseRightClick), 10);
+}
+
+TEST(QtFormDialog, CancelGivesNothing) {
+    EnsureApp();
+    settings::Record shadow = settings::Defaults();
+    auto shown = RunFormDialogDriven(nullptr, settings::DelaysForm(), shadow, 0, [](QWidget& d) {
+        Named<QLineEdit>(d, "Delay:")->setText("99");
+        Press(d, QDialogButtonBox::Cancel);
+    });
+    EXPECT_FALSE(shown);
+}
+
+TEST(QtFormDialog, DialComposesFromTheFields) {
+    EnsureApp();
+    settings::Record shadow = settings::Defaults();
+    auto shown = RunFormDialogDriven(nullptr, settings::DialForm(), shadow, 0, [](QWidget& d) {
+        Named<QLineEdit>(d, "Number:")->setText("555");
+        Named<QLineEdit>(d, "Wait Between Retries (1/10 seconds)")->setText("30");
+        Named<QLineEdit>(d, "Number Of Times To Retry")->setText("x");  // no number: kept
+        Press(d, QDialogButtonBox::Ok);
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(settings::DialCommand(shadow),
+              "Dial \"555\" 30 " + std::to_string(settings::Get(settings::Defaults(), settings::kDialRetries)));
+}
+
+}  // namespace
+}  // namespace qw::platform::qt
