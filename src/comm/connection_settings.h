@@ -6,9 +6,9 @@ namespace qw::comm {
 
 struct ConnectionSettings;
 
-// The local program's command line lives in the record's unused block at
-// 7476 (a length-prefixed string of up to 255 characters).
-inline constexpr settings::StringField kLocalCommand{7476, 255};
+// The local program's command line (a length-prefixed string of up to 255
+// characters in the record).
+using settings::kLocalCommand;
 
 // Reads every field the layer uses.
 void ReadConnectionSettings(const settings::Record& record, ConnectionSettings& out);

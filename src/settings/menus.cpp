@@ -131,6 +131,9 @@ const MenuEntry* Find(const Menu& menu, int id) {
     return nullptr;
 }
 
+// The record's connection kind of a serial line.
+constexpr uint8_t kSerialKind = 1;
+
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 // A Switch: the command with OFF while the state is on, else ON.
@@ -304,7 +307,7 @@ MenuLooks RefreshMenu(const Menu& menu, const Record& r, const MenuFacts& f) {
     set(505, Get(r, kAutoLineFeed));
     set(506, Get(r, kFullDuplex));
     set(507, Get(r, kKeyboardLockDisabled));
-    const bool serial = Get(r, kConnectionType) == 0;
+    const bool serial = Get(r, kConnectionType) == kSerialKind;
     set(508, serial);
     set(511, Get(r, kLoginWizard));
     const std::string type = Get(r, kTerminalType);
@@ -527,7 +530,7 @@ MenuOutcome MenuCommand(int id, Record& r, const MenuFacts& f, platform::Dialogs
     case 505: return Command(Switch("AUTO-LF", Get(r, kAutoLineFeed)));
     case 506: return Command(Get(r, kFullDuplex) ? "half dup" : "full dup");
     case 507: return Command(Switch("LOCK", !Get(r, kKeyboardLockDisabled)));
-    case 508: return Command(Get(r, kConnectionType) == 0 ? "commtype winsock" : "commtype serial");
+    case 508: return Command(Get(r, kConnectionType) == kSerialKind ? "commtype winsock" : "commtype serial");
     case 611: return Direct(MenuAction::CaptureToPrinter);
     case 601:
         if (f.capturingToFile) return Command("capture close");

@@ -282,7 +282,8 @@ inline constexpr BytesField kZmodemOptions{7215, 5};
 inline constexpr StringField kSshKeyFile{7220, 255};
 // Alt with a character key sends ESC before it (Meta), for the ANSI types.
 inline constexpr FlagField kAltSendsEsc{7476};
-inline constexpr BytesField kUnused7477{7477, 256};
+// The local program's command line (LOCAL://), after the Meta flag.
+inline constexpr StringField kLocalCommand{7477, 255};
 inline constexpr FlagField kC332CrLf{7733};
 inline constexpr FlagField kAnselDesignations{7734};
 inline constexpr ByteField kUnused7735{7735};
@@ -590,7 +591,7 @@ inline constexpr Row kRows[] = {
     QW_ROW(kZmodemOptions, {}),
     QW_ROW(kSshKeyFile, ""),
     QW_ROW(kAltSendsEsc, 1),
-    QW_ROW(kUnused7477, {}),
+    QW_ROW(kLocalCommand, ""),
     QW_ROW(kC332CrLf, 0),
     QW_ROW(kAnselDesignations, 1),
     QW_ROW(kUnused7735, 0),

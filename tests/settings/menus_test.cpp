@@ -48,7 +48,7 @@ TEST(Menus, ItemsBecomeTheirCommands) {
         {506, [](Fixture& x) { Set(x.r, kFullDuplex, true); }, "half dup"},
         {506, [](Fixture& x) { Set(x.r, kFullDuplex, false); }, "full dup"},
         {507, [](Fixture& x) { Set(x.r, kKeyboardLockDisabled, true); }, "LOCK ON"},
-        {508, [](Fixture& x) { Set(x.r, kConnectionType, uint8_t(0)); }, "commtype winsock"},
+        {508, [](Fixture& x) { Set(x.r, kConnectionType, uint8_t(1)); }, "commtype winsock"},
         {508, [](Fixture& x) { Set(x.r, kConnectionType, uint8_t(2)); }, "commtype serial"},
         {601, [](Fixture& x) { x.f.capturingToFile = true; }, "capture close"},
         {602, [](Fixture& x) { x.f.transmitRunning = true; }, "transmit off"},

@@ -90,6 +90,15 @@ TEST(SettingsRecord, StringsAreCutToCapacityAndReadSafely) {
     EXPECT_FALSE(Set(r, kPrinterPort, std::string(50, 'p')));
     EXPECT_EQ(Get(r, kPrinterPort), std::string(35, 'p'));
     EXPECT_EQ(r[kPrinterPort.offset + 35], 0);
+
+    // Neighbours keep their own bytes: the local command and the Meta flag
+    // before it once shared a byte.
+    Set(r, kAltSendsEsc, false);
+    Set(r, kLocalCommand, std::string(255, 'c'));
+    EXPECT_FALSE(Get(r, kAltSendsEsc));
+    EXPECT_EQ(Get(r, kC332CrLf), false);
+    Set(r, kAltSendsEsc, true);
+    EXPECT_EQ(Get(r, kLocalCommand), std::string(255, 'c'));
 }
 
 TEST(SettingsRecord, ArraysBitsAndPatches) {
