@@ -1,6 +1,7 @@
 #include "app/menu_commands.h"
 
 #include "app/application.h"
+#include "comm/serial_link.h"
 #include "engine/terminal_types.h"
 #include "keyboard/key_codes.h"
 #include "keyboard/key_dispatch.h"
@@ -163,6 +164,31 @@ bool MenuCommands::SmallDialog(settings::MenuAction action) {
     }
 }
 
+bool MenuCommands::CommunicationSettings() {
+    Application& a = app_;
+    if (!a.window_.ShowsForms()) return false;
+    settings::Record& record = a.settingsState_.record;
+    settings::Record shadow = record;
+    if (!a.window_.EditForm(settings::CommunicationSettingsForm(), shadow, 0)) return true;
+    const settings::Record before = record;
+    record = shadow;
+    switch (settings::DecideCommChange(before, record, a.connection_->IsOpen())) {
+    case settings::CommChange::None: return true;
+    case settings::CommChange::Reconfigure:
+        if (comm::ApplyLineSettings(a.link_) == 0) return true;
+        break;  // the line refused the new settings in place: open it again
+    case settings::CommChange::Reopen: break;
+    }
+    a.connection_->Close();
+    if (settings::Get(record, settings::kConnectionType) == comm::kKindLocalProgram)
+        comm::ApproveLocalProgram(a.link_, settings::Get(record, settings::kLocalCommand));
+    const int result = a.connection_->Open(false);
+    if (result != 0) a.platform_.dialogs->Message("QuillWin", a.connection_->ResultText(result));
+    else a.program_.ArmAutoLogin();
+    a.TitleChanged();
+    return true;
+}
+
 void MenuCommands::Carry(const settings::MenuOutcome& out) {
     using settings::MenuAction;
     Application& a = app_;
@@ -211,6 +237,9 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
     case MenuAction::AdvancedOptions:
     case MenuAction::MouseOptions:
         if (AdvancedOptions(out.action == MenuAction::MouseOptions ? settings::kMousePage : lastOptionsPage_)) return;
+        break;
+    case MenuAction::CommunicationSettings:
+        if (CommunicationSettings()) return;
         break;
     case MenuAction::Delays:
     case MenuAction::Dial:

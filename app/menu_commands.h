@@ -37,6 +37,7 @@ private:
     // (a cancelled dialog is handled).
     bool AdvancedOptions(int page);
     bool SmallDialog(settings::MenuAction action);
+    bool CommunicationSettings();
 
     Application& app_;
     settings::Menu bar_;

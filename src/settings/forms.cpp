@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cstdio>
 
 namespace qw::settings {
@@ -266,6 +267,93 @@ Form CustomScreenSizeForm(ScreenSizeChoice& choice) {
 
 std::string CustomScreenSizeCommand(const ScreenSizeChoice& c) {
     return "SCREENMODE " + std::to_string(c.columns) + "x" + std::to_string(c.rows);
+}
+
+namespace {
+
+// The record's connection kinds (the connection layer's numbers).
+enum : long { kSerial = 1, kTelnet = 2, kRlogin = 5, kModem = 6, kSsh = 7, kLocal = 8 };
+
+bool KindIn(const std::vector<FieldValue>& v, std::initializer_list<long> kinds) {
+    const long k = AsLong(v[0]);
+    return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+}
+
+// "8N", "7E", ...: data bits and parity in one choice.
+constexpr std::pair<int, char> kFrames[] = {{8, 'N'}, {7, 'E'}, {7, 'O'}, {7, 'M'}, {7, 'S'}};
+
+}  // namespace
+
+Form CommunicationSettingsForm() {
+    using V = std::vector<FieldValue>;
+    FormField kind = Choice("Connection", kConnectionType,
+                            {{"Serial", kSerial}, {"Telnet", kTelnet}, {"Rlogin", kRlogin}, {"Modem", kModem},
+                             {"SSH", kSsh}, {"Local program", kLocal}});
+    FormField host = Text("Host name or IP [: port]", kHostName);
+    host.enabledWhen = [](const V& v) { return KindIn(v, {kTelnet, kRlogin, kSsh}); };
+    FormField program = Text("Program (empty: the login shell)", kLocalCommand);
+    program.enabledWhen = [](const V& v) { return KindIn(v, {kLocal}); };
+    std::vector<FormChoice> ports;
+    for (long n = 1; n <= 16; ++n) ports.push_back({"COM" + std::to_string(n), n});
+    FormField port = Choice("Port", kPort, ports);
+    // The speeds above 65535 are kept in hundreds.
+    FormField baud = Choice("Baud Rate", kBaud,
+                            {{"1200", 1200}, {"2400", 2400}, {"4800", 4800}, {"9600", 9600}, {"19200", 19200},
+                             {"38400", 38400}, {"56000", 56000}, {"57600", 57600}, {"115200", 1152},
+                             {"128000", 1280}, {"256000", 2560}});
+    std::vector<FormChoice> frames;
+    for (size_t i = 0; i < std::size(kFrames); ++i)
+        frames.push_back({std::to_string(kFrames[i].first) + kFrames[i].second, long(i)});
+    FormField frame{FieldKind::Choice, "Data bits/Parity", frames, 0, {},
+                    [](const Record& r) -> FieldValue {
+                        const int bits = Get(r, kDataBits);
+                        char parity = char(std::toupper(uint8_t(Get(r, kParity))));
+                        if (parity != 'E' && parity != 'O' && parity != 'M' && parity != 'S') parity = 'N';
+                        for (size_t i = 0; i < std::size(kFrames); ++i)
+                            if (kFrames[i].first == bits && kFrames[i].second == parity) return long(i);
+                        return long(bits == 8 ? 0 : 1);
+                    },
+                    [](Record& r, const FieldValue& v) {
+                        const auto& [bits, parity] = kFrames[size_t(std::clamp(AsLong(v), 0L, 4L))];
+                        Set(r, kDataBits, uint16_t(bits));
+                        Set(r, kParity, parity);
+                    }};
+    for (FormField* f : {&port, &baud, &frame}) f->enabledWhen = [](const V& v) { return KindIn(v, {kSerial}); };
+    FormField modem = Text("Modem", kModemName);
+    FormField phone = Text("Phone number", kDialNumber);
+    phone.maxLength = 60;
+    for (FormField* f : {&modem, &phone}) f->enabledWhen = [](const V& v) { return KindIn(v, {kModem}); };
+    Form form{"Communication Settings", {{"Connection", {kind, host, program, port, baud, frame, modem, phone}, {}}}};
+    form.okWhen = [](const V& v) {
+        if (KindIn(v, {kSerial, kLocal})) return true;
+        if (KindIn(v, {kModem})) return !AsText(v[7]).empty();
+        return !AsText(v[1]).empty();
+    };
+    return form;
+}
+
+CommChange DecideCommChange(const Record& before, const Record& after, bool linkOpen) {
+    const long was = Get(before, kConnectionType), now = Get(after, kConnectionType);
+    if (was != now || !linkOpen) return CommChange::Reopen;
+    switch (now) {
+    case kSerial: {
+        const bool samePort = Get(before, kPort) == Get(after, kPort);
+        const bool sameLine = Get(before, kBaud) == Get(after, kBaud) && Get(before, kDataBits) == Get(after, kDataBits) &&
+                              Get(before, kParity) == Get(after, kParity);
+        if (!samePort) return CommChange::Reopen;
+        return sameLine ? CommChange::None : CommChange::Reconfigure;
+    }
+    case kModem:
+        return Get(before, kModemName) == Get(after, kModemName) && Get(before, kDialNumber) == Get(after, kDialNumber)
+                   ? CommChange::None
+                   : CommChange::Reopen;
+    case kLocal:
+        return Get(before, kLocalCommand) == Get(after, kLocalCommand) ? CommChange::None : CommChange::Reopen;
+    default: {
+        const std::string host = Get(after, kHostName);
+        return !host.empty() && host == Get(before, kHostName) ? CommChange::None : CommChange::Reopen;
+    }
+    }
 }
 
 }  // namespace qw::settings

@@ -38,6 +38,9 @@ struct FormField {
     std::string fillWhenChecked;
     std::function<FieldValue(const Record&)> get;
     std::function<void(Record&, const FieldValue&)> set;
+    // Whether the control can be used, from the page's values as they stand
+    // (null: always).
+    std::function<bool(const std::vector<FieldValue>&)> enabledWhen;
 };
 
 struct FormPage {
@@ -50,6 +53,8 @@ struct FormPage {
 struct Form {
     std::string title;
     std::vector<FormPage> pages;  // one page: a plain dialog; more: a tabbed sheet
+    // Whether OK can be pressed, from the first page's values (null: always).
+    std::function<bool(const std::vector<FieldValue>&)> okWhen;
 };
 
 // The page's fields into the shadow from `values` (as the controls hold
@@ -78,6 +83,15 @@ struct ScreenSizeChoice {
 };
 Form CustomScreenSizeForm(ScreenSizeChoice& choice);
 std::string CustomScreenSizeCommand(const ScreenSizeChoice& choice);
+
+// "Communication Settings": the kind of connection and what each kind
+// needs (host, program, serial line, modem and number). The controls of
+// the other kinds are disabled; OK needs a host for the network kinds and a
+// number for the modem.
+Form CommunicationSettingsForm();
+// What the program does with the link after OK.
+enum class CommChange { None, Reconfigure, Reopen };
+CommChange DecideCommChange(const Record& before, const Record& after, bool linkOpen);
 
 // The euro field's reading: every character a digit (0-9, then letters by
 // their place after A = 10, either case), without checking.

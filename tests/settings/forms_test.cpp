@@ -131,3 +131,74 @@ TEST(Forms, LooseHex) {
 
 }  // namespace
 }  // namespace qw::settings
+
+namespace qw::settings {
+namespace {
+
+TEST(Forms, CommunicationSettingsOkAndStorage) {
+    const Form form = CommunicationSettingsForm();
+    Record r = Defaults();
+    const FormPage& page = form.pages[0];
+    auto values = PageValues(page, r);
+    auto at = [&](std::string_view label) {
+        for (size_t i = 0; i < page.fields.size(); ++i)
+            if (page.fields[i].label == label) return i;
+        ADD_FAILURE() << label;
+        return size_t(0);
+    };
+    struct Case {
+        long kind;
+        const char* host;
+        const char* phone;
+        bool ok;
+    } cases[] = {
+        {2, "", "", false}, {2, "example.org", "", true}, {7, "h:2222", "", true}, {1, "", "", true},
+        {6, "", "", false}, {6, "", "555", true},         {8, "", "", true},
+    };
+    for (const auto& c : cases) {
+        values[0] = c.kind;
+        values[at("Host name or IP [: port]")] = std::string(c.host);
+        values[at("Phone number")] = std::string(c.phone);
+        EXPECT_EQ(form.okWhen(values), c.ok) << c.kind << " " << c.host;
+    }
+    // Only the kind's own fields can be used.
+    values[0] = 1L;
+    EXPECT_FALSE(page.fields[at("Host name or IP [: port]")].enabledWhen(values));
+    EXPECT_TRUE(page.fields[at("Baud Rate")].enabledWhen(values));
+    // 115200 is stored in hundreds; "7E" as 7 data bits and parity E.
+    values[at("Baud Rate")] = 1152L;
+    values[at("Data bits/Parity")] = 1L;
+    LeavePage(page, values, r);
+    EXPECT_EQ(Get(r, kBaud), 1152);
+    EXPECT_EQ(Get(r, kDataBits), 7);
+    EXPECT_EQ(Get(r, kParity), 'E');
+    EXPECT_EQ(Get(r, kConnectionType), 1);
+}
+
+TEST(Forms, WhatTheLinkDoesAfterCommunicationSettings) {
+    auto with = [](long kind, const char* host, uint16_t baud = 9600, uint8_t port = 1) {
+        Record r = Defaults();
+        Set(r, kConnectionType, uint8_t(kind));
+        Set(r, kHostName, host);
+        Set(r, kBaud, baud);
+        Set(r, kPort, port);
+        return r;
+    };
+    struct Case {
+        Record before, after;
+        bool open;
+        CommChange change;
+    } cases[] = {
+        {with(2, "a"), with(2, "a"), true, CommChange::None},
+        {with(2, "a"), with(2, "a"), false, CommChange::Reopen},
+        {with(2, "a"), with(2, "b"), true, CommChange::Reopen},
+        {with(2, "a"), with(7, "a"), true, CommChange::Reopen},
+        {with(1, ""), with(1, "", 19200), true, CommChange::Reconfigure},
+        {with(1, ""), with(1, "", 9600, 2), true, CommChange::Reopen},
+        {with(1, ""), with(1, ""), true, CommChange::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecideCommChange(c.before, c.after, c.open), c.change);
+}
+
+}  // namespace
+}  // namespace qw::settings

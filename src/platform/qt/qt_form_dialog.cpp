@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,10 +27,21 @@ using Kind = settings::FormField::Kind;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// One control and how to read it back.
+// One control, how to read it back, and the widget its enable rule greys.
 struct Control {
     std::function<FieldValue()> read;
+    QWidget* widget = nullptr;
 };
+
+// Calls `changed` whenever the user changes the control.
+void WatchChanges(QWidget* w, const std::function<void()>& changed) {
+    if (auto* box = qobject_cast<QCheckBox*>(w)) QObject::connect(box, &QCheckBox::toggled, box, changed);
+    else if (auto* list = qobject_cast<QComboBox*>(w))
+        QObject::connect(list, &QComboBox::currentIndexChanged, list, changed);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w)) QObject::connect(edit, &QLineEdit::textChanged, edit, changed);
+    for (QObject* child : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(child)) WatchChanges(cw, changed);
+}
 
 Control MakeControl(const FormField& f, const FieldValue& value, QFormLayout* form, QWidget* owner) {
     switch (f.kind) {
@@ -38,7 +50,7 @@ Control MakeControl(const FormField& f, const FieldValue& value, QFormLayout* fo
         box->setObjectName(Q(f.label));
         box->setChecked(std::get<bool>(value));
         form->addRow(box);
-        return {[box]() -> FieldValue { return box->isChecked(); }};
+        return {[box]() -> FieldValue { return box->isChecked(); }, box};
     }
     case Kind::Choice: {
         auto* list = new QComboBox(owner);
@@ -53,7 +65,7 @@ Control MakeControl(const FormField& f, const FieldValue& value, QFormLayout* fo
         if (!listed) list->addItem(QString::number(current), qlonglong(current));
         list->setCurrentIndex(list->findData(qlonglong(current)));
         form->addRow(Q(f.label), list);
-        return {[list]() -> FieldValue { return long(list->currentData().toLongLong()); }};
+        return {[list]() -> FieldValue { return long(list->currentData().toLongLong()); }, list};
     }
     case Kind::Number: {
         auto* edit = new QLineEdit(QString::number(std::get<long>(value)), owner);
@@ -65,14 +77,14 @@ Control MakeControl(const FormField& f, const FieldValue& value, QFormLayout* fo
             bool ok = false;
             const long v = edit->text().trimmed().toLong(&ok);
             return ok ? v : old;
-        }};
+        }, edit};
     }
     case Kind::Text: {
         auto* edit = new QLineEdit(Q(std::get<std::string>(value)), owner);
         edit->setObjectName(Q(f.label));
         if (f.maxLength) edit->setMaxLength(int(f.maxLength));
         form->addRow(Q(f.label), edit);
-        return {[edit]() -> FieldValue { return edit->text().toStdString(); }};
+        return {[edit]() -> FieldValue { return edit->text().toStdString(); }, edit};
     }
     case Kind::CheckedText: {
         auto* row = new QWidget(owner);
@@ -100,7 +112,7 @@ Control MakeControl(const FormField& f, const FieldValue& value, QFormLayout* fo
         form->addRow(row);
         return {[box, edit]() -> FieldValue {
             return box->isChecked() ? edit->text().toStdString() : std::string();
-        }};
+        }, row};
     }
     }
     return {};
@@ -122,6 +134,7 @@ std::optional<int> RunFormDialogDriven(QWidget* parent, const settings::Form& fo
     std::vector<PageControls> pages(form.pages.size());
     std::vector<QWidget*> holders;
     QTabWidget* tabs = nullptr;
+    QPushButton* okButton = nullptr;
     if (form.pages.size() > 1) {
         tabs = new QTabWidget(&dialog);
         layout->addWidget(tabs);
@@ -137,6 +150,19 @@ std::optional<int> RunFormDialogDriven(QWidget* parent, const settings::Form& fo
         const auto values = settings::PageValues(*pc.page, shadow);
         for (size_t k = 0; k < pc.page->fields.size(); ++k)
             pc.controls.push_back(MakeControl(pc.page->fields[k], values[k], fl, holders[i]));
+        // The enable rules and OK follow the values as the user changes them.
+        auto follow = [&, i] {
+            PageControls& p = pages[i];
+            std::vector<FieldValue> now;
+            for (auto& c : p.controls) now.push_back(c.read());
+            for (size_t k = 0; k < p.controls.size(); ++k)
+                if (p.page->fields[k].enabledWhen && p.controls[k].widget)
+                    p.controls[k].widget->setEnabled(p.page->fields[k].enabledWhen(now));
+            if (i == 0 && form.okWhen && okButton) okButton->setEnabled(form.okWhen(now));
+        };
+        for (auto& c : pc.controls)
+            if (c.widget) WatchChanges(c.widget, follow);
+        follow();
     };
     auto leave = [&](size_t i) {
         PageControls& pc = pages[i];
@@ -157,6 +183,8 @@ std::optional<int> RunFormDialogDriven(QWidget* parent, const settings::Form& fo
             layout->addWidget(holder);
         }
     }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    okButton = buttons->button(QDialogButtonBox::Ok);
     size_t current = size_t(std::clamp(startPage, 0, int(form.pages.size()) - 1));
     build(current);
     if (tabs) {
@@ -167,7 +195,6 @@ std::optional<int> RunFormDialogDriven(QWidget* parent, const settings::Form& fo
             build(current);
         });
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -92,6 +92,10 @@ public:
     int PopupMenu(const settings::Menu& menu, const settings::MenuLooks& looks) override;
     bool WindowAction(settings::MenuAction action) override;
     bool ShowsForms() const override { return true; }
+    // At start-up without a host: the program's "Communication Settings" item.
+    void ShowCommunicationSettings() override {
+        if (onMenuCommand) onMenuCommand(576);
+    }
     std::optional<int> EditForm(const settings::Form& form, settings::Record& shadow, int page) override;
 
     bool Closed() const override;

@@ -90,3 +90,35 @@ TEST(QtFormDialog, DialComposesFromTheFields) {
 
 }  // namespace
 }  // namespace qw::platform::qt
+
+namespace qw::platform::qt {
+namespace {
+
+TEST(QtFormDialog, CommunicationSettingsFollowTheKind) {
+    EnsureApp();
+    settings::Record shadow = settings::Defaults();
+    settings::Set(shadow, settings::kConnectionType, uint8_t(2));
+    settings::Set(shadow, settings::kHostName, "");
+    auto shown = RunFormDialogDriven(nullptr, settings::CommunicationSettingsForm(), shadow, 0, [](QWidget& d) {
+        auto* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        auto* host = Named<QLineEdit>(d, "Host name or IP [: port]");
+        auto* baud = Named<QComboBox>(d, "Baud Rate");
+        EXPECT_FALSE(ok->isEnabled());  // telnet without a host
+        EXPECT_TRUE(host->isEnabled());
+        EXPECT_FALSE(baud->isEnabled());
+        host->setText("127.0.0.1:2323");
+        EXPECT_TRUE(ok->isEnabled());
+        auto* kind = Named<QComboBox>(d, "Connection");
+        kind->setCurrentIndex(kind->findText("Serial"));
+        EXPECT_FALSE(host->isEnabled());
+        EXPECT_TRUE(baud->isEnabled());
+        kind->setCurrentIndex(kind->findText("SSH"));
+        ok->click();
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(settings::Get(shadow, settings::kConnectionType), 7);
+    EXPECT_EQ(settings::Get(shadow, settings::kHostName), "127.0.0.1:2323");
+}
+
+}  // namespace
+}  // namespace qw::platform::qt
