@@ -185,6 +185,7 @@ private:
         void MenuChosen(int id) override { app->menus_.Choose(id); }
         void MenuOpening(bool atTop) override { app->menus_.Opening(atTop); }
         void MousePopup(const std::u16string& word) override { app->menus_.Popup(word); }
+        void SplashWanted() override { app->menus_.Splash(); }
     } events_;
     MenuCommands menus_{*this};
 };

@@ -77,6 +77,12 @@ void MenuCommands::Popup(const std::u16string& word) {
     if (const int id = app_.window_.PopupMenu(settings::MouseMenu(), looks)) Choose(id, utf8);
 }
 
+void MenuCommands::Splash() {
+    const int seconds = settings::Get(app_.settingsState_.record, settings::kAboutSeconds);
+    app_.window_.ShowAbout(settings::AboutLines(kVersionText, app_.settingsState_, app_.keyboard_.keysFileName),
+                           seconds ? seconds : 5, seconds != 0);
+}
+
 bool MenuCommands::Accelerator(const keyboard::KeyEvent& key) {
     if (!settings::Get(app_.settingsState_.record, settings::kAllowAccelerators)) return false;
     using A = settings::Accelerator;
@@ -230,10 +236,17 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
         else a.hostFunctions_->StartCapture(a.screen_->Engine(), 2);
         return;
     case MenuAction::Help: a.program_.SetPendingCommand("HELP"); return;
-    case MenuAction::About:
-        dialogs.Message("About QuillWin", std::string("QuillWin ") + kVersionText +
-                                              "\nA terminal emulator for UNIX-style hosts.");
+    case MenuAction::About: {
+        const auto lines = settings::AboutLines(kVersionText, a.settingsState_, a.keyboard_.keysFileName);
+        if (a.window_.ShowsForms()) {
+            a.window_.ShowAbout(lines, 0, false);
+        } else {
+            std::string text;
+            for (const auto& l : lines) text += l + "\n";
+            dialogs.Message("QuillWin", text);
+        }
         return;
+    }
     case MenuAction::AdvancedOptions:
     case MenuAction::MouseOptions:
         if (AdvancedOptions(out.action == MenuAction::MouseOptions ? settings::kMousePage : lastOptionsPage_)) return;

@@ -23,6 +23,8 @@ public:
     void Opening(bool atTop);
     void Choose(int id, std::string_view word = {});
     void Popup(const std::u16string& word);
+    // The About box shown at start for a while.
+    void Splash();
     // An accelerator key chooses its item when the setting allows them;
     // true when the key was taken.
     bool Accelerator(const keyboard::KeyEvent& key);

@@ -204,6 +204,7 @@ public:
     virtual void MenuChosen(int id) { (void)id; }
     virtual void MenuOpening(bool atTop) { (void)atTop; }
     virtual void MousePopup(const std::u16string& word) { (void)word; }
+    virtual void SplashWanted() {}
 };
 
 // The front end: a window, or the stand-in of a run without one. The main
@@ -219,7 +220,14 @@ public:
     virtual void WaitForEvents(int timeoutMs) = 0;
     virtual void Clear() = 0;
     virtual void Message(std::string_view text) = 0;
+    // The splash screen at start: the window asks the program for the About
+    // box's text (WindowEvents::SplashWanted) and shows it for a while.
     virtual void ShowSplash() {}
+    // The About box; with `closeAfterSeconds` it closes by itself (with no OK
+    // button when `withoutOk`) and does not wait.
+    virtual void ShowAbout(const std::vector<std::string>& lines, int closeAfterSeconds, bool withoutOk) {
+        (void)lines, (void)closeAfterSeconds, (void)withoutOk;
+    }
     virtual void ShowCommunicationSettings() {}
     // The menu lets the user mend a failed connection (host name or setup item).
     virtual bool MenuAllowsCorrection() const { return true; }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "settings/settings_file.h"
+
 namespace qw::settings {
 
 namespace {
@@ -263,6 +265,22 @@ Form CustomScreenSizeForm(ScreenSizeChoice& choice) {
                          [&target](Record&, const FieldValue& v) { target = AsLong(v); }};
     };
     return {"Custom Screen Size", {{"Size", {field("Columns", choice.columns), field("Rows", choice.rows)}, {}}}};
+}
+
+std::vector<std::string> AboutLines(std::string_view version, const SettingsState& s, std::string_view keysFile) {
+    std::vector<std::string> lines = {"QuillWin", std::string(version)};
+    std::string file = "Default File:   ";
+    switch (s.state) {
+    case FileState::None:
+    case FileState::New: file += "NONE"; break;
+    case FileState::DefaultName:
+    case FileState::NotFound: file += s.fileName + "   NOT FOUND"; break;
+    default: file += s.fileName; break;
+    }
+    lines.push_back(file);
+    lines.push_back(keysFile.empty() ? std::string("No Keys file in use")
+                                     : "Keys File:  " + std::string(keysFile));
+    return lines;
 }
 
 std::string CustomScreenSizeCommand(const ScreenSizeChoice& c) {

@@ -93,6 +93,13 @@ Form CommunicationSettingsForm();
 enum class CommChange { None, Reconfigure, Reopen };
 CommChange DecideCommChange(const Record& before, const Record& after, bool linkOpen);
 
+// The About box's lines: the program and its version, the settings file in
+// use ("   NOT FOUND" when it was not found, "NONE" without one) and the keys
+// file. Names keep their case: on this system it tells files apart.
+struct SettingsState;
+std::vector<std::string> AboutLines(std::string_view version, const SettingsState& state,
+                                    std::string_view keysFile);
+
 // The euro field's reading: every character a digit (0-9, then letters by
 // their place after A = 10, either case), without checking.
 long LooseHex(std::string_view text);

@@ -1,4 +1,5 @@
 #include "settings/forms.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,27 @@ TEST(Forms, WhatTheLinkDoesAfterCommunicationSettings) {
         {with(1, ""), with(1, ""), true, CommChange::None},
     };
     for (const auto& c : cases) EXPECT_EQ(DecideCommChange(c.before, c.after, c.open), c.change);
+}
+
+}  // namespace
+}  // namespace qw::settings
+
+namespace qw::settings {
+namespace {
+
+TEST(Forms, AboutLines) {
+    SettingsState s;
+    s.fileName = "/home/Ann/QUILLWIN.DEF";
+    s.state = FileState::Named;
+    auto lines = AboutLines("Version 1", s, "/k/VT220.KYS");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Default File:   /home/Ann/QUILLWIN.DEF");
+    EXPECT_EQ(lines[3], "Keys File:  /k/VT220.KYS");
+    s.state = FileState::NotFound;
+    EXPECT_EQ(AboutLines("v", s, "")[2], "Default File:   /home/Ann/QUILLWIN.DEF   NOT FOUND");
+    EXPECT_EQ(AboutLines("v", s, "")[3], "No Keys file in use");
+    s.state = FileState::None;
+    EXPECT_EQ(AboutLines("v", s, "")[2], "Default File:   NONE");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPen>
@@ -868,6 +869,24 @@ int TerminalWindowApp::PopupMenu(const settings::Menu& items, const settings::Me
     return chosen;
 }
 
+void TerminalWindowApp::ShowAbout(const std::vector<std::string>& lines, int closeAfterSeconds, bool withoutOk) {
+    QString text;
+    for (const auto& l : lines) text += QString::fromStdString(l) + "\n";
+    auto* box = new QMessageBox(QMessageBox::Information, "QuillWin", text.trimmed(),
+                                withoutOk ? QMessageBox::NoButton : QMessageBox::Ok, impl_->top);
+    box->setWindowIcon(ProgramIcon());
+    box->setIconPixmap(ProgramIcon().pixmap(64, 64));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (closeAfterSeconds <= 0) {
+        box->exec();
+        return;
+    }
+    // The splash: shown while the program goes on starting, closed by its timer.
+    box->setModal(false);
+    QTimer::singleShot(closeAfterSeconds * 1000, box, &QWidget::close);
+    box->show();
+}
+
 std::optional<int> TerminalWindowApp::EditForm(const settings::Form& form, settings::Record& shadow, int page) {
     impl_->mouse.ImageChanged();  // a selection does not outlive the dialog's changes
     return RunFormDialog(impl_->top, form, shadow, page);
@@ -916,6 +935,7 @@ void TerminalWindowApp::Attach(core::WindowEvents& events) {
     onCloseRequest = [&events] { return events.CloseRequested(); };
     onMenuCommand = [&events](int id) { events.MenuChosen(id); };
     onMenuOpen = [&events](bool atTop) { events.MenuOpening(atTop); };
+    onSplash = [&events] { events.SplashWanted(); };
     impl_->mouse.Attach(&events);
 }
 

@@ -92,6 +92,10 @@ public:
     int PopupMenu(const settings::Menu& menu, const settings::MenuLooks& looks) override;
     bool WindowAction(settings::MenuAction action) override;
     bool ShowsForms() const override { return true; }
+    void ShowSplash() override {
+        if (onSplash) onSplash();
+    }
+    void ShowAbout(const std::vector<std::string>& lines, int closeAfterSeconds, bool withoutOk) override;
     // At start-up without a host: the program's "Communication Settings" item.
     void ShowCommunicationSettings() override {
         if (onMenuCommand) onMenuCommand(576);
@@ -140,6 +144,7 @@ public:
     std::function<void(int id)> onMenuCommand;
     // A menu is about to open (atTop: pumped from the main loop).
     std::function<void(bool atTop)> onMenuOpen;
+    std::function<void()> onSplash;
     // Asked when the user closes the window; false keeps it open.
     std::function<bool()> onCloseRequest;
 
