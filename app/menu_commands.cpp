@@ -195,6 +195,30 @@ bool MenuCommands::CommunicationSettings() {
     return true;
 }
 
+void MenuCommands::HostName() {
+    Application& a = app_;
+    platform::Dialogs& dialogs = *a.platform_.dialogs;
+    settings::Record& record = a.settingsState_.record;
+    for (;;) {
+        const std::string current = settings::Get(record, settings::kHostName);
+        auto name = dialogs.AskText("Host Name", "Enter Host Name or # [:port]", current);
+        if (!name || *name == current) return;
+        if (a.connection_->IsOpen() &&
+            dialogs.Ask("Hostname", "Drop current connection and connect to \"" + *name + "\"?", {"Yes", "No"}) != 0)
+            return;
+        a.connection_->Close();
+        settings::Set(record, settings::kHostName, *name);
+        const int result = a.connection_->Open(false);
+        a.TitleChanged();
+        if (result == 0) {
+            a.program_.ArmAutoLogin();
+            return;
+        }
+        // The error, then the prompt again until the user gives up.
+        dialogs.Message("QuillWin", a.connection_->ResultText(result));
+    }
+}
+
 void MenuCommands::Carry(const settings::MenuOutcome& out) {
     using settings::MenuAction;
     Application& a = app_;
@@ -251,6 +275,7 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
     case MenuAction::MouseOptions:
         if (AdvancedOptions(out.action == MenuAction::MouseOptions ? settings::kMousePage : lastOptionsPage_)) return;
         break;
+    case MenuAction::HostName: HostName(); return;
     case MenuAction::CommunicationSettings:
         if (CommunicationSettings()) return;
         break;

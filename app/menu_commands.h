@@ -40,6 +40,7 @@ private:
     bool AdvancedOptions(int page);
     bool SmallDialog(settings::MenuAction action);
     bool CommunicationSettings();
+    void HostName();
 
     Application& app_;
     settings::Menu bar_;

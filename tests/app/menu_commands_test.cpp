@@ -1,0 +1,82 @@
+// The menus of the whole program: an item leaves its command for the main
+// loop, acts on the settings or asks first; the host name item connects and
+// asks again after a failure; accelerators choose items.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+using namespace qw;
+
+namespace {
+
+struct Menus : ::testing::Test, core::testing::AppSession {
+    Menus() : AppSession({"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp"}) {}
+    void SetUp() override {
+        ASSERT_TRUE(started);
+        app->Menus().Install(core::kNormalMenus);
+    }
+    std::string& Pending() { return app->Spine().State().pendingCommand; }
+    settings::Record& Rec() { return app->Settings().record; }
+};
+
+TEST_F(Menus, ItemsLeaveTheirCommandForTheMainLoop) {
+    settings::Set(Rec(), settings::kColumnGauge, false);
+    app->Menus().Choose(303);
+    EXPECT_EQ(Pending(), "GAUGE ON");
+    settings::Set(Rec(), settings::kColumnGauge, true);
+    app->Menus().Choose(303);
+    EXPECT_EQ(Pending(), "GAUGE OFF");
+}
+
+TEST_F(Menus, RecordedIntoAMacro) {
+    app->Interpreter().Recorder().Start();
+    app->Menus().Choose(116);
+    EXPECT_NE(app->Interpreter().Recorder().Buffer().find("EJECT"), std::string::npos);
+}
+
+TEST_F(Menus, HostNameConnectsAndAsksAgainAfterAFailure) {
+    settings::Set(Rec(), settings::kConnectionType, uint8_t(comm::kKindTelnet));
+    // Port 1 on this machine refuses; the second answer gives up.
+    dialogs.texts = {"127.0.0.1:1"};
+    app->Menus().Choose(591);
+    EXPECT_EQ(settings::Get(Rec(), settings::kHostName), "127.0.0.1:1");
+    ASSERT_GE(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[0].rfind("Host Name: Enter Host Name or # [:port]", 0), 0u);
+    EXPECT_EQ(dialogs.shown[1].rfind("QuillWin: ", 0), 0u);  // the connection's error
+    EXPECT_EQ(dialogs.shown[2], "Host Name: Enter Host Name or # [:port] 127.0.0.1:1");
+    EXPECT_FALSE(comm::IsConnected(app->Link()));
+}
+
+TEST_F(Menus, DialogsThisFrontEndLacksAreSaidSo) {
+    app->Menus().Choose(205);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_NE(dialogs.shown.back().find("not available"), std::string::npos);
+}
+
+TEST_F(Menus, AcceleratorsFollowTheirSetting) {
+    keyboard::KeyEvent altX;
+    altX.alt = true;
+    altX.keysym = 'x';
+    settings::Set(Rec(), settings::kAllowQuit, true);
+    settings::Set(Rec(), settings::kAllowAccelerators, true);
+    EXPECT_TRUE(app->Menus().Accelerator(altX));
+    EXPECT_EQ(Pending(), "END");
+    Pending().clear();
+    settings::Set(Rec(), settings::kAllowAccelerators, false);
+    EXPECT_FALSE(app->Menus().Accelerator(altX));
+    EXPECT_EQ(Pending(), "");
+}
+
+TEST_F(Menus, KioskMenuKeepsItsMask) {
+    app->Menus().Install(1 | 4);  // Print Screen and Quit
+    EXPECT_TRUE(settings::HasItem(app->Menus().Bar(), 114));
+    EXPECT_TRUE(settings::HasItem(app->Menus().Bar(), 115));
+    EXPECT_FALSE(settings::HasItem(app->Menus().Bar(), 201));
+    // An accelerator whose item the menu lacks does nothing.
+    keyboard::KeyEvent altD;
+    altD.alt = true;
+    altD.keysym = 'd';
+    EXPECT_FALSE(app->Menus().Accelerator(altD));
+}
+
+}  // namespace
