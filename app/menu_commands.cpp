@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "comm/serial_link.h"
+#include "settings/charset_choices.h"
 #include "engine/terminal_types.h"
 #include "keyboard/key_codes.h"
 #include "keyboard/key_dispatch.h"
@@ -219,6 +220,32 @@ void MenuCommands::HostName() {
     }
 }
 
+bool MenuCommands::CharacterSet() {
+    Application& a = app_;
+    if (!a.window_.ShowsForms()) return false;
+    const settings::Record& r = a.settingsState_.record;
+    settings::CharsetDialogChoice choice;
+    std::vector<std::string> labels[2];
+    const charset::CharsetTarget targets[2] = {charset::CharsetTarget::Screen, charset::CharsetTarget::Printer};
+    int* current[2] = {&choice.screen8, &choice.printer8};
+    std::vector<std::string>* names[2] = {&choice.eightBitScreen, &choice.eightBitPrinter};
+    for (int t = 0; t < 2; ++t) {
+        const std::string now = charset::CurrentCharsetName(r, a.charsets_, targets[t]);
+        for (const auto& c : charset::EightBitChoices(a.charsets_, targets[t])) {
+            if (c.name == now) *current[t] = int(names[t]->size());
+            names[t]->push_back(c.name);
+            labels[t].push_back(c.label);
+        }
+    }
+    choice.screen7 = settings::Get(r, settings::kScreenCharset);
+    choice.printer7 = settings::Get(r, settings::kPassthruCharset);
+    settings::Record shadow = r;
+    if (!a.window_.EditForm(settings::CharacterSetForm(choice, labels[0], labels[1]), shadow, 0)) return true;
+    // Each changed list runs its command at once, as if typed.
+    for (const std::string& command : settings::CharsetCommands(choice)) a.interp_.Execute(command);
+    return true;
+}
+
 void MenuCommands::Carry(const settings::MenuOutcome& out) {
     using settings::MenuAction;
     Application& a = app_;
@@ -276,6 +303,9 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
         if (AdvancedOptions(out.action == MenuAction::MouseOptions ? settings::kMousePage : lastOptionsPage_)) return;
         break;
     case MenuAction::HostName: HostName(); return;
+    case MenuAction::CharacterSet:
+        if (CharacterSet()) return;
+        break;
     case MenuAction::CommunicationSettings:
         if (CommunicationSettings()) return;
         break;

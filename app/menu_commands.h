@@ -41,6 +41,7 @@ private:
     bool SmallDialog(settings::MenuAction action);
     bool CommunicationSettings();
     void HostName();
+    bool CharacterSet();
 
     Application& app_;
     settings::Menu bar_;

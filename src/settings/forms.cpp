@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "charset/national_sets.h"
 #include "settings/settings_file.h"
 
 namespace qw::settings {
@@ -265,6 +266,44 @@ Form CustomScreenSizeForm(ScreenSizeChoice& choice) {
                          [&target](Record&, const FieldValue& v) { target = AsLong(v); }};
     };
     return {"Custom Screen Size", {{"Size", {field("Columns", choice.columns), field("Rows", choice.rows)}, {}}}};
+}
+
+Form CharacterSetForm(CharsetDialogChoice& c, const std::vector<std::string>& screenLabels,
+                      const std::vector<std::string>& printerLabels) {
+    std::vector<FormChoice> nationals;
+    for (int i = 0; i < charset::kNationalSetCount; ++i) nationals.push_back({charset::NationalSetName(i), i});
+    auto listed = [](const std::vector<std::string>& labels) {
+        std::vector<FormChoice> out;
+        for (size_t i = 0; i < labels.size(); ++i) out.push_back({labels[i], long(i)});
+        return out;
+    };
+    auto field = [](const char* label, std::vector<FormChoice> choices, int& target) {
+        return FormField{FieldKind::Choice, label, std::move(choices), 0, {},
+                         [&target](const Record&) -> FieldValue { return long(target); },
+                         [&target](Record&, const FieldValue& v) { target = int(AsLong(v)); }};
+    };
+    c.was[0] = c.screen7, c.was[1] = c.screen8, c.was[2] = c.printer7, c.was[3] = c.printer8;
+    return {"Character Set",
+            {{"Character Set",
+              {field("Character set for screen: 7-bit", nationals, c.screen7),
+               field("Character set for screen: 8-bit", listed(screenLabels), c.screen8),
+               field("Character set for passthrough print: 7-bit", nationals, c.printer7),
+               field("Character set for passthrough print: 8-bit", listed(printerLabels), c.printer8)},
+              {}}}};
+}
+
+std::vector<std::string> CharsetCommands(const CharsetDialogChoice& c) {
+    std::vector<std::string> out;
+    auto pick = [](const std::vector<std::string>& names, int i) {
+        return i >= 0 && size_t(i) < names.size() ? names[size_t(i)] : std::string();
+    };
+    if (c.screen7 != c.was[0]) out.push_back("CHARSET " + charset::NationalSetName(c.screen7));
+    if (c.screen8 != c.was[1] && !pick(c.eightBitScreen, c.screen8).empty())
+        out.push_back("CHARSET " + pick(c.eightBitScreen, c.screen8));
+    if (c.printer7 != c.was[2]) out.push_back("PASSTHRU-CP " + charset::NationalSetName(c.printer7));
+    if (c.printer8 != c.was[3] && !pick(c.eightBitPrinter, c.printer8).empty())
+        out.push_back("PASSTHRU-CP " + pick(c.eightBitPrinter, c.printer8));
+    return out;
 }
 
 std::vector<std::string> AboutLines(std::string_view version, const SettingsState& s, std::string_view keysFile) {

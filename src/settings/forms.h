@@ -93,6 +93,18 @@ Form CommunicationSettingsForm();
 enum class CommChange { None, Reconfigure, Reopen };
 CommChange DecideCommChange(const Record& before, const Record& after, bool linkOpen);
 
+// "Character Set": the 7-bit and 8-bit sets of the screen and of
+// passthrough print. The choice is kept in `choice`; CharsetCommands gives
+// the commands for what changed (run at once, as typed).
+struct CharsetDialogChoice {
+    std::vector<std::string> eightBitScreen, eightBitPrinter;  // set names, as listed
+    int screen7 = 0, screen8 = 0, printer7 = 0, printer8 = 0;  // indexes
+    int was[4] = {0, 0, 0, 0};
+};
+Form CharacterSetForm(CharsetDialogChoice& choice, const std::vector<std::string>& screenLabels,
+                      const std::vector<std::string>& printerLabels);
+std::vector<std::string> CharsetCommands(const CharsetDialogChoice& choice);
+
 // The About box's lines: the program and its version, the settings file in
 // use ("   NOT FOUND" when it was not found, "NONE" without one) and the keys
 // file. Names keep their case: on this system it tells files apart.

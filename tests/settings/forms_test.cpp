@@ -224,3 +224,26 @@ TEST(Forms, AboutLines) {
 
 }  // namespace
 }  // namespace qw::settings
+
+namespace qw::settings {
+namespace {
+
+TEST(Forms, CharacterSetRunsACommandOnlyForWhatChanged) {
+    CharsetDialogChoice c;
+    c.eightBitScreen = {"ISO", "DEC", "OEM", "UTF8"};
+    c.eightBitPrinter = {"NONE", "UTF8"};
+    c.screen8 = 3;
+    const Form form = CharacterSetForm(c, c.eightBitScreen, c.eightBitPrinter);
+    Record unused = Defaults();
+    // Left as shown: no command.
+    LeavePage(form.pages[0], PageValues(form.pages[0], unused), unused);
+    EXPECT_TRUE(CharsetCommands(c).empty());
+    auto values = PageValues(form.pages[0], unused);
+    values[1] = 0L;  // screen: ISO
+    values[2] = 3L;  // printer 7-bit: FRENCH
+    LeavePage(form.pages[0], values, unused);
+    EXPECT_EQ(CharsetCommands(c), (std::vector<std::string>{"CHARSET ISO", "PASSTHRU-CP FRENCH"}));
+}
+
+}  // namespace
+}  // namespace qw::settings
