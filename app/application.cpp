@@ -311,6 +311,7 @@ WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePi
     case 11: return WindowMouseAction::Paste;
     case 12: return WindowMouseAction::CopyAndPaste;
     case 7: return WindowMouseAction::PopupMenu;
+    case 13: return WindowMouseAction::CharacterProperties;
     case 0:
         if (slot == MouseSlot::MiddleClick) return WindowMouseAction::PasteSelection;
         break;

@@ -1,6 +1,10 @@
 #include "app/menu_commands.h"
 
 #include "app/application.h"
+#include <cstdio>
+
+#include "charset/composition.h"
+#include "settings/charset_settings.h"
 #include "comm/serial_link.h"
 #include "settings/charset_choices.h"
 #include "engine/terminal_types.h"
@@ -246,6 +250,44 @@ bool MenuCommands::CharacterSet() {
     return true;
 }
 
+bool MenuCommands::CharacterProperties() {
+    Application& a = app_;
+    const auto cell = a.window_.CellUnderMouse();
+    if (!cell) return false;
+    if (names_.Empty()) {
+        // "unicode.dat" beside the program, else the Unicode data of the system.
+        for (const std::string& dir : {a.dirs_.programDir, a.dirs_.shareDir})
+            if (auto text = platform::ReadFile(dir + "/unicode.dat", 8 << 20)) {
+                names_.LoadUnicodeDat(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+                break;
+            }
+        if (names_.Empty())
+            if (auto text = platform::ReadFile("/usr/share/unicode/UnicodeData.txt", 8 << 20))
+                names_.LoadUnicodeData(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    }
+    settings::CharacterFacts facts;
+    facts.code = cell->ch;
+    facts.line = cell->row;
+    facts.position = cell->col;
+    facts.font = cell->font;
+    if (cell->ch >= 0xE800 && cell->ch <= 0xEFFF)
+        for (char16_t c : charset::Decompose(a.charsets_, cell->ch)) facts.components += char32_t(c);
+    // A multi-byte screen set: the bytes the character is sent as.
+    if (charset::ScreenCharset(a.settingsState_.record) == charset::kUtf8) {
+        std::string bytes = text::Utf8(char32_t(cell->ch)), hex;
+        for (unsigned char b : bytes) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%s%02X", hex.empty() ? "" : " ", b);
+            hex += buf;
+        }
+        facts.sequence = "UTF8 sequence (hex): " + hex;
+    }
+    std::string text;
+    for (const auto& line : settings::CharacterInfoLines(facts, names_)) text += line + "\n";
+    a.platform_.dialogs->Message("Character information", text);
+    return true;
+}
+
 void MenuCommands::Carry(const settings::MenuOutcome& out) {
     using settings::MenuAction;
     Application& a = app_;
@@ -303,6 +345,9 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
         if (AdvancedOptions(out.action == MenuAction::MouseOptions ? settings::kMousePage : lastOptionsPage_)) return;
         break;
     case MenuAction::HostName: HostName(); return;
+    case MenuAction::CharacterProperties:
+        if (CharacterProperties()) return;
+        break;
     case MenuAction::CharacterSet:
         if (CharacterSet()) return;
         break;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "keyboard/key_event.h"
+#include "settings/character_info.h"
 #include "settings/menus.h"
 
 namespace qw::core {
@@ -42,12 +43,14 @@ private:
     bool CommunicationSettings();
     void HostName();
     bool CharacterSet();
+    bool CharacterProperties();
 
     Application& app_;
     settings::Menu bar_;
     bool kiosk_ = false;
     bool atTop_ = true;
     int lastOptionsPage_ = 0;  // the sheet reopens where it was left
+    settings::CharacterNames names_;  // read when first asked for
 };
 
 }  // namespace qw::core

@@ -174,7 +174,10 @@ enum class MouseSlot { LeftDouble, RightClick, RightDouble, MiddleClick, MiddleD
 
 // What the window does itself after a mouse action.
 // PasteSelection: the desktop's middle-button paste, where no action is set.
-enum class WindowMouseAction { None, Copy, Paste, CopyAndPaste, OpenUrl, PasteSelection, PopupMenu };
+enum class WindowMouseAction {
+    None, Copy, Paste, CopyAndPaste, OpenUrl, PasteSelection, PopupMenu,
+    CharacterProperties,  // the character information box for the clicked cell
+};
 
 // What a front end hands the program: the user's keys and mouse, pastes, and
 // the request to close the window.
@@ -256,6 +259,14 @@ public:
     // A settings dialog on `shadow`, opened at `page`: the page shown last
     // on OK, nullopt on Cancel. Only a front end that ShowsForms has them.
     virtual bool ShowsForms() const { return false; }
+    // The cell the mouse last clicked (1-based) with its character and the
+    // font that draws it; nullopt without a mouse.
+    struct MouseCell {
+        char16_t ch = u' ';
+        int row = 1, col = 1;
+        std::string font;
+    };
+    virtual std::optional<MouseCell> CellUnderMouse() const { return std::nullopt; }
     virtual std::optional<int> EditForm(const settings::Form& form, settings::Record& shadow, int page) {
         (void)form, (void)shadow, (void)page;
         return std::nullopt;

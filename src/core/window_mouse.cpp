@@ -40,6 +40,7 @@ void WindowMouse::Event(Kind kind, MouseButton button, display::CellPos cell, en
         return;
     }
     const bool press = kind != Kind::Release;
+    lastCell_ = cell;
     if (!mods.shift) events_->MouseButton(button, press, cell.col, cell.row, mods);
     // In button-event reports Alt with the left button selects instead.
     const bool selectsHere = !hostTakes || (button == MouseButton::Left && mods.alt);
@@ -94,6 +95,7 @@ void WindowMouse::Act(MouseSlot slot, display::CellPos cell) {
         break;
     case WindowMouseAction::PasteSelection: PasteFrom(platform::ClipboardKind::PrimarySelection); break;
     case WindowMouseAction::PopupMenu: events_->MousePopup(picks.url); break;
+    case WindowMouseAction::CharacterProperties: events_->MenuChosen(587); break;
     case WindowMouseAction::OpenUrl: {
         const auto url = display::UrlToOpen(picks.url);
         std::string error;

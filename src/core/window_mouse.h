@@ -36,6 +36,8 @@ public:
     void ImageChanged();
 
     const std::optional<display::Selection>& Selection() const { return selection_; }
+    // Where the last button event was.
+    display::CellPos LastCell() const { return lastCell_; }
     // What the highlight covers, for painting by inversion.
     std::vector<display::RowSpan> Highlight() const;
 
@@ -57,6 +59,7 @@ private:
     display::BlockType blockType_ = display::BlockType::Stream;
     std::optional<display::Selection> selection_;
     bool selecting_ = false;
+    display::CellPos lastCell_;
 };
 
 }  // namespace qw::core

@@ -887,6 +887,19 @@ void TerminalWindowApp::ShowAbout(const std::vector<std::string>& lines, int clo
     box->show();
 }
 
+std::optional<core::WindowPort::MouseCell> TerminalWindowApp::CellUnderMouse() const {
+    const Impl& m = *impl_;
+    const display::CellPos at = m.mouse.LastCell();
+    const auto& image = m.model.image;
+    if (at.row < 1 || at.col < 1 || at.row > image.Rows() || at.col > image.Columns()) return std::nullopt;
+    MouseCell cell;
+    cell.ch = char16_t(image.At(at.row - 1, at.col - 1).ch);
+    cell.row = at.row;
+    cell.col = at.col;
+    cell.font = m.model.font.face;
+    return cell;
+}
+
 std::optional<int> TerminalWindowApp::EditForm(const settings::Form& form, settings::Record& shadow, int page) {
     impl_->mouse.ImageChanged();  // a selection does not outlive the dialog's changes
     return RunFormDialog(impl_->top, form, shadow, page);

@@ -92,6 +92,7 @@ public:
     int PopupMenu(const settings::Menu& menu, const settings::MenuLooks& looks) override;
     bool WindowAction(settings::MenuAction action) override;
     bool ShowsForms() const override { return true; }
+    std::optional<MouseCell> CellUnderMouse() const override;
     void ShowSplash() override {
         if (onSplash) onSplash();
     }
