@@ -6,6 +6,7 @@
 #include "charset/composition.h"
 #include "settings/charset_settings.h"
 #include "comm/serial_link.h"
+#include "print/printer_choice.h"
 #include "settings/charset_choices.h"
 #include "engine/terminal_types.h"
 #include "keyboard/key_codes.h"
@@ -288,6 +289,34 @@ bool MenuCommands::CharacterProperties() {
     return true;
 }
 
+bool MenuCommands::Fonts(settings::MenuAction action) {
+    Application& a = app_;
+    settings::Record& r = a.settingsState_.record;
+    if (action == settings::MenuAction::ScreenFont) {
+        const bool wide = a.screen_->Screen().buf.columns > 80;
+        WindowPort::FontChoice start{settings::Get(r, settings::kScreenFontFace),
+                                     double(settings::Get(r, wide ? settings::kFontHeightWide : settings::kFontHeightNarrow)),
+                                     settings::Get(r, wide ? settings::kBoldFontWide : settings::kBoldFontNarrow)};
+        auto chosen = a.window_.ChooseFont("Screen font", start, !settings::Get(r, settings::kVariableFonts));
+        if (!chosen) return a.window_.ShowsForms();
+        // Through the FONT command's words: the face, its size and its weight.
+        std::vector<std::string> words = {chosen->face, std::to_string(int(chosen->points + 0.5))};
+        if (chosen->bold) words.push_back("BOLD");
+        if (!a.window_.SetScreenFont(words)) a.platform_.dialogs->Message("QuillWin", "Font not available: " + chosen->face);
+        return true;
+    }
+    WindowPort::FontChoice start{settings::Get(r, settings::kPrintFontName), settings::Get(r, settings::kPrintFontSize),
+                                 settings::Get(r, settings::kBoldPrintFont)};
+    auto chosen = a.window_.ChooseFont("Printer Font", start, false);
+    if (!chosen) return a.window_.ShowsForms();
+    settings::Set(r, settings::kPrintFontSize, chosen->points);
+    settings::Set(r, settings::kPrintFontName, chosen->face.substr(0, 80));
+    settings::Set(r, settings::kBoldPrintFont, chosen->bold);
+    settings::Set(r, settings::kPrintFontValue180, 0);
+    settings::Set(r, settings::kPrintFontValue184, 0);
+    return true;
+}
+
 void MenuCommands::Carry(const settings::MenuOutcome& out) {
     using settings::MenuAction;
     Application& a = app_;
@@ -345,6 +374,22 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
         if (AdvancedOptions(out.action == MenuAction::MouseOptions ? settings::kMousePage : lastOptionsPage_)) return;
         break;
     case MenuAction::HostName: HostName(); return;
+    case MenuAction::ScreenFont:
+    case MenuAction::PrinterFont:
+        if (Fonts(out.action)) return;
+        break;
+    case MenuAction::PrinterSetup:
+        if (print::ChoosePrinter(a.print_, std::nullopt) && a.interp_.Recorder().Recording()) {
+            // The recording chooses the same printer again ("WINSPOOL," and its name).
+            const settings::Record& r = a.settingsState_.record;
+            std::string name = settings::Get(r, settings::kChosenPrinter);
+            name = name.substr(name.find(',') == std::string::npos ? 0 : name.find(',') + 1);
+            a.interp_.Recorder().AppendCommand("chooseprinter " +
+                                               (settings::Get(r, settings::kDefaultPrinter) ? std::string("DEFAULT") : name));
+        }
+        return;
+    case MenuAction::SpoolerSetup: print::ChooseSpoolerPrinter(a.print_); return;
+    case MenuAction::RawPortSetup: a.program_.SetPendingCommand("RAW-SETUP"); return;
     case MenuAction::CharacterProperties:
         if (CharacterProperties()) return;
         break;

@@ -44,6 +44,7 @@ private:
     void HostName();
     bool CharacterSet();
     bool CharacterProperties();
+    bool Fonts(settings::MenuAction action);
 
     Application& app_;
     settings::Menu bar_;

@@ -267,6 +267,16 @@ public:
         std::string font;
     };
     virtual std::optional<MouseCell> CellUnderMouse() const { return std::nullopt; }
+    // The font dialog, starting at `start`; nullopt on Cancel or without one.
+    struct FontChoice {
+        std::string face;
+        double points = 10;
+        bool bold = false;
+    };
+    virtual std::optional<FontChoice> ChooseFont(std::string_view title, const FontChoice& start, bool fixedPitchOnly) {
+        (void)title, (void)start, (void)fixedPitchOnly;
+        return std::nullopt;
+    }
     virtual std::optional<int> EditForm(const settings::Form& form, settings::Record& shadow, int page) {
         (void)form, (void)shadow, (void)page;
         return std::nullopt;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QFontDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QIcon>
@@ -898,6 +899,19 @@ std::optional<core::WindowPort::MouseCell> TerminalWindowApp::CellUnderMouse() c
     cell.col = at.col;
     cell.font = m.model.font.face;
     return cell;
+}
+
+std::optional<core::WindowPort::FontChoice> TerminalWindowApp::ChooseFont(std::string_view title,
+                                                                         const FontChoice& start, bool fixedPitchOnly) {
+    QFont initial(QString::fromStdString(start.face));
+    initial.setPointSizeF(start.points > 0 ? start.points : 10);
+    initial.setBold(start.bold);
+    QFontDialog::FontDialogOptions options;
+    if (fixedPitchOnly) options |= QFontDialog::MonospacedFonts;
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, impl_->top, QString::fromUtf8(title.data(), int(title.size())), options);
+    if (!ok) return std::nullopt;
+    return FontChoice{f.family().toStdString(), f.pointSizeF(), f.bold()};
 }
 
 std::optional<int> TerminalWindowApp::EditForm(const settings::Form& form, settings::Record& shadow, int page) {
