@@ -388,6 +388,10 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
                                                (settings::Get(r, settings::kDefaultPrinter) ? std::string("DEFAULT") : name));
         }
         return;
+    case MenuAction::KeyEditor:
+        if (a.window_.EditKeys(a.keyboard_.map, [&a](uint16_t code) { keyboard::PumpKey(a.keyboard_, code, true); }))
+            return;
+        break;
     case MenuAction::SpoolerSetup: print::ChooseSpoolerPrinter(a.print_); return;
     case MenuAction::RawPortSetup: a.program_.SetPendingCommand("RAW-SETUP"); return;
     case MenuAction::CharacterProperties:

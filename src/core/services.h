@@ -4,6 +4,7 @@
 // does (no settings file, no connection, a blank screen, no window).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "core/startup_options.h"
 #include "engine/mouse_reports.h"
+#include "keyboard/key_map.h"
 #include "settings/forms.h"
 #include "settings/menus.h"
 #include "settings/settings_record.h"
@@ -267,6 +269,11 @@ public:
         std::string font;
     };
     virtual std::optional<MouseCell> CellUnderMouse() const { return std::nullopt; }
+    // The key editor on `map`; `play` runs a key. False without one.
+    virtual bool EditKeys(keyboard::KeyMap& map, const std::function<void(uint16_t)>& play) {
+        (void)map, (void)play;
+        return false;
+    }
     // The font dialog, starting at `start`; nullopt on Cancel or without one.
     struct FontChoice {
         std::string face;

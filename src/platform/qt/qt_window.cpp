@@ -1,5 +1,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/qt/qt_form_dialog.h"
+#include "platform/qt/qt_key_editor.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text_window.h"
 
 #include <QApplication>
@@ -293,17 +295,7 @@ private:
         if (press) impl_.RefreshLockKeys();
         if (ClipboardKey(e, press)) return;
         if (!impl_.owner->onKey) return;
-        keyboard::KeyEvent k;
-        k.scanCode = e->nativeScanCode();
-        k.keysym = e->nativeVirtualKey();
-        const auto mods = e->modifiers();
-        k.shift = mods & Qt::ShiftModifier;
-        k.ctrl = mods & Qt::ControlModifier;
-        k.alt = mods & Qt::AltModifier;
-        // ISO level 3 (AltGr) is the fifth modifier in the X11 key state.
-        k.altGr = (e->nativeModifiers() & 0x80) != 0;
-        k.autoRepeat = e->isAutoRepeat();
-        k.text = e->text().toStdString();
+        keyboard::KeyEvent k = KeyEventFromQt(*e);
         const display::LockKeys& locks = impl_.model.status.keys;
         k.capsLock = locks.caps;
         k.numLock = locks.num;
@@ -912,6 +904,11 @@ std::optional<core::WindowPort::FontChoice> TerminalWindowApp::ChooseFont(std::s
     const QFont f = QFontDialog::getFont(&ok, initial, impl_->top, QString::fromUtf8(title.data(), int(title.size())), options);
     if (!ok) return std::nullopt;
     return FontChoice{f.family().toStdString(), f.pointSizeF(), f.bold()};
+}
+
+bool TerminalWindowApp::EditKeys(keyboard::KeyMap& map, const std::function<void(uint16_t)>& play) {
+    RunKeyEditor(impl_->top, map, play);
+    return true;
 }
 
 std::optional<int> TerminalWindowApp::EditForm(const settings::Form& form, settings::Record& shadow, int page) {

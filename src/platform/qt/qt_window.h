@@ -93,6 +93,7 @@ public:
     bool WindowAction(settings::MenuAction action) override;
     bool ShowsForms() const override { return true; }
     std::optional<MouseCell> CellUnderMouse() const override;
+    bool EditKeys(keyboard::KeyMap& map, const std::function<void(uint16_t)>& play) override;
     std::optional<FontChoice> ChooseFont(std::string_view title, const FontChoice& start, bool fixedPitchOnly) override;
     void ShowSplash() override {
         if (onSplash) onSplash();

@@ -122,3 +122,40 @@ TEST(QtFormDialog, CommunicationSettingsFollowTheKind) {
 
 }  // namespace
 }  // namespace qw::platform::qt
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "platform/qt/qt_key_editor.h"
+
+namespace qw::platform::qt {
+namespace {
+
+TEST(QtKeyEditor, DefinesShowsAndDeletesAKey) {
+    EnsureApp();
+    keyboard::KeyMap map;
+    RunKeyEditor(nullptr, map, {}, [](QWidget& d) {
+        Named<QRadioButton>(d, "List all available keys")->setChecked(true);
+        auto* keys = Named<QComboBox>(d, "Key Name");
+        keys->setCurrentIndex(keys->findText("a"));
+        Named<QPlainTextEdit>(d, "Definition")->setPlainText("send \"hello\"|");
+        Press(d, QDialogButtonBox::Ok);
+    });
+    const keyboard::KeyDefinition* def = keyboard::Fetch(map, 'a');
+    ASSERT_NE(def, nullptr);
+    EXPECT_TRUE(map.keysChanged);
+    // Opened again, the defined key shows its script; Delete removes it.
+    RunKeyEditor(nullptr, map, {}, [](QWidget& d) {
+        auto* keys = Named<QComboBox>(d, "Key Name");
+        EXPECT_EQ(keys->currentText(), "a");
+        // The embedded command's line, without the bar that ends it.
+        EXPECT_EQ(Named<QPlainTextEdit>(d, "Definition")->toPlainText().toStdString(), "send \"hello\"");
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == "Delete") b->click();
+        Press(d, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(keyboard::Fetch(map, 'a'), nullptr);
+}
+
+}  // namespace
+}  // namespace qw::platform::qt
