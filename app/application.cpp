@@ -239,6 +239,7 @@ void Application::Announce(int column, const std::string& text) {
 void Application::WireWindow() {
     events_.app = this;
     window_.Attach(events_);
+    menus_.RegisterCommands(interp_);
     screen_->events = &events_;
     if (window_.HasScreenFonts())
         interp_.Register(command::Action::kFont, [this](command::Interpreter&, command::Invocation& inv) {
@@ -511,6 +512,8 @@ int Application::Run(const StartupOptions& options) {
     menus_.Install(options.menuMask);
     if (!program_.Start(options, dirs_)) return program_.State().exitCode;
     settings_.StartupDone();
+    // The menus in the language the settings keep.
+    if (const int language = settings::Get(settingsState_.record, settings::kMenuLanguage)) menus_.SwitchLanguage(language);
     program_.State().exitAfter = runLimit_;
     LoadKeysFile();
     keyboard_.config = keyboard::KeyboardConfigFromSettings(settingsState_.record, options.menuMask != kNormalMenus);

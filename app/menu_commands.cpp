@@ -1,6 +1,7 @@
 #include "app/menu_commands.h"
 
 #include "app/application.h"
+#include <charconv>
 #include <cstdio>
 
 #include "charset/composition.h"
@@ -30,9 +31,47 @@ std::string KeysFileOf(std::string_view type) {
 }  // namespace
 
 void MenuCommands::Install(int menuMask) {
+    menuMask_ = menuMask;
     kiosk_ = menuMask != kNormalMenus;
-    bar_ = kiosk_ ? settings::SmallMenu(menuMask) : settings::MainMenu();
+    const char* name = kiosk_ ? "SMALLMENU" : "MAINMENU";
+    if (module_ && module_->menus.count(name))
+        bar_ = kiosk_ ? settings::PruneKiosk(module_->menus.at(name), menuMask) : module_->menus.at(name);
+    else
+        bar_ = kiosk_ ? settings::SmallMenu(menuMask) : settings::MainMenu();
     app_.window_.SetMenus(bar_);
+}
+
+std::vector<std::string> MenuCommands::ModuleDirs() const {
+    return {app_.dirs_.configDir, app_.dirs_.programDir, app_.dirs_.shareDir};
+}
+
+const settings::Menu& MenuCommands::MouseMenu() const {
+    if (module_ && module_->menus.count("MOUSEMENU")) return module_->menus.at("MOUSEMENU");
+    return settings::MouseMenu();
+}
+
+const std::vector<settings::Accelerator>& MenuCommands::AcceleratorTable() const {
+    return module_ && !module_->accelerators.empty() ? module_->accelerators : settings::Accelerators();
+}
+
+bool MenuCommands::SwitchLanguage(int id) {
+    module_.reset();
+    if (id != 0) module_ = settings::LoadLanguageModule(ModuleDirs(), id);
+    const bool ok = id == 0 || module_;
+    settings::Set(app_.settingsState_.record, settings::kMenuLanguage, uint16_t(ok ? id : 0));
+    Install(menuMask_);
+    return ok;
+}
+
+void MenuCommands::RegisterCommands(command::Interpreter& interp) {
+    interp.Register(command::Action::kMenulanguage, [this](command::Interpreter& in, command::Invocation& inv) {
+        const std::string word = inv.args.RestOfLine();
+        int id = 0;
+        auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), id);
+        if (ec != std::errc() || p != word.data() + word.size())
+            id = settings::FindMenuLanguage(settings::OfferedLanguages(ModuleDirs()), word, *app_.platform_.dialogs);
+        if (id < 0 || !SwitchLanguage(id)) in.Failed(inv);
+    });
 }
 
 settings::MenuFacts MenuCommands::Facts() const {
@@ -73,14 +112,27 @@ void MenuCommands::Opening(bool atTop) {
 }
 
 void MenuCommands::Choose(int id, std::string_view word) {
-    Carry(settings::MenuCommand(id, app_.settingsState_.record, Facts(), *app_.platform_.dialogs, word));
+    platform::Dialogs& dialogs = *app_.platform_.dialogs;
+    if (id == 320) {
+        // Menu Language: the user picks from the modules there are.
+        const int language = settings::FindMenuLanguage(settings::OfferedLanguages(ModuleDirs()), "", dialogs);
+        if (language >= 0) Carry({settings::MenuAction::Command, "menulanguage " + std::to_string(language), {}, {}});
+        return;
+    }
+    // A module's own items 11000-11999 run its numbered texts.
+    auto strings = [this](int n) -> std::optional<std::string> {
+        if (!module_) return std::nullopt;
+        auto it = module_->strings.find(n);
+        return it == module_->strings.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    Carry(settings::MenuCommand(id, app_.settingsState_.record, Facts(), dialogs, word, strings));
 }
 
 void MenuCommands::Popup(const std::u16string& word) {
     const std::string utf8 = text::Utf16ToUtf8(word);
     const settings::MenuLooks looks =
         settings::RefreshMouseMenu(bar_, app_.settingsState_.record, Facts(), utf8);
-    if (const int id = app_.window_.PopupMenu(settings::MouseMenu(), looks)) Choose(id, utf8);
+    if (const int id = app_.window_.PopupMenu(MouseMenu(), looks)) Choose(id, utf8);
 }
 
 void MenuCommands::Splash() {
@@ -100,7 +152,7 @@ bool MenuCommands::Accelerator(const keyboard::KeyEvent& key) {
         if (key.keysym >= 0x20 && key.keysym < 0x7F) name = std::string(1, char(key.keysym));
         else return false;
     }
-    const int id = settings::AcceleratorItem(settings::Accelerators(), mods, name);
+    const int id = settings::AcceleratorItem(AcceleratorTable(), mods, name);
     if (!id || !settings::HasItem(bar_, id)) return false;
     Choose(id);
     return true;

@@ -6,8 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "command/interpreter.h"
+#include "core/startup_options.h"
 #include "keyboard/key_event.h"
 #include "settings/character_info.h"
+#include "settings/menu_language.h"
 #include "settings/menus.h"
 
 namespace qw::core {
@@ -31,6 +34,11 @@ public:
     bool Accelerator(const keyboard::KeyEvent& key);
 
     settings::MenuFacts Facts() const;
+    // The menus in language `id` (0: the program's own); false when no module
+    // for it loads (the setting then becomes 0).
+    bool SwitchLanguage(int id);
+    // MENULANGUAGE number-or-name.
+    void RegisterCommands(command::Interpreter& interp);
     const settings::Menu& Bar() const { return bar_; }
 
 private:
@@ -52,6 +60,11 @@ private:
     bool atTop_ = true;
     int lastOptionsPage_ = 0;  // the sheet reopens where it was left
     settings::CharacterNames names_;  // read when first asked for
+    std::optional<settings::LanguageModule> module_;
+    int menuMask_ = kNormalMenus;
+    std::vector<std::string> ModuleDirs() const;
+    const settings::Menu& MouseMenu() const;
+    const std::vector<settings::Accelerator>& AcceleratorTable() const;
 };
 
 }  // namespace qw::core

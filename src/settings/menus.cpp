@@ -233,8 +233,9 @@ const Menu& MouseMenu() {
     return menu;
 }
 
-Menu SmallMenu(int mask) {
-    Menu menu = BuildSmallMenu();
+Menu SmallMenu(int mask) { return PruneKiosk(BuildSmallMenu(), mask); }
+
+Menu PruneKiosk(Menu menu, int mask) {
     if (mask == 0) return {};
     Prune(menu, mask);
     return menu;
@@ -627,12 +628,12 @@ MenuOutcome MenuCommand(int id, Record& r, const MenuFacts& f, platform::Dialogs
 const std::vector<Accelerator>& Accelerators() {
     using A = Accelerator;
     static const std::vector<Accelerator> table = {
-        {A::kAlt, '1', nullptr, 3053},   {A::kAlt, '8', nullptr, 3051},   {A::kAlt, 'I', nullptr, 701},
-        {A::kShift, 0, "Insert", 204},   {A::kCtrl, 0, "Insert", 201},    {A::kAlt, 'B', nullptr, 501},
-        {A::kAlt, 'U', nullptr, 502},    {A::kAlt, 'A', nullptr, 608},    {A::kAlt, 'R', nullptr, 403},
-        {A::kAlt, 'P', nullptr, 114},    {A::kAlt, 'E', nullptr, 116},    {A::kAlt, 'L', nullptr, 3131},
-        {A::kAlt, 'S', nullptr, 3132},   {A::kAlt, 'X', nullptr, 115},    {A::kAlt, 'D', nullptr, 580},
-        {A::kAlt, 'Z', nullptr, 309},
+        {A::kAlt, '1', "", 3053},   {A::kAlt, '8', "", 3051},   {A::kAlt, 'I', "", 701},
+        {A::kShift, 0, "Insert", 204},   {A::kCtrl, 0, "Insert", 201},    {A::kAlt, 'B', "", 501},
+        {A::kAlt, 'U', "", 502},    {A::kAlt, 'A', "", 608},    {A::kAlt, 'R', "", 403},
+        {A::kAlt, 'P', "", 114},    {A::kAlt, 'E', "", 116},    {A::kAlt, 'L', "", 3131},
+        {A::kAlt, 'S', "", 3132},   {A::kAlt, 'X', "", 115},    {A::kAlt, 'D', "", 580},
+        {A::kAlt, 'Z', "", 309},
     };
     return table;
 }
@@ -640,7 +641,7 @@ const std::vector<Accelerator>& Accelerators() {
 int AcceleratorItem(const std::vector<Accelerator>& table, int mods, std::string_view key) {
     for (const Accelerator& a : table) {
         if (a.mods != mods) continue;
-        if (a.named ? text::EqualsAsciiUpper(key, a.named)
+        if (!a.named.empty() ? text::EqualsAsciiUpper(key, a.named)
                     : key.size() == 1 && text::AsciiUpper(key[0]) == a.key)
             return a.id;
     }

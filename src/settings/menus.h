@@ -40,6 +40,8 @@ const Menu& MouseMenu();
 // Hangup, About, Help); submenus left empty are dropped; a mask of 0 gives
 // no menu at all.
 Menu SmallMenu(int mask);
+// The same pruning for a small menu from a language module.
+Menu PruneKiosk(Menu menu, int mask);
 
 bool HasItem(const Menu& menu, int id);
 // The caption without its mnemonic marks and without the accelerator hint.
@@ -169,7 +171,7 @@ struct Accelerator {
     enum Mods { kAlt = 1, kShift = 2, kCtrl = 4 };
     int mods = 0;
     char key = 0;      // a letter or digit (either case matches), or 0 with `named`
-    const char* named = nullptr;  // "Insert"
+    std::string named;  // "Insert"
     int id = 0;
 };
 const std::vector<Accelerator>& Accelerators();

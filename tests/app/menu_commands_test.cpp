@@ -3,6 +3,9 @@
 // asks again after a failure; accelerators choose items.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app_session.h"
 
 using namespace qw;
@@ -77,6 +80,34 @@ TEST_F(Menus, KioskMenuKeepsItsMask) {
     altD.alt = true;
     altD.keysym = 'd';
     EXPECT_FALSE(app->Menus().Accelerator(altD));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, MenuLanguageSwitchesToAModuleAndBack) {
+    const std::string dir = ::testing::TempDir() + "/menus_language";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/quilldeu.lang") << "language 1031\nmenu MAINMENU\n&Datei\n\t115\t&Beenden\nmenu MOUSEMENU\n201\tKopieren\n"
+                                              "string 11001 BEEP OFF\n";
+    // A session whose program folder holds the module.
+    core::testing::AppSession s({dir, dir, dir + "/config", "/tmp"});
+    ASSERT_TRUE(s.started);
+    s.app->Menus().Install(core::kNormalMenus);
+    EXPECT_EQ(s.app->Interpreter().Execute("MENULANGUAGE Deutsch"), command::kResultOk);
+    EXPECT_EQ(settings::Get(s.app->Settings().record, settings::kMenuLanguage), 1031);
+    ASSERT_EQ(s.app->Menus().Bar().size(), 1u);
+    EXPECT_EQ(s.app->Menus().Bar()[0].caption, "&Datei");
+    // The module's numbered texts are items too.
+    s.app->Menus().Choose(11001);
+    EXPECT_EQ(s.app->Spine().State().pendingCommand, "BEEP OFF");
+    s.app->Interpreter().Execute("MENULANGUAGE 0");
+    EXPECT_EQ(settings::Get(s.app->Settings().record, settings::kMenuLanguage), 0);
+    EXPECT_GT(s.app->Menus().Bar().size(), 1u);
+    // A language without a module fails and leaves the setting at 0.
+    EXPECT_NE(s.app->Interpreter().Execute("MENULANGUAGE French"), command::kResultOk);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
