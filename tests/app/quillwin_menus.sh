@@ -2,9 +2,11 @@
 # quillwin started with no host under Xvfb: after the first-run choice the
 # window offers "Communication Settings"; choosing a local program there
 # connects; the accelerator Ctrl+Insert (the menu's Copy) puts the screen
-# on the clipboard.
+# on the clipboard. The menu bar, the pop-up menu and the dialogs are kept
+# as pictures in the artifacts folder when one is given.
 set -u
 bin=$1
+artifacts=${2:-}
 for p in Xvfb openbox xdotool xprop xclip; do
     command -v "$p" >/dev/null || { echo "skipped: $p is not installed (xvfb, openbox, xdotool, x11-utils, xclip)"; exit 0; }
 done
@@ -28,6 +30,8 @@ xdotool windowactivate --sync "$(xdotool search --name "^Welcome to QuillWin$" |
 waitfor 200 sh -c 'xdotool search --name "^Communication Settings$" >/dev/null' || fail "no Communication Settings"
 dialog=$(xdotool search --name "^Communication Settings$" | head -1)
 sleep 0.5
+shot() { [ -n "$artifacts" ] && mkdir -p "$artifacts" && import -window root "$artifacts/$1.png" 2>/dev/null; true; }
+shot communication_settings
 # The kind list has the focus: its last entry is the local program; the
 # program's field comes next.
 xdotool windowactivate --sync "$dialog" key Down Down Down Down Down Down
@@ -43,6 +47,30 @@ win=$(xdotool search --pid "$app" --onlyvisible | head -1)
 xdotool windowactivate --sync "$win" key ctrl+Insert
 waitfor 50 sh -c 'xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | grep -q menu-chosen-program' ||
     fail "clipboard: '$(xclip -o -selection clipboard 2>&1 | head -3)'"
+if [ -n "$artifacts" ]; then
+    # The pictures: the File menu, the pop-up menu, Advanced Options.
+    xdotool mousemove --window "$win" 20 8 click 1
+    sleep 0.7
+    shot menu_file
+    xdotool key Escape
+    sleep 0.3
+    xdotool mousemove --window "$win" 300 300 click 3
+    sleep 0.7
+    shot menu_popup
+    xdotool key Escape
+    sleep 0.3
+    for item in "4 advanced_options" "5 menu_language"; do
+        set -- $item
+        xdotool mousemove --window "$win" 56 8 click 1
+        sleep 0.5
+        for ((k = 0; k < $1; k++)); do xdotool key Down; done
+        xdotool key Return
+        sleep 1
+        shot "$2"
+        xdotool key Escape
+        sleep 0.5
+    done
+fi
 xdotool key --window "$win" Return
 waitfor 200 sh -c "! kill -0 $app 2>/dev/null" || fail "the run did not end by itself"
 wait "$app"
