@@ -199,6 +199,7 @@ bool MenuCommands::AdvancedOptions(int page) {
         if (auxEnable && !a.hostFunctions_->Aux().Open()) settings::Set(st.record, settings::kAuxEnabled, false);
     }
     a.keyboard_.config = keyboard::KeyboardConfigFromSettings(st.record, kiosk_);
+    a.screen_->ApplyConfig();
     a.window_.ApplySettings(st.record);
     return true;
 }

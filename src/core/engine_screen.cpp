@@ -38,6 +38,7 @@ void EngineScreen::ApplyConfig() {
     ec.autoLineFeed = false;  // a received CR is a CR; auto line feed is for what is sent
     ec.bell = Get(record_, kBell) == 0 ? 0 : Get(record_, kBell) == 2 ? 2 : 1;
     ec.answerback = Get(record_, kAnswerbackEnabled) ? Get(record_, kAnswerback) : std::string();
+    ec.marc8Escapes = Get(record_, kMarc8Escapes);
 }
 
 bool EngineScreen::InitMemory(long bytes, uint32_t) {

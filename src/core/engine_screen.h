@@ -99,8 +99,10 @@ public:
     void ControlStringData(engine::Interpreter& in, std::span<const uint8_t> data) override;
     void ControlStringEnd(engine::Interpreter& in) override;
 
-private:
+    // The engine and screen follow the record again (after a settings dialog).
     void ApplyConfig();
+
+private:
     // The engine returned to the text screen (any text or cursor change): the
     // window is told once the step is over.
     void FollowGraphics();

@@ -61,6 +61,8 @@ SpineSettings RecordSettings::Values() const {
     v.userName = Get(rec, kUserName);
     v.password = CurrentPassword(state_);
     v.autoLineFeed = Get(rec, kAutoLineFeed);
+    v.halfDuplexLine = Get(rec, kHalfDuplexLine);
+    v.inputDelayTenths = Get(rec, kInputDelay);
     return v;
 }
 

@@ -181,6 +181,10 @@ FormPage GeneralPage() {
              if (t.size() == 1) Set(r, kPromptSeparator, t[0]);
          }},
         Check("SCOANSI compatible with pre-5.0.6", kOldScoansi),
+        Check("Half-duplex line mode (wait for the host's prompt after each line)", kHalfDuplexLine),
+        Number("Input delay (1/10 seconds)", kInputDelay, 0, 600),
+        Check("MARC-8 escape sequences switch character sets", kMarc8Escapes),
+        Check("C332 blocks in the \"~\" encoding", kC332TildeDecoding),
     };
     return p;
 }

@@ -201,7 +201,12 @@ inline constexpr ByteField kRawPortStopBits{3441};
 inline constexpr ByteField kRawPortParity{3442};
 inline constexpr LongField kRawPortFlags{3443};
 inline constexpr StringField kRawPortName{3447, 8};
-inline constexpr BytesField kUnused3456{3456, 247};
+// The program's own switches, in bytes the record left unused.
+inline constexpr FlagField kHalfDuplexLine{3456};      // wait for the host's prompt after each line sent
+inline constexpr WordField kInputDelay{3457};          // tenths of a second before typed input goes out
+inline constexpr FlagField kMarc8Escapes{3459};        // MARC-8 escape sequences switch the sets
+inline constexpr FlagField kC332TildeDecoding{3460};   // C332 blocks arrive in the "~" encoding
+inline constexpr BytesField kUnused3461{3461, 242};
 inline constexpr LongField kAuxPortSpeed{3703};
 inline constexpr ByteField kAuxPortDataBits{3707};
 inline constexpr ByteField kAuxPortStopBits{3708};
@@ -511,7 +516,11 @@ inline constexpr Row kRows[] = {
     QW_ROW(kRawPortParity, 0),
     QW_ROW(kRawPortFlags, 0x2315),
     QW_ROW(kRawPortName, ""),
-    QW_ROW(kUnused3456, {}),
+    QW_ROW(kHalfDuplexLine, 0),
+    QW_ROW(kInputDelay, 0),
+    QW_ROW(kMarc8Escapes, 0),
+    QW_ROW(kC332TildeDecoding, 0),
+    QW_ROW(kUnused3461, {}),
     QW_ROW(kAuxPortSpeed, 9600),
     QW_ROW(kAuxPortDataBits, 8),
     QW_ROW(kAuxPortStopBits, 0),

@@ -45,6 +45,9 @@ TEST(Forms, AdvancedOptionsValues) {
         {"Prompt separator", std::string(), [](const Record& r) { return Get(r, kPromptSeparator) == '|'; }},
         {"Prompt separator", std::string(";"), [](const Record& r) { return Get(r, kPromptSeparator) == ';'; }},
         {"Right click", 10L, [](const Record& r) { return Get(r, kMouseRightClick) == 10; }},
+        {"Input delay (1/10 seconds)", 5L, [](const Record& r) { return Get(r, kInputDelay) == 5; }},
+        {"Half-duplex line mode (wait for the host's prompt after each line)", true,
+         [](const Record& r) { return Get(r, kHalfDuplexLine); }},
         {"Auto-display GIF downloads", true,
          [](const Record& r) { return GetBits(r, kReceiveOptions, kShowReceivedGif); }},
     };
