@@ -22,6 +22,8 @@ public:
     virtual ~TransferPort() = default;
     // The next received byte, or -1 when none is waiting (no wait).
     virtual int GetChar() = 0;
+    // The next received byte left unread, or -1 when none is waiting.
+    virtual int PeekChar() = 0;
     // Received bytes waiting.
     virtual std::size_t InputUsed() = 0;
     // Stages bytes; 0, or the framework's error code.
@@ -52,7 +54,10 @@ class ConnectionTransferPort final : public TransferPort {
 public:
     ConnectionTransferPort(comm::Connection& link, platform::EventPump& pump, platform::Clock& clock,
                            std::function<bool()> aborted);
+    // What the engine did not read stays in the ring for the screen.
+    ~ConnectionTransferPort() override;
     int GetChar() override;
+    int PeekChar() override;
     std::size_t InputUsed() override;
     int Put(const uint8_t* data, std::size_t n) override;
     int FlushOutput() override;
@@ -71,7 +76,9 @@ private:
     platform::Clock& clock_;
     std::function<bool()> aborted_;
     std::vector<uint8_t> staged_;
-    uint8_t in_[4096];
+    // The ring's bytes are read where they lie and taken from it a run at a
+    // time, so that nothing read ahead is lost when the transfer ends.
+    const uint8_t* run_ = nullptr;
     std::size_t inPos_ = 0, inLen_ = 0;
 };
 

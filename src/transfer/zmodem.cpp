@@ -830,11 +830,19 @@ void Zmodem::Send(const std::string& mask) {
 void Zmodem::EndSession() {
     SetStatus("Finishing (cleanup)");
     SendHex(Header::At(ZFIN, 0));
-    // The sender's "OO": a sender that leaves without it has lost nothing.
-    for (int got = 0; got < 2;) {
-        const int c = port_.WaitChar(1000);
-        if (c < 0) break;
-        if (c == 'O') ++got;
+    // The sender's "OO": a sender that leaves without it has lost nothing,
+    // and what the host says next is left for the screen.
+    const uint64_t until = port_.NowMillis() + 1000;
+    for (int got = 0; got < 2 && port_.NowMillis() < until && !port_.Aborted();) {
+        const int c = port_.PeekChar();
+        if (c == 'O') {
+            port_.GetChar();
+            ++got;
+        } else if (c >= 0) {
+            break;
+        } else {
+            port_.Yield(20);
+        }
     }
 }
 

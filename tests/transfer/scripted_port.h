@@ -28,6 +28,7 @@ public:
         input.pop_front();
         return b;
     }
+    int PeekChar() override { return input.empty() ? -1 : input.front(); }
     std::size_t InputUsed() override { return input.size(); }
     int Put(const uint8_t* d, std::size_t n) override {
         if (n == 0) return 18904;
@@ -53,6 +54,7 @@ class PortRef final : public TransferPort {
 public:
     explicit PortRef(TransferPort& p) : p_(p) {}
     int GetChar() override { return p_.GetChar(); }
+    int PeekChar() override { return p_.PeekChar(); }
     std::size_t InputUsed() override { return p_.InputUsed(); }
     int Put(const uint8_t* d, std::size_t n) override { return p_.Put(d, n); }
     int FlushOutput() override { return p_.FlushOutput(); }

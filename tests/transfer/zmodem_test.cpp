@@ -67,6 +67,7 @@ public:
         input.pop_front();
         return b;
     }
+    int PeekChar() override { return input.empty() ? -1 : input.front(); }
     std::size_t InputUsed() override { return input.size(); }
     int Put(const uint8_t* d, std::size_t n) override {
         output.append(reinterpret_cast<const char*>(d), n);
