@@ -429,10 +429,19 @@ public:
         rec_.blockCheck = kCheckCrc32;
     }
 
-    void Send(const std::string& mask) override;
-    void Receive(const std::string& file) override;
+    // Either ends with a failure logged when the transfer failed.
+    void Send(const std::string& mask) override {
+        SendFiles(mask);
+        if (failed_ && !failureLogged_) Log(LogEvent::kFailure);
+    }
+    void Receive(const std::string& file) override {
+        ReceiveFiles(file);
+        if (failed_ && !failureLogged_) Log(LogEvent::kFailure);
+    }
 
 private:
+    void SendFiles(const std::string& mask);
+    void ReceiveFiles(const std::string& file);
     // ---- shared
     void SetStatus(const std::string& s) {
         rec_.status = s;
@@ -442,6 +451,7 @@ private:
         if (c_.hooks.status) c_.hooks.status();
     }
     void Log(LogEvent e) {
+        failureLogged_ = failureLogged_ || e == LogEvent::kFailure;
         if (c_.hooks.log) c_.hooks.log(e);
     }
     void CountError(int code, const char* status) {
@@ -510,6 +520,7 @@ private:
     bool crc32_ = true;
     bool escapeAll_ = false;
     bool failed_ = false;
+    bool failureLogged_ = false;
     std::size_t maxBlock_ = 1024;
     std::size_t blockSize_ = 0;
     int window_ = 0;       // own window, bytes (0: none)
@@ -684,7 +695,10 @@ Outcome Zmodem::SendData(SendSource& src, uint64_t pos) {
     blockSize_ = maxBlock_;
     rec_.blockSize = int(blockSize_);
     int goodBlocks = 0;
+    // Errors in a row: one that asks for data beyond the last one's place
+    // follows progress, and counts afresh.
     int errors = 0;
+    uint64_t errorAt = pos;
     std::vector<uint8_t> block(maxBlock_);
     // A (re)start of the data at `pos`.
 restart:
@@ -762,7 +776,8 @@ restart:
         switch (t) {
             case ZRPOS:
                 CountError(kErrCheck, "Repositioning");
-                ++errors;
+                errors = h.Pos() > errorAt ? 1 : errors + 1;
+                errorAt = h.Pos();
                 // A line that spoils blocks gets shorter ones for a while.
                 blockSize_ = std::max(kMinBlock, blockSize_ / 2);
                 rec_.blockSize = int(blockSize_);
@@ -779,7 +794,8 @@ restart:
                 // Silence after ZCRCW, or a spoiled header: the data again from
                 // what the receiver has.
                 CountError(t == kTimeout ? kErrTimeout : kErrCheck, t == kTimeout ? "Timeout" : "Header error");
-                ++errors;
+                errors = synced > errorAt ? 1 : errors + 1;
+                errorAt = synced;
                 pos = synced;
                 goto restart;
         }
@@ -801,7 +817,7 @@ void Zmodem::SayGoodbye() {
     }
 }
 
-void Zmodem::Send(const std::string& mask) {
+void Zmodem::SendFiles(const std::string& mask) {
     const MaskFiles files = FilesOfMask(mask);
     if (files.paths.empty()) {
         rec_.lastError = files.error;
@@ -846,7 +862,7 @@ void Zmodem::EndSession() {
     }
 }
 
-void Zmodem::Receive(const std::string& file) {
+void Zmodem::ReceiveFiles(const std::string& file) {
     userFile_ = file;
     crc32_ = false;  // the receiver's own headers go in hex
     rd_.garbageLimit = kDataGarbage;
