@@ -1,11 +1,15 @@
 // YMODEM-1K of a 20 MB file over a pseudo-terminal: this program's receiver
 // against lrzsz's sb, and its sender against lrzsz's rb, each beside lrzsz's
-// own sb and rb in the same run. Reports MB/s for each and the ratio
+// own sb and rb in the same run. ZMODEM receives of 100 MB from sz, over a
+// pseudo-terminal and over SSH to a private sshd on 127.0.0.1, beside rz
+// receiving from sz the same way. Reports MB/s for each and the ratio
 // (ours / lrzsz; the goal is at least 1.0).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
+#include "ssh/ssh_connection.h"
+#include "ssh_support.h"
 #include "transfer_session.h"
 
 using namespace qw;
@@ -14,6 +18,7 @@ using namespace qw::e2e;
 namespace {
 
 constexpr std::size_t kFileBytes = 20u << 20;
+constexpr std::size_t kZmodemBytes = 100u << 20;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -48,12 +53,12 @@ double OurSend(TransferSession& t) {
     return r.result == "00" && SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin") ? s : -1;
 }
 
-void Report(benchmark::State& state, double ours, double theirs) {
+void Report(benchmark::State& state, double ours, double theirs, std::size_t bytes = kFileBytes) {
     if (ours <= 0 || theirs <= 0) {
         state.SkipWithError("a transfer failed");
         return;
     }
-    const double mb = double(kFileBytes) / 1e6;
+    const double mb = double(bytes) / 1e6;
     state.counters["ours_MBps"] = mb / ours;
     state.counters["lrzsz_MBps"] = mb / theirs;
     state.counters["ratio"] = theirs / ours;
@@ -76,7 +81,93 @@ void Compare(benchmark::State& state, double (*ours)(TransferSession&), unsigned
 void YmodemReceive(benchmark::State& state) { Compare(state, OurReceive, 21); }
 void YmodemSend(benchmark::State& state) { Compare(state, OurSend, 22); }
 
+// sz to rz on a pseudo-terminal, and this program's receiver from sz.
+void ZmodemReceivePty(benchmark::State& state) {
+    if (FindProgram("sz").empty() || FindProgram("socat").empty()) return state.SkipWithError("needs lrzsz and socat");
+    TransferSession t;
+    MakeFile(t.peerDir + "/data.bin", kZmodemBytes, 23);
+    for (auto _ : state) {
+        Shell("rm -f '" + t.downloads + "/data.bin'");
+        auto start = std::chrono::steady_clock::now();
+        const int rc = Shell("cd '" + t.downloads + "' && socat EXEC:'sz -q " + t.peerDir +
+                             "/data.bin',pty,raw,echo=0 EXEC:'rz -q' 2>/dev/null");
+        double theirs = Seconds(std::chrono::steady_clock::now() - start);
+        if (rc != 0 || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) theirs = -1;
+        Shell("rm -f '" + t.downloads + "/data.bin'");
+        double mine = -1;
+        if (t.StartPeer("sz -q data.bin")) {
+            start = std::chrono::steady_clock::now();
+            const transfer::TransferOutcome r = t.Run(false, transfer::kZmodem, "");
+            mine = Seconds(std::chrono::steady_clock::now() - start);
+            t.Finish();
+            if (r.result != "00" || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) mine = -1;
+        }
+        state.SetIterationTime(mine > 0 ? mine : 1);
+        Report(state, mine, theirs, kZmodemBytes);
+    }
+}
+
+// Over SSH: OpenSSH's client runs sz on the server for rz here; this program
+// logs in over its own SSH connection and receives from the same sz.
+void ZmodemReceiveSsh(benchmark::State& state) {
+    if (FindProgram("sz").empty() || FindProgram("ssh").empty()) return state.SkipWithError("needs lrzsz and ssh");
+    if (!IsRoot() || access("/usr/sbin/sshd", X_OK) != 0 || !EnsureSshUser())
+        return state.SkipWithError("needs root and openssh-server (a throwaway login for sshd)");
+    Sshd d;
+    if (!d.Start()) return state.SkipWithError("sshd did not start");
+    TransferSession t;
+    Shell("chmod 755 '" + t.dir.path + "' '" + t.peerDir + "'");
+    MakeFile(t.peerDir + "/data.bin", kZmodemBytes, 24);
+    Shell("chmod 644 '" + t.peerDir + "/data.bin'");
+    const std::string key = t.dir.File("id_ed25519");
+    Shell("ssh-keygen -q -N '' -t ed25519 -f '" + key + "'");
+    std::ifstream pub(key + ".pub");
+    std::string line;
+    std::getline(pub, line);
+    d.Authorize(line);
+    const std::string ssh = "ssh -q -i " + key + " -p " + std::to_string(d.port) +
+                            " -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o BatchMode=yes " +
+                            kSshUser + "@127.0.0.1";
+
+    TempDir config;
+    QueuePrompts prompts;
+    prompts.passwords = {kSshPassword};
+    ssh::SshServices services;
+    services.prompts = &prompts;
+    services.hostKeyFile = ssh::HostKeyFileIn(config.path);
+    services.acceptNewHostKey = true;
+    comm::Connection& c = t.s.c;
+    c.settings.kind = comm::kKindSsh;
+    c.settings.hostName = "127.0.0.1:" + std::to_string(d.port);
+    c.settings.lineDropPolicy = comm::kDropStay;
+    c.settings.loginUser = kSshUser;
+    ssh::RegisterSshProtocol(c, services);
+    if (comm::OpenConnection(c, true) != comm::kOpened) return state.SkipWithError("no SSH login");
+    for (auto _ : state) {
+        Shell("rm -f '" + t.downloads + "/data.bin'");
+        auto start = std::chrono::steady_clock::now();
+        const int rc = Shell("cd '" + t.downloads + "' && socat EXEC:\"" + ssh + " sz -q " + t.peerDir +
+                             "/data.bin\" EXEC:'rz -q' 2>/dev/null");
+        double theirs = Seconds(std::chrono::steady_clock::now() - start);
+        if (rc != 0 || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) theirs = -1;
+        Shell("rm -f '" + t.downloads + "/data.bin'");
+        const std::size_t mark = t.s.transcript.size();
+        comm::SendString(c, "cd '" + t.peerDir + "' && echo G''O && sz -q data.bin\r");
+        double mine = -1;
+        if (t.s.WaitFor("GO", 10000, mark)) {
+            start = std::chrono::steady_clock::now();
+            const transfer::TransferOutcome r = t.Run(false, transfer::kZmodem, "");
+            mine = Seconds(std::chrono::steady_clock::now() - start);
+            if (r.result != "00" || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) mine = -1;
+        }
+        state.SetIterationTime(mine > 0 ? mine : 1);
+        Report(state, mine, theirs, kZmodemBytes);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(YmodemReceive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(YmodemSend)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ZmodemReceivePty)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ZmodemReceiveSsh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -23,6 +23,15 @@ int TransferPort::WaitChar(int ms) {
     }
 }
 
+void TransferPort::DrainInput(int quietMs, int maxMs) {
+    const uint64_t until = NowMillis() + uint64_t(maxMs);
+    uint64_t quietSince = NowMillis();
+    while (NowMillis() < until && NowMillis() - quietSince < uint64_t(quietMs)) {
+        if (GetChar() >= 0) quietSince = NowMillis();
+        else Yield(20);
+    }
+}
+
 ConnectionTransferPort::ConnectionTransferPort(comm::Connection& link, platform::EventPump& pump,
                                                platform::Clock& clock, std::function<bool()> aborted)
     : link_(link), pump_(pump), clock_(clock), aborted_(std::move(aborted)) {

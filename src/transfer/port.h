@@ -4,7 +4,9 @@
 // connection's receive ring, 8 bits, nothing stripped.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qw::comm {
@@ -26,6 +28,10 @@ public:
     virtual int PeekChar() = 0;
     // Received bytes waiting.
     virtual std::size_t InputUsed() = 0;
+    // Received bytes that lie in one piece, for a reader that takes many at
+    // once (none: read with GetChar); they stay until Consume takes them.
+    virtual std::pair<const uint8_t*, std::size_t> PeekRun() { return {nullptr, 0}; }
+    virtual void Consume(std::size_t) {}
     // Stages bytes; 0, or the framework's error code.
     virtual int Put(const uint8_t* data, std::size_t n) = 0;
     // Hands what is staged to the link; 0 or 2921.
@@ -43,6 +49,9 @@ public:
 
     // Waits up to `ms` for a byte: the byte, or -1 on timeout, or -2 aborted.
     int WaitChar(int ms);
+    // Passes what the peer still sends until the line has been quiet for
+    // `quietMs`, or `maxMs` have passed.
+    void DrainInput(int quietMs, int maxMs);
 };
 
 inline constexpr int kTimedOut = -1;
@@ -59,6 +68,11 @@ public:
     int GetChar() override;
     int PeekChar() override;
     std::size_t InputUsed() override;
+    std::pair<const uint8_t*, std::size_t> PeekRun() override {
+        if (inPos_ >= inLen_) Fill();
+        return {run_ + inPos_, inLen_ - inPos_};
+    }
+    void Consume(std::size_t n) override { inPos_ += std::min(n, inLen_ - inPos_); }
     int Put(const uint8_t* data, std::size_t n) override;
     int FlushOutput() override;
     void DiscardOutput() override { staged_.clear(); }

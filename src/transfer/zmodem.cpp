@@ -64,6 +64,14 @@ constexpr std::array<uint8_t, 256> kEscape = MakeEscapeTable();
 
 bool IsFlowControl(int c) { return c == XON || c == XOFF || c == (XON | 0x80) || c == (XOFF | 0x80); }
 
+// The bytes a reader must look at one by one: ZDLE and flow control.
+constexpr std::array<bool, 256> MakeSpecialTable() {
+    std::array<bool, 256> t{};
+    for (int c : {int(ZDLE), int(XON), int(XOFF), XON | 0x80, XOFF | 0x80}) t[std::size_t(c)] = true;
+    return t;
+}
+constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
+
 void AppendHex(std::string& s, uint8_t v) {
     static constexpr char kDigits[] = "0123456789abcdef";
     s += kDigits[v >> 4];
@@ -175,6 +183,33 @@ int Reader::Decoded(int waitMs) {
     }
 }
 
+int Reader::DecodedBytes(uint8_t* out, int n, int waitMs) {
+    for (int i = 0; i < n; ++i) {
+        const int v = Decoded(waitMs);
+        if (v < 0) return v;
+        if (v & kFrameEnd) return kBadFrame;
+        out[i] = uint8_t(v);
+    }
+    return 0;
+}
+
+// The check after `n` bytes and, for a subpacket, its frame end (`end`, -1
+// for a header): 0 when it matches.
+int Reader::ReadCheck(const uint8_t* d, std::size_t n, int end, bool crc32, int waitMs) {
+    uint8_t c[4];
+    if (const int e = DecodedBytes(c, crc32 ? 4 : 2, waitMs)) return e;
+    const uint8_t e8 = uint8_t(end);
+    if (crc32) {
+        uint32_t crc = Crc32(d, n);
+        if (end >= 0) crc = Crc32(&e8, 1, crc);
+        return crc == (uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24) ? 0
+                                                                                                         : kBadFrame;
+    }
+    uint16_t crc = Crc16(d, n);
+    if (end >= 0) crc = Crc16(&e8, 1, crc);
+    return crc == uint16_t(c[0] << 8 | c[1]) ? 0 : kBadFrame;
+}
+
 int Reader::HexByte(int waitMs) {
     int v = 0;
     for (int i = 0; i < 2; ++i) {
@@ -226,27 +261,8 @@ int Reader::ReadHeader(Header& h, int waitMs, bool padSeen) {
             if (Crc16(raw, 5) != uint16_t(hi << 8 | lo)) return kBadFrame;
         } else if (kind == ZBIN || kind == ZBIN32) {
             const bool crc32 = kind == ZBIN32;
-            for (uint8_t& b : raw) {
-                const int v = Decoded(waitMs);
-                if (v < 0) return v;
-                if (v & kFrameEnd) return kBadFrame;
-                b = uint8_t(v);
-            }
-            uint8_t check[4];
-            const int len = crc32 ? 4 : 2;
-            for (int i = 0; i < len; ++i) {
-                const int v = Decoded(waitMs);
-                if (v < 0) return v;
-                if (v & kFrameEnd) return kBadFrame;
-                check[i] = uint8_t(v);
-            }
-            if (crc32) {
-                const uint32_t got = uint32_t(check[0]) | uint32_t(check[1]) << 8 | uint32_t(check[2]) << 16 |
-                                     uint32_t(check[3]) << 24;
-                if (Crc32(raw, 5) != got) return kBadFrame;
-            } else if (Crc16(raw, 5) != uint16_t(check[0] << 8 | check[1])) {
-                return kBadFrame;
-            }
+            if (const int e = DecodedBytes(raw, 5, waitMs)) return e;
+            if (const int e = ReadCheck(raw, 5, -1, crc32, waitMs)) return e;
             lastCrc32 = crc32;
         } else {
             if (++garbage > garbageLimit) return kGarbage;
@@ -262,6 +278,17 @@ int Reader::ReadData(std::string& data, std::size_t max, bool crc32, int waitMs)
     data.clear();
     int end;
     for (;;) {
+        // Plain bytes are taken in runs straight from the port.
+        const auto [run, n] = port_.PeekRun();
+        std::size_t i = 0;
+        const std::size_t room = max - std::min(max, data.size());
+        while (i < n && i < room && !kSpecial[run[i]]) ++i;
+        if (i > 0) {
+            data.append(reinterpret_cast<const char*>(run), i);
+            port_.Consume(i);
+            cans_ = 0;
+            continue;
+        }
         const int c = Decoded(waitMs);
         if (c < 0) return c;
         if (c & kFrameEnd) {
@@ -271,23 +298,8 @@ int Reader::ReadData(std::string& data, std::size_t max, bool crc32, int waitMs)
         if (data.size() >= max) return kTooLong;
         data += char(c);
     }
-    uint8_t check[4];
-    const int len = crc32 ? 4 : 2;
-    for (int i = 0; i < len; ++i) {
-        const int v = Decoded(waitMs);
-        if (v < 0) return v;
-        if (v & kFrameEnd) return kBadFrame;
-        check[i] = uint8_t(v);
-    }
-    const auto* d = reinterpret_cast<const uint8_t*>(data.data());
-    const uint8_t e = uint8_t(end);
-    if (crc32) {
-        const uint32_t got =
-            uint32_t(check[0]) | uint32_t(check[1]) << 8 | uint32_t(check[2]) << 16 | uint32_t(check[3]) << 24;
-        if (Crc32(&e, 1, Crc32(d, data.size())) != got) return kBadFrame;
-    } else if (Crc16(&e, 1, Crc16(d, data.size())) != uint16_t(check[0] << 8 | check[1])) {
-        return kBadFrame;
-    }
+    if (const int e = ReadCheck(reinterpret_cast<const uint8_t*>(data.data()), data.size(), end, crc32, waitMs))
+        return e;
     return end;
 }
 
@@ -536,13 +548,8 @@ void Zmodem::SendCancel() {
     port_.DiscardOutput();
     port_.Put(reinterpret_cast<const uint8_t*>(kCancel), sizeof kCancel - 1);
     port_.FlushOutput();
-    // What the peer still sends is no answer: pass it until the line is quiet.
-    const uint64_t until = port_.NowMillis() + 3000;
-    uint64_t quietSince = port_.NowMillis();
-    while (port_.NowMillis() < until && port_.NowMillis() - quietSince < 500) {
-        if (port_.GetChar() >= 0) quietSince = port_.NowMillis();
-        else port_.Yield(20);
-    }
+    // What the peer still sends is no answer.
+    port_.DrainInput(500, 3000);
 }
 
 // ---- sender ------------------------------------------------------------------
@@ -854,7 +861,7 @@ void Zmodem::EndSession() {
         if (c == 'O') {
             port_.GetChar();
             ++got;
-        } else if (c >= 0) {
+        } else if (c >= 0 || !port_.LinkUp()) {
             break;
         } else {
             port_.Yield(20);
@@ -866,8 +873,13 @@ void Zmodem::ReceiveFiles(const std::string& file) {
     userFile_ = file;
     crc32_ = false;  // the receiver's own headers go in hex
     rd_.garbageLimit = kDataGarbage;
-    // A sender that has just opened waits a moment before it listens.
-    port_.SleepMillis(9 * kMsPerTick);
+    // A sender that has just started may still be sending its opening: the
+    // first ZRINIT waits until that has stopped (at most 9 ticks).
+    const uint64_t settle = port_.NowMillis() + 9 * kMsPerTick;
+    for (std::size_t before = SIZE_MAX; port_.NowMillis() < settle && port_.InputUsed() != before;) {
+        before = port_.InputUsed();
+        port_.Yield(30);
+    }
     constexpr uint8_t kCaps = CANFDX | CANOVIO | CANBRK | CANFC32;
     bool ask = true;
     for (int tries = 0;;) {

@@ -88,6 +88,8 @@ private:
     int Raw(int waitMs);
     int Decoded(int waitMs);
     int HexByte(int waitMs);
+    int DecodedBytes(uint8_t* out, int n, int waitMs);
+    int ReadCheck(const uint8_t* d, std::size_t n, int end, bool crc32, int waitMs);
     TransferPort& port_;
     int cans_ = 0;
 };

@@ -12,7 +12,7 @@
 
 namespace qw::transfer::testing {
 
-class ScriptedPort final : public TransferPort {
+class ScriptedPort : public TransferPort {
 public:
     std::deque<uint8_t> input;
     // What the peer answers: one piece after each thing the engine sends.
@@ -20,6 +20,8 @@ public:
     std::string output;
     uint64_t now = 0;
     std::function<bool()> abort;
+    // The peer's turn: called whenever the engine waits.
+    std::function<void()> onWait;
 
     void Feed(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
     int GetChar() override {
@@ -43,9 +45,12 @@ public:
     void DiscardOutput() override {}
     void DiscardInput() override { input.clear(); }
     bool Aborted() override { return abort && abort(); }
-    void Yield(int waitMs) override { now += uint64_t(waitMs > 0 ? waitMs : 1); }
+    void Yield(int waitMs) override {
+        now += uint64_t(waitMs > 0 ? waitMs : 1);
+        if (onWait) onWait();
+    }
     uint64_t NowMillis() override { return now; }
-    void SleepMillis(int ms) override { now += uint64_t(ms); }
+    void SleepMillis(int ms) override { Yield(ms); }
 };
 
 // The driver owns the port it opens; a test keeps the script and hands the

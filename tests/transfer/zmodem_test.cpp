@@ -51,49 +51,23 @@ std::vector<Frame> Decode(std::string_view bytes) {
 }
 
 // A port whose peer answers the frames the engine sent each time it waits.
-class PeerPort final : public TransferPort {
-public:
-    std::deque<uint8_t> input;
-    std::string output;
+struct PeerPort : ScriptedPort {
     std::size_t seen = 0;
-    uint64_t now = 0;
     std::function<void(PeerPort&, const Frame&)> react;
     std::vector<Frame> frames;  // everything the engine sent
 
-    void Send(std::string_view b) { input.insert(input.end(), b.begin(), b.end()); }
-    int GetChar() override {
-        if (input.empty()) return -1;
-        const uint8_t b = input.front();
-        input.pop_front();
-        return b;
+    PeerPort() {
+        onWait = [this] {
+            if (seen == output.size()) return;
+            const std::vector<Frame> got = Decode(std::string_view(output).substr(seen));
+            seen = output.size();
+            for (const Frame& f : got) {
+                frames.push_back(f);
+                if (react) react(*this, f);
+            }
+        };
     }
-    int PeekChar() override { return input.empty() ? -1 : input.front(); }
-    std::size_t InputUsed() override { return input.size(); }
-    int Put(const uint8_t* d, std::size_t n) override {
-        output.append(reinterpret_cast<const char*>(d), n);
-        return 0;
-    }
-    int FlushOutput() override { return 0; }
-    void DiscardOutput() override {}
-    void DiscardInput() override { input.clear(); }
-    bool Aborted() override { return false; }
-    void Yield(int ms) override {
-        now += uint64_t(ms > 0 ? ms : 1);
-        Answer();
-    }
-    uint64_t NowMillis() override { return now; }
-    void SleepMillis(int ms) override { Yield(ms); }
-
-private:
-    void Answer() {
-        if (seen == output.size()) return;
-        const std::vector<Frame> got = Decode(std::string_view(output).substr(seen));
-        seen = output.size();
-        for (const Frame& f : got) {
-            frames.push_back(f);
-            if (react) react(*this, f);
-        }
-    }
+    void Send(std::string_view b) { Feed(b); }
 };
 
 std::string Sub(std::string_view data, uint8_t end, bool crc32) {
