@@ -81,7 +81,8 @@ struct Rig {
     TransferDriver d;
     Rig() {
         InstallEngines(d);
-        d.openPort = [this](std::function<bool()>) {
+        d.openPort = [this](std::function<bool()> aborted) {
+            port.abort = std::move(aborted);
             return std::unique_ptr<TransferPort>(std::make_unique<testing::PortRef>(port));
         };
         d.folders = [this] { return command::HostFolders{dir.File("in"), "", ""}; };
@@ -322,6 +323,36 @@ TEST(ZmodemSend, AWindowEndsEachStretchWithZcrcwAndWaits) {
         {0, {ZCRCG, ZCRCG, ZCRCG, ZCRCW}}, {4096, {ZCRCG, ZCRCG, ZCRCG, ZCRCW}}, {8192, {ZCRCG, ZCRCE}}};
     EXPECT_EQ(frames, want);
     EXPECT_EQ(rx.got, Pattern(10000));
+
+    // The 8K option: subpackets of 8192 bytes.
+    Rig big;
+    big.dir.Write("f.bin", Pattern(10000));
+    ScriptedReceiver rx8;
+    big.port.react = std::ref(rx8);
+    EXPECT_EQ(big.Run(true, "-8 " + big.dir.File("f.bin")).result, "00");
+    ASSERT_EQ(big.Count(ZDATA), 1);
+    for (const Frame& f : big.port.frames)
+        if (f.type == ZDATA) EXPECT_EQ(f.subs.at(0).first.size(), 8192u);
+    EXPECT_EQ(rx8.got, Pattern(10000));
+}
+
+TEST(ZmodemSend, CancelSendsTheAbortSequence) {
+    Rig r;
+    r.dir.Write("f.bin", Pattern(100000));
+    ScriptedReceiver rx;
+    r.port.react = std::ref(rx);
+    // Cancel once the data are under way (the window is asked after each block).
+    struct Cancelling final : ProgressView {
+        int asked = 0;
+        void Open(const ProgressFields&) override {}
+        void Show(const ProgressFields&) override {}
+        void Close() override {}
+        bool CancelPressed() override { return ++asked > 20; }
+    } cancel;
+    r.d.progress = &cancel;
+    EXPECT_EQ(r.Run(true, r.dir.File("f.bin")).result, "05");
+    EXPECT_NE(r.port.output.find(std::string(8, '\x18') + std::string(8, '\b')), std::string::npos);
+    EXPECT_LT(rx.got.size(), 100000u);
 }
 
 TEST(ZmodemSend, SkipsNoAnswerAndOptions) {
