@@ -9,6 +9,7 @@
 
 #include "ssh/ssh_connection.h"
 #include "ssh_support.h"
+#include "telnet_server.h"
 #include "transfer_session.h"
 
 namespace qw::e2e {
@@ -141,6 +142,32 @@ TEST(ZmodemLrzsz, ResumesAfterTheSenderWasKilled) {
     t.Finish();
     EXPECT_EQ(resumed.result, "00");
     EXPECT_TRUE(SameFiles(data, partial));
+}
+
+// Through telnetd: the login script runs sz or rz on the server's terminal.
+TEST(ZmodemTelnet, BothWays) {
+    NEED_LRZSZ();
+    {
+        TransferSession t;
+        MakeFile(t.peerDir + "/down.bin", 2 << 20, 19);
+        TelnetServer server("cd '" + t.peerDir + "' && exec sz -q down.bin\n");
+        if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+        UseTelnet(t.s, "127.0.0.1:" + std::to_string(server.port));
+        ASSERT_EQ(comm::OpenConnection(t.s.c, true), comm::kOpened) << t.s.c.traceText;
+        const TransferOutcome r = t.Run(false, transfer::kZmodem, "");
+        EXPECT_EQ(r.result, "00");
+        EXPECT_TRUE(SameFiles(t.peerDir + "/down.bin", t.downloads + "/down.bin"));
+    }
+    TransferSession t;
+    const std::string up = t.dir.File("up.bin");
+    MakeFile(up, 2 << 20, 20);
+    TelnetServer server("cd '" + t.peerDir + "' && exec rz -q\n");
+    UseTelnet(t.s, "127.0.0.1:" + std::to_string(server.port));
+    ASSERT_EQ(comm::OpenConnection(t.s.c, true), comm::kOpened) << t.s.c.traceText;
+    const TransferOutcome r = t.Run(true, transfer::kZmodem, up);
+    EXPECT_EQ(r.result, "00");
+    t.Finish();
+    EXPECT_TRUE(SameFiles(up, t.peerDir + "/up.bin"));
 }
 
 // Over SSH: sz and rz run in the throwaway user's shell on sshd.
