@@ -2,7 +2,8 @@
 // against lrzsz's sb, and its sender against lrzsz's rb, each beside lrzsz's
 // own sb and rb in the same run. ZMODEM receives of 100 MB from sz, over a
 // pseudo-terminal and over SSH to a private sshd on 127.0.0.1, beside rz
-// receiving from sz the same way. Reports MB/s for each and the ratio
+// receiving from sz the same way, and a send of 100 MB to rz on a
+// pseudo-terminal beside sz's. Reports MB/s for each and the ratio
 // (ours / lrzsz; the goal is at least 1.0).
 #include <benchmark/benchmark.h>
 
@@ -81,23 +82,29 @@ void Compare(benchmark::State& state, double (*ours)(TransferSession&), unsigned
 void YmodemReceive(benchmark::State& state) { Compare(state, OurReceive, 21); }
 void YmodemSend(benchmark::State& state) { Compare(state, OurSend, 22); }
 
-// sz to rz on a pseudo-terminal, and this program's receiver from sz.
-void ZmodemReceivePty(benchmark::State& state) {
+// sz to rz, sz behind the socat address `sender`: seconds, or -1 when it failed.
+double ZmodemPair(TransferSession& t, const std::string& sender) {
+    Shell("rm -f '" + t.downloads + "/data.bin'");
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = Shell("cd '" + t.downloads + "' && socat " + sender + " EXEC:'rz -q' 2>/dev/null");
+    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    const bool ok = rc == 0 && SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin");
+    Shell("rm -f '" + t.downloads + "/data.bin'");
+    return ok ? s : -1;
+}
+
+// lrzsz's pair, and this program's receiver from sz or its sender to rz.
+void ZmodemPty(benchmark::State& state, bool send, unsigned seed) {
     if (FindProgram("sz").empty() || FindProgram("socat").empty()) return state.SkipWithError("needs lrzsz and socat");
     TransferSession t;
-    MakeFile(t.peerDir + "/data.bin", kZmodemBytes, 23);
+    MakeFile(t.peerDir + "/data.bin", kZmodemBytes, seed);
     for (auto _ : state) {
-        Shell("rm -f '" + t.downloads + "/data.bin'");
-        auto start = std::chrono::steady_clock::now();
-        const int rc = Shell("cd '" + t.downloads + "' && socat EXEC:'sz -q " + t.peerDir +
-                             "/data.bin',pty,raw,echo=0 EXEC:'rz -q' 2>/dev/null");
-        double theirs = Seconds(std::chrono::steady_clock::now() - start);
-        if (rc != 0 || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) theirs = -1;
-        Shell("rm -f '" + t.downloads + "/data.bin'");
+        const double theirs = ZmodemPair(t, "EXEC:'sz -q " + t.peerDir + "/data.bin',pty,raw,echo=0");
         double mine = -1;
-        if (t.StartPeer("sz -q data.bin")) {
-            start = std::chrono::steady_clock::now();
-            const transfer::TransferOutcome r = t.Run(false, transfer::kZmodem, "");
+        if (send ? t.StartPeer("rz -q", t.downloads) : t.StartPeer("sz -q data.bin")) {
+            const auto start = std::chrono::steady_clock::now();
+            const transfer::TransferOutcome r =
+                t.Run(send, transfer::kZmodem, send ? t.peerDir + "/data.bin" : std::string());
             mine = Seconds(std::chrono::steady_clock::now() - start);
             t.Finish();
             if (r.result != "00" || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) mine = -1;
@@ -106,6 +113,8 @@ void ZmodemReceivePty(benchmark::State& state) {
         Report(state, mine, theirs, kZmodemBytes);
     }
 }
+void ZmodemReceivePty(benchmark::State& state) { ZmodemPty(state, false, 23); }
+void ZmodemSendPty(benchmark::State& state) { ZmodemPty(state, true, 25); }
 
 // Over SSH: OpenSSH's client runs sz on the server for rz here; this program
 // logs in over its own SSH connection and receives from the same sz.
@@ -144,18 +153,12 @@ void ZmodemReceiveSsh(benchmark::State& state) {
     ssh::RegisterSshProtocol(c, services);
     if (comm::OpenConnection(c, true) != comm::kOpened) return state.SkipWithError("no SSH login");
     for (auto _ : state) {
-        Shell("rm -f '" + t.downloads + "/data.bin'");
-        auto start = std::chrono::steady_clock::now();
-        const int rc = Shell("cd '" + t.downloads + "' && socat EXEC:\"" + ssh + " sz -q " + t.peerDir +
-                             "/data.bin\" EXEC:'rz -q' 2>/dev/null");
-        double theirs = Seconds(std::chrono::steady_clock::now() - start);
-        if (rc != 0 || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) theirs = -1;
-        Shell("rm -f '" + t.downloads + "/data.bin'");
+        const double theirs = ZmodemPair(t, "EXEC:\"" + ssh + " sz -q " + t.peerDir + "/data.bin\"");
         const std::size_t mark = t.s.transcript.size();
         comm::SendString(c, "cd '" + t.peerDir + "' && echo G''O && sz -q data.bin\r");
         double mine = -1;
         if (t.s.WaitFor("GO", 10000, mark)) {
-            start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             const transfer::TransferOutcome r = t.Run(false, transfer::kZmodem, "");
             mine = Seconds(std::chrono::steady_clock::now() - start);
             if (r.result != "00" || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) mine = -1;
@@ -170,4 +173,5 @@ void ZmodemReceiveSsh(benchmark::State& state) {
 BENCHMARK(YmodemReceive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(YmodemSend)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ZmodemReceivePty)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ZmodemSendPty)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ZmodemReceiveSsh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,22 +14,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeCrc32Table() {
-    std::array<uint32_t, 256> t{};
+// Four tables, so that four bytes go in one step.
+using Crc32Tables = std::array<std::array<uint32_t, 256>, 4>;
+constexpr Crc32Tables MakeCrc32Tables() {
+    Crc32Tables t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
     }
+    for (std::size_t k = 1; k < 4; ++k)
+        for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }
-constexpr std::array<uint32_t, 256> kCrc32Table = MakeCrc32Table();
+constexpr Crc32Tables kCrc32 = MakeCrc32Tables();
 
 }  // namespace
 
 uint32_t Crc32(const uint8_t* data, std::size_t n, uint32_t crc) {
     crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) crc = kCrc32Table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (; n >= 4; data += 4, n -= 4) {
+        crc ^= uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+        crc = kCrc32[3][crc & 0xFF] ^ kCrc32[2][(crc >> 8) & 0xFF] ^ kCrc32[1][(crc >> 16) & 0xFF] ^ kCrc32[0][crc >> 24];
+    }
+    for (; n > 0; ++data, --n) crc = kCrc32[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -101,6 +109,15 @@ void AppendCheck(const uint8_t* raw, std::size_t n, uint8_t end, bool withEnd, b
 
 void Escape(const uint8_t* data, std::size_t n, bool escapeAll, uint8_t& last, std::string& out) {
     for (std::size_t i = 0; i < n; ++i) {
+        // A run of bytes that go as they are, in one piece.
+        std::size_t j = i;
+        while (j < n && (kEscape[data[j]] == 0 || (kEscape[data[j]] == 3 && !escapeAll))) ++j;
+        if (j > i) {
+            out.append(reinterpret_cast<const char*>(data + i), j - i);
+            last = data[j - 1];
+            i = j;
+            if (i == n) break;
+        }
         uint8_t c = data[i];
         const uint8_t kind = kEscape[c];
         if (kind == 1 || (kind == 2 && (escapeAll || (last & 0x7F) == '@')) || (kind == 3 && escapeAll)) {
