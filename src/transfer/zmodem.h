@@ -81,7 +81,7 @@ public:
     // A data subpacket of at most `max` bytes: its frame end, or a ReadResult.
     int ReadData(std::string& data, std::size_t max, bool crc32, int waitMs);
     bool lastCrc32 = false;
-    // The byte a header scan saw that was neither pad nor header.
+    // How many bytes that start no header a scan passes before it gives up.
     std::size_t garbageLimit = 2400;
 
 private:
