@@ -132,7 +132,7 @@ void Application::WireTransfers() {
     d.linkOpen = [this] { return comm::IsConnected(link_); };
     transfer::TransferCommandHooks hooks;
     hooks.record = &settingsState_.record;
-    hooks.zmodemAutoReceive = [this](bool on) { hostFunctions_->zmodemAutoReceive = on; };
+    hooks.zmodemAutoReceive = [this](bool on) { transfer::SetZmodemAutoReceive(settingsState_.record, on); };
     transfer::RegisterTransferCommands(interp_, d, hooks);
     RegisterTextTransferCommands(interp_, *this);
     // The transmit step sends the input file a line at a time.

@@ -2,6 +2,7 @@
 
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
+#include "transfer/transfer_options.h"
 
 namespace qw::core {
 
@@ -201,7 +202,7 @@ std::size_t HostFunctionsOfProgram::Receive(engine::Interpreter& in, const std::
     c.receiveQuiet = Get(r, kReceiveQuiet);
     c.kermitAutoReceive = Get(r, kKermitAutoReceive) != 0;
     c.tildeDecoding = Get(r, kC332TildeDecoding);
-    c.zmodemAutoReceive = zmodemAutoReceive;
+    c.zmodemAutoReceive = transfer::ReadZmodemSettings(r).autoReceive;
     return invoked_->Receive(in, stop);
 }
 

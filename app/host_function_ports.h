@@ -172,9 +172,6 @@ public:
     // The settings again, then the receive step with the host functions.
     std::size_t Receive(engine::Interpreter& in, const std::function<bool()>& stop) override;
     engine::HostInvoked& Invoked() override { return *invoked_; }
-    // ZRECEIVE AUTO-ON / AUTO-OFF.
-    bool zmodemAutoReceive = false;
-
     // Capture of host data to the printer (destination 2) or the file
     // `path` (3), in the capture mode of the settings; false with the
     // reason on the status line when it cannot start.

@@ -772,6 +772,12 @@ size_t ReadInputBlock(Connection& c, uint8_t* dest, size_t max, uint8_t low, uin
     return n;
 }
 
+std::pair<const uint8_t*, size_t> PeekInput(Connection& c) {
+    FlushScreenEcho(c);
+    HasInput(c, 0);
+    return {c.ring.data + c.ring.read, c.ring.ReadableRun()};
+}
+
 void ConsumeInput(Connection& c, size_t n) {
     c.ring.Consume(n);
     if (!c.ring.full || !c.watchId) return;

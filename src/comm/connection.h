@@ -327,6 +327,9 @@ size_t InputCount(Connection& c);
 int ReadInputByte(Connection& c, bool strip7 = false, bool skipNul = false);
 // Copies up to max unread bytes, stopping before the first outside low..high.
 size_t ReadInputBlock(Connection& c, uint8_t* dest, size_t max, uint8_t low = 0, uint8_t high = 255);
+// The unread bytes that lie in one piece at the ring's read position; they
+// stay unread until ConsumeInput takes them.
+std::pair<const uint8_t*, size_t> PeekInput(Connection& c);
 // The reader took n bytes straight from the ring. When the ring was full,
 // the watch reads again and is marked ready, so the next pump receives
 // (also what a protocol already holds) without waiting for the descriptor.

@@ -24,7 +24,10 @@ enum : uint8_t {
 };
 
 constexpr uint32_t kOurChannel = 100;
-constexpr uint32_t kInitialWindow = 32768;
+// What the server may send before our window adjustment reaches it: a small
+// window throttles a long stream (a file transfer) to a fraction of the
+// line whenever the program is slow to answer for a moment.
+constexpr uint32_t kInitialWindow = 2u << 20;
 constexpr uint32_t kMaxPacketSize = 16384;
 constexpr const char* kStrictClient = "kex-strict-c-v00@openssh.com";
 constexpr const char* kStrictServer = "kex-strict-s-v00@openssh.com";

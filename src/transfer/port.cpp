@@ -1,5 +1,7 @@
 #include "transfer/port.h"
 
+#include <tuple>
+
 #include "comm/connection.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -21,24 +23,43 @@ int TransferPort::WaitChar(int ms) {
     }
 }
 
+void TransferPort::DrainInput(int quietMs, int maxMs) {
+    const uint64_t until = NowMillis() + uint64_t(maxMs);
+    uint64_t quietSince = NowMillis();
+    while (NowMillis() < until && NowMillis() - quietSince < uint64_t(quietMs)) {
+        if (GetChar() >= 0) quietSince = NowMillis();
+        else Yield(20);
+    }
+}
+
 ConnectionTransferPort::ConnectionTransferPort(comm::Connection& link, platform::EventPump& pump,
                                                platform::Clock& clock, std::function<bool()> aborted)
     : link_(link), pump_(pump), clock_(clock), aborted_(std::move(aborted)) {
     staged_.reserve(kStagingSize);
 }
 
+ConnectionTransferPort::~ConnectionTransferPort() {
+    if (inPos_) comm::ConsumeInput(link_, inPos_);
+}
+
 void ConnectionTransferPort::Fill() {
     if (inPos_ < inLen_) return;
+    if (inLen_) comm::ConsumeInput(link_, inLen_);
     inPos_ = 0;
-    inLen_ = comm::ReadInputBlock(link_, in_, sizeof in_);
+    std::tie(run_, inLen_) = comm::PeekInput(link_);
 }
 
 int ConnectionTransferPort::GetChar() {
-    Fill();
-    return inPos_ < inLen_ ? in_[inPos_++] : -1;
+    if (inPos_ >= inLen_) Fill();
+    return inPos_ < inLen_ ? run_[inPos_++] : -1;
 }
 
-std::size_t ConnectionTransferPort::InputUsed() { return (inLen_ - inPos_) + comm::InputCount(link_); }
+int ConnectionTransferPort::PeekChar() {
+    if (inPos_ >= inLen_) Fill();
+    return inPos_ < inLen_ ? run_[inPos_] : -1;
+}
+
+std::size_t ConnectionTransferPort::InputUsed() { return comm::InputCount(link_) - inPos_; }
 
 int ConnectionTransferPort::Put(const uint8_t* data, std::size_t n) {
     if (n == 0) return kErrEmptyBlock;

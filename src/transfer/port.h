@@ -4,7 +4,9 @@
 // connection's receive ring, 8 bits, nothing stripped.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qw::comm {
@@ -22,8 +24,14 @@ public:
     virtual ~TransferPort() = default;
     // The next received byte, or -1 when none is waiting (no wait).
     virtual int GetChar() = 0;
+    // The next received byte left unread, or -1 when none is waiting.
+    virtual int PeekChar() = 0;
     // Received bytes waiting.
     virtual std::size_t InputUsed() = 0;
+    // Received bytes that lie in one piece, for a reader that takes many at
+    // once (none: read with GetChar); they stay until Consume takes them.
+    virtual std::pair<const uint8_t*, std::size_t> PeekRun() { return {nullptr, 0}; }
+    virtual void Consume(std::size_t) {}
     // Stages bytes; 0, or the framework's error code.
     virtual int Put(const uint8_t* data, std::size_t n) = 0;
     // Hands what is staged to the link; 0 or 2921.
@@ -41,6 +49,9 @@ public:
 
     // Waits up to `ms` for a byte: the byte, or -1 on timeout, or -2 aborted.
     int WaitChar(int ms);
+    // Passes what the peer still sends until the line has been quiet for
+    // `quietMs`, or `maxMs` have passed.
+    void DrainInput(int quietMs, int maxMs);
 };
 
 inline constexpr int kTimedOut = -1;
@@ -52,8 +63,16 @@ class ConnectionTransferPort final : public TransferPort {
 public:
     ConnectionTransferPort(comm::Connection& link, platform::EventPump& pump, platform::Clock& clock,
                            std::function<bool()> aborted);
+    // What the engine did not read stays in the ring for the screen.
+    ~ConnectionTransferPort() override;
     int GetChar() override;
+    int PeekChar() override;
     std::size_t InputUsed() override;
+    std::pair<const uint8_t*, std::size_t> PeekRun() override {
+        if (inPos_ >= inLen_) Fill();
+        return {run_ + inPos_, inLen_ - inPos_};
+    }
+    void Consume(std::size_t n) override { inPos_ += std::min(n, inLen_ - inPos_); }
     int Put(const uint8_t* data, std::size_t n) override;
     int FlushOutput() override;
     void DiscardOutput() override { staged_.clear(); }
@@ -71,7 +90,9 @@ private:
     platform::Clock& clock_;
     std::function<bool()> aborted_;
     std::vector<uint8_t> staged_;
-    uint8_t in_[4096];
+    // The ring's bytes are read where they lie and taken from it a run at a
+    // time, so that nothing read ahead is lost when the transfer ends.
+    const uint8_t* run_ = nullptr;
     std::size_t inPos_ = 0, inLen_ = 0;
 };
 

@@ -164,6 +164,13 @@ std::size_t SendSource::Read(uint8_t* dest, std::size_t n) {
     return got;
 }
 
+bool SendSource::Seek(uint64_t pos) {
+    if (pos > size_ || !in_.is_open()) return false;
+    in_.clear();
+    in_.seekg(std::streamoff(pos));
+    return bool(in_);
+}
+
 MaskFiles FilesOfMask(const std::string& given) {
     MaskFiles r;
     const std::string mask = platform::NormalizeSeparators(given);

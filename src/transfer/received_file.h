@@ -73,6 +73,8 @@ public:
     bool Open(const std::string& path);
     // Up to `n` bytes; fewer at the end of the file, 0 after it.
     std::size_t Read(uint8_t* dest, std::size_t n);
+    // Goes to `pos` (a peer asking for the file from there); false past the end.
+    bool Seek(uint64_t pos);
     uint64_t Size() const { return size_; }
     uint64_t ModifiedSeconds() const { return mtime_; }
     bool Failed() const { return failed_; }

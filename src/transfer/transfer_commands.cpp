@@ -3,6 +3,7 @@
 #include "text/case.h"
 #include "transfer/ascii_send.h"
 #include "transfer/xymodem.h"
+#include "transfer/zmodem.h"
 
 namespace qw::transfer {
 namespace {
@@ -74,6 +75,7 @@ void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, co
 void InstallEngines(TransferDriver& driver) {
     driver.engines[kAscii] = MakeAsciiEngine;
     for (uint8_t p = kXmodem; p <= kYmodemG; ++p) driver.engines[p] = MakeXyModemEngine;
+    driver.engines[kZmodem] = MakeZmodemEngine;
 }
 
 void RegisterTransferCommands(Interpreter& interp, TransferDriver& driver, TransferCommandHooks hooks) {

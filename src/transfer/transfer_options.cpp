@@ -16,6 +16,11 @@ enum : std::size_t {
     kWriteFail = 4,
     kUpperCase = 5,
     kBlockWait = 6,
+    kZmodemWindowLow = 7,
+    kZmodemWindowHigh = 8,
+    kZmodemFileOption = 9,
+    kZmodemOverride = 10,
+    kZmodemSkip = 11,
     kAsciiEol = 22,
     kAsciiCr = 23,
     kAsciiLf = 24,
@@ -49,7 +54,30 @@ std::vector<std::string> Words(std::string_view line) {
     return words;
 }
 
+// The record's ZMODEM bytes.
+enum : std::size_t { kZmodemRecover = 0, kZmodemAuto = 1, kZmodemWindowed = 2, kZmodemFinishRetry = 3, kZmodem8K = 4 };
+
 }  // namespace
+
+ZmodemSettings ReadZmodemSettings(const settings::Record& record) {
+    const auto block = settings::Get(record, settings::kTransferBlock);
+    const auto z = settings::Get(record, settings::kZmodemOptions);
+    ZmodemSettings s;
+    s.fileOption = block[kZmodemFileOption] <= 7 ? block[kZmodemFileOption] : 5;
+    s.override = block[kZmodemOverride] != 0;
+    s.skipIfExists = block[kZmodemSkip] != 0;
+    s.windowSize = block[kZmodemWindowLow] | block[kZmodemWindowHigh] << 8;
+    s.recover = z[kZmodemRecover] != 0;
+    s.autoReceive = z[kZmodemAuto] != 0;
+    s.windowed = z[kZmodemWindowed] != 0;
+    s.finishRetry = z[kZmodemFinishRetry];
+    s.blocks8K = z[kZmodem8K] != 0;
+    return s;
+}
+
+void SetZmodemAutoReceive(settings::Record& record, bool on) {
+    settings::Mutable(record, settings::kZmodemOptions)[kZmodemAuto] = on ? 1 : 0;
+}
 
 TransferSettings ReadTransferSettings(const settings::Record& record) {
     const auto block = settings::Get(record, settings::kTransferBlock);
@@ -67,6 +95,7 @@ TransferSettings ReadTransferSettings(const settings::Record& record) {
     s.stopOnCtrlZ = block[kAsciiStopZ] != 0;
     s.charDelayMs = settings::Get(record, settings::kCharDelay);
     s.lineDelayMs = settings::Get(record, settings::kLineDelay);
+    s.zmodem = ReadZmodemSettings(record);
     return s;
 }
 

@@ -12,6 +12,19 @@ namespace qw::transfer {
 // What to do when a received file already exists.
 enum WriteFailAction : uint8_t { kFailIfExists = 0, kRenameIncoming = 1, kOverwrite = 2, kResume = 3 };
 
+// The ZMODEM settings ("ZModem Options").
+struct ZmodemSettings {
+    uint8_t fileOption = 5;  // the management option sent (ZF1)
+    bool override = false;   // the receiver's own option and name win
+    bool skipIfExists = false;
+    bool recover = false;
+    bool autoReceive = false;
+    bool windowed = false;
+    int windowSize = 0;  // bytes
+    int finishRetry = 0;  // 0: 3
+    bool blocks8K = false;
+};
+
 struct TransferSettings {
     bool log = false;
     bool includeDirectory = false;
@@ -28,7 +41,14 @@ struct TransferSettings {
     uint8_t eolChar = 13;
     bool stopOnCtrlZ = false;
     bool binary = true;
+    ZmodemSettings zmodem;
 };
+
+// Where the ZMODEM settings live in the record: the management option,
+// override, skip and the window size in the transfer block, the rest in the
+// record's five ZMODEM bytes.
+ZmodemSettings ReadZmodemSettings(const settings::Record& record);
+void SetZmodemAutoReceive(settings::Record& record, bool on);
 
 // The saved settings of the record (its transfer block and delays).
 TransferSettings ReadTransferSettings(const settings::Record& record);

@@ -128,12 +128,7 @@ void XyModem::SendCancel() {
     port_.Put(kCancel, sizeof kCancel);
     port_.FlushOutput();
     // What the peer still sends for the block in flight is no answer.
-    const uint64_t until = port_.NowMillis() + 3000;
-    uint64_t quietSince = port_.NowMillis();
-    while (port_.NowMillis() < until && port_.NowMillis() - quietSince < 500) {
-        if (port_.GetChar() >= 0) quietSince = port_.NowMillis();
-        else port_.Yield(20);
-    }
+    port_.DrainInput(500, 3000);
 }
 
 // ---- sender ------------------------------------------------------------------

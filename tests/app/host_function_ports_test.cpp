@@ -12,6 +12,7 @@
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
 #include "platform/headless/recording_printer.h"
+#include "transfer/transfer_options.h"
 #include "print/print_stream.h"
 
 using namespace qw;
@@ -70,7 +71,7 @@ TEST_F(HostApp, HostSetAnswerbackIsForTheSessionOnly) {
 }
 
 TEST_F(HostApp, TransferStartsAreTracedWhileNotAvailableAndAuxPortIsKept) {
-    app->HostFunctions().zmodemAutoReceive = true;
+    transfer::SetZmodemAutoReceive(app->Settings().record, true);
     Host("\x18" "B00");
     EXPECT_NE(app->Link().traceText.find("ZMODEM receive not available"), std::string::npos) << app->Link().traceText;
     settings::Set(app->Settings().record, settings::kKermitAutoReceive, uint8_t(1));

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app_session.h"
+#include "transfer/transfer_options.h"
 
 using namespace qw;
 
@@ -27,11 +28,13 @@ struct Transfers : ::testing::Test, core::testing::AppSession {
 };
 
 TEST_F(Transfers, AutoReceiveSwitchesAndResultCodes) {
+    // ZMODEM's automatic receive is a setting, off until asked for.
+    EXPECT_FALSE(transfer::ReadZmodemSettings(app->Settings().record).autoReceive);
     I().Execute("ZRECEIVE AUTO-ON");
     EXPECT_TRUE(I().State().ok);
-    EXPECT_TRUE(app->HostFunctions().zmodemAutoReceive);
+    EXPECT_TRUE(transfer::ReadZmodemSettings(app->Settings().record).autoReceive);
     I().Execute("RZ auto-off");
-    EXPECT_FALSE(app->HostFunctions().zmodemAutoReceive);
+    EXPECT_FALSE(transfer::ReadZmodemSettings(app->Settings().record).autoReceive);
     I().Execute("KRECEIVE/S AUTO-ON");
     EXPECT_EQ(I().State().lineReply, "00");
     EXPECT_EQ(settings::Get(app->Settings().record, settings::kKermitAutoReceive), 1);
@@ -40,7 +43,7 @@ TEST_F(Transfers, AutoReceiveSwitchesAndResultCodes) {
     EXPECT_EQ(I().State().lineReply, "02");
     I().Execute("XSEND " + (dir / "missing.bin").string());
     EXPECT_FALSE(I().State().ok);
-    // ZMODEM has no engine in this program yet: "08".
+    // No link to receive over: "08".
     I().Execute("ZRECEIVE/S");
     EXPECT_EQ(I().State().lineReply, "08");
 }
@@ -48,7 +51,7 @@ TEST_F(Transfers, AutoReceiveSwitchesAndResultCodes) {
 TEST_F(Transfers, AHostsZmodemStartRunsTheDriver) {
     I().Execute("ZRECEIVE AUTO-ON");
     Host("\x18" "B00");
-    // The driver found no ZMODEM engine: the sender is told no receive comes.
+    // Without a link the receive cannot start: the sender is told no receive comes.
     EXPECT_NE(app->Screen().TakeReplies(4096).find(std::string(8, '\x18')), std::string::npos);
     // With an engine (and a link), the host's start runs it as a receive.
     app->Transfers().linkOpen = [] { return true; };

@@ -1,9 +1,11 @@
 // The host invokes the program's functions through its output: a local
 // program on a pseudo-terminal sends host commands, a ZMODEM sender (sz)
-// and a Kermit sender start transfers, and a false Kermit start is shown.
+// starts a receive, a Kermit sender asks for one, and a false Kermit start
+// is shown.
 #include <gtest/gtest.h>
 
 #include "host_session.h"
+#include "transfer/transfer_options.h"
 
 namespace qw::e2e {
 namespace {
@@ -14,13 +16,20 @@ TEST(HostFunctionsE2E, HostCommandChangesTheTitle) {
     EXPECT_EQ(settings::Get(s.app->Settings().record, settings::kWindowTitle), "Set By The Host");
 }
 
-TEST(HostFunctionsE2E, ZmodemSenderAsksForAReceive) {
+TEST(HostFunctionsE2E, ZmodemSenderStartsAReceive) {
     if (FindProgram("sz").empty()) GTEST_SKIP() << "sz missing (package lrzsz)";
-    HostSession s("echo payload > f.txt; sz f.txt; echo \"sz ended $?\"; sleep 5");
-    s.app->HostFunctions().zmodemAutoReceive = true;
-    ASSERT_TRUE(s.RunUntil([&] { return s.TraceHas("ZMODEM receive not available"); })) << s.app->Link().traceText;
-    // Without a receiver the sender is told to stop, and does.
-    EXPECT_TRUE(s.RunUntil([&] { return s.ScreenHas("sz ended"); })) << s.app->Screen().RowText(1);
+    HostSession s("mkdir -p host && cd host && head -c 300000 /dev/urandom > f.bin && sz f.bin; "
+                  "echo \"sz ended $?\"; sleep 5");
+    // Downloads go elsewhere than the session's folder, which holds the settings.
+    TempDir elsewhere;
+    const std::string downloads = elsewhere.path;
+    settings::Set(s.app->Settings().record, settings::kDownloadDir, downloads + "/");
+    transfer::SetZmodemAutoReceive(s.app->Settings().record, true);
+    ASSERT_TRUE(s.RunUntil([&] { return s.ScreenHas("sz ended"); })) << s.app->Screen().RowText(1);
+    EXPECT_TRUE(s.ScreenHas("sz ended 0"));
+    EXPECT_EQ(Shell("cmp -s '" + s.dir.File("host/f.bin") + "' '" + downloads + "/f.bin'"), 0);
+    const command::Invocation user{command::ArgReader("")};
+    EXPECT_EQ(s.app->Interpreter().Substitute(user, "${QUL_LAST_RECD}"), downloads + "/f.bin");
 }
 
 TEST(HostFunctionsE2E, KermitSenderAsksForAReceive) {

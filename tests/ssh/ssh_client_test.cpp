@@ -385,7 +385,7 @@ TEST(SshSession, PtyRequestAndWindowChangeDuringSetup) {
     o.U8();
     EXPECT_EQ(o.StringView(), "session");
     EXPECT_EQ(o.U32(), 100u);
-    EXPECT_EQ(o.U32(), 32768u);
+    EXPECT_EQ(o.U32(), 2u << 20);  // the window
     EXPECT_EQ(o.U32(), 16384u);
     s.Send(Writer().U8(91).U32(100).U32(7).U32(1 << 20).U32(32768).buf);
     Bytes pty = s.Expect(98);

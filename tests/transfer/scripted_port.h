@@ -12,7 +12,7 @@
 
 namespace qw::transfer::testing {
 
-class ScriptedPort final : public TransferPort {
+class ScriptedPort : public TransferPort {
 public:
     std::deque<uint8_t> input;
     // What the peer answers: one piece after each thing the engine sends.
@@ -20,6 +20,8 @@ public:
     std::string output;
     uint64_t now = 0;
     std::function<bool()> abort;
+    // The peer's turn: called whenever the engine waits.
+    std::function<void()> onWait;
 
     void Feed(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
     int GetChar() override {
@@ -28,6 +30,7 @@ public:
         input.pop_front();
         return b;
     }
+    int PeekChar() override { return input.empty() ? -1 : input.front(); }
     std::size_t InputUsed() override { return input.size(); }
     int Put(const uint8_t* d, std::size_t n) override {
         if (n == 0) return 18904;
@@ -42,9 +45,12 @@ public:
     void DiscardOutput() override {}
     void DiscardInput() override { input.clear(); }
     bool Aborted() override { return abort && abort(); }
-    void Yield(int waitMs) override { now += uint64_t(waitMs > 0 ? waitMs : 1); }
+    void Yield(int waitMs) override {
+        now += uint64_t(waitMs > 0 ? waitMs : 1);
+        if (onWait) onWait();
+    }
     uint64_t NowMillis() override { return now; }
-    void SleepMillis(int ms) override { now += uint64_t(ms); }
+    void SleepMillis(int ms) override { Yield(ms); }
 };
 
 // The driver owns the port it opens; a test keeps the script and hands the
@@ -53,6 +59,7 @@ class PortRef final : public TransferPort {
 public:
     explicit PortRef(TransferPort& p) : p_(p) {}
     int GetChar() override { return p_.GetChar(); }
+    int PeekChar() override { return p_.PeekChar(); }
     std::size_t InputUsed() override { return p_.InputUsed(); }
     int Put(const uint8_t* d, std::size_t n) override { return p_.Put(d, n); }
     int FlushOutput() override { return p_.FlushOutput(); }

@@ -218,7 +218,7 @@ TEST(TransferDriver, CancelAndMissingEngines) {
     r.dir.Write("f.bin", "abc");
     EXPECT_EQ(r.Run(true, kXmodem, r.dir.File("f.bin")).result, "05");
     r.d.progress = nullptr;
-    EXPECT_EQ(r.Run(false, kZmodem, "").result, "08");  // no ZMODEM engine in this build
+    EXPECT_EQ(r.Run(false, kNoProtocol, "").result, "08");  // no engine for the code
 }
 
 }  // namespace
