@@ -12,6 +12,19 @@ namespace qw::transfer {
 // What to do when a received file already exists.
 enum WriteFailAction : uint8_t { kFailIfExists = 0, kRenameIncoming = 1, kOverwrite = 2, kResume = 3 };
 
+struct KermitSettings {
+    uint8_t blockCheck = 1;  // 1, 2, or 5 for the CRC
+    int maxLength = 80;      // 95 and above: long packets of that length
+    int padCount = 0;
+    uint8_t padChar = 32;
+    uint8_t terminator = 13;
+    uint8_t controlPrefix = '#';
+    uint8_t highBitPrefix = 'Y';
+    uint8_t repeatPrefix = '~';
+    bool windowing = false;
+    int windows = 0;
+};
+
 struct TransferSettings {
     bool log = false;
     bool includeDirectory = false;
@@ -28,6 +41,8 @@ struct TransferSettings {
     uint8_t eolChar = 13;
     bool stopOnCtrlZ = false;
     bool binary = true;
+    // Kermit.
+    KermitSettings kermit;
 };
 
 // The saved settings of the record (its transfer block and delays).
@@ -42,6 +57,11 @@ struct TransferRequest {
     bool zmodemRegardless = false;
     bool recoverFlag2 = false;
     uint8_t kermitCheck = 0;
+    // KSND, KRCV and KCOMMAND: the stop-and-wait Kermit.
+    bool kermitClassic = false;
+    std::string asName;  // KSND / KRCV "AS" pattern
+    bool replace = false;  // KRCV "REPLACE": existing files are overwritten
+    std::string serverCommand;  // KCOMMAND: packet type, then its data
 };
 
 // Reads the command's words: blanks separate them, a word in double quotes
