@@ -479,7 +479,10 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
 
 bool Kermit::AwaitSendInit(char askType, const std::string& ask) {
     SetStatus("Initializing");
-    if (askType && !SendPacket(askType, 0, ask)) return false;
+    // Without a request a NAK says a receiver is here: a sender whose first
+    // Send-Init went unseen (the terminal took it for the start signal)
+    // sends it again at once.
+    if (askType ? !SendPacket(askType, 0, ask) : !Nak(0)) return false;
     Accepted();
     for (;;) {
         Packet p;

@@ -462,14 +462,14 @@ TEST(KermitEngine, ReceivesAWindowOutOfOrderWithDuplicatesAndGaps) {
     for (auto& p : parts) all += p;
     PeerPort& port = rig.port;
     // The whole exchange, packet by packet from the sender's side.
-    int step = 0;
+    bool dataSent = false;
     port.react = [&](const Packet& p) {
-        ++step;
-        if (p.type == 'Y' && p.seq == 0 && step == 1) {
+        if (p.type == 'Y' && p.seq == 0 && !port.negotiated) {
             port.negotiated = true;
             port.check = 3;
             port.Send('F', 1, "../../evil.txt");
-        } else if (p.type == 'Y' && p.seq == 1 && step == 2) {
+        } else if (p.type == 'Y' && p.seq == 1 && !dataSent) {
+            dataSent = true;
             // 2 and 3 arrive, 4 is lost, 5 arrives (twice), then 3 again.
             port.Send('D', 2, EncodeAll(e, parts[0]));
             port.Send('D', 3, EncodeAll(e, parts[1]));
@@ -495,8 +495,10 @@ TEST(KermitEngine, ReceivesAWindowOutOfOrderWithDuplicatesAndGaps) {
     EXPECT_EQ(out.lastFile, rig.dir.File("in/evil.txt"));
     EXPECT_EQ(rig.dir.Read("in/evil.txt"), all);
     // The answer to the S: W 4 (the smaller), the check the sender asked for.
-    ASSERT_FALSE(port.sent.empty());
-    const InitFields answer = ParseInit(port.sent[0].data, {}, true);
+    // A receiver that waits says so with a NAK first.
+    ASSERT_GE(port.sent.size(), 2u);
+    EXPECT_EQ(port.Types().substr(0, 2), "NY");
+    const InitFields answer = ParseInit(port.sent[1].data, {}, true);
     EXPECT_EQ(answer.window, 4);
     EXPECT_EQ(answer.chkt, '3');
     EXPECT_EQ(answer.longLength, 1000);
