@@ -382,6 +382,7 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
         std::string data;
         int retries = 0;
         bool acked = false;
+        bool resent = false;  // sent again before its timer ran out
     };
     std::deque<Slot> slots;
     std::string pending;
@@ -447,6 +448,15 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
             for (Slot& s : slots)
                 if (s.seq == p.seq) s.acked = true;
             while (!slots.empty() && slots.front().acked) slots.pop_front();
+            // The oldest packet unanswered while a later one is answered:
+            // its ACK (or the packet) was lost. It goes again now rather
+            // than after the reply timer.
+            if (!slots.empty() && !slots.front().resent &&
+                std::any_of(slots.begin(), slots.end(), [](const Slot& s) { return s.acked; })) {
+                Slot& f = slots.front();
+                f.resent = true;
+                if (++f.retries > limit_ || !sendSlot(f)) return Sent::kFailed;
+            }
             Accepted();
             Status();
             if (!p.data.empty() && (p.data[0] == 'X' || p.data[0] == 'Z')) {
@@ -457,10 +467,30 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
             continue;
         }
         if (p.type == 'N') {
-            // A NAK for the packet after the newest: everything arrived.
+            // A NAK for the packet after the newest: the receiver has all
+            // it knows of. Stop and wait takes it as the ACK; a window sends
+            // again what is unanswered, as the ACKs were lost.
             if (!slots.empty() && p.seq == ((slots.back().seq + 1) & 63)) {
-                slots.clear();
+                if (window_ == 1) {
+                    slots.clear();
+                    Accepted();
+                    continue;
+                }
+                if (!Retry(kErrCheck)) {
+                    Fail(kErrTooMany, "Too many errors");
+                    SendPacket('E', 0, "Too many retries");
+                    return Sent::kFailed;
+                }
+                for (Slot& s : slots)
+                    if (!s.acked && !sendSlot(s)) return Sent::kFailed;
                 continue;
+            }
+            // A NAK for a later packet than the oldest unanswered one: the
+            // oldest goes again too.
+            if (!slots.empty() && slots.front().seq != p.seq && !slots.front().resent &&
+                std::any_of(slots.begin(), slots.end(), [&](const Slot& s) { return s.seq == p.seq; })) {
+                slots.front().resent = true;
+                if (!sendSlot(slots.front())) return Sent::kFailed;
             }
             for (Slot& s : slots) {
                 if (s.seq != p.seq || s.acked) continue;
