@@ -45,6 +45,23 @@ TEST_F(Transfers, AutoReceiveSwitchesAndResultCodes) {
     EXPECT_EQ(I().State().lineReply, "08");
 }
 
+TEST_F(Transfers, KermitWordsAnswerAndFail) {
+    // No link: nothing can be sent or received, and the quiet forms say "01".
+    I().Execute("KSND/S " + File("k.txt", "x"));
+    EXPECT_EQ(I().State().lineReply, "01");
+    I().Execute("KRCV/S remote.txt AS local.txt REPLACE");
+    EXPECT_EQ(I().State().lineReply, "01");
+    I().Execute("KSND " + (dir / "missing.txt").string());
+    EXPECT_FALSE(I().State().ok);
+    I().Execute("KCOMMAND NOSUCH word");
+    EXPECT_FALSE(I().State().ok);
+    I().Execute("KCOMMAND DIR");
+    EXPECT_FALSE(I().State().ok);
+    // HOST is taken and sends nothing.
+    I().Execute("KCOMMAND HOST ls");
+    EXPECT_TRUE(I().State().ok);
+}
+
 TEST_F(Transfers, AHostsZmodemStartRunsTheDriver) {
     I().Execute("ZRECEIVE AUTO-ON");
     Host("\x18" "B00");

@@ -1,7 +1,9 @@
 // The host invokes the program's functions through its output: a local
 // program on a pseudo-terminal sends host commands, a ZMODEM sender (sz)
-// and a Kermit sender start transfers, and a false Kermit start is shown.
+// and a Kermit sender start transfers (the Kermit one runs), and a false Kermit start is shown.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "host_session.h"
 
@@ -23,11 +25,24 @@ TEST(HostFunctionsE2E, ZmodemSenderAsksForAReceive) {
     EXPECT_TRUE(s.RunUntil([&] { return s.ScreenHas("sz ended"); })) << s.app->Screen().RowText(1);
 }
 
-TEST(HostFunctionsE2E, KermitSenderAsksForAReceive) {
+TEST(HostFunctionsE2E, KermitSenderStartsAReceive) {
     if (FindProgram("kermit").empty()) GTEST_SKIP() << "kermit missing (package ckermit)";
-    HostSession s("echo payload > k.txt; kermit -Y -C 'set delay 0, send k.txt, exit'");
-    settings::Set(s.app->Settings().record, settings::kKermitAutoReceive, uint8_t(1));
-    EXPECT_TRUE(s.RunUntil([&] { return s.TraceHas("Kermit receive not available"); })) << s.app->Link().traceText;
+    HostSession s("mkdir out && cd out && echo payload > k.txt && "
+                  "kermit -Y -C 'set delay 0, set transfer mode manual, set file type binary, set file names literal, send k.txt, exit'; echo \"kermit ended $?\"; sleep 5");
+    settings::Record& r = s.app->Settings().record;
+    settings::Set(r, settings::kKermitAutoReceive, uint8_t(1));
+    // Received files go to a download folder of their own, outside the
+    // session's folders.
+    TempDir downloads;
+    const std::string inbox = downloads.path;
+    settings::Set(r, settings::kDownloadDir, inbox + "/");
+    settings::Set(r, settings::kDownloadDirMode, uint8_t(1));
+    ASSERT_TRUE(s.RunUntil([&] { return s.ScreenHas("kermit ended"); })) << s.app->Link().traceText;
+    EXPECT_TRUE(s.ScreenHas("kermit ended 0")) << s.app->Screen().RowText(1);
+    const std::string got = s.app->Transfers().lastReceived;
+    EXPECT_EQ(got, inbox + "/k.txt");
+    std::ifstream in(got, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "payload\n");
 }
 
 TEST(HostFunctionsE2E, FalseKermitStartIsShown) {
