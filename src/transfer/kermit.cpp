@@ -237,7 +237,7 @@ Kermit::Reply Kermit::Transact(char type, int seq, const std::string& data, Pack
 // ---- negotiation --------------------------------------------------------------
 
 void Kermit::ApplyPeerInit(std::string_view data, bool weSent) {
-    peer_ = kermit::ParseInit(data, PeerDefaults(classic_), !classic_);
+    peer_ = kermit::ParseInit(data, PeerDefaults(classic_));
     InitFields& own = own_.init;
     // A line that adds parity carries seven bits: the eighth goes prefixed.
     if (reader_.stripParity && own.qbin == 'Y') own.qbin = '&';
@@ -607,7 +607,12 @@ bool Kermit::ReceiveBatch() {
             case 'F':
             case 'X':
                 if (old) {
-                    if (!Ack(p.seq) || !Retry(kErrDuplicate)) return Fail(kErrTooMany, "Failed to synchronize"), false;
+                    if (!Ack(p.seq)) return false;
+                    if (!Retry(kErrDuplicate)) {
+                        Fail(kErrTooMany, "Failed to synchronize");
+                        SendPacket('E', 0, "Failed to synchronize protocol");
+                        return false;
+                    }
                     continue;
                 }
                 if (p.type == 'F' && !OpenReceived(Decode(enc_, p.data))) return false;
@@ -631,7 +636,12 @@ bool Kermit::ReceiveBatch() {
             case 'A':
                 // The answer to a packet before the header was lost.
                 if (old) {
-                    if (!Ack(p.seq) || !Retry(kErrDuplicate)) return Fail(kErrTooMany, "Failed to synchronize"), false;
+                    if (!Ack(p.seq)) return false;
+                    if (!Retry(kErrDuplicate)) {
+                        Fail(kErrTooMany, "Failed to synchronize");
+                        SendPacket('E', 0, "Failed to synchronize protocol");
+                        return false;
+                    }
                     continue;
                 }
                 [[fallthrough]];
@@ -989,7 +999,8 @@ std::string UniqueAmpersandName(const std::string& path) {
     std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
     const std::string ext = dot == std::string::npos || dot == 0 ? "" : base.substr(dot);
     std::string candidate = path;
-    while ((platform::FileExists(candidate) || platform::DirectoryExists(candidate)) && stem.size() < 255) {
+    while (platform::FileExists(candidate) || platform::DirectoryExists(candidate)) {
+        if (stem.size() >= 255) return {};  // no free name: the file is refused
         stem += '&';
         candidate = platform::JoinPath(dir, stem + ext);
     }

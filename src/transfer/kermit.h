@@ -44,7 +44,8 @@ std::optional<ServerCommand> ParseServerCommand(std::string_view line);
 // the matching wildcard of `spec` matched in `name`.
 std::string ApplyAsPattern(std::string_view spec, std::string_view name, std::string_view pattern);
 // The first free name for a received file: "&" goes before the extension
-// while a file of the name exists ("DATA.TXT", "DATA&.TXT", "DATA&&.TXT").
+// while a file of the name exists ("DATA.TXT", "DATA&.TXT", "DATA&&.TXT");
+// empty when the name part has grown to 255 characters.
 std::string UniqueAmpersandName(const std::string& path);
 
 std::unique_ptr<Engine> MakeKermitEngine(EngineContext& ctx);

@@ -88,14 +88,14 @@ std::string BuildInit(const InitFields& f, bool padcAsCtl, int fields) {
     return d;
 }
 
-InitFields ParseInit(std::string_view d, const InitFields& defaults, bool padcAsCtl) {
+InitFields ParseInit(std::string_view d, const InitFields& defaults) {
     InitFields f = defaults;
     auto at = [&](std::size_t i) { return uint8_t(d[i]); };
     const std::size_t n = d.size();
     if (n > 0) f.maxl = UnChar(at(0));
     if (n > 1) f.time = UnChar(at(1));
     if (n > 2) f.npad = UnChar(at(2));
-    if (n > 3) f.padc = padcAsCtl ? Ctl(at(3)) : uint8_t(UnChar(at(3)));
+    if (n > 3) f.padc = Ctl(at(3));
     if (n > 4) f.eol = uint8_t(UnChar(at(4)) & 31);
     if (n > 5) f.qctl = at(5);
     if (n > 6) f.qbin = at(6);

@@ -145,7 +145,8 @@ inline constexpr int kCapasLong = 2, kCapasWindows = 4, kCapasAttributes = 8;
 // than tochar(); `fields` is how many fields go out (at most 13).
 std::string BuildInit(const InitFields& f, bool padcAsCtl, int fields = 13);
 // The peer's fields; the ones it leaves out keep the values of `defaults`.
-InitFields ParseInit(std::string_view data, const InitFields& defaults, bool padcAsCtl);
+// PADC is read as the protocol sends it, ctl() of the character.
+InitFields ParseInit(std::string_view data, const InitFields& defaults);
 
 // The prefixes in effect for data.
 struct Encoding {

@@ -130,7 +130,7 @@ TEST(KermitPacket, DefaultSendInit) {
 TEST(KermitPacket, PeerInitFields) {
     // A C-Kermit Send-Init: CAPAS with windows and long packets, WINDO 30,
     // MAXLX 3999.
-    const InitFields f = ParseInit("~* @-#Y3~^>J)0___F\"U1@", InitFields{}, true);
+    const InitFields f = ParseInit("~* @-#Y3~^>J)0___F\"U1@", InitFields{});
     EXPECT_EQ(f.maxl, 94);
     EXPECT_EQ(f.time, 10);
     EXPECT_EQ(f.chkt, '3');
@@ -138,7 +138,7 @@ TEST(KermitPacket, PeerInitFields) {
     EXPECT_EQ(f.window, 30);
     EXPECT_EQ(f.longLength, 42 * 95 + 9);
     // CAPAS over two characters: the first's low bit says another follows.
-    const InitFields g = ParseInit(std::string("~* @-#Y1~") + char(ToChar(kCapasLong | 1)) + " %\"\"", {}, true);
+    const InitFields g = ParseInit(std::string("~* @-#Y1~") + char(ToChar(kCapasLong | 1)) + " %\"\"", {});
     EXPECT_EQ(g.window, 5);
     EXPECT_EQ(g.longLength, 2 * 95 + 2);
 }
@@ -498,7 +498,7 @@ TEST(KermitEngine, ReceivesAWindowOutOfOrderWithDuplicatesAndGaps) {
     // A receiver that waits says so with a NAK first.
     ASSERT_GE(port.sent.size(), 2u);
     EXPECT_EQ(port.Types().substr(0, 2), "NY");
-    const InitFields answer = ParseInit(port.sent[1].data, {}, true);
+    const InitFields answer = ParseInit(port.sent[1].data, {});
     EXPECT_EQ(answer.window, 4);
     EXPECT_EQ(answer.chkt, '3');
     EXPECT_EQ(answer.longLength, 1000);
