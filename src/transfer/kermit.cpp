@@ -193,11 +193,20 @@ bool Kermit::SendPacket(char type, int seq, std::string_view data, bool initChec
         out.assign(std::size_t(std::min(peer_.npad, 94)), char(peer_.padc));
     const int check = initCheck || type == 'S' || type == 'I' || type == 'R' || !negotiated_ ? 1 : chk_;
     out += BuildPacket(type, seq, data, check, peer_.eol ? peer_.eol : 13);
-    if (port_.Put(reinterpret_cast<const uint8_t*>(out.data()), out.size()) || port_.FlushOutput()) {
+    auto put = [this](std::string_view bytes) {
+        if (!port_.Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) && !port_.FlushOutput())
+            return true;
         Fail(kErrSendRefused, "Protocol error");
         return false;
-    }
-    return true;
+    };
+    if (!c_.request.echoMark) return put(out);
+    // The MARK goes alone; the rest follows once the host has echoed it.
+    const std::size_t mark = out.find(char(kermit::kMark));
+    if (!put(std::string_view(out).substr(0, mark + 1))) return false;
+    for (int c = 0; c >= 0 && c != kermit::kMark;) c = port_.WaitChar(WaitMs());
+    const bool ok = put(std::string_view(out).substr(mark + 1));
+    port_.DiscardInput();
+    return ok;
 }
 
 Kermit::Reply Kermit::Transact(char type, int seq, const std::string& data, Packet& reply, bool initCheck) {

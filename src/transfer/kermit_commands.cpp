@@ -24,8 +24,10 @@ std::vector<std::string> Blanked(std::string_view line) {
     return w;
 }
 
-TransferRequest Classic(const TransferSettings& saved) {
+TransferRequest Classic(const TransferSettings& saved, const settings::Record* record) {
     TransferRequest r;
+    r.echoMark = record && settings::Get(*record, settings::kHostSystem) == settings::kHostItx &&
+                 settings::Get(*record, settings::kFullDuplex);
     r.protocol = kKermit;
     r.options = saved;
     r.kermitClassic = true;
@@ -45,7 +47,7 @@ void RunWords(Interpreter& interp, Invocation& inv, TransferDriver& d, const Tra
               bool quiet) {
     const std::string line = inv.args.RestOfLine();
     const TransferSettings saved = hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{};
-    TransferRequest req = KermitWordsRequest(send, line, saved);
+    TransferRequest req = KermitWordsRequest(send, line, saved, hooks.record);
     if (send && req.file.empty()) return Finish(interp, inv, quiet, false);
     if (inv.FromHost()) {
         // The host's names follow the rules for the host's files.
@@ -69,7 +71,7 @@ void RunServerCommand(Interpreter& interp, Invocation& inv, TransferDriver& d, c
     const std::optional<ServerCommand> cmd = ParseServerCommand(line);
     if (!cmd) return interp.Failed(inv);
     if (!cmd->type) return;  // HOST: nothing to send
-    TransferRequest req = Classic(hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{});
+    TransferRequest req = Classic(hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{}, hooks.record);
     req.serverCommand = std::string(1, cmd->type) + cmd->data;
     const TransferOutcome out = RunTransfer(d, false, std::move(req), line);
     if (out.result != kResultSuccess) interp.Failed(inv);
@@ -77,8 +79,9 @@ void RunServerCommand(Interpreter& interp, Invocation& inv, TransferDriver& d, c
 
 }  // namespace
 
-TransferRequest KermitWordsRequest(bool send, std::string_view line, const TransferSettings& saved) {
-    TransferRequest r = Classic(saved);
+TransferRequest KermitWordsRequest(bool send, std::string_view line, const TransferSettings& saved,
+                                   const settings::Record* record) {
+    TransferRequest r = Classic(saved, record);
     std::vector<std::string> w = Blanked(line);
     if (!send && !w.empty()) {
         // REPLACE may be given by any leading part of it.

@@ -8,8 +8,9 @@
 namespace qw::transfer {
 
 // The request of a KSND ("spec [AS name]") or KRCV line ("[remote] [AS
-// local] [REPLACE]").
-TransferRequest KermitWordsRequest(bool send, std::string_view line, const TransferSettings& saved);
+// local] [REPLACE]"); `record` tells of an ITX host that echoes.
+TransferRequest KermitWordsRequest(bool send, std::string_view line, const TransferSettings& saved,
+                                   const settings::Record* record = nullptr);
 
 void RegisterKermitCommands(command::Interpreter& interp, TransferDriver& driver, const TransferCommandHooks& hooks);
 

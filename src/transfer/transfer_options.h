@@ -59,6 +59,9 @@ struct TransferRequest {
     uint8_t kermitCheck = 0;
     // KSND, KRCV and KCOMMAND: the stop-and-wait Kermit.
     bool kermitClassic = false;
+    // An ITX host on a full-duplex line echoes each packet's MARK before it
+    // takes the rest.
+    bool echoMark = false;
     std::string asName;  // KSND / KRCV "AS" pattern
     bool replace = false;  // KRCV "REPLACE": existing files are overwritten
     std::string serverCommand;  // KCOMMAND: packet type, then its data

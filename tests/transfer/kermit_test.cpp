@@ -228,12 +228,19 @@ public:
     uint64_t now = 0;
     std::function<bool()> abort;
 
+    // An echoing line: what the engine writes comes back at once.
+    bool echo = false;
+    std::vector<std::size_t> writes;  // the length of each write
+
+    // The peer's packets reach the engine after what the engine wrote.
     void Send(char type, int seq, std::string_view data, int chk = 0) {
         const int c = chk ? chk : (type == 'S' || !negotiated ? 1 : check);
         const std::string p = BuildPacket(type, seq, data, c, 13);
-        input.insert(input.end(), p.begin(), p.end());
+        later_.insert(later_.end(), p.begin(), p.end());
     }
     int GetChar() override {
+        input.insert(input.end(), later_.begin(), later_.end());
+        later_.clear();
         if (input.empty()) return -1;
         const uint8_t b = input.front();
         input.pop_front();
@@ -241,6 +248,8 @@ public:
     }
     std::size_t InputUsed() override { return input.size(); }
     int Put(const uint8_t* d, std::size_t n) override {
+        writes.push_back(n);
+        if (echo) input.insert(input.end(), d, d + n);
         for (std::size_t i = 0; i < n; ++i) {
             const auto res = reader_.Feed(d[i], [this](char t) {
                 return t == 'S' || t == 'I' || t == 'R' || !negotiated ? 1 : check;
@@ -269,6 +278,7 @@ public:
 
 private:
     PacketReader reader_;
+    std::deque<uint8_t> later_;
 };
 
 struct Rig {
@@ -397,7 +407,7 @@ TEST(KermitEngine, SendsThroughAWindowWithLostPacketsAndLateAcks) {
         const TransferOutcome out = rig.Run(true, req);
         EXPECT_EQ(out.result, "00") << c.windows;
         EXPECT_EQ(peer.name, "out.bin");
-        EXPECT_EQ(peer.data, data) << c.windows;
+        EXPECT_TRUE(peer.data == data) << c.windows;
         // The packets grow to what both sides allow, no further.
         EXPECT_GT(peer.longest, std::min(c.maxLength, peer.maxLen) - 12) << c.windows;
         EXPECT_EQ(rig.port.Types().back(), 'B');
@@ -431,6 +441,24 @@ TEST(KermitEngine, EmptyFileAndTheReceiversRefusal) {
     EXPECT_EQ(peer.zData, "");
     EXPECT_EQ(rig.port.sent[3].data, "D");
     EXPECT_EQ(out.result, "04");
+}
+
+TEST(KermitEngine, AnEchoingHostSeesEachMarkAloneFirst) {
+    Rig rig;
+    const std::string data = Bytes(3000, 5);
+    rig.dir.Write("out.bin", data);
+    InitFields f;
+    f.rept = '~';
+    ReceivingPeer peer(rig.port, BuildInit(f, true), 94, 1);
+    rig.port.react = std::ref(peer);
+    rig.port.echo = true;
+    TransferRequest req = KermitWordsRequest(true, rig.dir.File("out.bin"), {});
+    req.echoMark = true;
+    EXPECT_EQ(rig.Run(true, req).result, "00");
+    EXPECT_TRUE(peer.data == data);
+    // Every packet went as its MARK, then the rest.
+    ASSERT_EQ(rig.port.writes.size(), 2 * rig.port.sent.size());
+    for (std::size_t i = 0; i < rig.port.writes.size(); i += 2) EXPECT_EQ(rig.port.writes[i], 1u);
 }
 
 TEST(KermitEngine, ASilentPeerEndsTheTransfer) {
@@ -493,7 +521,7 @@ TEST(KermitEngine, ReceivesAWindowOutOfOrderWithDuplicatesAndGaps) {
     EXPECT_EQ(out.result, "00");
     // The name stays inside the download folder.
     EXPECT_EQ(out.lastFile, rig.dir.File("in/evil.txt"));
-    EXPECT_EQ(rig.dir.Read("in/evil.txt"), all);
+    EXPECT_TRUE(rig.dir.Read("in/evil.txt") == all);
     // The answer to the S: W 4 (the smaller), the check the sender asked for.
     // A receiver that waits says so with a NAK first.
     ASSERT_GE(port.sent.size(), 2u);
