@@ -109,6 +109,15 @@ private:
         Fail(kErrRemoteCancel, "Remote error: " + text.substr(0, 60));
         if (!text.empty()) Show("Error Packet >>>> " + text + "\r\n");
     }
+    // A packet seen before: answered again and counted; false (the peer
+    // told) once that happens too often.
+    bool AnswerAgain(int seq) {
+        if (!Ack(seq)) return false;
+        if (Retry(kErrDuplicate)) return true;
+        Fail(kErrTooMany, "Failed to synchronize");
+        SendPacket('E', 0, "Failed to synchronize protocol");
+        return false;
+    }
     void Cancelled() {
         Fail(kErrCancelled, "Cancel requested, aborting");
         SendPacket('E', 0, "Transfer cancelled");
@@ -605,7 +614,11 @@ bool Kermit::ReceiveBatch() {
             if (!Nak(expect_)) return false;
             continue;
         }
-        const bool old = p.seq != expect_;
+        // The answer to a packet before the header was lost.
+        if (p.seq != expect_ && std::string_view("FXZDA").find(p.type) != std::string_view::npos) {
+            if (!AnswerAgain(p.seq)) return false;
+            continue;
+        }
         switch (p.type) {
             case 'S':
                 // Our answer to the Send-Init was lost.
@@ -615,15 +628,6 @@ bool Kermit::ReceiveBatch() {
                 continue;
             case 'F':
             case 'X':
-                if (old) {
-                    if (!Ack(p.seq)) return false;
-                    if (!Retry(kErrDuplicate)) {
-                        Fail(kErrTooMany, "Failed to synchronize");
-                        SendPacket('E', 0, "Failed to synchronize protocol");
-                        return false;
-                    }
-                    continue;
-                }
                 if (p.type == 'F' && !OpenReceived(Decode(enc_, p.data))) return false;
                 if (p.type == 'X') {
                     rec_.fileName = "(screen)";
@@ -640,20 +644,6 @@ bool Kermit::ReceiveBatch() {
                 // Wait for the line to drain before the terminal takes it back.
                 port_.FlushOutput();
                 return true;
-            case 'Z':
-            case 'D':
-            case 'A':
-                // The answer to a packet before the header was lost.
-                if (old) {
-                    if (!Ack(p.seq)) return false;
-                    if (!Retry(kErrDuplicate)) {
-                        Fail(kErrTooMany, "Failed to synchronize");
-                        SendPacket('E', 0, "Failed to synchronize protocol");
-                        return false;
-                    }
-                    continue;
-                }
-                [[fallthrough]];
             default:
                 Fail(kErrUnexpected, "Protocol error");
                 SendPacket('E', 0, "Unexpected packet");
@@ -849,9 +839,9 @@ bool Kermit::ReceiveData(bool toScreen) {
             case 'F':
             case 'X':
                 if (d >= 64 - window_) {
-                    if (!Ack(p.seq) || !Retry(kErrDuplicate))
-                        return fail(kErrTooMany, "Failed to synchronize", "Failed to synchronize protocol");
-                    continue;
+                    if (AnswerAgain(p.seq)) continue;
+                    if (!toScreen) EndReceived(false, false);
+                    return false;
                 }
                 return fail(kErrUnexpected, "Protocol error", "Unexpected packet");
             case 'E':
