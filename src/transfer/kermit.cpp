@@ -99,7 +99,6 @@ private:
     }
     void Accepted() { rec_.blockErrors = 0; }
     void Fail(int code, std::string status) {
-        if (!error_) error_ = code;
         rec_.lastError = code;
         rec_.status = std::move(status);
         Status();
@@ -141,7 +140,10 @@ private:
     bool OpenReceived(const std::string& name);
     bool ReceiveData(bool toScreen);
     bool WriteDecoded(std::string_view field, bool toScreen);
-    void EndReceived(bool ok, bool discard);
+    // Puts the received file in place (`ok`), or drops it: logged as
+    // skipped when the sender discarded it, else as failed. False when the
+    // file could not be put in place.
+    bool EndReceived(bool ok, bool discard);
     bool ServerCommand();
 
     EngineContext& c_;
@@ -157,7 +159,6 @@ private:
     int window_ = 1;
     int limit_ = 10;
     int seq_ = 0;
-    int error_ = 0;
     bool batchCancelled_ = false;
     PacketReader reader_;
     // The file being received.
@@ -337,11 +338,9 @@ void Kermit::Send(const std::string& mask) {
         if (batchCancelled_) break;
     }
     SetStatus("Finishing (cleanup)");
-    if (Transact('B', NextSeq(), {}, reply) != Reply::kAcked) {
-        // Every file is in: a receiver that leaves without answering the
-        // end of the batch has lost nothing, and the log already said so.
-        return;
-    }
+    // Every file is in by now: a receiver that leaves without answering the
+    // end of the batch has lost nothing, and the log has said all.
+    Transact('B', NextSeq(), {}, reply);
 }
 
 bool Kermit::SendFile(const std::string& path, const std::string& announced) {
@@ -419,6 +418,11 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
         return true;
     };
     auto sendSlot = [&](const Slot& s) { return SendPacket('D', s.seq, s.data); };
+    auto giveUp = [&](int code, const char* status) {
+        Fail(code, status);
+        SendPacket('E', 0, "Too many retries");
+        return Sent::kFailed;
+    };
     bool sentAny = false;
     for (;;) {
         // Fill the window.
@@ -450,11 +454,8 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
         if (r != Read::kGood) {
             // No answer: the oldest packet goes again.
             Slot& s = slots.front();
-            if (++s.retries > limit_ || !Retry(r == Read::kTimeout ? kErrTimeout : kErrCheck)) {
-                Fail(kErrTimeout, "Timeout");
-                SendPacket('E', 0, "Too many retries");
-                return Sent::kFailed;
-            }
+            if (++s.retries > limit_ || !Retry(r == Read::kTimeout ? kErrTimeout : kErrCheck))
+                return giveUp(kErrTimeout, "Timeout");
             if (!sendSlot(s)) return Sent::kFailed;
             continue;
         }
@@ -494,11 +495,7 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
                     Accepted();
                     continue;
                 }
-                if (!Retry(kErrCheck)) {
-                    Fail(kErrTooMany, "Too many errors");
-                    SendPacket('E', 0, "Too many retries");
-                    return Sent::kFailed;
-                }
+                if (!Retry(kErrCheck)) return giveUp(kErrTooMany, "Too many errors");
                 for (Slot& s : slots)
                     if (!s.acked && !sendSlot(s)) return Sent::kFailed;
                 continue;
@@ -512,11 +509,7 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
             }
             for (Slot& s : slots) {
                 if (s.seq != p.seq || s.acked) continue;
-                if (++s.retries > limit_ || !Retry(kErrCheck)) {
-                    Fail(kErrTooMany, "Too many errors");
-                    SendPacket('E', 0, "Too many retries");
-                    return Sent::kFailed;
-                }
+                if (++s.retries > limit_ || !Retry(kErrCheck)) return giveUp(kErrTooMany, "Too many errors");
                 if (!sendSlot(s)) return Sent::kFailed;
             }
         }
@@ -552,7 +545,7 @@ bool Kermit::AwaitSendInit(char askType, const std::string& ask) {
             return false;
         }
         // A server's short answer to a command.
-        if (r == Read::kGood && p.type == 'Y' && askType == 'G') {
+        if (r == Read::kGood && p.type == 'Y' && (askType == 'G' || askType == 'K')) {
             Show(Decode(enc_, p.data) + "\r\n");
             expect_ = -1;
             return true;
@@ -701,30 +694,31 @@ bool Kermit::WriteDecoded(std::string_view field, bool toScreen) {
     if (const int e = sink_.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
         Fail(e, "File error");
         SendPacket('E', 0, "Error opening or writing file");
-        EndReceived(false, true);
+        EndReceived(false, false);
         return false;
     }
     rec_.bytesTransferred = sink_.Written();
     return true;
 }
 
-void Kermit::EndReceived(bool ok, bool discard) {
-    if (!sink_.IsOpen()) return;
+bool Kermit::EndReceived(bool ok, bool discard) {
+    if (!sink_.IsOpen()) return true;
     if (!ok || discard) {
         sink_.Discard();
         Log(ok ? LogEvent::kSkip : LogEvent::kFailure);
         logged_ = true;
-        return;
+        return true;
     }
     if (const int e = sink_.Finish(0)) {
         Fail(e, "File error");
         Log(LogEvent::kFailure);
         logged_ = true;
-        return;
+        return false;
     }
     rec_.lastError = kErrEndOfFile;
     Log(LogEvent::kSuccess);
     if (c_.hooks.received) c_.hooks.received(receivedPath_);
+    return true;
 }
 
 // The data of one file in a window: packets ahead of the one expected are
@@ -824,8 +818,7 @@ bool Kermit::ReceiveData(bool toScreen) {
                         rec_.lastError = kErrCancelled;
                         rec_.status = "File skipped";
                     }
-                    EndReceived(true, discard);
-                    if (error_ && !discard) {
+                    if (!EndReceived(true, discard)) {
                         // The file could not be put in place: the sender hears of it.
                         SendPacket('E', 0, "Error opening or writing file");
                         return false;
