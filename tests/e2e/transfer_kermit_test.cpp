@@ -3,7 +3,9 @@
 // packets; C-Kermit as a server; a hostile name; an interrupted transfer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "transfer/kermit.h"
 #include "transfer/kermit_commands.h"
@@ -132,6 +134,9 @@ TEST(KermitCKermit, ALineThatSpoilsPacketsLosesNothing) {
             TransferSession t;
             MakeFile(t.dir.File("up.bin"), 60000, 12);
             ASSERT_TRUE(t.StartPeer(Spoiling(Kermit(l, "receive, exit"))));
+            // A Send-Init that reaches C-Kermit's line before C-Kermit has
+            // set it up is lost, and costs a reply timer.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             const TransferOutcome r = RunOurs(t, true, Ours(l, t.dir.File("up.bin")));
             t.Finish();
             EXPECT_EQ(r.result, "00") << l.windows;
