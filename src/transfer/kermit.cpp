@@ -73,7 +73,9 @@ private:
 
     // ---- negotiation
     void ApplyPeerInit(std::string_view data, bool weSent);
-    std::string OwnInit() const { return BuildInit(own_.init, !classic_, classic_ && !enc_.rept ? 8 : 13); }
+    // All 13 fields, always: without CAPAS the peer would send no long
+    // packets.
+    std::string OwnInit() const { return BuildInit(own_.init, !classic_); }
 
     // ---- reporting
     void SetStatus(const char* s) {

@@ -69,7 +69,7 @@ PacketReader::Result PacketReader::Finish() {
     return check_ == BlockCheck(checkType_, covered_) ? kPacket : kBad;
 }
 
-std::string BuildInit(const InitFields& f, bool padcAsCtl, int fields) {
+std::string BuildInit(const InitFields& f, bool padcAsCtl) {
     std::string d;
     d += char(ToChar(f.maxl));
     d += char(ToChar(f.time));
@@ -84,7 +84,6 @@ std::string BuildInit(const InitFields& f, bool padcAsCtl, int fields) {
     d += char(ToChar(f.window & 31));
     d += char(ToChar(f.longLength / 95));
     d += char(ToChar(f.longLength % 95));
-    d.resize(std::size_t(std::min(fields, 13)));
     return d;
 }
 

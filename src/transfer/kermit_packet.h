@@ -141,9 +141,9 @@ struct InitFields {
 
 inline constexpr int kCapasLong = 2, kCapasWindows = 4, kCapasAttributes = 8;
 
-// The data field of a Send-Init. `padcAsCtl` sends PADC as ctl() rather
-// than tochar(); `fields` is how many fields go out (at most 13).
-std::string BuildInit(const InitFields& f, bool padcAsCtl, int fields = 13);
+// The 13 fields of a Send-Init. `padcAsCtl` sends PADC as ctl() rather
+// than tochar().
+std::string BuildInit(const InitFields& f, bool padcAsCtl);
 // The peer's fields; the ones it leaves out keep the values of `defaults`.
 // PADC is read as the protocol sends it, ctl() of the character.
 InitFields ParseInit(std::string_view data, const InitFields& defaults);

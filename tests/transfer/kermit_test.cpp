@@ -615,6 +615,9 @@ TEST(KermitEngine, ServerCommandAndGet) {
     cmd.serverCommand = "GC$/tmp";
     EXPECT_EQ(rig.Run(false, cmd).result, "00");
     EXPECT_EQ(rig.port.Types(), "IG");
+    // The I packet offers long packets: all 13 fields go.
+    EXPECT_EQ(ParseInit(rig.port.sent[0].data, {}).capas, kCapasLong);
+    EXPECT_EQ(rig.port.sent[0].data.size(), 13u);
     EXPECT_EQ(rig.shown, "/tmp\r\n");
 
     rig.port.sent.clear();
