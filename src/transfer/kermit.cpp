@@ -43,6 +43,7 @@ public:
         classic_ = own_.classic;
         peer_ = PeerDefaults(classic_);
         limit_ = rec_.handshakeRetry > 0 ? rec_.handshakeRetry : 10;
+        reader_.stripParity = c.request.sevenBitLine;
         sendMax_ = own_.init.maxl;
         rec_.blockSize = own_.longLength ? own_.longLength : own_.init.maxl;
         rec_.blockCheck = kCheckSum;
@@ -864,7 +865,7 @@ KermitOwn KermitOwnParameters(const TransferRequest& req) {
         f.padc = 0;
         f.eol = 13;
         f.qctl = '#';
-        f.qbin = 'Y';
+        f.qbin = req.sevenBitLine ? '&' : 'Y';
         f.chkt = '1';
         f.rept = '~';
         f.capas = kermit::kCapasLong;

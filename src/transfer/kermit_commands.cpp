@@ -28,6 +28,8 @@ TransferRequest Classic(const TransferSettings& saved, const settings::Record* r
     TransferRequest r;
     r.echoMark = record && settings::Get(*record, settings::kHostSystem) == settings::kHostItx &&
                  settings::Get(*record, settings::kFullDuplex);
+    r.sevenBitLine = record && settings::Get(*record, settings::kConnectionType) == 1 &&
+                     settings::Get(*record, settings::kDataBits) == 7;
     r.protocol = kKermit;
     r.options = saved;
     r.kermitClassic = true;
@@ -61,9 +63,15 @@ void RunWords(Interpreter& interp, Invocation& inv, TransferDriver& d, const Tra
             req.asName = *path;
         }
     }
+    const std::string remote = req.file;
     const TransferOutcome out = RunTransfer(d, send, std::move(req), line);
-    if (!quiet && out.result == kResultNoFile) interp.User().Status("FILE NOT FOUND: " + line);
-    Finish(interp, inv, quiet, out.result == kResultSuccess);
+    const bool ok = out.result == kResultSuccess;
+    if (!quiet) {
+        if (out.result == kResultNoFile) interp.User().Status("FILE NOT FOUND: " + line);
+        else if (send) interp.User().Status(ok ? "Sending FILEs completed OK" : "SENDing files ABORTED");
+        else interp.User().Status(ok ? "Receiving files completed OK." : "RECEIVEing file(s)  " + remote + " ABORTED");
+    }
+    Finish(interp, inv, quiet, ok);
 }
 
 void RunServerCommand(Interpreter& interp, Invocation& inv, TransferDriver& d, const TransferCommandHooks& hooks) {

@@ -62,6 +62,8 @@ struct TransferRequest {
     // An ITX host on a full-duplex line echoes each packet's MARK before it
     // takes the rest.
     bool echoMark = false;
+    // A serial line of 7 data bits: the eighth bit goes prefixed.
+    bool sevenBitLine = false;
     std::string asName;  // KSND / KRCV "AS" pattern
     bool replace = false;  // KRCV "REPLACE": existing files are overwritten
     std::string serverCommand;  // KCOMMAND: packet type, then its data

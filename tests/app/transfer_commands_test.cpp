@@ -1,6 +1,7 @@
 // The transfer and text commands as the program has them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +54,12 @@ TEST_F(Transfers, KermitWordsAnswerAndFail) {
     EXPECT_EQ(I().State().lineReply, "01");
     I().Execute("KSND " + (dir / "missing.txt").string());
     EXPECT_FALSE(I().State().ok);
+    window.drawsStatus = true;
+    window.status.clear();
+    I().Execute("KRCV remote.txt");
+    EXPECT_FALSE(I().State().ok);
+    EXPECT_NE(std::find(window.status.begin(), window.status.end(), "RECEIVEing file(s)  remote.txt ABORTED"),
+              window.status.end());
     I().Execute("KCOMMAND NOSUCH word");
     EXPECT_FALSE(I().State().ok);
     I().Execute("KCOMMAND DIR");
