@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "transfer/kermit.h"
 #include "transfer/kermit_commands.h"
@@ -75,17 +76,21 @@ std::string Spoiling(const std::string& command) {
 
 uint8_t CheckOf(const Line& l) { return l.check == 3 ? transfer::kCheckKermitCrc : l.check; }
 
-// A spread of the line's settings: every window, length and check is met,
-// and parity with windows and long packets.
-const Line kLines[] = {
-    {1, 94, 1}, {4, 500, 2}, {27, 1000, 3}, {1, 1000, 2}, {27, 94, 1}, {4, 94, 3}, {4, 500, 3, "even"}, {27, 1000, 1, "even"},
-};
+// Every window by every length by every check; every other line adds even
+// parity.
+const std::vector<Line> kLines = [] {
+    std::vector<Line> lines;
+    for (int w : {1, 4, 27})
+        for (int len : {94, 500, 1000})
+            for (int check : {1, 2, 3}) lines.push_back({w, len, check, lines.size() % 2 ? "even" : "none"});
+    return lines;
+}();
 
 TEST(KermitCKermit, ReceivesFromCKermit) {
     NEED_KERMIT();
     for (const Line& l : kLines) {
         TransferSession t;
-        MakeFile(t.peerDir + "/data.bin", 150000, unsigned(l.windows + l.length));
+        MakeFile(t.peerDir + "/data.bin", 80000, unsigned(l.windows + l.length));
         ASSERT_TRUE(t.StartPeer(Kermit(l, "send data.bin, exit")));
         Watch w;
         const TransferOutcome r = RunOurs(t, false, Ours(l, ""), &w);
@@ -103,7 +108,7 @@ TEST(KermitCKermit, SendsToCKermit) {
     for (const Line& l : kLines) {
         TransferSession t;
         Shell("mkdir -p '" + t.dir.File("out") + "'");
-        MakeFile(t.dir.File("out/a.bin"), 120000, unsigned(l.check));
+        MakeFile(t.dir.File("out/a.bin"), 70000, unsigned(l.check));
         MakeFile(t.dir.File("out/b.bin"), 0);
         ASSERT_TRUE(t.StartPeer(Kermit(l, "receive, exit")));
         Watch w;
