@@ -52,12 +52,14 @@ TransferRequest Ours(const Line& l, const std::string& file) {
 struct Watch final : transfer::ProgressView {
     int blockSize = 0;
     uint8_t blockCheck = 0;
+    uint64_t bytes = 0;
     uint64_t cancelAt = 0;
     bool cancel = false;
     void Open(const transfer::ProgressFields&) override {}
     void Show(const transfer::ProgressFields& f) override {
         blockSize = std::max(blockSize, f.record.blockSize);
         blockCheck = std::max(blockCheck, f.record.blockCheck);
+        bytes = std::max(bytes, f.record.bytesTransferred);
         if (cancelAt && f.record.bytesTransferred >= cancelAt) cancel = true;
     }
     void Close() override {}
@@ -166,26 +168,32 @@ TEST(KermitCKermit, AHostileNameLandsInTheDownloadFolder) {
 TEST(KermitCKermit, InterruptedTransfersAreReportedAsSuch) {
     NEED_KERMIT();
     {
-        // Cancel in the progress window: "05", and C-Kermit is told.
+        // Cancel in the progress window: "05", and C-Kermit is told. (Short
+        // packets, one at a time: the file takes seconds, the window is
+        // shown every quarter second.)
         TransferSession t;
-        MakeFile(t.peerDir + "/data.bin", 3000000, 14);
-        ASSERT_TRUE(t.StartPeer(Kermit(Line{4, 500, 3}, "send data.bin, exit")));
+        MakeFile(t.peerDir + "/data.bin", 10000000, 14);
+        ASSERT_TRUE(t.StartPeer(Kermit(Line{1, 94, 3}, "send data.bin, exit")));
         Watch w;
         w.cancelAt = 100000;
-        const TransferOutcome r = RunOurs(t, false, Ours(Line{4, 500, 3}, ""), &w);
+        const TransferOutcome r = RunOurs(t, false, Ours(Line{1, 94, 3}, ""), &w);
         t.Finish();
         EXPECT_EQ(r.result, "05");
         EXPECT_FALSE(comm::IsConnected(t.s.c)) << "C-Kermit is still running";
         EXPECT_NE(Shell("test -e '" + t.downloads + "/data.bin'"), 0);
     }
     {
-        // The sender dies halfway: the file failed, nothing is put in place.
+        // The sender dies halfway (its data stop coming after 200 KB): the
+        // file failed, nothing is put in place.
         TransferSession t;
-        MakeFile(t.peerDir + "/data.bin", 3000000, 15);
-        ASSERT_TRUE(t.StartPeer("timeout -s KILL 2 " + Kermit(Line{1, 94, 1}, "send data.bin, exit")));
-        const TransferOutcome r = RunOurs(t, false, Ours(Line{1, 94, 1}, ""));
+        ASSERT_TRUE(t.StartPeer("timeout -s KILL 3 " +
+                                Kermit(Line{1, 94, 1}, "send /command /as-name:data.bin "
+                                                       "{sh -c \"head -c 200000 /dev/urandom; sleep 30\"}, exit")));
+        Watch w;
+        const TransferOutcome r = RunOurs(t, false, Ours(Line{1, 94, 1}, ""), &w);
         t.Finish();
         EXPECT_EQ(r.result, "07");
+        EXPECT_GT(w.bytes, 0u);
         EXPECT_NE(Shell("test -e '" + t.downloads + "/data.bin'"), 0);
     }
 }
