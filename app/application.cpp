@@ -130,6 +130,10 @@ void Application::WireTransfers() {
     d.quiet = [this] { return settings::Get(settingsState_.record, settings::kReceiveQuiet) != 0; };
     d.nowMillis = [this] { return platform_.clock->MonotonicMillis(); };
     d.linkOpen = [this] { return comm::IsConnected(link_); };
+    // A Kermit server's answers (a directory, a typed file) show on the screen.
+    d.showText = [this](std::string_view text) {
+        if (!screen_->Screen().buf.cells.empty()) engine::WriteString(screen_->Screen(), text);
+    };
     transfer::TransferCommandHooks hooks;
     hooks.record = &settingsState_.record;
     hooks.zmodemAutoReceive = [this](bool on) { transfer::SetZmodemAutoReceive(settingsState_.record, on); };

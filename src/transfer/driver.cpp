@@ -85,6 +85,7 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     hooks.status = [&run] { run.Status(); };
     hooks.log = [&run](LogEvent e) { run.Log(e); };
     hooks.received = [&run](const std::string& path) { run.lastFile = path; };
+    hooks.show = d.showText;
     const command::HostFolders folders = d.folders ? d.folders() : command::HostFolders{};
     ReceivedFiles files(folders, req.options.writeFailAction);
 

@@ -33,6 +33,8 @@ struct TransferDriver {
     std::function<uint64_t()> nowMillis;
     // Whether there is a link to transfer over (none: the engine cannot start).
     std::function<bool()> linkOpen;
+    // Writes a server's answer on the terminal screen.
+    std::function<void(std::string_view)> showText;
     // A receive's last file (QUL_LAST_RECD).
     std::string lastReceived;
     bool running = false;  // one transfer at a time

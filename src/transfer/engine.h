@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "transfer/port.h"
 #include "transfer/received_file.h"
@@ -41,6 +42,8 @@ struct EngineHooks {
     std::function<void(LogEvent)> log;
     // A received file reached its place (its full path).
     std::function<void(const std::string&)> received;
+    // Text for the terminal screen (a server's answer).
+    std::function<void(std::string_view)> show;
 };
 
 struct EngineContext {

@@ -2,6 +2,8 @@
 
 #include "text/case.h"
 #include "transfer/ascii_send.h"
+#include "transfer/kermit.h"
+#include "transfer/kermit_commands.h"
 #include "transfer/xymodem.h"
 #include "transfer/zmodem.h"
 
@@ -74,6 +76,7 @@ void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, co
 
 void InstallEngines(TransferDriver& driver) {
     driver.engines[kAscii] = MakeAsciiEngine;
+    driver.engines[kKermit] = MakeKermitEngine;
     for (uint8_t p = kXmodem; p <= kYmodemG; ++p) driver.engines[p] = MakeXyModemEngine;
     driver.engines[kZmodem] = MakeZmodemEngine;
 }
@@ -83,6 +86,7 @@ void RegisterTransferCommands(Interpreter& interp, TransferDriver& driver, Trans
         interp.Register(k.action, [&driver, hooks, k](Interpreter& in, Invocation& inv) {
             RunCommand(in, inv, driver, hooks, k);
         });
+    RegisterKermitCommands(interp, driver, hooks);
 }
 
 bool HostStartedTransfers::Start(engine::HostTransfer kind) {

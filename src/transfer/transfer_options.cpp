@@ -21,6 +21,16 @@ enum : std::size_t {
     kZmodemFileOption = 9,
     kZmodemOverride = 10,
     kZmodemSkip = 11,
+    kKermitCheck = 12,
+    kKermitMaxLength = 13,
+    kKermitPadCount = 14,
+    kKermitPadChar = 15,
+    kKermitTerminator = 16,
+    kKermitControl = 17,
+    kKermitHighBit = 18,
+    kKermitRepeat = 19,
+    kKermitWindowing = 20,
+    kKermitWindows = 21,
     kAsciiEol = 22,
     kAsciiCr = 23,
     kAsciiLf = 24,
@@ -93,6 +103,17 @@ TransferSettings ReadTransferSettings(const settings::Record& record) {
     s.crHandling = block[kAsciiCr] <= 2 ? block[kAsciiCr] : 0;
     s.lfHandling = block[kAsciiLf] <= 2 ? block[kAsciiLf] : 0;
     s.stopOnCtrlZ = block[kAsciiStopZ] != 0;
+    KermitSettings& k = s.kermit;
+    k.blockCheck = block[kKermitCheck];
+    if (block[kKermitMaxLength]) k.maxLength = block[kKermitMaxLength];
+    k.padCount = block[kKermitPadCount];
+    k.padChar = block[kKermitPadChar];
+    if (block[kKermitTerminator]) k.terminator = block[kKermitTerminator];
+    if (block[kKermitControl]) k.controlPrefix = block[kKermitControl];
+    if (block[kKermitHighBit]) k.highBitPrefix = block[kKermitHighBit];
+    if (block[kKermitRepeat]) k.repeatPrefix = block[kKermitRepeat];
+    k.windowing = block[kKermitWindowing] != 0;
+    k.windows = block[kKermitWindows];
     s.charDelayMs = settings::Get(record, settings::kCharDelay);
     s.lineDelayMs = settings::Get(record, settings::kLineDelay);
     s.zmodem = ReadZmodemSettings(record);

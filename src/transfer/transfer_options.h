@@ -25,6 +25,19 @@ struct ZmodemSettings {
     bool blocks8K = false;
 };
 
+struct KermitSettings {
+    uint8_t blockCheck = 1;  // 1, 2, or 5 for the CRC
+    int maxLength = 80;      // 95 and above: long packets of that length
+    int padCount = 0;
+    uint8_t padChar = 32;
+    uint8_t terminator = 13;
+    uint8_t controlPrefix = '#';
+    uint8_t highBitPrefix = 'Y';
+    uint8_t repeatPrefix = '~';
+    bool windowing = false;
+    int windows = 0;
+};
+
 struct TransferSettings {
     bool log = false;
     bool includeDirectory = false;
@@ -42,6 +55,8 @@ struct TransferSettings {
     bool stopOnCtrlZ = false;
     bool binary = true;
     ZmodemSettings zmodem;
+    // Kermit.
+    KermitSettings kermit;
 };
 
 // Where the ZMODEM settings live in the record: the management option,
@@ -62,6 +77,16 @@ struct TransferRequest {
     bool zmodemRegardless = false;
     bool recoverFlag2 = false;
     uint8_t kermitCheck = 0;
+    // KSND, KRCV and KCOMMAND: the stop-and-wait Kermit.
+    bool kermitClassic = false;
+    // An ITX host on a full-duplex line echoes each packet's MARK before it
+    // takes the rest.
+    bool echoMark = false;
+    // A serial line of 7 data bits: the eighth bit goes prefixed.
+    bool sevenBitLine = false;
+    std::string asName;  // KSND / KRCV "AS" pattern
+    bool replace = false;  // KRCV "REPLACE": existing files are overwritten
+    std::string serverCommand;  // KCOMMAND: packet type, then its data
 };
 
 // Reads the command's words: blanks separate them, a word in double quotes

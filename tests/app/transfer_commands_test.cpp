@@ -1,6 +1,7 @@
 // The transfer and text commands as the program has them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +47,29 @@ TEST_F(Transfers, AutoReceiveSwitchesAndResultCodes) {
     // No link to receive over: "08".
     I().Execute("ZRECEIVE/S");
     EXPECT_EQ(I().State().lineReply, "08");
+}
+
+TEST_F(Transfers, KermitWordsAnswerAndFail) {
+    // No link: nothing can be sent or received, and the quiet forms say "01".
+    I().Execute("KSND/S " + File("k.txt", "x"));
+    EXPECT_EQ(I().State().lineReply, "01");
+    I().Execute("KRCV/S remote.txt AS local.txt REPLACE");
+    EXPECT_EQ(I().State().lineReply, "01");
+    I().Execute("KSND " + (dir / "missing.txt").string());
+    EXPECT_FALSE(I().State().ok);
+    window.drawsStatus = true;
+    window.status.clear();
+    I().Execute("KRCV remote.txt");
+    EXPECT_FALSE(I().State().ok);
+    EXPECT_NE(std::find(window.status.begin(), window.status.end(), "RECEIVEing file(s)  remote.txt ABORTED"),
+              window.status.end());
+    I().Execute("KCOMMAND NOSUCH word");
+    EXPECT_FALSE(I().State().ok);
+    I().Execute("KCOMMAND DIR");
+    EXPECT_FALSE(I().State().ok);
+    // HOST is taken and sends nothing.
+    I().Execute("KCOMMAND HOST ls");
+    EXPECT_TRUE(I().State().ok);
 }
 
 TEST_F(Transfers, AHostsZmodemStartRunsTheDriver) {

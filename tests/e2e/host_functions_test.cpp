@@ -1,8 +1,10 @@
 // The host invokes the program's functions through its output: a local
 // program on a pseudo-terminal sends host commands, a ZMODEM sender (sz)
-// starts a receive, a Kermit sender asks for one, and a false Kermit start
-// is shown.
+// starts a receive, a Kermit sender starts one too (it runs), and a false
+// Kermit start is shown.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "host_session.h"
 #include "transfer/transfer_options.h"
@@ -32,11 +34,24 @@ TEST(HostFunctionsE2E, ZmodemSenderStartsAReceive) {
     EXPECT_EQ(s.app->Interpreter().Substitute(user, "${QUL_LAST_RECD}"), downloads + "/f.bin");
 }
 
-TEST(HostFunctionsE2E, KermitSenderAsksForAReceive) {
+TEST(HostFunctionsE2E, KermitSenderStartsAReceive) {
     if (FindProgram("kermit").empty()) GTEST_SKIP() << "kermit missing (package ckermit)";
-    HostSession s("echo payload > k.txt; kermit -Y -C 'set delay 0, send k.txt, exit'");
-    settings::Set(s.app->Settings().record, settings::kKermitAutoReceive, uint8_t(1));
-    EXPECT_TRUE(s.RunUntil([&] { return s.TraceHas("Kermit receive not available"); })) << s.app->Link().traceText;
+    HostSession s("mkdir out && cd out && echo payload > k.txt && "
+                  "kermit -Y -C 'set delay 0, set transfer mode manual, set file type binary, set file names literal, send k.txt, exit'; echo \"kermit ended $?\"; sleep 5");
+    settings::Record& r = s.app->Settings().record;
+    settings::Set(r, settings::kKermitAutoReceive, uint8_t(1));
+    // Received files go to a download folder of their own, outside the
+    // session's folders.
+    TempDir downloads;
+    const std::string inbox = downloads.path;
+    settings::Set(r, settings::kDownloadDir, inbox + "/");
+    settings::Set(r, settings::kDownloadDirMode, uint8_t(1));
+    ASSERT_TRUE(s.RunUntil([&] { return s.ScreenHas("kermit ended"); })) << s.app->Link().traceText;
+    EXPECT_TRUE(s.ScreenHas("kermit ended 0")) << s.app->Screen().RowText(1);
+    const std::string got = s.app->Transfers().lastReceived;
+    EXPECT_EQ(got, inbox + "/k.txt");
+    std::ifstream in(got, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "payload\n");
 }
 
 TEST(HostFunctionsE2E, FalseKermitStartIsShown) {

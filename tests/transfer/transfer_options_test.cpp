@@ -57,6 +57,24 @@ TEST(TransferArguments, SavedSettingsComeFromTheRecord) {
     EXPECT_EQ(s.blockWaitTicks, 91);
     EXPECT_EQ(s.finishWaitTicks, 20);
     EXPECT_EQ(s.eolChar, 13);
+    // Kermit's options: one-character check, 80, no padding, CR, # Y ~.
+    EXPECT_EQ(s.kermit.blockCheck, 1);
+    EXPECT_EQ(s.kermit.maxLength, 80);
+    EXPECT_EQ(s.kermit.padChar, ' ');
+    EXPECT_EQ(s.kermit.terminator, '\r');
+    EXPECT_EQ(s.kermit.controlPrefix, '#');
+    EXPECT_EQ(s.kermit.highBitPrefix, 'Y');
+    EXPECT_EQ(s.kermit.repeatPrefix, '~');
+    EXPECT_FALSE(s.kermit.windowing);
+    settings::Record changed = rec;
+    const auto block = settings::Mutable(changed, settings::kTransferBlock);
+    block[12] = 5;
+    block[20] = 1;
+    block[21] = 8;
+    s = ReadTransferSettings(changed);
+    EXPECT_EQ(s.kermit.blockCheck, 5);
+    EXPECT_TRUE(s.kermit.windowing);
+    EXPECT_EQ(s.kermit.windows, 8);
 }
 
 TEST(TransferProgress, ElapsedTimeAndMeter) {
