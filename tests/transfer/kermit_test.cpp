@@ -246,6 +246,11 @@ public:
         input.pop_front();
         return b;
     }
+    int PeekChar() override {
+        input.insert(input.end(), later_.begin(), later_.end());
+        later_.clear();
+        return input.empty() ? -1 : input.front();
+    }
     std::size_t InputUsed() override { return input.size(); }
     int Put(const uint8_t* d, std::size_t n) override {
         writes.push_back(n);

@@ -331,8 +331,9 @@ TEST(ZmodemSend, AWindowEndsEachStretchWithZcrcwAndWaits) {
     big.port.react = std::ref(rx8);
     EXPECT_EQ(big.Run(true, "-8 " + big.dir.File("f.bin")).result, "00");
     ASSERT_EQ(big.Count(ZDATA), 1);
-    for (const Frame& f : big.port.frames)
+    for (const Frame& f : big.port.frames) {
         if (f.type == ZDATA) EXPECT_EQ(f.subs.at(0).first.size(), 8192u);
+    }
     EXPECT_EQ(rx8.got, Pattern(10000));
 }
 
