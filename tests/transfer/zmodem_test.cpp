@@ -331,9 +331,10 @@ TEST(ZmodemSend, AWindowEndsEachStretchWithZcrcwAndWaits) {
     big.port.react = std::ref(rx8);
     EXPECT_EQ(big.Run(true, "-8 " + big.dir.File("f.bin")).result, "00");
     ASSERT_EQ(big.Count(ZDATA), 1);
-    for (const Frame& f : big.port.frames) {
-        if (f.type == ZDATA) EXPECT_EQ(f.subs.at(0).first.size(), 8192u);
-    }
+    for (const Frame& f : big.port.frames)
+        if (f.type == ZDATA) {
+            EXPECT_EQ(f.subs.at(0).first.size(), 8192u);
+        }
     EXPECT_EQ(rx8.got, Pattern(10000));
 }
 
@@ -590,7 +591,9 @@ TEST(ZmodemReceive, HostileNamesStayInsideAndCommandsAreRefused) {
     EXPECT_EQ(r.Run(false, "").result, "04");
     EXPECT_EQ(r.Count(ZCOMPL), 1);
     for (const Frame& f : r.port.frames)
-        if (f.type == ZCOMPL) EXPECT_NE(f.h.Pos(), 0u);
+        if (f.type == ZCOMPL) {
+            EXPECT_NE(f.h.Pos(), 0u);
+        }
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
