@@ -244,6 +244,7 @@ void Application::WireWindow() {
     events_.app = this;
     window_.Attach(events_);
     menus_.RegisterCommands(interp_);
+    interp_.Register(command::Action::kReview, [this](command::Interpreter&, command::Invocation&) { Review(); });
     screen_->events = &events_;
     if (window_.HasScreenFonts())
         interp_.Register(command::Action::kFont, [this](command::Interpreter&, command::Invocation& inv) {
@@ -272,6 +273,67 @@ bool Application::Events::PrintablesWanted() const {
 void Application::Events::KeyPressed(const keyboard::KeyEvent& key) {
     if (app->menus_.Accelerator(key)) return;
     keyboard::TranslateKeyEvent(app->keyboardPort_.Translator(), key);
+}
+
+void Application::Events::Wheel(int notches, bool alt, bool atTop) {
+    Application& a = *app;
+    keyboard::KeyboardState& kb = a.keyboard_;
+    const bool up = notches > 0;
+    const int count = notches > 0 ? notches : -notches;
+    const int action = settings::Get(a.settingsState_.record, settings::kWheelAction);
+    // A host that reads the mouse gets cursor keys, as its programs expect.
+    const bool hostMouse = a.screen_->Engine().mouse.mode() != engine::MouseReporting::kOff;
+    for (int i = 0; i < count; ++i) {
+        if (a.review_.active) {
+            // Down at the live screen ends the review.
+            const bool atLive = a.review_.linesBack - (up ? 0 : i) <= 0;
+            keyboard::PumpKey(kb, up ? keyboard::key::kUp : atLive ? keyboard::KeyCode(27) : keyboard::key::kDown, false);
+            if (!up && atLive) break;
+        } else if (!atTop) {
+            return;  // a command, a prompt or a transfer runs
+        } else if ((action == 2 || hostMouse) && !alt) {
+            keyboard::PumpKey(kb, up ? keyboard::key::kUp : keyboard::key::kDown, true);
+        } else if (action == 1 || alt) {
+            if (!up) return;
+            a.program_.SetPendingCommand("REVIEW");
+            // The rest of the turn moves the review once it runs.
+            for (int k = 1; k < count; ++k) keyboard::PumpKey(kb, keyboard::key::kUp, false);
+            return;
+        }
+    }
+}
+
+void Application::Review() {
+    if (review_.active || !screen_->Ready()) return;
+    engine::Screen& s = screen_->Screen();
+    engine::BeginReview(s, review_);
+    Announce(35, "USE UP-ARROW, DOWN-ARROW TO REVIEW SCREEN");
+    using namespace keyboard::key;
+    while (review_.active) {
+        std::optional<keyboard::PromptKey> key = keyboard::ReadPromptKey(keyboard_);
+        if (!key) {
+            // Nobody can type: the review ends at once.
+            if (!platform_.interactive || program_.State().runState != kRunning) break;
+            window_.Pump(false);
+            keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+            window_.WaitForEvents(20);
+            continue;
+        }
+        const uint32_t c = key->value;
+        using M = engine::ReviewMove;
+        if (c == kUp || c == '8') engine::MoveReview(s, review_, M::Up);
+        else if (c == kDown || c == '2') engine::MoveReview(s, review_, M::Down);
+        else if (c == kPgUp || c == '9') engine::MoveReview(s, review_, M::PageUp);
+        else if (c == kPgDn || c == '3') engine::MoveReview(s, review_, M::PageDown);
+        else if (c == kLeft || c == '4') engine::MoveReview(s, review_, M::Left);
+        else if (c == kRight || c == '6') engine::MoveReview(s, review_, M::Right);
+        else if (c == kHome || c == '7') engine::MoveReview(s, review_, M::Home);
+        else if (c == kEnd) engine::MoveReview(s, review_, M::End);
+        else if ((c == 'P' || c == 'p') && hostFunctions_) hostFunctions_->Invoked().PrintScreen(screen_->Engine());
+        else if (c == 13 || c == 27) break;
+    }
+    engine::EndReview(s, review_);
+    Announce(35, "");
 }
 
 void Application::Events::MouseButton(engine::MouseButton button, bool press, int col, int row,

@@ -15,6 +15,7 @@
 #include "telnetsec/telnet_security.h"
 #include "command/interpreter.h"
 #include "core/engine_screen.h"
+#include "engine/review.h"
 #include "core/program.h"
 #include "core/record_settings.h"
 #include "core/startup_options.h"
@@ -85,6 +86,11 @@ public:
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
 
     MenuCommands& Menus() { return menus_; }
+    // What the front end calls: keys, mouse, wheel, menus.
+    WindowEvents& Events() { return events_; }
+    // REVIEW: the scroll-back shown until Return or Esc, with its own keys.
+    void Review();
+    bool Reviewing() const { return review_.active; }
 
 private:
     friend class MenuCommands;
@@ -186,8 +192,10 @@ private:
         void MenuOpening(bool atTop) override { app->menus_.Opening(atTop); }
         void MousePopup(const std::u16string& word) override { app->menus_.Popup(word); }
         void SplashWanted() override { app->menus_.Splash(); }
+        void Wheel(int notches, bool alt, bool atTop) override;
     } events_;
     MenuCommands menus_{*this};
+    engine::ReviewState review_;
 };
 
 }  // namespace qw::core

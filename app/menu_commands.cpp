@@ -97,6 +97,7 @@ settings::MenuFacts MenuCommands::Facts() const {
     f.recording = a.interp_.Recorder().Recording();
     f.commTrace = a.link_.commDebug;
     f.monitor = a.screen_->Engine().monitor;
+    f.reviewing = a.review_.active;
     f.columns = a.screen_->Screen().buf.columns;
     f.height = a.screen_->Rows() + 1;
     f.title = settings::Get(r, settings::kWindowTitle);
@@ -441,6 +442,7 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
                                                (settings::Get(r, settings::kDefaultPrinter) ? std::string("DEFAULT") : name));
         }
         return;
+    case MenuAction::EndReview: keyboard::PumpKey(a.keyboard_, 27, false); return;
     case MenuAction::KeyEditor:
         if (a.window_.EditKeys(a.keyboard_.map, [&a](uint16_t code) { keyboard::PumpKey(a.keyboard_, code, true); }))
             return;

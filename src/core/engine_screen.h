@@ -87,6 +87,7 @@ public:
 
     engine::Screen& Screen() { return screen_; }
     engine::Interpreter& Engine() { return engine_; }
+    bool Ready() const { return ready_; }
 
     // The host-invoked functions: they take the engine's hand-offs and run
     // the receive step (set by the program).

@@ -210,6 +210,9 @@ public:
     virtual void MenuOpening(bool atTop) { (void)atTop; }
     virtual void MousePopup(const std::u16string& word) { (void)word; }
     virtual void SplashWanted() {}
+    // The mouse wheel: `notches` up (positive) or down, Alt held or not;
+    // atTop: the window is pumped from the main loop.
+    virtual void Wheel(int notches, bool alt, bool atTop) { (void)notches, (void)alt, (void)atTop; }
 };
 
 // The front end: a window, or the stand-in of a run without one. The main

@@ -28,6 +28,11 @@ public:
     // A mouse event at a cell (clamped to the emulated rows and the columns).
     void Event(Kind kind, engine::MouseButton button, display::CellPos cell, engine::MouseModifiers mods);
 
+    // The wheel turned by `notches` (up is positive).
+    void Wheel(int notches, bool alt, bool atTop) {
+        if (events_) events_->Wheel(notches, alt, atTop);
+    }
+
     // The keyboard's copy and paste: Ctrl-Shift-C, Ctrl-Shift-V, Shift-Insert.
     void CopyToClipboard();
     void PasteFrom(platform::ClipboardKind kind);

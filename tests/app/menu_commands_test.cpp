@@ -111,3 +111,53 @@ TEST_F(Menus, MenuLanguageSwitchesToAModuleAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wheel and the review of the scroll-back.
+struct Wheel : Menus {
+    std::vector<uint16_t> Ring() {
+        std::vector<uint16_t> out;
+        while (auto c = keyboard::RingTake(app->Keyboard().ring)) out.push_back(*c);
+        return out;
+    }
+};
+
+TEST_F(Wheel, UpStartsTheReviewOrGoesToAHostThatReadsTheMouse) {
+    settings::Set(Rec(), settings::kWheelAction, uint8_t(1));
+    app->Events().Wheel(2, false, true);
+    EXPECT_EQ(Pending(), "REVIEW");
+    EXPECT_EQ(Ring(), std::vector<uint16_t>{keyboard::key::kUp});  // the second notch moves it
+    Pending().clear();
+    app->Events().Wheel(-1, false, true);
+    EXPECT_EQ(Pending(), "");  // down outside the review: nothing
+
+    // With the host reading the mouse the wheel gives cursor keys.
+    Host("\x1b[?1000h");
+    app->Events().Wheel(-2, false, true);
+    EXPECT_EQ(Ring(), (std::vector<uint16_t>{keyboard::key::kDown, keyboard::key::kDown}));
+    // Alt keeps it for the review.
+    app->Events().Wheel(1, true, true);
+    EXPECT_EQ(Pending(), "REVIEW");
+    Pending().clear();
+    // Not from the main loop (a command runs): nothing.
+    Host("\x1b[?1000l");
+    app->Events().Wheel(1, false, false);
+    EXPECT_EQ(Pending(), "");
+    settings::Set(Rec(), settings::kWheelAction, uint8_t(2));
+    app->Events().Wheel(1, false, true);
+    EXPECT_EQ(Ring(), std::vector<uint16_t>{keyboard::key::kUp});
+}
+
+TEST_F(Wheel, ReviewShowsOlderLinesAndReturns) {
+    for (int i = 1; i <= 40; ++i) Host("row " + std::to_string(i) + "\r\n");
+    const std::string live = app->Screen().RowText(1);
+    // Up twice, then leave.
+    for (uint16_t k : {keyboard::key::kUp, keyboard::key::kUp, uint16_t(27)}) keyboard::RingPut(app->Keyboard().ring, k);
+    app->Interpreter().Execute("REVIEW");
+    EXPECT_FALSE(app->Reviewing());
+    EXPECT_EQ(app->Screen().RowText(1), live);
+    EXPECT_TRUE(Ring().empty());
+}
+
+}  // namespace

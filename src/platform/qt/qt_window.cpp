@@ -266,14 +266,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, WindowMouseEvent::Kind::DoubleClick); }
     void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, WindowMouseEvent::Kind::Move); }
     void wheelEvent(QWheelEvent* e) override {
-        if (!impl_.owner->onMouse) return;
-        WindowMouseEvent m;
-        m.kind = WindowMouseEvent::Kind::Wheel;
-        m.x = int(e->position().x());
-        m.y = int(e->position().y());
-        Cell(m);
-        m.wheelDelta = e->angleDelta().y();
-        impl_.owner->onMouse(m);
+        if (impl_.owner->onMouse) {
+            WindowMouseEvent m;
+            m.kind = WindowMouseEvent::Kind::Wheel;
+            m.x = int(e->position().x());
+            m.y = int(e->position().y());
+            Cell(m);
+            m.wheelDelta = e->angleDelta().y();
+            impl_.owner->onMouse(m);
+        }
+        // Whole notches (120 eighths of a degree); touchpads send parts of one.
+        wheelRest_ += e->angleDelta().y();
+        const int notches = wheelRest_ / 120;
+        wheelRest_ -= notches * 120;
+        if (notches) impl_.mouse.Wheel(notches, e->modifiers() & Qt::AltModifier, impl_.pumpedFromMainLoop);
     }
 
 private:
@@ -335,6 +341,7 @@ private:
         impl_.mouse.Event(kind, button, {m.column + 1, m.row + 1}, {m.shift, m.control, m.alt});
     }
     TerminalWindowApp::Impl& impl_;
+    int wheelRest_ = 0;
 };
 
 class TopWindow final : public QWidget {
