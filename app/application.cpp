@@ -67,6 +67,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     ps.initFileDirs = {dirs_.configDir, dirs_.programDir, dirs_.shareDir};
     print::InitPrintState(print_, settingsState_.record, ps);
     WireTransfers();
+    WireAutomation();
     WireHostFunctions();
     program_.onStep = [this] {
         engine::Interpreter& e = screen_->Engine();
