@@ -162,3 +162,26 @@ TEST_F(FtpWords, TheHostsWordsKeepToTheDownloadFolder) {
 
 }  // namespace
 }  // namespace qw::e2e
+
+namespace qw::e2e {
+namespace {
+
+// A download that does not end as a whole file is a failure, and the file
+// that was there stays.
+TEST(FtpBrokenDownloads, AShortFileOrABadFinalReplyFails) {
+    for (const char* mode : {"short", "refuse"}) {
+        Program program;
+        Peer server;
+        const int port = FreePort();
+        ASSERT_TRUE(server.Start({"/usr/bin/python3", std::string(QW_SOURCE_DIR) + "/tests/ftp/fixtures/short_ftpd.py",
+                                  std::to_string(port), mode}));
+        ASSERT_TRUE(WaitForPort(port));
+        WriteText(program.dir.File("f.bin"), "what was here");
+        EXPECT_EQ(program.Run("FTPGET/S PASSIVE u:p@127.0.0.1:" + std::to_string(port) + "/f.bin"), "01") << mode;
+        EXPECT_EQ(ReadText(program.dir.File("f.bin")), "what was here") << mode;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.dir.path), {}), 1) << "a temporary file stayed";
+    }
+}
+
+}  // namespace
+}  // namespace qw::e2e
