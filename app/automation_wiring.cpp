@@ -3,6 +3,7 @@
 // window and the desktop's FTP window.
 #include "app/application.h"
 #include "comm/connection.h"
+#include "ftp/url_file.h"
 #include "settings/settings_file.h"
 
 namespace qw::core {
@@ -44,6 +45,10 @@ void Application::WireAutomation() {
         return true;
     };
     ftp::RegisterFtpCommands(interp_, ftp_);
+    interp_.readUrl = [this](const std::string& url, std::string& error) {
+        constexpr std::size_t kMaxUrlFile = 256u << 20;
+        return ftp::ReadUrl(url, kMaxUrlFile, [this] { window_.Pump(false); }, &error);
+    };
 }
 
 }  // namespace qw::core

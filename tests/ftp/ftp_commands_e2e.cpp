@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "core/windowless_port.h"
+#include "ftp/url_file.h"
 #include "ftp_server.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_services.h"
@@ -181,6 +182,72 @@ TEST(FtpBrokenDownloads, AShortFileOrABadFinalReplyFails) {
         EXPECT_EQ(ReadText(program.dir.File("f.bin")), "what was here") << mode;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.dir.path), {}), 1) << "a temporary file stayed";
     }
+}
+
+}  // namespace
+}  // namespace qw::e2e
+
+namespace qw::e2e {
+namespace {
+
+// Files named by URLs, copied by COPY: from a web server and from an FTP
+// server, through the same reader.
+TEST(UrlFiles, CopyReadsHttpAndFtpUrls) {
+    QW_NEED_PYFTPDLIB();
+    Program program;
+    TempDir web;
+    std::string big;
+    for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i) + "\n";
+    WriteText(web.File("page.txt"), big);
+    Peer http;
+    const int httpPort = FreePort();
+    ASSERT_TRUE(http.Start({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", web.path,
+                            std::to_string(httpPort)}));
+    ASSERT_TRUE(WaitForPort(httpPort));
+    PyFtpServer ftp;
+    ASSERT_TRUE(ftp.Start("u", "p"));
+    WriteText(ftp.root.File("f.txt"), "by ftp");
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(httpPort) + "/";
+    EXPECT_EQ(program.Run("COPY/S " + base + "page.txt got.txt"), "00");
+    EXPECT_EQ(ReadText(program.dir.File("got.txt")), big);
+    EXPECT_EQ(program.Run("COPY/S ftp://u:p@127.0.0.1:" + std::to_string(ftp.port) + "/f.txt ftp.txt"), "00");
+    EXPECT_EQ(ReadText(program.dir.File("ftp.txt")), "by ftp");
+
+    // A missing page or a scheme the reader does not speak is no file.
+    WriteText(program.dir.File("kept.txt"), "kept");
+    EXPECT_EQ(program.Run("COPY/S " + base + "missing.txt kept.txt"), "01");
+    EXPECT_EQ(program.Run("COPY/S file:///etc/hostname kept.txt"), "01");
+    EXPECT_EQ(ReadText(program.dir.File("kept.txt")), "kept");
+    // Nor does the host make the program fetch one.
+    EXPECT_EQ(program.Run("COPY/S " + base + "page.txt host.txt", command::Source::kHost), "01");
+}
+
+TEST(UrlFiles, ReadsInPiecesAndSeeksForward) {
+    TempDir web;
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += char('a' + i % 26);
+    WriteText(web.File("b.bin"), bytes);
+    Peer http;
+    const int port = FreePort();
+    ASSERT_TRUE(http.Start({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", web.path,
+                            std::to_string(port)}));
+    ASSERT_TRUE(WaitForPort(port));
+    ftp::UrlFile f;
+    ASSERT_TRUE(f.Open("http://127.0.0.1:" + std::to_string(port) + "/b.bin")) << f.Error();
+    std::string piece;
+    ASSERT_TRUE(f.Read(10, piece));
+    EXPECT_EQ(piece, bytes.substr(0, 10));
+    EXPECT_TRUE(f.Seek(5));  // back within the buffer
+    ASSERT_TRUE(f.Read(5, piece));
+    EXPECT_EQ(piece, bytes.substr(5, 5));
+    EXPECT_TRUE(f.Seek(60000));
+    EXPECT_FALSE(f.Seek(10)) << "what was handed out long ago is gone";
+    ASSERT_TRUE(f.Read(50000, piece, true));
+    EXPECT_EQ(piece, bytes.substr(60000));
+    EXPECT_FALSE(f.Read(1, piece, false)) << "a read past the end that wants all it asked for";
+    EXPECT_EQ(f.Position(), 100000u);
+    EXPECT_FALSE(ftp::UrlFile().Open("http://127.0.0.1:" + std::to_string(port) + "/none"));
 }
 
 }  // namespace
