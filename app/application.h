@@ -21,6 +21,7 @@
 #include "core/subsystem_ports.h"
 #include "display/paste.h"
 #include "ftp/ftp_commands.h"
+#include "script/script_commands.h"
 #include "keyboard/keyboard_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -53,6 +54,7 @@ struct Platform {
     transfer::ProgressView* transferProgress = nullptr;  // null: a line on the standard error
     ftp::FtpWindowPort* ftpWindow = nullptr;     // null: no FTP window (no desktop)
     ftp::StatusView* ftpStatus = nullptr;        // null: FTP transfers show no status window
+    script::DesktopAutomation* automation = nullptr;  // null: no scripts, no bus
 };
 
 // In the configuration folder: the user's names for serial ports.
@@ -171,6 +173,8 @@ private:
     std::unique_ptr<transfer::HostStartedTransfers> hostTransfers_;
     std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
     ftp::FtpContext ftp_;
+    script::AutomationContext automation_;
+    script::AutomationState automationState_;
 
     // The window's keys go to the key translator, its close request to the
     // spine's end check; the screen's received printables to the automatic

@@ -22,6 +22,9 @@
 #include "platform/qt/print/qt_printing.h"
 #include "platform/qt/qt_transfer_progress.h"
 #include "platform/qt/qt_window.h"
+#if QW_HAVE_QT_AUTOMATION
+#include "platform/qt/automation/qt_automation.h"
+#endif
 #include "quillwin/version.h"
 
 using namespace qw;
@@ -102,6 +105,11 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     if (console)
         plat = core::Platform{&clock, &console->Pump(), &console->Dialogs(), &console->Display(), console.get(), true};
 
+#if QW_HAVE_QT_AUTOMATION
+    // Scripts and the session bus, whichever front end runs.
+    platform::qt::QtAutomation automation;
+    plat.automation = &automation;
+#endif
     core::Application app(plat, dirs, popts);
     int code = app.Run(options);
     if (console) endSignal = console->EndSignal();

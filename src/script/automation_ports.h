@@ -5,6 +5,7 @@
 // JavaScript engine and the session bus); tests give their own.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ class ConversationBus {
 public:
     virtual ~ConversationBus() = default;
     virtual bool Connected() const = 0;
-    // 0 or one of the conversation error numbers (kDde*).
+    // 0 or one of the conversation error numbers (kDde*): kDdeStartFailed
+    // when no such partner runs or can be started, kDdeNoConversation while
+    // one that was started does not answer yet.
     virtual int Connect(const std::string& application, const std::string& topic) = 0;
     virtual int Execute(const std::string& application, const std::string& topic, const std::string& command) = 0;
     virtual int Poke(const std::string& application, const std::string& topic, const std::string& item,
@@ -98,6 +101,23 @@ struct ProgramCalls {
     std::function<void(const std::string&)> setTitle;
     // A variable's value, for a conversation's request.
     std::function<std::string(const std::string& name)> variable;
+};
+
+}  // namespace qw::script
+
+namespace qw::script {
+
+// The desktop's side of all of it, as the front end provides it.
+class DesktopAutomation {
+public:
+    virtual ~DesktopAutomation() = default;
+    virtual std::unique_ptr<ScriptEngine> NewEngine() = 0;
+    virtual AutomationBus* Bus() = 0;
+    virtual ConversationBus* Conversations() = 0;
+    // Offers the program's own objects on the bus; false when there is none.
+    virtual bool Offer(ProgramCalls calls) = 0;
+    // Delivers what the bus brought; the main loop calls it at each turn.
+    virtual void Pump() = 0;
 };
 
 }  // namespace qw::script

@@ -272,9 +272,16 @@ void DoOle(Interpreter& interp, Invocation& inv, AutomationContext& ctx, Automat
             return failed();
         return;
     }
-    // path [arguments]: a method call.
-    ArgReader call{line};
-    const std::string path = call.NextWord();
+    // path [arguments]: a method call. The path ends at the first blank
+    // outside quotes and parentheses.
+    size_t end = 0;
+    for (bool quoted = false; end < line.size(); ++end) {
+        if (line[end] == '"') quoted = !quoted;
+        if (!quoted && line[end] == '(') end = std::min(line.find(')', end), line.size() - 1);
+        else if (!quoted && line[end] == ' ') break;
+    }
+    const std::string path = line.substr(0, end);
+    ArgReader call{line, end};
     std::vector<std::string> args;
     for (std::string a = call.NextWord(); !a.empty(); a = call.NextWord()) args.push_back(Trim(a));
     BusValue v;
