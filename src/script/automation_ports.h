@@ -72,9 +72,10 @@ public:
     virtual ~ConversationBus() = default;
     virtual bool Connected() const = 0;
     // 0 or one of the conversation error numbers (kDde*): kDdeStartFailed
-    // when no such partner runs or can be started, kDdeNoConversation while
-    // one that was started does not answer yet.
-    virtual int Connect(const std::string& application, const std::string& topic) = 0;
+    // when no such partner runs or can be started, kDdeNoConversation when
+    // it does not take the topic. `started`: the partner was not running
+    // and was started for this.
+    virtual int Connect(const std::string& application, const std::string& topic, bool& started) = 0;
     virtual int Execute(const std::string& application, const std::string& topic, const std::string& command) = 0;
     virtual int Poke(const std::string& application, const std::string& topic, const std::string& item,
                      const std::string& data) = 0;

@@ -310,14 +310,15 @@ void DoDdeInitiate(Interpreter& interp, Invocation& inv, AutomationContext& ctx,
     if (app.empty() || topic.empty()) return inv.Invalid();
     st.conversation = false;
     if (!ctx.conversations || !ctx.conversations->Connected()) return DdeFailed(interp, inv, ctx, st, kDdeNoConversation);
-    // The partner may be starting: it is given about ten seconds (180
-    // ticks) to answer.
+    // A partner started for this is given about ten seconds (180 ticks) to
+    // take the conversation.
     const uint64_t until = (ctx.millis ? ctx.millis() : 0) + 180 * 55;
-    int rc = ctx.conversations->Connect(app, topic);
-    while (rc == kDdeNoConversation && ctx.millis && ctx.millis() < until) {
+    bool started = false;
+    int rc = ctx.conversations->Connect(app, topic, started);
+    while (started && rc == kDdeNoConversation && ctx.millis && ctx.millis() < until) {
         if (ctx.pump) ctx.pump();
         platform::SleepMillis(50);
-        rc = ctx.conversations->Connect(app, topic);
+        rc = ctx.conversations->Connect(app, topic, started);
     }
     if (rc != 0) return DdeFailed(interp, inv, ctx, st, rc);
     st.conversation = true;
@@ -360,7 +361,7 @@ void DoFax(Interpreter& interp, Invocation& inv, AutomationContext& ctx) {
     (void)args.NextWord();
     if (number.empty() || file.empty() || !args.AtEnd()) return inv.Invalid();
     for (unsigned char c : number)
-        if (c < 32 || c == 127 || c == '?' || c == '&' || c == ' ') return inv.Invalid();
+        if (c < 32 || c == 127 || c == '?' || c == '&' || c == ' ' || c == '%' || c == '#') return inv.Invalid();
     const std::optional<std::string> path = platform::FindFile(file);
     if (!path || !platform::FileExists(*path)) {
         Show(ctx, "FILE NOT FOUND: " + file);
@@ -368,7 +369,8 @@ void DoFax(Interpreter& interp, Invocation& inv, AutomationContext& ctx) {
     }
     if (!ctx.startProgram || !ctx.pollProgram) return Invalid(interp, inv);
     const long pid = ctx.startProgram(
-        {"xdg-email", "--utf8", "--subject", "Test subject", "--attach", platform::MakeAbsolute(*path), "FAX:" + number});
+        {"xdg-email", "--utf8", "--subject", "Test subject", "--attach", platform::MakeAbsolute(*path),
+         "mailto:FAX:" + number});
     if (pid < 0) {
         Show(ctx, "xdg-email not found");
         return Invalid(interp, inv);

@@ -209,8 +209,9 @@ struct FakeConversations : ConversationBus {
     std::deque<int> connects;
     std::vector<std::string> log;
     bool Connected() const override { return true; }
-    int Connect(const std::string& a, const std::string& t) override {
+    int Connect(const std::string& a, const std::string& t, bool& started) override {
         log.push_back("connect " + a + " " + t);
+        started = true;
         if (connects.empty()) return 0;
         int rc = connects.front();
         connects.pop_front();

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -293,6 +292,19 @@ int ConversationError(const QDBusMessage& r, int timeout) {
     return script::kDdeNotProcessed;
 }
 
+// Asks the bus itself.
+QVariant AskBus(const QDBusConnection& conn, const char* member, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", member);
+    m.setArguments(args);
+    const QDBusMessage r = conn.call(m, QDBus::Block, 5000);
+    return r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() ? r.arguments().at(0) : QVariant();
+}
+bool HasOwner(const QDBusConnection& conn, const QString& name) { return AskBus(conn, "NameHasOwner", {name}).toBool(); }
+bool Activatable(const QDBusConnection& conn, const QString& name) {
+    return AskBus(conn, "ListActivatableNames", {}).toStringList().contains(name);
+}
+
 constexpr int kCallMillis = 25000;
 constexpr int kConversationMillis = 5000;
 
@@ -428,10 +440,7 @@ void QtAutomation::Pump() {
 
 bool QtAutomation::Registered(const std::string& service) {
     if (!impl_->conn) return false;
-    QDBusConnectionInterface* bus = impl_->conn->interface();
-    if (!bus) return false;
-    if (bus->isServiceRegistered(Q(service)).value()) return true;
-    return bus->activatableServiceNames().value().contains(Q(service));
+    return HasOwner(*impl_->conn, Q(service)) || Activatable(*impl_->conn, Q(service));
 }
 
 std::string QtAutomation::RootObject(const std::string& service) {
@@ -494,14 +503,14 @@ bool QtAutomation::Call(const std::string& service, const std::string& object, c
     return Reply(impl_->conn->call(m, QDBus::BlockWithGui, kCallMillis), result, error);
 }
 
-int QtAutomation::Connect(const std::string& application, const std::string& topic) {
+int QtAutomation::Connect(const std::string& application, const std::string& topic, bool& started) {
     if (!impl_->conn) return script::kDdeNoConversation;
-    QDBusConnectionInterface* bus = impl_->conn->interface();
     const QString app = Q(application);
-    if (!bus->isServiceRegistered(app).value()) {
+    if (!HasOwner(*impl_->conn, app)) {
         // The partner is not running: the bus starts it when it knows how.
-        if (!bus->activatableServiceNames().value().contains(app)) return script::kDdeStartFailed;
-        if (!bus->startService(app).isValid()) return script::kDdeStartFailed;
+        if (!Activatable(*impl_->conn, app)) return script::kDdeStartFailed;
+        if (AskBus(*impl_->conn, "StartServiceByName", {app, 0u}).toUInt() == 0) return script::kDdeStartFailed;
+        started = true;
     }
     QDBusMessage m = QDBusMessage::createMethodCall(app, kConversationObject, kConversationInterface, "Connect");
     m << Q(topic);

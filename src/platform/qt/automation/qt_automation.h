@@ -42,7 +42,7 @@ public:
     bool Call(const std::string& service, const std::string& object, const std::string& member,
               const std::vector<std::string>& arguments, script::BusValue& result, std::string& error) override;
 
-    int Connect(const std::string& application, const std::string& topic) override;
+    int Connect(const std::string& application, const std::string& topic, bool& started) override;
     int Execute(const std::string& application, const std::string& topic, const std::string& command) override;
     int Poke(const std::string& application, const std::string& topic, const std::string& item,
              const std::string& data) override;
