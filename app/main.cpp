@@ -25,6 +25,9 @@
 #if QW_HAVE_QT_AUTOMATION
 #include "platform/qt/automation/qt_automation.h"
 #endif
+#if QW_HAVE_QT_FTP
+#include "platform/qt/ftp/qt_ftp_window.h"
+#endif
 #include "quillwin/version.h"
 
 using namespace qw;
@@ -72,6 +75,10 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     if (dialogs.CanAskSecret()) plat.secretPrompts = &dialogs;
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
     std::unique_ptr<platform::qt::QtTransferProgress> transferProgress;
+#if QW_HAVE_QT_FTP
+    std::unique_ptr<platform::qt::QtFtpWindow> ftpWindow;
+    std::unique_ptr<platform::qt::QtFtpStatus> ftpStatus;
+#endif
     platform::DesktopUrlOpener urlOpener;
     std::unique_ptr<platform::console::ConsoleFrontEnd> console;
     bool noDisplay = false;  // a window was wanted but none could be opened
@@ -97,6 +104,12 @@ int RunProgram(int argc, char** argv, int& endSignal) {
             plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
                                   true, &platform::QtDesktopPrinting()};
             plat.transferProgress = transferProgress.get();
+#if QW_HAVE_QT_FTP
+            ftpWindow = std::make_unique<platform::qt::QtFtpWindow>();
+            ftpStatus = std::make_unique<platform::qt::QtFtpStatus>();
+            plat.ftpWindow = ftpWindow.get();
+            plat.ftpStatus = ftpStatus.get();
+#endif
         } else if (!console) {
             std::fprintf(stderr, "quillwin: no window (%s); running without one\n", why.c_str());
             noDisplay = true;
