@@ -55,6 +55,7 @@ struct Platform {
     ftp::FtpWindowPort* ftpWindow = nullptr;     // null: no FTP window (no desktop)
     ftp::StatusView* ftpStatus = nullptr;        // null: FTP transfers show no status window
     script::DesktopAutomation* automation = nullptr;  // null: no scripts, no bus
+    script::ScriptRunnerView* scriptRunner = nullptr;  // null: no script runner window
 };
 
 // In the configuration folder: the user's names for serial ports.

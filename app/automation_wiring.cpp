@@ -58,6 +58,7 @@ void Application::WireAutomation() {
         automation_.bus = desk->Bus();
         automation_.conversations = desk->Conversations();
     }
+    automation_.scriptRunner = platform_.scriptRunner;
     automation_.message = [this](const std::string& text) { platform_.dialogs->Message("QuillWin", text); };
     automation_.askText = [this](const std::string& prompt) { return platform_.dialogs->AskText("QuillWin", prompt, ""); };
     automation_.pump = [this] { window_.Pump(false); };

@@ -24,6 +24,7 @@
 #include "platform/qt/qt_window.h"
 #if QW_HAVE_QT_AUTOMATION
 #include "platform/qt/automation/qt_automation.h"
+#include "platform/qt/automation/qt_script_runner.h"
 #endif
 #if QW_HAVE_QT_FTP
 #include "platform/qt/ftp/qt_ftp_window.h"
@@ -75,6 +76,9 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     if (dialogs.CanAskSecret()) plat.secretPrompts = &dialogs;
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
     std::unique_ptr<platform::qt::QtTransferProgress> transferProgress;
+#if QW_HAVE_QT_AUTOMATION
+    std::unique_ptr<platform::qt::QtScriptRunner> scriptRunner;
+#endif
 #if QW_HAVE_QT_FTP
     std::unique_ptr<platform::qt::QtFtpWindow> ftpWindow;
     std::unique_ptr<platform::qt::QtFtpStatus> ftpStatus;
@@ -109,6 +113,10 @@ int RunProgram(int argc, char** argv, int& endSignal) {
             ftpStatus = std::make_unique<platform::qt::QtFtpStatus>();
             plat.ftpWindow = ftpWindow.get();
             plat.ftpStatus = ftpStatus.get();
+#endif
+#if QW_HAVE_QT_AUTOMATION
+            scriptRunner = std::make_unique<platform::qt::QtScriptRunner>();
+            plat.scriptRunner = scriptRunner.get();
 #endif
         } else if (!console) {
             std::fprintf(stderr, "quillwin: no window (%s); running without one\n", why.c_str());

@@ -44,10 +44,15 @@ std::string ScriptLanguage(const ScriptRequest& r) {
     return upper.ends_with(".VBS") ? "VBScript" : "JavaScript";
 }
 
-std::string ScriptErrorText(const ScriptError& e) {
-    return "Script error found: \r\n\r\nError code: " + std::to_string(e.number) + "\r\nDescription : " + e.description +
+namespace {
+std::string ErrorText(const char* found, const char* code, const ScriptError& e) {
+    return std::string(found) + "\r\n\r\n" + code + std::to_string(e.number) + "\r\nDescription : " + e.description +
            "\r\nOn script Line : " + std::to_string(e.line) + ", Column : " + std::to_string(e.column);
 }
+}  // namespace
+
+std::string ScriptErrorText(const ScriptError& e) { return ErrorText("Script error found: ", "Error code: ", e); }
+std::string RunnerErrorText(const ScriptError& e) { return ErrorText("Script Error Found : ", "Error Code : ", e); }
 
 const ScriptProcedure* FindProcedure(const std::vector<ScriptProcedure>& procedures, std::string_view name) {
     for (const ScriptProcedure& p : procedures)
@@ -75,30 +80,78 @@ void Invalid(Interpreter& interp, Invocation& inv) {
 
 }  // namespace
 
-std::optional<std::string> RunScript(const ScriptRequest& r, AutomationContext& ctx) {
+namespace {
+
+// A fresh engine with the request's file loaded; null after the failure was
+// shown. `runner` picks the runner window's words for a script error.
+std::unique_ptr<ScriptEngine> LoadScript(const ScriptRequest& r, AutomationContext& ctx,
+                                         std::vector<ScriptProcedure>& procedures, bool runner) {
     constexpr std::size_t kMaxScript = 4u << 20;
     std::unique_ptr<ScriptEngine> engine = ctx.newEngine ? ctx.newEngine() : nullptr;
     if (!engine) {
         Show(ctx, "Unable to initialize the script engine, terminated");
-        return std::nullopt;
+        return nullptr;
     }
     const std::string language = ScriptLanguage(r);
     if (!engine->Speaks(language)) {
         Show(ctx, language + " is not available here; scripts run in JavaScript (E:JavaScript)");
-        return std::nullopt;
+        return nullptr;
     }
     const std::optional<std::string> path = platform::FindFile(r.file);
     std::optional<std::vector<uint8_t>> bytes = path ? platform::ReadFile(*path, kMaxScript + 1) : std::nullopt;
     if (!bytes || bytes->size() > kMaxScript) {
         Show(ctx, (bytes ? "FILE TOO LARGE: " : "FILE NOT FOUND: ") + r.file);
-        return std::nullopt;
+        return nullptr;
     }
-    std::vector<ScriptProcedure> procedures;
     ScriptError error;
     if (!engine->Load(std::string(bytes->begin(), bytes->end()), procedures, error)) {
-        Show(ctx, ScriptErrorText(error));
+        Show(ctx, runner ? RunnerErrorText(error) : ScriptErrorText(error));
+        return nullptr;
+    }
+    return engine;
+}
+
+}  // namespace
+
+std::optional<std::string> RunScriptRunner(ScriptRunnerView& view, AutomationContext& ctx) {
+    std::optional<ScriptRequest> r;
+    while ((r = view.AskScript()) && r->file.empty()) Show(ctx, "Please input the script file here");
+    if (!r) return std::nullopt;
+    std::vector<ScriptProcedure> procedures;
+    std::unique_ptr<ScriptEngine> engine = LoadScript(*r, ctx, procedures, true);
+    if (!engine) return std::nullopt;
+    const ScriptProcedure* proc = nullptr;
+    while (!proc) {
+        const std::optional<std::size_t> chosen = view.ChooseProcedure(procedures);
+        if (!chosen || *chosen >= procedures.size()) return std::nullopt;
+        proc = &procedures[*chosen];
+        if (proc->arguments > 1) {
+            Show(ctx, "More than one argument in startup subroutine is not allowed; please select another one");
+            proc = nullptr;
+        }
+    }
+    std::vector<std::string> args;
+    if (proc->arguments == 1) {
+        std::optional<std::string> arg = ctx.askText ? ctx.askText("Argument for " + proc->name) : std::nullopt;
+        if (!arg || arg->empty()) return std::nullopt;
+        args.push_back(*arg);
+    }
+    std::optional<std::string> result;
+    ScriptError error;
+    if (!engine->Call(proc->name, args, r->timeout, result, error)) {
+        Show(ctx, RunnerErrorText(error));
         return std::nullopt;
     }
+    if (!result) return std::string();
+    Show(ctx, "Value returned from function " + proc->name + " = \"" + *result + "\"");
+    return result;
+}
+
+std::optional<std::string> RunScript(const ScriptRequest& r, AutomationContext& ctx) {
+    std::vector<ScriptProcedure> procedures;
+    std::unique_ptr<ScriptEngine> engine = LoadScript(r, ctx, procedures, false);
+    if (!engine) return std::nullopt;
+    ScriptError error;
     const ScriptProcedure* proc = FindProcedure(procedures, r.procedure);
     if (!proc) {
         Show(ctx, "Script module " + r.procedure + " not found in file " + r.file);
@@ -128,7 +181,11 @@ namespace {
 
 void DoScript(Interpreter& interp, Invocation& inv, AutomationContext& ctx) {
     const std::string rest = interp.Substitute(inv, inv.args.RestOfLine(true, true));
-    if (rest.empty() && ctx.scriptRunner) return ctx.scriptRunner(interp, inv);
+    if (rest.empty() && ctx.scriptRunner) {
+        const std::optional<std::string> result = RunScriptRunner(*ctx.scriptRunner, ctx);
+        if (result && !result->empty() && ctx.runCommand) ctx.runCommand(*result);
+        return;
+    }
     const ScriptRequest r = ParseScriptRequest(rest);
     if (r.file.empty()) {
         Show(ctx, "Please include script file name");

@@ -30,8 +30,20 @@ ScriptRequest ParseScriptRequest(std::string_view line);
 // The language a request runs in.
 std::string ScriptLanguage(const ScriptRequest& r);
 
-// The script error box's text.
+// The script error box's text, and the script runner's.
 std::string ScriptErrorText(const ScriptError& e);
+std::string RunnerErrorText(const ScriptError& e);
+
+// The script runner window: the file, time-out and language, then the
+// procedure to start.
+class ScriptRunnerView {
+public:
+    virtual ~ScriptRunnerView() = default;
+    // "Script Runner"; nullopt on Cancel.
+    virtual std::optional<ScriptRequest> AskScript() = 0;
+    // "Select startup soubroutine": the procedure chosen; nullopt on Cancel.
+    virtual std::optional<std::size_t> ChooseProcedure(const std::vector<ScriptProcedure>& procedures) = 0;
+};
 
 struct AutomationContext {
     // A fresh engine for each run: nothing of one script stays for the next.
@@ -42,7 +54,7 @@ struct AutomationContext {
     // The input box; nullopt when cancelled or no one can answer.
     std::function<std::optional<std::string>(const std::string& prompt)> askText;
     // SCRIPT without arguments: the script runner window; null: none.
-    std::function<void(command::Interpreter&, command::Invocation&)> scriptRunner;
+    ScriptRunnerView* scriptRunner = nullptr;
     std::function<void()> pump;              // the window's events while the program waits
     std::function<uint64_t()> millis;        // a monotonic clock
     std::function<void(const std::string& line)> runCommand;  // a script's result
@@ -71,5 +83,8 @@ const ScriptProcedure* FindProcedure(const std::vector<ScriptProcedure>& procedu
 // Runs a request through a fresh engine: the result text (empty for none),
 // or nullopt after the failure was shown.
 std::optional<std::string> RunScript(const ScriptRequest& r, AutomationContext& ctx);
+// The script runner: the window's choices run as SCRIPT runs them; the
+// value returned is shown and becomes the result.
+std::optional<std::string> RunScriptRunner(ScriptRunnerView& view, AutomationContext& ctx);
 
 }  // namespace qw::script
