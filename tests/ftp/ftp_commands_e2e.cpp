@@ -195,20 +195,16 @@ namespace {
 TEST(UrlFiles, CopyReadsHttpAndFtpUrls) {
     QW_NEED_PYFTPDLIB();
     Program program;
-    TempDir web;
+    WebServer web;
+    ASSERT_TRUE(web.Start());
     std::string big;
     for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i) + "\n";
-    WriteText(web.File("page.txt"), big);
-    Peer http;
-    const int httpPort = FreePort();
-    ASSERT_TRUE(http.Start({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", web.path,
-                            std::to_string(httpPort)}));
-    ASSERT_TRUE(WaitForPort(httpPort));
+    WriteText(web.root.File("page.txt"), big);
     PyFtpServer ftp;
     ASSERT_TRUE(ftp.Start("u", "p"));
     WriteText(ftp.root.File("f.txt"), "by ftp");
 
-    const std::string base = "http://127.0.0.1:" + std::to_string(httpPort) + "/";
+    const std::string base = web.Url("");
     EXPECT_EQ(program.Run("COPY/S " + base + "page.txt got.txt"), "00");
     EXPECT_EQ(ReadText(program.dir.File("got.txt")), big);
     EXPECT_EQ(program.Run("COPY/S ftp://u:p@127.0.0.1:" + std::to_string(ftp.port) + "/f.txt ftp.txt"), "00");
@@ -224,17 +220,13 @@ TEST(UrlFiles, CopyReadsHttpAndFtpUrls) {
 }
 
 TEST(UrlFiles, ReadsInPiecesAndSeeksForward) {
-    TempDir web;
+    WebServer web;
+    ASSERT_TRUE(web.Start());
     std::string bytes;
     for (int i = 0; i < 100000; ++i) bytes += char('a' + i % 26);
-    WriteText(web.File("b.bin"), bytes);
-    Peer http;
-    const int port = FreePort();
-    ASSERT_TRUE(http.Start({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", web.path,
-                            std::to_string(port)}));
-    ASSERT_TRUE(WaitForPort(port));
+    WriteText(web.root.File("b.bin"), bytes);
     ftp::UrlFile f;
-    ASSERT_TRUE(f.Open("http://127.0.0.1:" + std::to_string(port) + "/b.bin")) << f.Error();
+    ASSERT_TRUE(f.Open(web.Url("b.bin"))) << f.Error();
     std::string piece;
     ASSERT_TRUE(f.Read(10, piece));
     EXPECT_EQ(piece, bytes.substr(0, 10));
@@ -247,7 +239,7 @@ TEST(UrlFiles, ReadsInPiecesAndSeeksForward) {
     EXPECT_EQ(piece, bytes.substr(60000));
     EXPECT_FALSE(f.Read(1, piece, false)) << "a read past the end that wants all it asked for";
     EXPECT_EQ(f.Position(), 100000u);
-    EXPECT_FALSE(ftp::UrlFile().Open("http://127.0.0.1:" + std::to_string(port) + "/none"));
+    EXPECT_FALSE(ftp::UrlFile().Open(web.Url("none")));
 }
 
 }  // namespace

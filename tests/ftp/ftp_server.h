@@ -35,6 +35,20 @@ struct PyFtpServer {
     std::string Log() const { return ReadText(dir.File("ftpd.log")); }
 };
 
+// Python's http.server on a folder of its own.
+struct WebServer {
+    TempDir root;
+    int port = 0;
+    Peer peer;
+    bool Start() {
+        port = FreePort();
+        return peer.Start({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", root.path,
+                           std::to_string(port)}) &&
+               WaitForPort(port);
+    }
+    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port) + "/" + name; }
+};
+
 // Skips the test when pyftpdlib is missing.
 #define QW_NEED_PYFTPDLIB()                                                                  \
     if (::qw::e2e::Shell("/usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null") != 0)        \
