@@ -33,18 +33,25 @@ CurlRunner::~CurlRunner() {
 
 void CurlRunner::Start(CURL* easy) { curl_multi_add_handle(multi_, easy); }
 
-void CurlRunner::Stop(CURL* easy) { curl_multi_remove_handle(multi_, easy); }
+void CurlRunner::Stop(CURL* easy) {
+    ended_.erase(easy);
+    curl_multi_remove_handle(multi_, easy);
+}
 
 bool CurlRunner::Turn(CURL* easy, CURLcode& result, int waitMs) {
     int running = 0;
     curl_multi_perform(multi_, &running);
     int queued = 0;
     while (CURLMsg* m = curl_multi_info_read(multi_, &queued)) {
-        if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
-            result = m->data.result;
-            curl_multi_remove_handle(multi_, easy);
-            return true;
-        }
+        if (m->msg != CURLMSG_DONE) continue;
+        // Another handle's end is kept for its own turn.
+        ended_[m->easy_handle] = m->data.result;
+        curl_multi_remove_handle(multi_, m->easy_handle);
+    }
+    if (auto it = ended_.find(easy); it != ended_.end()) {
+        result = it->second;
+        ended_.erase(it);
+        return true;
     }
     curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
     return false;

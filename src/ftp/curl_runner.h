@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace qw::ftp {
@@ -37,6 +38,8 @@ public:
 
 private:
     CURLM* multi_ = nullptr;
+    // Handles that ended while another one was being turned.
+    std::map<CURL*, CURLcode> ended_;
 };
 
 // The options every handle of the program gets: no signals, bounded waits

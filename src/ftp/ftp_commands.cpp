@@ -71,6 +71,8 @@ void Windowless(Interpreter& interp, Invocation& inv, FtpContext& ctx, Op op, co
             if (!file) return Fail(interp, inv, kReplyFailed, "");  // the host's refusal is on the status line
             path = *file;
         } else {
+            // Nothing is asked about a file that cannot go anywhere.
+            if (!ctx.linkHasHost || !ctx.linkHasHost()) return Fail(interp, inv, kReplyFailed, "");
             std::optional<std::string> file = interp.FileToSend(inv, local);
             if (!file) return Fail(interp, inv, kReplyFailed, "");
             path = *file;

@@ -157,7 +157,7 @@ std::string FtpSession::UrlFor(const std::string& dir, const std::string& name) 
     return url + EscapePath(name);
 }
 
-FtpResult FtpSession::Finish(void* easy, int code) {
+FtpResult FtpSession::Finish(int code) {
     FtpResult r;
     r.code = code;
     if (code != 0 && code != kCancelled) {
@@ -166,7 +166,6 @@ FtpResult FtpSession::Finish(void* easy, int code) {
         r.reason = impl_->op.fileError ? std::string(std::strerror(impl_->op.fileError))
                                        : std::string(curl_easy_strerror(CURLcode(code)));
     }
-    (void)easy;
     return r;
 }
 
@@ -194,7 +193,7 @@ FtpResult FtpSession::Connect() {
         home_ = QuotedDirectory(impl_->op.pwdReply);
         cwd_ = home_;
     }
-    return Finish(e.h, CodeOf(c));
+    return Finish(CodeOf(c));
 }
 
 FtpResult FtpSession::Download(const std::string& remote, const std::string& local, bool binary) {
@@ -223,14 +222,14 @@ FtpResult FtpSession::Download(const std::string& remote, const std::string& loc
     }
     if (c != CURLE_OK) {
         file.Discard();
-        return Finish(e.h, CodeOf(c));
+        return Finish(CodeOf(c));
     }
     errno = 0;
     if (!file.Finish()) {
         op.fileError = errno ? errno : EIO;
-        return Finish(e.h, op.fileError);
+        return Finish(op.fileError);
     }
-    return Finish(e.h, 0);
+    return Finish(0);
 }
 
 FtpResult FtpSession::Upload(const std::string& local, const std::string& remote, bool binary) {
@@ -259,7 +258,7 @@ FtpResult FtpSession::Upload(const std::string& local, const std::string& remote
     CURLcode c = impl_->Run(e, hooks_);
     if (hooks_.view) hooks_.view->Close();
     if (c == CURLE_OK && (op.done != size || !CompletionReply(e.h))) c = CURLE_SEND_ERROR;
-    return Finish(e.h, CodeOf(c));
+    return Finish(CodeOf(c));
 }
 
 FtpResult FtpSession::Delete(const std::string& remote) {
@@ -275,7 +274,7 @@ FtpResult FtpSession::Delete(const std::string& remote) {
     e.quote = curl_slist_append(nullptr, ("DELE " + path).c_str());
     curl_easy_setopt(e.h, CURLOPT_QUOTE, e.quote);
     curl_easy_setopt(e.h, CURLOPT_NOBODY, 1L);
-    return Finish(e.h, CodeOf(impl_->Run(e, hooks_)));
+    return Finish(CodeOf(impl_->Run(e, hooks_)));
 }
 
 FtpResult FtpSession::List(std::vector<RemoteEntry>& entries) {
@@ -286,7 +285,7 @@ FtpResult FtpSession::List(std::vector<RemoteEntry>& entries) {
     impl_->op.text = &text;
     const CURLcode c = impl_->Run(e, hooks_);
     if (c == CURLE_OK) entries = ParseListing(text);
-    return Finish(e.h, CodeOf(c));
+    return Finish(CodeOf(c));
 }
 
 FtpResult FtpSession::ChangeDirectory(const std::string& dir) {

@@ -71,7 +71,7 @@ public:
 
 private:
     struct Impl;
-    FtpResult Finish(void* easy, int code);
+    FtpResult Finish(int code);
     std::string UrlFor(const std::string& dir, const std::string& name) const;
     FtpLogin login_;
     TransferHooks hooks_;
