@@ -26,8 +26,14 @@ void Application::WireAutomation() {
     ftp_.receiveQuiet = [this] { return settings::Get(settingsState_.record, settings::kReceiveQuiet); };
     ftp_.received = [this](const std::string& path) { transfers_.lastReceived = path; };
     ftp_.hooks.view = platform_.ftpStatus;
-    ftp_.hooks.pump = [this] { window_.Pump(false); };
+    // Each turn of a transfer takes the window's events and one key, so
+    // F9 (or Alt-A) can end it.
+    ftp_.hooks.pump = [this] {
+        window_.Pump(false);
+        keyboardPort_.PumpKeyEvent();
+    };
     ftp_.hooks.abort = [this] { return interp_.State().grandAbort; };
+    ftp_.hooks.starting = [this] { interp_.State().grandAbort = false; };
     ftp_.hooks.millis = [this] { return platform_.clock->MonotonicMillis(); };
     ftp_.window = platform_.ftpWindow;
     ftp_.currentDir = [] { return platform::CurrentDirectory(); };

@@ -15,6 +15,8 @@ using command::Invocation;
 
 enum class Op { kGet, kPut, kDelete };
 
+constexpr const char* kNeedsHostLink = "FTP needs a telnet, rlogin or SSH connection";
+
 bool Quiet(const Invocation& inv) { return inv.entry && inv.entry->word.ends_with("/S"); }
 
 bool LibraryAvailable(const FtpContext& ctx) { return ctx.libraryAvailable ? ctx.libraryAvailable() : CurlAvailable(); }
@@ -72,13 +74,13 @@ void Windowless(Interpreter& interp, Invocation& inv, FtpContext& ctx, Op op, co
             path = *file;
         } else {
             // Nothing is asked about a file that cannot go anywhere.
-            if (!ctx.linkHasHost || !ctx.linkHasHost()) return Fail(interp, inv, kReplyFailed, "");
+            if (!ctx.linkHasHost || !ctx.linkHasHost()) return Fail(interp, inv, kReplyFailed, kNeedsHostLink);
             std::optional<std::string> file = interp.FileToSend(inv, local);
             if (!file) return Fail(interp, inv, kReplyFailed, "");
             path = *file;
         }
     }
-    if (!ctx.linkHasHost || !ctx.linkHasHost()) return Fail(interp, inv, kReplyFailed, "");
+    if (!ctx.linkHasHost || !ctx.linkHasHost()) return Fail(interp, inv, kReplyFailed, kNeedsHostLink);
     if (!LibraryAvailable(ctx)) {
         if (Quiet(inv)) return interp.SetLineReply(kReplyNoLibrary);
         return inv.Invalid();

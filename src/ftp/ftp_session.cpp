@@ -132,6 +132,7 @@ struct FtpSession::Impl {
     }
 
     CURLcode Run(Easy& e, TransferHooks& hooks) {
+        if (hooks.starting) hooks.starting();
         Waiting w;
         w.pump = hooks.pump;
         w.cancelled = [&hooks] { return (hooks.abort && hooks.abort()) || (hooks.view && hooks.view->CancelPressed()); };

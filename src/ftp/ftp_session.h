@@ -44,6 +44,7 @@ struct TransferHooks {
     StatusView* view = nullptr;                 // null: no window (receive quiet, no desktop)
     std::function<void()> pump;                 // the window's events
     std::function<bool()> abort;                // the program-wide abort request
+    std::function<void()> starting;             // an operation starts: an old abort request is gone
     std::function<uint64_t()> millis;           // a monotonic clock
 };
 

@@ -79,6 +79,7 @@ TEST_F(FtpWords, GetLogsInWithTheDecodedUserAndWritesTheFileHere) {
 }
 
 TEST_F(FtpWords, ALocalNameAndTextModeAndAnUpload) {
+    program.app->Interpreter().State().grandAbort = true;  // an abort of something before ends nothing now
     EXPECT_EQ(program.Run("FTPGET/S ASCII " + Spec("dir/f.txt") + " copy.txt"), "00");
     EXPECT_EQ(ReadText(program.dir.File("copy.txt")), "the file's text\n");
     WriteText(program.dir.File("up.bin"), std::string(100000, '\x01') + "\r\n\xff");
