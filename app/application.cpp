@@ -67,6 +67,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     ps.initFileDirs = {dirs_.configDir, dirs_.programDir, dirs_.shareDir};
     print::InitPrintState(print_, settingsState_.record, ps);
     WireTransfers();
+    WireAutomation();
     WireHostFunctions();
     program_.onStep = [this] {
         engine::Interpreter& e = screen_->Engine();
@@ -76,6 +77,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
         }
         if (e.title != hostTitle_) TitleChanged();
         command::ReapChildren(interp_.State().children);
+        if (platform_.automation) platform_.automation->Pump();
         const engine::Screen& s = screen_->Screen();
         window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour, e.reverseScreen});
     };

@@ -21,6 +21,8 @@
 #include "core/startup_options.h"
 #include "core/subsystem_ports.h"
 #include "display/paste.h"
+#include "ftp/ftp_commands.h"
+#include "script/script_commands.h"
 #include "keyboard/keyboard_state.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -51,6 +53,10 @@ struct Platform {
     // passphrase (SSH_ASKPASS, the terminal); null: nothing can.
     platform::Dialogs* secretPrompts = nullptr;
     transfer::ProgressView* transferProgress = nullptr;  // null: a line on the standard error
+    ftp::FtpWindowPort* ftpWindow = nullptr;     // null: no FTP window (no desktop)
+    ftp::StatusView* ftpStatus = nullptr;        // null: FTP transfers show no status window
+    script::DesktopAutomation* automation = nullptr;  // null: no scripts, no bus
+    script::ScriptRunnerView* scriptRunner = nullptr;  // null: no script runner window
 };
 
 // In the configuration folder: the user's names for serial ports.
@@ -101,6 +107,8 @@ private:
     void WireHostFunctions();
     void WireTransfers();
     void WireWindow();
+    // The FTP words and the scripting and automation words (automation_wiring.cpp).
+    void WireAutomation();
     keyboard::TerminalKeys CurrentTerminalKeys();
     // The Command prompt on the status line, fed by the prompt reader until
     // its line has run.
@@ -171,6 +179,9 @@ private:
     transfer::ConsoleProgress consoleProgress_;
     std::unique_ptr<transfer::HostStartedTransfers> hostTransfers_;
     std::unique_ptr<HostFunctionsOfProgram> hostFunctions_;
+    ftp::FtpContext ftp_;
+    script::AutomationContext automation_;
+    script::AutomationState automationState_;
 
     // The window's keys go to the key translator, its close request to the
     // spine's end check; the screen's received printables to the automatic

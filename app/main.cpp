@@ -22,6 +22,9 @@
 #include "platform/qt/print/qt_printing.h"
 #include "platform/qt/qt_transfer_progress.h"
 #include "platform/qt/qt_window.h"
+#include "platform/qt/automation/qt_automation.h"
+#include "platform/qt/automation/qt_script_runner.h"
+#include "platform/qt/ftp/qt_ftp_window.h"
 #include "quillwin/version.h"
 
 using namespace qw;
@@ -69,6 +72,9 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     if (dialogs.CanAskSecret()) plat.secretPrompts = &dialogs;
     std::unique_ptr<platform::qt::TerminalWindowApp> window;
     std::unique_ptr<platform::qt::QtTransferProgress> transferProgress;
+    std::unique_ptr<platform::qt::QtScriptRunner> scriptRunner;
+    std::unique_ptr<platform::qt::QtFtpWindow> ftpWindow;
+    std::unique_ptr<platform::qt::QtFtpStatus> ftpStatus;
     platform::DesktopUrlOpener urlOpener;
     std::unique_ptr<platform::console::ConsoleFrontEnd> console;
     bool noDisplay = false;  // a window was wanted but none could be opened
@@ -94,6 +100,12 @@ int RunProgram(int argc, char** argv, int& endSignal) {
             plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
                                   true, &platform::QtDesktopPrinting()};
             plat.transferProgress = transferProgress.get();
+            ftpWindow = std::make_unique<platform::qt::QtFtpWindow>();
+            ftpStatus = std::make_unique<platform::qt::QtFtpStatus>();
+            scriptRunner = std::make_unique<platform::qt::QtScriptRunner>();
+            plat.ftpWindow = ftpWindow.get();
+            plat.ftpStatus = ftpStatus.get();
+            plat.scriptRunner = scriptRunner.get();
         } else if (!console) {
             std::fprintf(stderr, "quillwin: no window (%s); running without one\n", why.c_str());
             noDisplay = true;
@@ -102,6 +114,9 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     if (console)
         plat = core::Platform{&clock, &console->Pump(), &console->Dialogs(), &console->Display(), console.get(), true};
 
+    // Scripts and the session bus, whichever front end runs.
+    platform::qt::QtAutomation automation;
+    plat.automation = &automation;
     core::Application app(plat, dirs, popts);
     int code = app.Run(options);
     if (console) endSignal = console->EndSignal();

@@ -128,6 +128,26 @@ void DoRename(Interpreter& interp, Invocation& inv) {
     Fail(interp, inv, "01", err == EEXIST ? "FILE EXISTS:" + to : std::string("DISK ERROR ON: RENAME"));
 }
 
+// COPY of a URL: fetched whole, then written as a file is. The host's
+// commands may not make the program reach out to the network.
+void CopyUrl(Interpreter& interp, Invocation& inv, const std::string& url, std::string to) {
+    if (interp.HostLimited(inv) || !interp.readUrl) return Fail(interp, inv, "01", "CAN'T COPY FILE");
+    if (platform::DirectoryExists(to)) {
+        const size_t slash = url.find_last_of('/');
+        const std::string name = slash == std::string::npos ? std::string() : url.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") return Fail(interp, inv, "01", "CAN'T COPY FILE");
+        to = platform::JoinPath(to, name);
+    }
+    const std::optional<std::string> target = Changeable(interp, inv, to);
+    if (!target) return;
+    std::string error;
+    const std::optional<std::string> bytes = interp.readUrl(url, error);
+    platform::StagedFile copy;
+    if (bytes && copy.Open(*target) && copy.Append(*bytes) && copy.Finish()) return Done(interp, inv);
+    copy.Discard();
+    Fail(interp, inv, "01", "CAN'T COPY FILE" + (error.empty() ? std::string() : ": " + error));
+}
+
 // COPY from to: the source is read as a file that goes out; the copy is
 // made beside the destination and takes its place whole. A destination that
 // is a folder receives the file under its own name.
@@ -136,6 +156,7 @@ void DoCopy(Interpreter& interp, Invocation& inv) {
     const std::string from = args.NextWord();
     std::string to = args.NextWord();
     if (from.empty() || to.empty() || !args.AtEnd()) return inv.Invalid();
+    if (from.find("://") != std::string::npos) return CopyUrl(interp, inv, from, to);
     const std::optional<std::string> source = interp.FileToSend(inv, from);
     if (!source) return Refused(interp, inv, "01");
     if (!interp.HostLimited(inv) && platform::DirectoryExists(to))

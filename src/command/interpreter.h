@@ -147,6 +147,9 @@ public:
     std::function<void(const std::string& path)> outputClosed;
     // Keeps the program answering while RUN waits for its program.
     std::function<void()> whileWaiting;
+    // The whole file a URL (a name with "://") names, or nullopt with the
+    // reason in `error`; null: URLs cannot be read.
+    std::function<std::optional<std::string>(const std::string& url, std::string& error)> readUrl;
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);

@@ -162,6 +162,11 @@ TEST_F(HostFileWords, EveryWordThatNamesAFile) {
         {"CAPTURE", RsCommand("CAPTURE got.txt") + "captured\r\n" + RsCommand("CAPTURE OFF"), kInDownloads, "got.txt",
          "captured\r\n"},
         {"CAPTURE", RsCommand("CAPTURE ../README"), kRefused, "", ""},
+        // FTP: a download stays in the download folder, an upload is asked about.
+        {"FTPGET", RsCommand("FTPGET u:p@127.0.0.1:9/f.txt ../README"), kRefused, "", ""},
+        {"FTPGET/S", RsCommand("FTPGET/S u:p@127.0.0.1:9/f.txt /tmp/x"), kRefused, "", ""},
+        {"FTPPUT", RsCommand("FTPPUT u:p@127.0.0.1:9/f.txt " + secret), kAsked, "", secret},
+        {"FTPPUT/S", RsCommand("FTPPUT/S u:p@127.0.0.1:9/f.txt link-out"), kAsked, "", secret},
     };
     std::set<command::Action> shown;
     for (const Row& row : rows) {
