@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusReply>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -15,6 +18,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace qw::platform::qt {
 namespace {
@@ -148,7 +153,20 @@ public:
     using Handler = std::function<bool(const QDBusMessage&, const QDBusConnection&)>;
     BusObject(QString xml, Handler handler) : xml_(std::move(xml)), handler_(std::move(handler)) {}
     QString introspect(const QString&) const override { return xml_; }
-    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override { return handler_(m, c); }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+        // Only the user's own programs may drive this one: a bus may be
+        // shared, and Execute runs any command, RUN included.
+        if (!SameUser(m, c)) {
+            c.send(m.createErrorReply(QDBusError::AccessDenied, "not the same user"));
+            return true;
+        }
+        return handler_(m, c);
+    }
+    static bool SameUser(const QDBusMessage& m, const QDBusConnection& c) {
+        if (!c.interface()) return false;
+        const QDBusReply<uint> uid = c.interface()->serviceUid(m.service());
+        return uid.isValid() && uid.value() == uint(::getuid());
+    }
 
 private:
     QString xml_;
