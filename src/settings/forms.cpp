@@ -384,7 +384,14 @@ Form CommunicationSettingsForm() {
     FormField phone = Text("Phone number", kDialNumber);
     phone.maxLength = 60;
     for (FormField* f : {&modem, &phone}) f->enabledWhen = [](const V& v) { return KindIn(v, {kModem}); };
-    Form form{"Communication Settings", {{"Connection", {kind, host, program, port, baud, frame, modem, phone}, {}}}};
+    // The SSH settings, the second page ("SSH Setup").
+    FormPage ssh{"SSH Setup",
+                 {Choice("Preferred version", kSshVersion, {{"1", 1}, {"2", 2}}), Check("Compression", kSshCompression),
+                  Choice("Preferred Cipher", kSshCipher, {{"3DES", 0}, {"Blowfish", 1}, {"DES", 2}}),
+                  Check("16-byte key in SHA1", kSshShortHmac), Text("Private key file", kSshKeyFile)},
+                 {}};
+    Form form{"Communication Settings",
+              {{"Connection", {kind, host, program, port, baud, frame, modem, phone}, {}}, std::move(ssh)}};
     form.okWhen = [](const V& v) {
         if (KindIn(v, {kSerial, kLocal})) return true;
         if (KindIn(v, {kModem})) return !AsText(v[7]).empty();

@@ -250,3 +250,19 @@ TEST(Forms, CharacterSetRunsACommandOnlyForWhatChanged) {
 
 }  // namespace
 }  // namespace qw::settings
+
+namespace qw::settings {
+namespace {
+
+TEST(Forms, SshSetupPage) {
+    const Form form = CommunicationSettingsForm();
+    ASSERT_EQ(form.pages.size(), 2u);
+    Record r = Defaults();
+    Enter(form, "Preferred Cipher", 1L, r);
+    Enter(form, "Private key file", std::string("/home/u/.ssh/id_ed25519"), r);
+    EXPECT_EQ(Get(r, kSshCipher), 1);
+    EXPECT_EQ(Get(r, kSshKeyFile), "/home/u/.ssh/id_ed25519");
+}
+
+}  // namespace
+}  // namespace qw::settings

@@ -198,6 +198,12 @@ std::optional<int> RunFormDialogDriven(QWidget* parent, const settings::Form& fo
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // The first control of the page has the focus, not the tab bar.
+    for (auto& c : pages[current].controls)
+        if (c.widget && c.widget->isEnabled()) {
+            c.widget->setFocus();
+            break;
+        }
     if (tabs) dialog.resize(620, 600);  // the long pages without scrolling sideways
     if (drive) QTimer::singleShot(0, &dialog, [&] { drive(dialog); });
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
