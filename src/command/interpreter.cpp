@@ -32,6 +32,7 @@ Interpreter::Interpreter(KeyMapPort& keys, UserPort& user, ProgramFacts facts)
     RegisterSessionCommands(*this);
     RegisterFileCommands(*this);
     RegisterProgramWords(*this);
+    RegisterSettingWords(*this);
 }
 
 void Interpreter::SetRecord(settings::Record* record) {

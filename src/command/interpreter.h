@@ -118,7 +118,12 @@ struct CommandState {
     std::set<std::string> filesAllowedOut;  // local files the user let the host have
     OutputFile output;         // OPENO, OPENE, KEEP, WRITE
     ChildPrograms children;
+    int pollCount = 0;         // POLL n keeps n - 1
+    bool playNcr = false;      // PLAY NCR
 };
+
+// The local time as hh:mm:ss.
+std::string LocalTimeOfDay();
 
 class Interpreter {
 public:
@@ -147,6 +152,12 @@ public:
     std::function<void(const std::string& path)> outputClosed;
     // Keeps the program answering while RUN waits for its program.
     std::function<void()> whileWaiting;
+    // A line word (BAUD, PARITY, 8N1, PORT, ...) changed the record: the
+    // connection takes the line at once; `portChanged`: close the port first.
+    std::function<void(bool portChanged)> reconfigureLine;
+    // A setting word changed the record: the parts that keep a copy read it again.
+    std::function<void()> settingsChanged;
+    std::function<std::string()> timeOfDay = LocalTimeOfDay;  // TIME
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);
@@ -231,5 +242,10 @@ void RegisterSessionCommands(Interpreter& interp);
 void RegisterFileCommands(Interpreter& interp);
 // Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S, KILL, WINSTART and REGTELNET.
 void RegisterProgramWords(Interpreter& interp);
+// Installs the words that store a setting (switches, choices, numbers,
+// texts, the host-system type, TAB, HEXPATCH, STRINGPATCH), the serial
+// line's words (BAUD, DATA, PARITY, STOP, 8N1 and kin, PORT, IRQ) and the
+// small replies (DELAY/S, HOSTNAME/S, USERNAME/S, PASSWORD/S, TIME, _UTFDEC).
+void RegisterSettingWords(Interpreter& interp);
 
 }  // namespace qw::command
