@@ -10,6 +10,7 @@
 #include "engine/screen_buffer.h"
 #include "platform/files.h"
 #include "command/command_prompt.h"
+#include "command/line_editor.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/host_sequence.h"
 #include "keyboard/key_dispatch.h"
@@ -450,6 +451,36 @@ void Application::RunCommandPrompt() {
     }
 }
 
+// A line typed on the status line after a prompt, for the words that ask
+// for their text when the line gives none. Return or F1 ends it.
+std::optional<std::string> Application::ReadStatusLine(std::string_view prompt) {
+    command::LineEditor editor(std::max(8, screen_->Screen().buf.columns - int(prompt.size())), true);
+    for (;;) {
+        screen_->StatusMessage(std::string(prompt) + editor.Text());
+        std::optional<keyboard::PromptKey> key = keyboard::ReadPromptKey(keyboard_);
+        if (!key) {
+            if (!platform_.interactive || program_.State().runState != kRunning) break;
+            window_.Pump(false);
+            keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+            window_.WaitForEvents(20);
+            continue;
+        }
+        const uint16_t code = key->unicode ? (key->value < 256 ? uint16_t(key->value) : uint16_t('?')) : uint16_t(key->value);
+        if (code == command::keys::kF1) {
+            screen_->StatusMessage("");
+            return editor.Text();
+        }
+        const command::LineEditor::Result r = editor.Key(code);
+        if (r == command::LineEditor::Result::kDone) {
+            screen_->StatusMessage("");
+            return editor.Text();
+        }
+        if (r == command::LineEditor::Result::kEscaped) break;
+    }
+    screen_->StatusMessage("");
+    return std::nullopt;
+}
+
 keyboard::TerminalKeys Application::CurrentTerminalKeys() {
     const engine::Interpreter& e = screen_->Engine();
     if (e.descriptor != keysDescriptor_) {
@@ -467,6 +498,22 @@ void Application::WireInterpreter() {
     interp_.SetRecord(&settingsState_.record);
     interp_.versionText = program_.State().versionText.empty() ? kVersionText : program_.State().versionText;
     interp_.endProgram = [this](uint8_t state) { return program_.RequestEnd(state); };
+    interp_.readLine = [this](std::string_view prompt) { return ReadStatusLine(prompt); };
+    // The parts that keep a copy of a setting take the word's change.
+    interp_.settingsChanged = [this] {
+        settings::Record& rec = settingsState_.record;
+        keyboard_.config.upperCase = settings::Get(rec, settings::kUpperCase);
+        keyboard_.config.scrollLockIsHold = settings::Get(rec, settings::kScrollLockHold);
+        // The window keeps its own place and size: those go into the record
+        // first, so that only the word's change reaches the window.
+        const settings::Record changed = rec;
+        window_.StoreSettings(rec);
+        for (uint16_t offset : {settings::kStatusLine.offset, settings::kSteadyCursor.offset,
+                                settings::kBlockCursor.offset, settings::kColumnGauge.offset,
+                                settings::kTrackWindow.offset, settings::kBlockType.offset})
+            rec[offset] = changed[offset];
+        window_.ApplySettings(rec);
+    };
     interp_.whileWaiting = [this] {
         window_.Pump(false);
         window_.WaitForEvents(10);

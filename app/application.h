@@ -99,6 +99,7 @@ private:
     // The Command prompt on the status line, fed by the prompt reader until
     // its line has run.
     void RunCommandPrompt();
+    std::optional<std::string> ReadStatusLine(std::string_view prompt);
 
     Platform platform_;
     platform::ProgramDirs dirs_;

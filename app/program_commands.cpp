@@ -9,7 +9,10 @@
 #include "keyboard/key_editor.h"
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
+#include "comm/connection_settings.h"
 #include "print/print_sources.h"
+#include "print/printer_choice.h"
+#include "settings/settings_file.h"
 #include "settings/charset_settings.h"
 #include "text/case.h"
 #include "text/utf8.h"
@@ -315,6 +318,179 @@ void DoDefine(Application& app, Interpreter& interp, Invocation& inv) {
     }
 }
 
+// The link is closed and opened again with the record as it now is; a
+// failure shows the connection's own text (or goes to the error key).
+void Reopen(Application& app, Interpreter& interp, Invocation& inv) {
+    comm::Connection& link = app.Link();
+    comm::CloseConnection(link);
+    const int r = comm::OpenConnection(link, true);
+    app.TitleChanged();
+    if (r == comm::kOpened) return;
+    if (interp.DivertToErrorKey()) {
+        inv.result = command::kResultDiverted;
+        return;
+    }
+    interp.User().Message(app.ConnectionResultText(r));
+}
+
+// COMMTYPE SERIAL, WINSOCK, TELNET, RLOGIN, MODEM or SSH.
+void DoCommType(Application& app, Interpreter& interp, Invocation& inv) {
+    static constexpr std::pair<std::string_view, uint8_t> kKinds[] = {
+        {"SERIAL", comm::kKindSerial}, {"WINSOCK", comm::kKindTelnet}, {"TELNET", comm::kKindTelnet},
+        {"RLOGIN", comm::kKindRlogin}, {"MODEM", comm::kKindModem},     {"SSH", comm::kKindSsh}};
+    const std::string word = inv.args.NextWord();
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    for (const auto& [name, kind] : kKinds) {
+        if (word != name) continue;
+        settings::Record& rec = app.Settings().record;
+        if (settings::Get(rec, settings::kConnectionType) == kind) return;
+        settings::Set(rec, settings::kConnectionType, kind);
+        return Reopen(app, interp, inv);
+    }
+    inv.Invalid();
+}
+
+// CONNECT [address]: an optional kind prefix, an optional user[:password]@,
+// then the host (the dial number for the modem kind); a final "/" is dropped.
+void DoConnect(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string address = interp.Substitute(inv, inv.args.RestOfLine());
+    settings::Record& rec = app.Settings().record;
+    if (!address.empty()) {
+        static constexpr std::pair<std::string_view, uint8_t> kPrefixes[] = {
+            {"TELNET://", comm::kKindTelnet}, {"RLOGIN://", comm::kKindRlogin},
+            {"MODEM://", comm::kKindModem},   {"SSH://", comm::kKindSsh}};
+        uint8_t kind = settings::Get(rec, settings::kConnectionType);
+        const std::string upper = text::AsciiUpper(address);
+        for (const auto& [prefix, k] : kPrefixes) {
+            if (!upper.starts_with(prefix)) continue;
+            kind = k;
+            address.erase(0, prefix.size());
+            break;
+        }
+        if (!address.empty() && address.back() == '/') address.pop_back();
+        const size_t at = address.rfind('@');
+        if (at != std::string::npos) {
+            const std::string user = address.substr(0, at);
+            const size_t colon = user.find(':');
+            settings::Set(rec, settings::kUserName, user.substr(0, colon));
+            if (colon != std::string::npos && !settings::SetPassword(app.Settings(), user.substr(colon + 1), true))
+                return interp.Failed(inv);
+            address.erase(0, at + 1);
+        }
+        if (address.empty()) return inv.Invalid();
+        settings::Set(rec, settings::kConnectionType, kind);
+        if (!settings::Set(rec, kind == comm::kKindModem ? settings::kDialNumber : settings::kHostName, address))
+            return inv.Invalid();
+    }
+    Reopen(app, interp, inv);
+}
+
+// PASSWORD text: kept scrambled in the settings (or the secret store).
+void DoPassword(Application& app, Interpreter& interp, Invocation& inv) {
+    if (!settings::SetPassword(app.Settings(), inv.args.RestOfLine(), true)) interp.Failed(inv);
+}
+
+// The line words changed the record: an open serial or modem line takes it
+// at once, a port that changed is opened anew.
+void ReconfigureLine(Application& app, bool portChanged) {
+    comm::Connection& link = app.Link();
+    if (!comm::IsConnected(link) || (link.linkKind != comm::kKindSerial && link.linkKind != comm::kKindModem)) return;
+    int r = comm::kOpened;
+    if (portChanged) {
+        comm::CloseConnection(link);
+        r = comm::OpenConnection(link, true);
+    } else {
+        comm::ReadConnectionSettings(app.Settings().record, link.settings);
+        r = comm::ApplyLineSettings(link);
+        if (link.settingsChanged) comm::WriteConnectionSettings(link.settings, app.Settings().record);
+    }
+    if (r != comm::kOpened) app.Interpreter().User().Message(app.ConnectionResultText(r));
+}
+
+// AUX switch: an open AUX port is closed first.
+void DoAux(Application& app, Invocation& inv) {
+    settings::Record& rec = app.Settings().record;
+    auto on = inv.args.Switch(settings::Get(rec, settings::kAuxEnabled));
+    if (!on || !inv.args.AtEnd()) return inv.Invalid();
+    app.HostFunctions().Aux().Close();
+    settings::Set(rec, settings::kAuxEnabled, *on);
+}
+
+// AUX-SETUP name [speed]: the AUX port's device and speed.
+void DoAuxSetup(Application& app, Invocation& inv) {
+    const std::string name = inv.args.NextWord();
+    long speed = 0;
+    if (!inv.args.AtEnd()) {
+        auto n = inv.args.Number();
+        if (!n || *n <= 0 || !inv.args.AtEnd()) return inv.Invalid();
+        speed = *n;
+    }
+    if (name.empty()) return inv.Invalid();
+    app.HostFunctions().Aux().Close();
+    app.HostFunctions().Aux().Configure(name, speed);
+}
+
+// PRINT/N [region]: the rows without line ends, as one text.
+void DoPrintN(Application& app, Interpreter& interp, Invocation& inv) {
+    auto region = inv.args.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
+    if (!region) return inv.Invalid();
+    std::u16string text = RegionText(app.Screen().Screen(), *region);
+    std::erase(text, u'\r');
+    if (!print::PrintText(app.Print(), text::Utf16ToUtf8(text), {.utf8 = true})) interp.Failed(inv);
+}
+
+// PRINTER-SETUP [text]: the text (DLE and two hex digits stand for a byte)
+// to the printer; without text the user types it on the status line.
+void DoPrinterSetup(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string text = inv.args.RestOfLine(true, false);
+    if (text.empty()) {
+        std::optional<std::string> typed = interp.readLine ? interp.readLine(print::kPrinterSetupPrompt) : std::nullopt;
+        if (!typed || typed->empty()) return;
+        text = *typed;
+    } else {
+        text = interp.Substitute(inv, text);
+    }
+    if (!print::PrintText(app.Print(), print::DecodeDleHex(text))) interp.Failed(inv);
+}
+
+// PRINTFONT name size: the printer's font; a name of several words is quoted
+// or runs up to the size.
+void DoPrintFont(Application& app, Invocation& inv) {
+    std::vector<std::string> words;
+    while (!inv.args.AtEnd()) words.push_back(inv.args.NextWord());
+    if (words.size() < 2) return inv.Invalid();
+    auto size = command::ParseNumber(words.back());
+    if (!size || *size < 1 || *size > 720) return inv.Invalid();
+    words.pop_back();
+    std::string name;
+    for (const std::string& w : words) name += (name.empty() ? "" : " ") + w;
+    settings::Record& rec = app.Settings().record;
+    if (!settings::Set(rec, settings::kPrintFontName, name)) return inv.Invalid();
+    settings::Set(rec, settings::kPrintFontSize, double(*size));
+    print::CloseJob(app.Print(), false);  // the next job takes the font
+}
+
+// CHOOSEPRINTER [DEFAULT or name].
+void DoChoosePrinter(Application& app, Interpreter& interp, Invocation& inv) {
+    const std::string name = inv.args.RestOfLine();
+    if (!print::ChoosePrinter(app.Print(), name.empty() ? std::nullopt : std::optional<std::string_view>(name)))
+        interp.Failed(inv);
+}
+
+// RAW-SETUP [DEFAULT or port]: the raw printer's port; DEFAULT clears it.
+void DoRawSetup(Application& app, Invocation& inv) {
+    std::string port = inv.args.RestOfLine();
+    if (text::AsciiUpper(port) == "DEFAULT") port.clear();
+    else if (port.empty()) {
+        std::optional<std::string> typed = app.Interpreter().readLine
+                                               ? app.Interpreter().readLine(print::kRawPrinterPrompt)
+                                               : std::nullopt;
+        if (!typed) return;
+        port = *typed;
+    }
+    if (!settings::Set(app.Settings().record, settings::kRawPortName, port)) inv.Invalid();
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -375,6 +551,32 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kDefine, [&app](Interpreter& i, Invocation& inv) { DoDefine(app, i, inv); });
     interp.Register(Action::kDial, [&app](Interpreter&, Invocation& inv) { DoDial(app, inv); });
     interp.Register(Action::kHangup, [&app](Interpreter&, Invocation& inv) { DoHangUp(app, inv); });
+    interp.Register(Action::kCommtype, [&app](Interpreter& i, Invocation& inv) { DoCommType(app, i, inv); });
+    interp.Register(Action::kConnect, [&app](Interpreter& i, Invocation& inv) { DoConnect(app, i, inv); });
+    interp.Register(Action::kBreak, [&app](Interpreter&, Invocation& inv) {
+        if (!inv.args.AtEnd()) return inv.Invalid();
+        comm::SendBreak(app.Link());
+    });
+    interp.Register(Action::kPassword, [&app](Interpreter& i, Invocation& inv) { DoPassword(app, i, inv); });
+    interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
+    interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
+    interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kPrintN, [&app](Interpreter& i, Invocation& inv) { DoPrintN(app, i, inv); });
+    interp.Register(Action::kPrinterSetup, [&app](Interpreter& i, Invocation& inv) { DoPrinterSetup(app, i, inv); });
+    interp.Register(Action::kPrintfont, [&app](Interpreter&, Invocation& inv) { DoPrintFont(app, inv); });
+    interp.Register(Action::kChooseprinter, [&app](Interpreter& i, Invocation& inv) { DoChoosePrinter(app, i, inv); });
+    interp.Register(Action::kRawSetup, [&app](Interpreter&, Invocation& inv) { DoRawSetup(app, inv); });
+    interp.Register(Action::kEject, [&app](Interpreter& i, Invocation& inv) {
+        if (!print::CloseJob(app.Print(), true)) i.Failed(inv);
+    });
+    interp.Register(Action::kFlush, [&app](Interpreter& i, Invocation& inv) {
+        // A device printer is closed and opened again; the desktop's job ends.
+        bool ok = print::CloseJob(app.Print(), false);
+        if (!print::IsDesktopPrinter(app.Print()))
+            ok = print::SetPrinterName(app.Print(), settings::Get(app.Settings().record, settings::kPrinterName)) && ok;
+        print::SetFlushTimer(app.Print(), settings::Get(app.Settings().record, settings::kFlushTimer));
+        if (!ok) i.Failed(inv);
+    });
 }
 
 }  // namespace qw::core

@@ -206,7 +206,7 @@ constexpr CommandEntry kTable[] = {
     {"PROMPT/S", false, Action::kPromptS, HostRule::kAllowed},
     {"PROPOGATE", true, Action::kPropogate, HostRule::kAllowed},
     {"PURGE", true, Action::kPurge, HostRule::kAllowed},
-    {"RAW-SETUP", true, Action::kRawSetup, HostRule::kAllowed},
+    {"RAW-SETUP", false, Action::kRawSetup, HostRule::kAllowed},
     {"READ", false, Action::kRead, HostRule::kRefused},  // likewise; names keep their case
     {"REC", true, Action::kRec, HostRule::kAllowed},  // options only: it names no file
     {"RECEIVE", true, Action::kRec, HostRule::kAllowed},

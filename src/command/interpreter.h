@@ -158,6 +158,9 @@ public:
     // A setting word changed the record: the parts that keep a copy read it again.
     std::function<void()> settingsChanged;
     std::function<std::string()> timeOfDay = LocalTimeOfDay;  // TIME
+    // Reads a line the user types after `prompt` on the status line (Return
+    // or F1 ends it); nullopt on Esc or when no one can type.
+    std::function<std::optional<std::string>(std::string_view prompt)> readLine;
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);

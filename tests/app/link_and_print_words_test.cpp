@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app_session.h"
+#include "platform/headless/fake_serial.h"
+#include "print/print_stream.h"
+#include "settings/settings_file.h"
+
+using namespace qw;
+namespace s = qw::settings;
+
+namespace {
+
+struct Words : ::testing::Test, core::testing::AppSession {
+    Words() : AppSession({"/nonexistent", "/nonexistent", "/nonexistent/config", "/tmp"}) {}
+    void SetUp() override { ASSERT_TRUE(started); }
+    command::Interpreter& I() { return app->Interpreter(); }
+    s::Record& Rec() { return app->Settings().record; }
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+// CONNECT takes the kind, the user, the password and the host from its
+// address; nothing listens on the port, so each open fails with the
+// connection's own text and the settings stay as the address gave them.
+TEST_F(Words, ConnectAddresses) {
+    struct Case {
+        const char* line;
+        uint8_t kind;
+        const char* host;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"CONNECT TELNET://127.0.0.1:1/", comm::kKindTelnet, "127.0.0.1:1", "", ""},
+        {"CONNECT ssh://bob:pw@127.0.0.1:1", comm::kKindSsh, "127.0.0.1:1", "bob", "pw"},
+        {"CONNECT RLogin://ann@127.0.0.1:1", comm::kKindRlogin, "127.0.0.1:1", "ann", "pw"},
+        {"CONNECT 127.0.0.1:2", comm::kKindRlogin, "127.0.0.1:2", "ann", "pw"},  // no prefix: the kind stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const size_t messages = dialogs.shown.size();
+        I().Execute(c.line);
+        EXPECT_EQ(s::Get(Rec(), s::kConnectionType), c.kind);
+        EXPECT_EQ(s::Get(Rec(), s::kHostName), c.host);
+        EXPECT_EQ(s::Get(Rec(), s::kUserName), c.user);
+        EXPECT_EQ(s::CurrentPassword(app->Settings()), *c.password ? c.password : "");
+        EXPECT_FALSE(comm::IsConnected(app->Link()));
+        EXPECT_GT(dialogs.shown.size(), messages);  // the open's failure is shown
+    }
+    I().Execute("COMMTYPE TELNETS");
+    EXPECT_FALSE(I().State().ok);
+    I().Execute("COMMTYPE WINSOCK");
+    EXPECT_EQ(s::Get(Rec(), s::kConnectionType), comm::kKindTelnet);
+
+    // The host moves no link, unless the user trusts it.
+    for (const char* line : {"CONNECT TELNET://127.0.0.1:9", "COMMTYPE SSH", "DIAL 5551234", "HANGUP"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(I().Execute(line, 0, command::Source::kHost), command::kResultFailed);
+    }
+    EXPECT_EQ(s::Get(Rec(), s::kHostName), "127.0.0.1:2");
+    EXPECT_EQ(s::Get(Rec(), s::kConnectionType), comm::kKindTelnet);
+}
+
+// The line words reach an open serial line at once.
+TEST_F(Words, LineWordsApplyToAnOpenSerialLine) {
+    auto port = std::make_shared<platform::FakeSerialPort::Record>();
+    int opens = 0;
+    app->Link().openSerial = [&](const std::string&, platform::SerialOpenError*, int*) {
+        ++opens;
+        port->closed = false;
+        return std::unique_ptr<platform::SerialPort>(std::make_unique<platform::FakeSerialPort>(port));
+    };
+    s::Set(Rec(), s::kConnectionType, uint8_t(comm::kKindSerial));
+    s::Set(Rec(), s::kPort, 1);
+    ASSERT_EQ(comm::OpenConnection(app->Link(), true), comm::kOpened);
+    I().Execute("BAUD 1152");
+    I().Execute("8N1");
+    ASSERT_FALSE(port->applied.empty());
+    const platform::SerialLine& line = port->applied.back();
+    EXPECT_EQ(line.baud, 115200u);
+    EXPECT_EQ(line.dataBits, 8);
+    EXPECT_EQ(line.parity, platform::Parity::kNone);
+    EXPECT_EQ(opens, 1);
+    I().Execute("PORT 2");  // another port: closed and opened again
+    EXPECT_EQ(opens, 2);
+    EXPECT_TRUE(comm::IsConnected(app->Link()));
+    I().Execute("BREAK");
+    EXPECT_NE(std::find(port->events.begin(), port->events.end(), "break 1"), port->events.end());
+}
+
+TEST_F(Words, PrintWordsReachAPrinterFile) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qw-printwords-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.prn").string();
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);  // a printer name has at most 10 characters
+    I().Execute("PRINTER out.prn");
+    ASSERT_TRUE(I().State().ok);
+    Host("\x1b[2J\x1b[HAbc\r\nDef");
+    I().Execute("PRINTER-SETUP \x10" "1BE\x10" "0x");  // DLE and two hex digits stand for a byte
+    I().Execute("PRINT/N 1 3 1 2");                    // rows without line ends
+    I().Execute("EJECT");
+    EXPECT_TRUE(I().State().ok);
+    print::ClosePrinting(app->Print());
+    EXPECT_EQ(ReadAll(out), "\x1b" "E\x10" "0xAbcDef\f");
+
+    I().Execute("PRINTFONT \"Courier New\" 10");  // PRINTFONT sees its line in upper case
+    EXPECT_EQ(s::Get(Rec(), s::kPrintFontName), "COURIER NEW");
+    EXPECT_EQ(s::Get(Rec(), s::kPrintFontSize), 10.0);
+    I().Execute("PRINTFONT Lucida Sans Typewriter 9");
+    EXPECT_EQ(s::Get(Rec(), s::kPrintFontName), "LUCIDA SANS TYPEWRITER");
+    I().Execute("PRINTFONT-ALT Courier,Mono");
+    EXPECT_EQ(s::Get(Rec(), s::kAltPrintFonts), "Courier|Mono");
+    I().Execute("PRINTMACRO P");
+    EXPECT_EQ(s::Get(Rec(), s::kPrintMacroKey), 'P');
+    I().Execute("RAW-SETUP /dev/lp0");  // a device name keeps its case
+    EXPECT_EQ(s::Get(Rec(), s::kRawPortName), "/dev/lp0");
+    I().Execute("RAW-SETUP DEFAULT");
+    EXPECT_EQ(s::Get(Rec(), s::kRawPortName), "");
+    for (const char* bad : {"PRINTFONT Courier", "PRINTFONT Courier big", "PRINT/N 1 2", "RAW-SETUP /dev/usb/lp0"}) {
+        SCOPED_TRACE(bad);
+        I().Execute(bad);
+        EXPECT_FALSE(I().State().ok);
+    }
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+}
