@@ -170,6 +170,7 @@ void Application::WireConnection() {
     if (!platform_.interactive) ssh.promptDialogs = platform_.secretPrompts;
     ssh.hostKeyFile = ssh::HostKeyFileIn(dirs_.configDir);
     ssh.acceptNewHostKey = options_.acceptNewHostKey;
+    ssh.storedPassword = [this] { return settings::CurrentPassword(settingsState_); };
     ssh::RegisterSshProtocol(link_, ssh);
     telnetSecurity_ = std::make_unique<telnetsec::TelnetSecurityClient>(link_);
     link_.hooks.telnetSecurity = telnetSecurity_.get();

@@ -325,7 +325,10 @@ void Reopen(Application& app, Interpreter& interp, Invocation& inv) {
     comm::CloseConnection(link);
     const int r = comm::OpenConnection(link, true);
     app.TitleChanged();
-    if (r == comm::kOpened) return;
+    if (r == comm::kOpened) {
+        app.Spine().ArmAutoLogin();  // the new host's prompts are answered as at start
+        return;
+    }
     if (interp.DivertToErrorKey()) {
         inv.result = command::kResultDiverted;
         return;
