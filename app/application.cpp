@@ -76,11 +76,20 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
             program_.State().waitFor = {};
         }
         if (e.title != hostTitle_) TitleChanged();
+        // WAITQUIET's deadline moves on with every byte the host sends.
+        if (waitQuietMillis_ && link_.lastInputMillis != quietSince_ && program_.State().waitFor.armed) {
+            quietSince_ = link_.lastInputMillis;
+            program_.State().waitFor = program_.Clock().AfterSeconds(*waitQuietMillis_ / 1000);
+        }
         command::ReapChildren(interp_.State().children);
         const engine::Screen& s = screen_->Screen();
         window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour, e.reverseScreen});
     };
     program_.onWaitForExpired = [this] {
+        if (waitQuietMillis_) {  // the host was quiet long enough: that is no failure
+            waitQuietMillis_.reset();
+            return true;
+        }
         screen_->Engine().waitFor.clear();
         return interp_.DivertToErrorKey();
     };
@@ -394,6 +403,11 @@ void Application::WireKeyboard() {
         interp_.ReportIfFailed();
         return true;
     };
+    // A definition the host asked to run reports nothing to the user.
+    k.runHostCommand = [this](const std::string& line) {
+        interp_.Execute(line, 0, command::Source::kHost);
+        return true;
+    };
     k.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     k.record = [this](keyboard::KeyCode code) { interp_.Recorder().AppendKey(code); };
     k.terminal = [this] { return CurrentTerminalKeys(); };
@@ -480,6 +494,13 @@ std::optional<std::string> Application::ReadStatusLine(std::string_view prompt) 
     }
     screen_->StatusMessage("");
     return std::nullopt;
+}
+
+void Application::StartWaitQuiet(uint64_t seconds) {
+    waitQuietMillis_ = seconds * 1000;
+    quietSince_ = link_.lastInputMillis;
+    screen_->Engine().waitFor.clear();
+    program_.State().waitFor = program_.Clock().AfterSeconds(seconds);
 }
 
 keyboard::TerminalKeys Application::CurrentTerminalKeys() {

@@ -83,6 +83,9 @@ public:
     std::string& CapturePath() { return capturePath_; }
     // The frames of text the host sends after DC2, with RECEIVE's options.
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
+    const Platform& Platforms() const { return platform_; }
+    // WAITQUIET: key runs pause until the host has sent nothing for `seconds`.
+    void StartWaitQuiet(uint64_t seconds);
 
     MenuCommands& Menus() { return menus_; }
 
@@ -113,6 +116,8 @@ private:
     void Announce(int column, const std::string& text);
     bool Unattended() const { return options_.exitAfterSeconds > 0 || !options_.exitOn.empty(); }
     std::u16string hostTitle_;  // the host's title the window shows
+    std::optional<uint64_t> waitQuietMillis_;  // WAITQUIET's span while it waits
+    uint64_t quietSince_ = 0;                  // the host's last byte when it began
 
     settings::SettingsState settingsState_;
     std::unique_ptr<platform::SecretStore> secrets_;

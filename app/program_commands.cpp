@@ -6,6 +6,8 @@
 #include "app/application.h"
 #include "comm/serial_link.h"
 #include "engine/line_glyphs.h"
+#include "keyboard/compose.h"
+#include "keyboard/key_dispatch.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
@@ -494,6 +496,86 @@ void DoRawSetup(Application& app, Invocation& inv) {
     if (!settings::Set(app.Settings().record, settings::kRawPortName, port)) inv.Invalid();
 }
 
+// CALL key (push: the run continues after it) and INVOKE key (the current
+// run continues with the key's definition). A host's request runs the
+// definition under the host's rules.
+void DoRunKey(Application& app, Interpreter& interp, Invocation& inv, bool push) {
+    auto key = inv.args.KeyArgument();
+    if (!key || !inv.args.AtEnd()) return inv.Invalid();
+    keyboard::KeyboardState& kb = app.Keyboard();
+    if (!keyboard::IsDefined(kb.map, *key)) return interp.Failed(inv);
+    keyboard::StartRun(kb.runs, kb.map, *key, push, interp.HostLimited(inv));
+}
+
+// COMPOSE/S mark base: the composed character goes to the host; given one
+// character, the second is typed (Esc cancels).
+void DoCompose(Application& app, Interpreter& interp, Invocation& inv) {
+    std::u32string typed = text::DecodeUtf8(inv.args.RestOfLine(true, false), true);
+    if (typed.size() > 2) return inv.Invalid();
+    if (typed.empty()) {
+        auto first = interp.Keys().PromptKey("COMPOSE: ");
+        if (!first || *first > 255) return;
+        typed += char32_t(*first);
+    }
+    if (typed.size() == 1) {
+        auto second = interp.Keys().PromptKey(std::string("COMPOSE: ") + text::Utf8(typed[0]));
+        if (!second || *second > 255) return;
+        typed += char32_t(*second);
+    }
+    std::optional<char32_t> c = keyboard::ComposeCharacter(typed[0], typed[1]);
+    if (!c) return interp.Failed(inv);
+    interp.State().wideReply += text::Utf16(std::u32string(1, *c));
+    (void)app;
+}
+
+// UNICODE/S hex: the character with that code goes to the host; without a
+// code the digits are typed, up to Return.
+void DoUnicode(Interpreter& interp, Invocation& inv) {
+    std::string hex = inv.args.NextWord();
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    if (hex.empty()) {
+        std::optional<std::string> typed = interp.readLine ? interp.readLine("UNICODE: ") : std::nullopt;
+        if (!typed || typed->empty()) return;
+        hex = *typed;
+    }
+    auto code = command::ParseNumber("$" + hex);
+    if (!code || *code <= 0 || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return inv.Invalid();
+    interp.State().wideReply += text::Utf16(std::u32string(1, char32_t(*code)));
+}
+
+// ADD128: the next key typed goes to the host with 128 added.
+void DoAdd128(Interpreter& interp, Invocation& inv) {
+    auto key = interp.Keys().PromptKey("ADD128: ");
+    if (!key) return;
+    if (*key > 127) return inv.Invalid();
+    interp.SetRawReply(std::string(1, char(*key + 128)));
+}
+
+// WAIT n: n tenths of a second, the program answering meanwhile; F9 ends it.
+void DoWait(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string word = inv.args.RestOfLine();
+    if (word.size() > 80) word.resize(80);
+    auto tenths = command::ParseNumber(word);
+    if (!tenths || *tenths < 0) return inv.Invalid();
+    if (*tenths > 50) keyboard::MarkKeyboardReady(app.Keyboard());
+    platform::Clock& clock = *app.Platforms().clock;
+    const uint64_t end = clock.MonotonicMillis() + uint64_t(*tenths) * 100;
+    interp.State().grandAbort = false;
+    while (clock.MonotonicMillis() < end && !interp.State().grandAbort &&
+           app.Spine().State().runState == kRunning) {
+        if (!interp.whileWaiting) break;
+        interp.whileWaiting();
+    }
+    interp.State().grandAbort = false;
+}
+
+// WAITQUIET n: key runs pause until the host has been quiet for n seconds.
+void DoWaitQuiet(Application& app, Invocation& inv) {
+    auto seconds = inv.args.Number();
+    if (!seconds || *seconds < 0 || *seconds > 86400 || !inv.args.AtEnd()) return inv.Invalid();
+    app.StartWaitQuiet(uint64_t(*seconds));
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -564,6 +646,17 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kCall, [&app](Interpreter& i, Invocation& inv) { DoRunKey(app, i, inv, true); });
+    interp.Register(Action::kInvoke, [&app](Interpreter& i, Invocation& inv) { DoRunKey(app, i, inv, false); });
+    interp.Register(Action::kComposeS, [&app](Interpreter& i, Invocation& inv) { DoCompose(app, i, inv); });
+    interp.Register(Action::kUnicodeS, [](Interpreter& i, Invocation& inv) { DoUnicode(i, inv); });
+    interp.Register(Action::kAdd128, [](Interpreter& i, Invocation& inv) { DoAdd128(i, inv); });
+    interp.Register(Action::kWait, [&app](Interpreter& i, Invocation& inv) { DoWait(app, i, inv); });
+    interp.Register(Action::kWaitquiet, [&app](Interpreter&, Invocation& inv) { DoWaitQuiet(app, inv); });
+    interp.Register(Action::kPurge, [&app](Interpreter&, Invocation& inv) {
+        if (!inv.args.AtEnd()) return inv.Invalid();
+        comm::FlushInput(app.Link());
+    });
     interp.Register(Action::kPrintN, [&app](Interpreter& i, Invocation& inv) { DoPrintN(app, i, inv); });
     interp.Register(Action::kPrinterSetup, [&app](Interpreter& i, Invocation& inv) { DoPrinterSetup(app, i, inv); });
     interp.Register(Action::kPrintfont, [&app](Interpreter&, Invocation& inv) { DoPrintFont(app, inv); });

@@ -98,6 +98,36 @@ void DoWinStart(Interpreter& interp, Invocation& inv) {
     interp.State().children.running.push_back(int(pid));
 }
 
+// PLAYSOUND file or URL: a file is played to its end by the desktop's
+// sound player; a URL goes to the desktop's opener. The host may play only
+// the program's own sound files (by name, from its folder), never a URL.
+void DoPlaySound(Interpreter& interp, Invocation& inv) {
+    const std::string name = interp.Substitute(inv, inv.args.RestOfLine());
+    if (name.empty()) return inv.Invalid();
+    const bool host = interp.HostLimited(inv);
+    if (name.find("://") != std::string::npos) {
+        if (host) return interp.Failed(inv);
+        const long pid = StartProgram({"xdg-open", name});
+        if (pid < 0) return interp.Failed(inv);
+        interp.State().children.running.push_back(int(pid));
+        return;
+    }
+    std::optional<std::string> file;
+    if (!host) {
+        file = platform::FindFile(name);
+    } else if (interp.Facts().programDir && name.find_first_of("/\\") == std::string::npos) {
+        file = platform::FindFile(platform::JoinPath(interp.Facts().programDir(), name));
+    }
+    if (!file) return interp.Failed(inv);
+    for (const char* player : {"paplay", "aplay"}) {
+        const long pid = StartProgram({player, *file});
+        if (pid == -ENOENT) continue;
+        if (pid < 0 || WaitFor(interp, int(pid)) != 0) return interp.Failed(inv);
+        return;
+    }
+    interp.Failed(inv);
+}
+
 // REGTELNET [RESET]: the program becomes the desktop's handler of telnet:,
 // ssh: and rlogin: URLs (a desktop file, made the default with xdg-mime);
 // RESET takes the desktop file away again, so the desktop falls back to the
@@ -151,6 +181,7 @@ void RegisterProgramWords(Interpreter& interp) {
     interp.Register(Action::kKill, DoKill);
     interp.Register(Action::kWinstart, DoWinStart);
     interp.Register(Action::kRegtelnet, DoRegTelnet);
+    interp.Register(Action::kPlaysound, DoPlaySound);
 }
 
 }  // namespace qw::command

@@ -136,3 +136,88 @@ TEST_F(Words, PrintWordsReachAPrinterFile) {
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+void DefineKey(keyboard::KeyboardState& kb, char key, const std::string& text) {
+    keyboard::Define(kb.map, uint8_t(key), std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                     false, keyboard::KeyLayer::kUser);
+}
+
+// The transmit step's turns until no key run is left.
+void StepRuns(core::Application& app) {
+    for (int i = 0; i < 200 && keyboard::AnyRunActive(app.Keyboard().runs); ++i) app.Spine().TransmitStep();
+}
+
+}  // namespace
+
+// CALL runs a definition and comes back; INVOKE drops the rest of the run.
+// A definition the host calls runs its commands under the host's rules.
+TEST_F(Words, CallAndInvokeRunDefinitions) {
+    keyboard::KeyboardState& kb = app->Keyboard();
+    DefineKey(kb, 'c', std::string("\0@TITLE called|", 15));
+    DefineKey(kb, 'a', std::string("\0@CALL c|\0@TITLE after|", 24));
+    DefineKey(kb, 'i', std::string("\0@INVOKE c|\0@TITLE dropped|", 28));
+    I().Execute("CALL a");
+    StepRuns(*app);
+    EXPECT_EQ(s::Get(Rec(), s::kWindowTitle), "after");
+    I().Execute("CALL i");
+    StepRuns(*app);
+    EXPECT_EQ(s::Get(Rec(), s::kWindowTitle), "called");
+    EXPECT_FALSE(keyboard::AnyRunActive(kb.runs));
+    I().Execute("CALL z");  // no definition
+    EXPECT_EQ(I().State().result, command::kResultFailed);
+
+    DefineKey(kb, 'h', std::string("\0@DEFAULTS|\0@HEXPATCH 3A 00|", 29));
+    const uint8_t before = Rec()[0x3A];
+    I().Execute("CALL h", 0, command::Source::kHost);
+    StepRuns(*app);
+    EXPECT_EQ(Rec()[0x3A], before);  // HEXPATCH refused: the run was the host's
+}
+
+TEST_F(Words, ComposeUnicodeAndWaitQuiet) {
+    struct Case {
+        const char* line;
+        std::u16string sent;
+        bool ok = true;
+    } cases[] = {
+        {"COMPOSE/S 'e", u"\u00E9"},      {"COMPOSE/S \"Y", u"\u0178"},  // the table's code 0x9F
+        {"COMPOSE/S e=", u"\u20AC"},      {"COMPOSE/S >o", u"\u00F4"},   // a mark that composes
+        {"COMPOSE/S <z", u"\u017E"},      {"COMPOSE/S <q", u"", false},  // nothing to compose
+        {"UNICODE/S 263a", u"\u263A"},    {"UNICODE/S 1F600", u"\U0001F600"},
+        {"UNICODE/S D800", u"", false},   {"UNICODE/S xyz", u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        I().State().wideReply.clear();
+        I().Execute(c.line);
+        EXPECT_EQ(I().State().ok, c.ok);
+        EXPECT_EQ(I().State().wideReply, c.sent);
+    }
+
+    // WAITQUIET holds the key runs until the host has been quiet; its end
+    // is no failure for the error key.
+    DefineKey(app->Keyboard(), 'e', std::string("\0@TITLE erred|", 14));
+    I().Execute("ONERROR e");
+    I().Execute("WAITQUIET 2");
+    EXPECT_TRUE(app->Spine().State().waitFor.armed);
+    clock.now += 3000;
+    app->Spine().TransmitStep();
+    EXPECT_FALSE(app->Spine().State().waitFor.armed);
+    StepRuns(*app);
+    EXPECT_NE(s::Get(Rec(), s::kWindowTitle), "erred");
+
+    // WAIT counts tenths on the clock; F9 (the program-wide abort) ends it.
+    int turns = 0;
+    I().whileWaiting = [&] {
+        ++turns;
+        clock.now += 100;
+    };
+    I().Execute("WAIT 5");
+    EXPECT_EQ(turns, 5);
+    I().whileWaiting = [&] { I().State().grandAbort = true; };
+    I().Execute("WAIT 600");
+    EXPECT_TRUE(I().State().ok);
+    I().Execute("WAIT soon");
+    EXPECT_FALSE(I().State().ok);
+}
