@@ -33,6 +33,7 @@ Interpreter::Interpreter(KeyMapPort& keys, UserPort& user, ProgramFacts facts)
     RegisterFileCommands(*this);
     RegisterProgramWords(*this);
     RegisterSettingWords(*this);
+    RegisterFindWords(*this);
 }
 
 void Interpreter::SetRecord(settings::Record* record) {

@@ -119,6 +119,7 @@ struct CommandState {
     OutputFile output;         // OPENO, OPENE, KEEP, WRITE
     ChildPrograms children;
     int pollCount = 0;         // POLL n keeps n - 1
+    std::vector<std::string> findMatches;  // what FINDNEXT/S has still to reply
     bool playNcr = false;      // PLAY NCR
 };
 
@@ -250,5 +251,7 @@ void RegisterProgramWords(Interpreter& interp);
 // line's words (BAUD, DATA, PARITY, STOP, 8N1 and kin, PORT, IRQ) and the
 // small replies (DELAY/S, HOSTNAME/S, USERNAME/S, PASSWORD/S, TIME, _UTFDEC).
 void RegisterSettingWords(Interpreter& interp);
+// Installs FIND/S and FINDNEXT/S.
+void RegisterFindWords(Interpreter& interp);
 
 }  // namespace qw::command
