@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/local_screen.h"
 #include "app/program_commands.h"
 #include "app/text_transfer_commands.h"
 #include "charset/host_encoding.h"
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "command/command_prompt.h"
 #include "command/line_editor.h"
+#include "command/text.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/host_sequence.h"
 #include "keyboard/key_dispatch.h"
@@ -412,7 +414,7 @@ void Application::WireKeyboard() {
     k.record = [this](keyboard::KeyCode code) { interp_.Recorder().AppendKey(code); };
     k.terminal = [this] { return CurrentTerminalKeys(); };
     k.openCommandPrompt = [this] { RunCommandPrompt(); };
-    k.help = [this] { interp_.Execute("HELP"); };
+    k.help = [this] { RunFunctionScreen(); };
     k.sendBreak = [this] { comm::SendBreak(link_); };
     k.unlock = [this] { comm::ResumeOutput(link_); };
     k.interrupt = [this] {
@@ -468,32 +470,59 @@ void Application::RunCommandPrompt() {
 
 // A line typed on the status line after a prompt, for the words that ask
 // for their text when the line gives none. Return or F1 ends it.
+std::optional<uint16_t> Application::NextKey() {
+    for (;;) {
+        if (std::optional<keyboard::PromptKey> key = keyboard::ReadPromptKey(keyboard_))
+            return key->unicode ? (key->value < 256 ? uint16_t(key->value) : uint16_t('?')) : uint16_t(key->value);
+        if (!platform_.interactive || program_.State().runState != kRunning) return std::nullopt;
+        window_.Pump(false);
+        keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+        window_.WaitForEvents(20);
+    }
+}
+
 std::optional<std::string> Application::ReadStatusLine(std::string_view prompt) {
     command::LineEditor editor(std::max(8, screen_->Screen().buf.columns - int(prompt.size())), true);
+    std::optional<std::string> line;
     for (;;) {
         screen_->StatusMessage(std::string(prompt) + editor.Text());
-        std::optional<keyboard::PromptKey> key = keyboard::ReadPromptKey(keyboard_);
-        if (!key) {
-            if (!platform_.interactive || program_.State().runState != kRunning) break;
-            window_.Pump(false);
-            keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
-            window_.WaitForEvents(20);
-            continue;
+        const std::optional<uint16_t> code = NextKey();
+        if (!code) break;
+        if (*code == command::keys::kF1) {
+            line = editor.Text();
+            break;
         }
-        const uint16_t code = key->unicode ? (key->value < 256 ? uint16_t(key->value) : uint16_t('?')) : uint16_t(key->value);
-        if (code == command::keys::kF1) {
-            screen_->StatusMessage("");
-            return editor.Text();
-        }
-        const command::LineEditor::Result r = editor.Key(code);
-        if (r == command::LineEditor::Result::kDone) {
-            screen_->StatusMessage("");
-            return editor.Text();
-        }
-        if (r == command::LineEditor::Result::kEscaped) break;
+        const command::LineEditor::Result r = editor.Key(*code);
+        if (r == command::LineEditor::Result::kDone) line = editor.Text();
+        if (r == command::LineEditor::Result::kDone || r == command::LineEditor::Result::kEscaped) break;
     }
     screen_->StatusMessage("");
-    return std::nullopt;
+    return line;
+}
+
+void Application::RunFunctionScreen() {
+    LocalScreen local(*this, [this] { return NextKey(); });
+    for (;;) {
+        command::FunctionScreenFacts facts;
+        facts.versionText = interp_.versionText;
+        facts.outputFile = interp_.State().output.Path();
+        facts.inputFile = textTransmitter_.Name();
+        facts.receivedBytes = comm::InputCount(link_);
+        const command::FunctionScreenText t =
+            command::BuildFunctionScreen(settingsState_.record, local.Columns(), facts);
+        local.Clear();
+        for (size_t r = 0; r + 1 < t.lines.size() && int(r) < local.Rows(); ++r) local.Text(int(r) + 1, 1, t.lines[r]);
+        for (const auto& span : t.highlighted)
+            if (span.row >= 1 && size_t(span.row) <= t.lines.size())
+                local.Text(span.row, span.col, t.lines[size_t(span.row - 1)].substr(size_t(span.col - 1), size_t(span.length)), 1);
+        std::optional<std::string> line = ReadStatusLine("FUNCTION: ");
+        if (!line || line->empty()) return;
+        if (text::AsciiUpper(command::Trim(*line)) == "HELP") continue;
+        interp_.Execute(*line);
+        interp_.ReportIfFailed();
+        if (program_.State().runState != kRunning) return;
+        if (interp_.State().ok && command::FunctionScreenClosesAfter(interp_.State().lastAction)) return;
+    }
 }
 
 void Application::StartWaitQuiet(uint64_t seconds) {

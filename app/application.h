@@ -84,6 +84,14 @@ public:
     // The frames of text the host sends after DC2, with RECEIVE's options.
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
     const Platform& Platforms() const { return platform_; }
+    // The next key for a local screen or a prompt, the program answering
+    // while it waits; nullopt when no key can come any more.
+    std::optional<uint16_t> NextKey();
+    keyboard::TerminalKeys CurrentTerminalKeys();
+    const platform::ProgramDirs& Dirs() const { return dirs_; }
+    // The Function screen (HELP, F5): the settings in force, and a command
+    // line run from it until one of the words that close it, or Return alone.
+    void RunFunctionScreen();
     // WAITQUIET: key runs pause until the host has sent nothing for `seconds`.
     void StartWaitQuiet(uint64_t seconds);
 
@@ -98,7 +106,6 @@ private:
     void WireHostFunctions();
     void WireTransfers();
     void WireWindow();
-    keyboard::TerminalKeys CurrentTerminalKeys();
     // The Command prompt on the status line, fed by the prompt reader until
     // its line has run.
     void RunCommandPrompt();

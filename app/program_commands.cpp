@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/local_screen.h"
+#include "charset/text_conversion.h"
 #include "comm/serial_link.h"
 #include "engine/line_glyphs.h"
 #include "keyboard/compose.h"
@@ -16,7 +18,9 @@
 #include "print/printer_choice.h"
 #include "settings/settings_file.h"
 #include "settings/charset_settings.h"
+#include "command/text.h"
 #include "text/case.h"
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace qw::core {
@@ -576,6 +580,201 @@ void DoWaitQuiet(Application& app, Invocation& inv) {
     app.StartWaitQuiet(uint64_t(*seconds));
 }
 
+// KEYS: the terminal type's keys and the key definitions, page by page.
+void DoKeys(Application& app, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    LocalScreen screen(app, [&app] { return app.NextKey(); });
+    ShowPages(screen, keyboard::ListKeys(app.CurrentTerminalKeys(), app.Keyboard().map, app.Keyboard().layout));
+}
+
+// Text for a local screen: control characters as a blank and two
+// hexadecimal digits, highlighted.
+keyboard::ListingLine ViewerLine(std::u16string_view line) {
+    keyboard::ListingLine out;
+    std::u16string plain;
+    auto flush = [&] {
+        if (!plain.empty()) out.push_back({text::Utf16ToUtf8(plain), false});
+        plain.clear();
+    };
+    for (char16_t c : line) {
+        if (c < 0x20 || c == 0x7F) {
+            flush();
+            std::string hex = " ";
+            text::AppendHexByte(hex, uint8_t(c));
+            out.push_back({hex, true});
+        } else {
+            plain += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// TYPE [/I, /U or /O] file: a text file page by page; "X" stops.
+void DoType(Application& app, Interpreter& interp, Invocation& inv) {
+    constexpr std::size_t kMaxTyped = 16u << 20;
+    std::string name = interp.Substitute(inv, inv.args.RestOfLine());
+    char mode = 'O';
+    if (name.size() > 2 && name[0] == '/' && name[2] == ' ') {
+        mode = text::AsciiUpper(name[1]);
+        if (mode != 'I' && mode != 'U' && mode != 'O') return inv.Invalid();
+        name = command::Trim(name.substr(2));
+    }
+    if (name.empty()) return inv.Invalid();
+    const std::optional<std::string> file = interp.FileToSend(inv, name);
+    if (!file) return interp.Failed(inv);
+    auto bytes = platform::ReadFile(*file, kMaxTyped);
+    if (!bytes) {
+        interp.User().Message("FILE NOT FOUND: " + name);
+        return interp.Failed(inv);
+    }
+    const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::u16string text;
+    if (mode == 'U') text = text::Utf16(text::DecodeUtf8(raw, true));
+    else if (mode == 'O') text = charset::OemToWide(raw);
+    else for (unsigned char c : raw) text += char16_t(c);
+    std::vector<keyboard::ListingLine> lines;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+        if (end < text.size() || !line.empty()) lines.push_back(ViewerLine(line));
+        start = end + 1;
+    }
+    LocalScreen screen(app, [&app] { return app.NextKey(); });
+    ShowPages(screen, lines, "X");
+}
+
+// DIR [path] and DIR/S: the entries of a folder (folders marked with a
+// final "/"); a picked folder is listed in turn; DIR/S replies the picked file.
+void DoDir(Application& app, Interpreter& interp, Invocation& inv, bool reply) {
+    std::string path = platform::NormalizeSeparators(interp.Substitute(inv, inv.args.RestOfLine()));
+    std::string pattern = "*";
+    if (!path.empty() && !platform::DirectoryExists(path)) {
+        const size_t slash = path.rfind('/');
+        pattern = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        path = slash == std::string::npos ? std::string() : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    }
+    if (pattern == "*.*") pattern = "*";
+    std::string folder = path.empty() ? "." : path;
+    if (interp.HostLimited(inv)) {
+        // The host sees only the download folder's names.
+        auto real = platform::RealPath(platform::JoinPath(interp.State().downloadDir, folder));
+        auto top = platform::RealPath(interp.State().downloadDir);
+        if (!real || !top || !platform::IsWithin(*real, *top)) return interp.Failed(inv);
+        folder = *real;
+    }
+    LocalScreen screen(app, [&app] { return app.NextKey(); });
+    for (;;) {
+        std::vector<std::string> items;
+        std::vector<bool> folders;
+        for (const platform::DirectoryEntry& e : platform::ListDirectory(folder)) {
+            if (!e.isDirectory && !command::NameMatches(pattern, e.name)) continue;
+            items.push_back(e.isDirectory ? e.name + "/" : e.name);
+            folders.push_back(e.isDirectory);
+        }
+        if (folder != "/") {
+            items.insert(items.begin(), "../");
+            folders.insert(folders.begin(), true);
+        }
+        const std::optional<size_t> pick = ChooseItem(screen, "DIRECTORY OF " + platform::MakeAbsolute(folder), items);
+        if (!pick) {
+            if (reply) interp.SetLineReply("");
+            return;
+        }
+        const std::string chosen = items[*pick];
+        const std::string picked = platform::JoinPath(folder, folders[*pick] ? chosen.substr(0, chosen.size() - 1) : chosen);
+        if (!folders[*pick]) {
+            if (reply) interp.SetLineReply(picked);
+            return;
+        }
+        auto next = platform::RealPath(picked);
+        if (!next) return interp.Failed(inv);
+        if (interp.HostLimited(inv)) {
+            auto top = platform::RealPath(interp.State().downloadDir);
+            if (!top || !platform::IsWithin(*next, *top)) continue;
+        }
+        folder = *next;
+    }
+}
+
+// The help text file: topics start with a line "~NAME".
+std::vector<std::pair<std::string, std::vector<std::string>>> HelpTopics(const Application& app) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> topics;
+    for (const std::string& dir : {app.Dirs().programDir, app.Dirs().shareDir}) {
+        auto bytes = platform::FindFile(platform::JoinPath(dir, kHelpFile));
+        if (!bytes) continue;
+        auto data = platform::ReadFile(*bytes, 4u << 20);
+        if (!data) continue;
+        const std::string text(data->begin(), data->end());
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '~') {
+                std::string name = line.substr(1, 20);
+                while (!name.empty() && name.back() == ' ') name.pop_back();
+                topics.push_back({text::AsciiUpper(name), {}});
+            } else if (!topics.empty()) {
+                topics.back().second.push_back(line);
+            }
+            start = end + 1;
+        }
+        break;
+    }
+    return topics;
+}
+
+// HELP [word]: the Function screen, or the word's help topic; a word without
+// a topic shows the index, from which a word can be chosen.
+void DoHelp(Application& app, Interpreter& interp, Invocation& inv) {
+    std::string word = text::AsciiUpper(command::Trim(inv.args.RestOfLine()));
+    if (word.empty()) return app.RunFunctionScreen();
+    const auto topics = HelpTopics(app);
+    if (topics.empty()) {
+        interp.User().Message(std::string("Help file not found: ") + kHelpFile);
+        return interp.Failed(inv);
+    }
+    auto find = [&](const std::string& name) {
+        return std::find_if(topics.begin(), topics.end(), [&](const auto& t) { return t.first == name; });
+    };
+    LocalScreen screen(app, [&app] { return app.NextKey(); });
+    for (;;) {
+        if (word == "PRINTER-SETU") word = "PRINTER-SETUP";  // topic names keep 20 characters, words 12 on the index
+        auto topic = find(word);
+        if (topic != topics.end() && word != "INDEX") {
+            std::vector<keyboard::ListingLine> lines;
+            for (const std::string& l : topic->second) lines.push_back({{l, false}});
+            return ShowPages(screen, lines);
+        }
+        auto index = find("INDEX");
+        if (index == topics.end()) return interp.Failed(inv);
+        std::vector<std::string> words;
+        for (const std::string& l : index->second) {
+            command::ArgReader r(l);
+            while (!r.AtEnd()) words.push_back(r.NextWord());
+        }
+        const std::optional<size_t> pick = ChooseItem(screen, "HELP INDEX: choose a word, Esc leaves", words);
+        if (!pick) return;
+        word = text::AsciiUpper(words[*pick]);
+    }
+}
+
+// SCREENMODE [COLSxROWS]: the screen's size; empty: the screen follows the window.
+void DoScreenMode(Application& app, Invocation& inv) {
+    const std::string mode = inv.args.NextWord();
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    settings::Record& rec = app.Settings().record;
+    if (!mode.empty()) {
+        std::string size = text::AsciiLower(mode);
+        if (size.size() > settings::kScreenMode.capacity || !engine::SetScreenSize(app.Screen().Screen(), size))
+            return inv.Invalid();
+    }
+    settings::Set(rec, settings::kScreenMode, text::AsciiLower(mode));
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -646,6 +845,20 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kScreenmode, [&app](Interpreter&, Invocation& inv) { DoScreenMode(app, inv); });
+    interp.Register(Action::kScreenmodeS, [&app](Interpreter& i, Invocation&) {
+        i.SetLineReply(settings::Get(app.Settings().record, settings::kScreenMode));
+    });
+    interp.Register(Action::kHold, [&app](Interpreter&, Invocation& inv) {
+        auto on = inv.args.Switch(app.Keyboard().hold);
+        if (!on || !inv.args.AtEnd()) return inv.Invalid();
+        app.Keyboard().hold = *on;
+    });
+    interp.Register(Action::kKeys, [&app](Interpreter&, Invocation& inv) { DoKeys(app, inv); });
+    interp.Register(Action::kType, [&app](Interpreter& i, Invocation& inv) { DoType(app, i, inv); });
+    interp.Register(Action::kDir, [&app](Interpreter& i, Invocation& inv) { DoDir(app, i, inv, false); });
+    interp.Register(Action::kDirS, [&app](Interpreter& i, Invocation& inv) { DoDir(app, i, inv, true); });
+    interp.Register(Action::kHelp, [&app](Interpreter& i, Invocation& inv) { DoHelp(app, i, inv); });
     interp.Register(Action::kCall, [&app](Interpreter& i, Invocation& inv) { DoRunKey(app, i, inv, true); });
     interp.Register(Action::kInvoke, [&app](Interpreter& i, Invocation& inv) { DoRunKey(app, i, inv, false); });
     interp.Register(Action::kComposeS, [&app](Interpreter& i, Invocation& inv) { DoCompose(app, i, inv); });

@@ -9,6 +9,9 @@ namespace qw::core {
 
 class Application;
 
+// The help text file of HELP word, in the program's folders.
+inline constexpr const char* kHelpFile = "QUILL.HLP";
+
 void RegisterProgramCommands(command::Interpreter& interp, Application& app);
 
 // A screen region as text: rows from the first to the last column, joined by

@@ -8,9 +8,11 @@
 namespace qw::command {
 namespace {
 
-// "*" any run, "?" any one character; letters match in either case, as the
-// names that hosts ask for were written for a system that ignores it.
-bool Matches(std::string_view pattern, std::string_view name) {
+}  // namespace
+
+// Letters match in either case, as the names that hosts ask for were
+// written for a system that ignores it.
+bool NameMatches(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
         if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
@@ -29,6 +31,8 @@ bool Matches(std::string_view pattern, std::string_view name) {
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
+
+namespace {
 
 void ReplyNext(Interpreter& interp, Invocation& inv) {
     std::vector<std::string>& found = interp.State().findMatches;
@@ -68,7 +72,7 @@ void DoFind(Interpreter& interp, Invocation& inv) {
     std::vector<std::string>& found = interp.State().findMatches;
     found.clear();
     for (const platform::DirectoryEntry& e : platform::ListDirectory(folder))
-        if (Matches(pattern, e.name)) found.push_back(e.isDirectory ? e.name + "\\" : e.name);
+        if (NameMatches(pattern, e.name)) found.push_back(e.isDirectory ? e.name + "\\" : e.name);
     ReplyNext(interp, inv);
 }
 

@@ -253,5 +253,8 @@ void RegisterProgramWords(Interpreter& interp);
 void RegisterSettingWords(Interpreter& interp);
 // Installs FIND/S and FINDNEXT/S.
 void RegisterFindWords(Interpreter& interp);
+// A name against a pattern of FIND/S and DIR: "*" any run, "?" any one
+// character, letters in either case.
+bool NameMatches(std::string_view pattern, std::string_view name);
 
 }  // namespace qw::command

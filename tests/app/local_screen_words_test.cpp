@@ -1,0 +1,123 @@
+// The words that show a local screen (TYPE, KEYS, DIR, HELP and the
+// Function screen) read their keys as the user types them, and the
+// terminal screen comes back as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_session.h"
+#include "engine/screen_text.h"
+#include "keyboard/type_ahead_ring.h"
+
+using namespace qw;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kHelpDir = fs::path(QW_SOURCE_DIR) / "src/command/help";
+
+struct LocalWords : ::testing::Test, core::testing::AppSession {
+    LocalWords() : AppSession({"/nonexistent", kHelpDir.string(), "/nonexistent/config", "/tmp"}) {}
+    fs::path dir = fs::temp_directory_path() / ("qw-local-" + std::to_string(getpid()));
+    void SetUp() override {
+        ASSERT_TRUE(started);
+        fs::create_directories(dir / "sub");
+        Host("\x1b[2J\x1b[Hterminal text");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    command::Interpreter& I() { return app->Interpreter(); }
+    // Keys typed ahead, as the user would press them.
+    void Type(std::initializer_list<uint16_t> keys) {
+        for (uint16_t k : keys) keyboard::RingPut(app->Keyboard().ring, k);
+    }
+    void Type(std::string_view text) {
+        for (char c : text) keyboard::RingPut(app->Keyboard().ring, uint8_t(c));
+    }
+    unsigned Left() const { return keyboard::RingUsed(app->Keyboard().ring); }
+    std::string Row1() { return engine::ScreenRowText(app->Screen().Screen(), 1).substr(0, 13); }
+};
+
+constexpr uint16_t kReturn = 13, kEsc = 27, kDown = 336;
+
+}  // namespace
+
+TEST_F(LocalWords, TypeShowsPagesUntilTheEndOrX) {
+    std::ofstream f(dir / "long.txt");
+    for (int i = 1; i <= 70; ++i) f << "line " << i << "\r\n";
+    f.close();
+    // 70 lines at 23 a page: four pages, each waits for a key.
+    Type({kReturn, kReturn, kReturn, kReturn, kReturn, kReturn});
+    I().Execute("TYPE " + (dir / "long.txt").string());
+    EXPECT_TRUE(I().State().ok);
+    EXPECT_EQ(Left(), 2u);
+    EXPECT_EQ(Row1(), "terminal text");  // restored
+    keyboard::RingClear(app->Keyboard().ring);
+    Type("xy");
+    I().Execute("TYPE /U " + (dir / "long.txt").string());
+    EXPECT_EQ(Left(), 1u);  // X stopped it after the first page
+    keyboard::RingClear(app->Keyboard().ring);
+    for (const std::string bad : {"TYPE /Q " + (dir / "long.txt").string(), "TYPE " + (dir / "none.txt").string()}) {
+        SCOPED_TRACE(bad);
+        I().Execute(bad);
+        EXPECT_FALSE(I().State().ok);
+    }
+}
+
+TEST_F(LocalWords, DirPicksAFileThroughItsFolders) {
+    std::ofstream(dir / "a.txt") << "x";
+    std::ofstream(dir / "sub" / "x.log") << "x";
+    // The list: "../", "a.txt", "sub/".
+    Type({kDown, kReturn});
+    I().Execute("DIR/S " + dir.string());
+    EXPECT_EQ(I().State().lineReply, (dir / "a.txt").string());
+    Type({kDown, kDown, kReturn, kDown, kReturn});
+    I().Execute("DIR/S " + dir.string());
+    EXPECT_EQ(fs::path(I().State().lineReply), fs::canonical(dir / "sub") / "x.log");
+    Type({kEsc});
+    I().Execute("DIR/S " + dir.string() + "/*.log");
+    EXPECT_EQ(I().State().lineReply, "");
+    EXPECT_EQ(Left(), 0u);
+    EXPECT_EQ(Row1(), "terminal text");
+}
+
+TEST_F(LocalWords, HelpTopicsAndTheIndex) {
+    Type({kReturn});
+    I().Execute("HELP BAUD");
+    EXPECT_TRUE(I().State().ok);
+    EXPECT_EQ(Left(), 0u);
+    // A word without a topic shows the index; its second word is picked and shown.
+    Type({kDown, kReturn, kReturn, 'z'});
+    I().Execute("HELP NOSUCHWORD");
+    EXPECT_EQ(Left(), 1u);
+    EXPECT_EQ(Row1(), "terminal text");
+}
+
+TEST_F(LocalWords, FunctionScreenRunsCommandsUntilOneClosesIt) {
+    // BAUD keeps the screen open; an empty line closes it.
+    Type("BAUD 2400\r\r");
+    I().Execute("HELP");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kBaud), 2400);
+    EXPECT_EQ(Left(), 0u);
+    // KEYS closes it after its own page.
+    Type("KEYS\r\rq");
+    app->Keyboard().services.help();
+    EXPECT_EQ(Left(), 1u);
+    EXPECT_EQ(Row1(), "terminal text");
+}
+
+TEST_F(LocalWords, KeysAndScreenMode) {
+    Type({kEsc});
+    I().Execute("KEYS");
+    EXPECT_EQ(Left(), 0u);
+    I().Execute("SCREENMODE 132x25");
+    EXPECT_EQ(app->Screen().Screen().buf.columns, 132);
+    I().Execute("SCREENMODE/S");
+    EXPECT_EQ(I().State().lineReply, "132x25");
+    I().Execute("SCREENMODE huge");
+    EXPECT_FALSE(I().State().ok);
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kScreenMode), "132x25");
+    I().Execute("SCREENMODE");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kScreenMode), "");
+}
