@@ -775,6 +775,76 @@ void DoScreenMode(Application& app, Invocation& inv) {
     settings::Set(rec, settings::kScreenMode, text::AsciiLower(mode));
 }
 
+// PICK x1 x2 y1 y2 type ...: up to 25 columns of the screen into the output
+// file, one comma-separated line for each row that has fields. Type A is a
+// quoted text, N a number, "-" a number whose minus sign trails; no type
+// keeps the text as shown.
+void DoPick(Application& app, Interpreter& interp, Invocation& inv) {
+    struct Group {
+        int x1, x2, y1, y2;
+        char type = 0;
+    };
+    std::vector<Group> groups;
+    while (!inv.args.AtEnd()) {
+        int v[4];
+        for (int& n : v) {
+            auto num = inv.args.Number();
+            if (!num) return inv.Invalid();
+            const long hi = (&n - v) < 2 ? 132 : 24;
+            if (*num < 1 || *num > hi) {
+                std::string hex;
+                text::AppendHexByte(hex, uint8_t(std::clamp<long>(*num, 0, 255)));
+                interp.User().Status("INVALID FUNCTION " + hex);
+                return inv.Invalid();
+            }
+            n = int(*num);
+        }
+        Group g{v[0], v[1], v[2], v[3]};
+        command::ArgReader probe = inv.args;
+        const std::string type = probe.NextWord();
+        if (!type.empty() && !command::ParseNumber(type)) {
+            if (type != "A" && type != "N" && type != "-") {
+                interp.User().Message("BAD COLUMN TYPE: " + type);
+                return inv.Invalid();
+            }
+            g.type = type[0];
+            inv.args = probe;
+        }
+        if (g.x1 > g.x2 || g.y1 > g.y2 || groups.size() == 25) return inv.Invalid();
+        groups.push_back(g);
+    }
+    if (groups.empty()) return inv.Invalid();
+    command::OutputFile& out = interp.State().output;
+    if (!out.IsOpen()) {
+        interp.User().Message("NO OUTPUT FILE OPEN");
+        return interp.Failed(inv);
+    }
+    const engine::Screen& screen = app.Screen().Screen();
+    std::string bytes;
+    for (int row = 1; row <= 24; ++row) {
+        std::string line;
+        bool any = false;
+        for (const Group& g : groups) {
+            if (row < g.y1 || row > g.y2) continue;
+            const command::Region r{g.x1, g.x2, row, row};
+            std::string field = command::Trim(text::Utf16ToUtf8(RegionText(screen, r)));
+            if (g.type == 'A') {
+                field = "\"" + field + "\"";
+            } else if (g.type == 'N' || g.type == '-') {
+                std::string number;
+                for (char c : field)
+                    if ((c >= '0' && c <= '9') || c == '.' || c == '-') number += c;
+                if (g.type == '-' && !number.empty() && number.back() == '-') number = "-" + number.substr(0, number.size() - 1);
+                field = number.empty() ? "0" : number;
+            }
+            line += (any ? "," : "") + field;
+            any = true;
+        }
+        if (any) bytes += line + "\r\n";
+    }
+    if (!out.Write(bytes)) interp.Failed(inv);
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -845,6 +915,9 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kPick, [&app](Interpreter& i, Invocation& inv) { DoPick(app, i, inv); });
+    interp.printText = [&app](std::string_view bytes) { return print::PrintText(app.Print(), bytes); };
+    interp.printerName = [&app] { return settings::Get(app.Settings().record, settings::kPrinterName); };
     interp.Register(Action::kScreenmode, [&app](Interpreter&, Invocation& inv) { DoScreenMode(app, inv); });
     interp.Register(Action::kScreenmodeS, [&app](Interpreter& i, Invocation&) {
         i.SetLineReply(settings::Get(app.Settings().record, settings::kScreenMode));

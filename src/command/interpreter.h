@@ -159,6 +159,15 @@ public:
     // A setting word changed the record: the parts that keep a copy read it again.
     std::function<void()> settingsChanged;
     std::function<std::string()> timeOfDay = LocalTimeOfDay;  // TIME
+    // The printer of the output file "WPRN" and of COPY to "WPRN": bytes into
+    // the print stream; false when printing failed. Unset: no printer.
+    std::function<bool(std::string_view)> printText;
+    // The printer setting (what "LST:" stands for).
+    std::function<std::string()> printerName;
+    // Reads the document a URL names (COPY from a URL) into `write`, a piece
+    // at a time; false with nothing more written when it cannot be read.
+    // Unset: URLs cannot be read in this build.
+    std::function<bool(const std::string& url, const std::function<bool(std::string_view)>& write)> readUrl;
     // Reads a line the user types after `prompt` on the status line (Return
     // or F1 ends it); nullopt on Esc or when no one can type.
     std::function<std::optional<std::string>(std::string_view prompt)> readLine;

@@ -112,8 +112,18 @@ TEST_F(Words, PrintWordsReachAPrinterFile) {
     I().Execute("PRINT/N 1 3 1 2");                    // rows without line ends
     I().Execute("EJECT");
     EXPECT_TRUE(I().State().ok);
+    // The printer as the output file, and as COPY's destination.
+    I().Execute("OPENO/S WPRN");
+    EXPECT_EQ(I().State().lineReply, "00");
+    I().Execute("WRITELINE into the output file");
+    I().Execute("CLOSEO");
+    std::ofstream(dir / "page.txt") << "copied\r\n";
+    I().Execute("COPY/S page.txt WPRN");
+    EXPECT_EQ(I().State().lineReply, "00");
+    I().Execute("COPY/S http://127.0.0.1:1/x.txt copy.txt");  // no URL reader in this build
+    EXPECT_EQ(I().State().lineReply, "01");
     print::ClosePrinting(app->Print());
-    EXPECT_EQ(ReadAll(out), "\x1b" "E\x10" "0xAbcDef\f");
+    EXPECT_EQ(ReadAll(out), "\x1b" "E\x10" "0xAbcDef\finto the output file\r\ncopied\r\n");
 
     I().Execute("PRINTFONT \"Courier New\" 10");  // PRINTFONT sees its line in upper case
     EXPECT_EQ(s::Get(Rec(), s::kPrintFontName), "COURIER NEW");
@@ -220,4 +230,25 @@ TEST_F(Words, ComposeUnicodeAndWaitQuiet) {
     EXPECT_TRUE(I().State().ok);
     I().Execute("WAIT soon");
     EXPECT_FALSE(I().State().ok);
+}
+
+// PICK writes fields of screen columns, one line per row that has them.
+TEST_F(Words, PickWritesScreenColumns) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qw-pick-" + std::to_string(getpid()) + ".csv");
+    std::filesystem::remove(file);
+    Host("\x1b[2J\x1b[HWidget    12.50  3-\r\nBolt       0.25 10 \r\nTotal\r\n");
+    I().Execute("PICK 1 10 1 2 A");
+    EXPECT_FALSE(I().State().ok);  // no output file
+    I().Execute("OPENO " + file.string());
+    I().Execute("PICK 1 9 1 2 A 11 15 1 2 N 17 19 1 2 - 1 5 3 3");
+    EXPECT_TRUE(I().State().ok);
+    I().Execute("CLOSEO");
+    EXPECT_EQ(ReadAll(file), "\"Widget\",12.50,-3\r\n\"Bolt\",0.25,10\r\nTotal\r\n");
+    for (const char* bad : {"PICK 1 200 1 2", "PICK 1 10 1 2 Q", "PICK 1 10 1"}) {
+        SCOPED_TRACE(bad);
+        I().Execute(bad);
+        EXPECT_FALSE(I().State().ok);
+    }
+    std::filesystem::remove(file);
 }
