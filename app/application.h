@@ -84,6 +84,7 @@ public:
     // The frames of text the host sends after DC2, with RECEIVE's options.
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
     const Platform& Platforms() const { return platform_; }
+    WindowPort& Window() { return window_; }
     // The next key for a local screen or a prompt, the program answering
     // while it waits; nullopt when no key can come any more.
     std::optional<uint16_t> NextKey();

@@ -11,6 +11,7 @@
 #include "keyboard/compose.h"
 #include "keyboard/key_dispatch.h"
 #include "keyboard/key_editor.h"
+#include "keyboard/type_ahead_ring.h"
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
 #include "comm/connection_settings.h"
@@ -845,6 +846,171 @@ void DoPick(Application& app, Interpreter& interp, Invocation& inv) {
     if (!out.Write(bytes)) interp.Failed(inv);
 }
 
+// A region given by the line (cursor-relative with dots), as a rectangle
+// of the screen; nullopt when it is empty, turned around or off the screen.
+std::optional<engine::Rect> ScreenRect(Application& app, Invocation& inv) {
+    auto r = inv.args.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
+    const engine::Screen& s = app.Screen().Screen();
+    if (!r) return std::nullopt;
+    if (r->whole) return engine::Rect{1, 1, s.buf.rows, s.buf.columns};
+    if (r->x1 < 1 || r->y1 < 1 || r->x2 < r->x1 || r->y2 < r->y1 || r->x2 > s.buf.columns || r->y2 > s.buf.rows)
+        return std::nullopt;
+    return engine::Rect{r->y1, r->x1, r->y2, r->x2};
+}
+
+// A frame of line glyphs round the rectangle (its outermost cells).
+void DrawFrame(engine::Screen& s, const engine::Rect& r, bool doubled) {
+    // Line glyphs live in the cells as U+E600 and the low byte of U+25xx.
+    auto glyph = [](char16_t box) { return char16_t(0xE600 + (box - 0x2500)); };
+    const char16_t h = glyph(doubled ? 0x2550 : 0x2500), v = glyph(doubled ? 0x2551 : 0x2502);
+    const uint16_t attr = engine::CurrentAttribute(s);
+    auto put = [&](int row, int col, char16_t c) { engine::FillRect(s, {row, col, row, col}, engine::Cell{c, attr}); };
+    engine::FillRect(s, {r.top, r.left, r.top, r.right}, engine::Cell{h, attr});
+    engine::FillRect(s, {r.bottom, r.left, r.bottom, r.right}, engine::Cell{h, attr});
+    engine::FillRect(s, {r.top, r.left, r.bottom, r.left}, engine::Cell{v, attr});
+    engine::FillRect(s, {r.top, r.right, r.bottom, r.right}, engine::Cell{v, attr});
+    put(r.top, r.left, glyph(doubled ? 0x2554 : 0x250C));
+    put(r.top, r.right, glyph(doubled ? 0x2557 : 0x2510));
+    put(r.bottom, r.left, glyph(doubled ? 0x255A : 0x2514));
+    put(r.bottom, r.right, glyph(doubled ? 0x255D : 0x2518));
+}
+
+// WINDOW ZOOM, RESTORE or MINIMIZE; or a region with FILL, BOX/SINGLE or
+// DOUBLE: a local window whose area WINDOWCLOSE gives back.
+void DoWindow(Application& app, Interpreter& interp, Invocation& inv) {
+    command::ArgReader probe = inv.args;
+    const std::string first = probe.NextWord();
+    using State = WindowPort::WindowState;
+    const std::pair<std::string_view, State> kStates[] = {
+        {"ZOOM", State::kMaximized}, {"RESTORE", State::kNormal}, {"MINIMIZE", State::kMinimized}};
+    for (const auto& [word, state] : kStates) {
+        if (first != word) continue;
+        if (!probe.AtEnd()) return inv.Invalid();
+        if (!app.Window().SetWindowState(state)) interp.Failed(inv);
+        return;
+    }
+    if (inv.args.AtEnd()) return inv.Invalid();
+    const std::optional<engine::Rect> r = ScreenRect(app, inv);
+    if (!r) return inv.Invalid();
+    bool fill = false, frame = false, doubled = false;
+    for (int i = 0; i < 2 && !inv.args.AtEnd(); ++i) {
+        const std::string w = inv.args.NextWord();
+        if (w == "FILL") fill = true;
+        else if (w == "BOX" || w == "SINGLE") frame = true;
+        else if (w == "DOUBLE") frame = doubled = true;
+        else return inv.Invalid();
+    }
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    engine::Screen& s = app.Screen().Screen();
+    if (!engine::SaveRect(s, *r)) return interp.User().Message(keyboard::kInsufficientMemory);
+    if (fill) engine::FillRect(s, *r, engine::Cell{u' ', engine::CurrentAttribute(s)});
+    if (frame) DrawFrame(s, *r, doubled);
+}
+
+// FILL region char and BOX region SINGLE|DOUBLE: drawn on the screen itself.
+void DoFill(Application& app, Invocation& inv) {
+    const std::optional<engine::Rect> r = ScreenRect(app, inv);
+    const std::u32string c = text::DecodeUtf8(inv.args.RestOfLine(), true);
+    if (!r || c.size() != 1 || c[0] > 0xFFFF) return inv.Invalid();
+    engine::Screen& s = app.Screen().Screen();
+    engine::FillRect(s, *r, engine::Cell{char16_t(c[0]), engine::CurrentAttribute(s)});
+}
+void DoBox(Application& app, Invocation& inv) {
+    const std::optional<engine::Rect> r = ScreenRect(app, inv);
+    const std::string kind = inv.args.NextWord();
+    if (!r || (kind != "SINGLE" && kind != "DOUBLE" && !kind.empty()) || !inv.args.AtEnd()) return inv.Invalid();
+    DrawFrame(app.Screen().Screen(), *r, kind == "DOUBLE");
+}
+
+// MENUBAR x1 x2 y1 y2 a b d w n: a choice among items the screen shows.
+// Item column k spans x1 + k(a - x1) to x2 + k(b - x2) on rows y1 to y2;
+// the reply is the chosen item's text from offset d for w characters (0:
+// to its end), without leading blanks; Esc and a printable key reply an
+// empty line (the key goes on to the type-ahead ring).
+void DoMenuBar(Application& app, Interpreter& interp, Invocation& inv) {
+    long v[9] = {};
+    int given = 0;
+    for (; given < 9 && !inv.args.AtEnd(); ++given) {
+        auto n = inv.args.Number();
+        if (!n || *n < 0) return inv.Invalid();
+        v[given] = *n;
+    }
+    if (given < 4 || !inv.args.AtEnd()) return inv.Invalid();
+    const int x1 = int(v[0]), x2 = int(v[1]), y1 = int(v[2]), y2 = int(v[3]);
+    const int a = int(v[4]), b = int(v[5]), d = int(v[6]), w = int(v[7]);
+    int columns = int(v[8]);
+    if (a == 0) columns = 1;
+    else if (columns < 1) columns = 2;
+    engine::Screen& s = app.Screen().Screen();
+    const int stepStart = a ? a - x1 : 0, stepEnd = a ? b - x2 : 0;
+    auto startOf = [&](int k) { return x1 + k * stepStart; };
+    auto endOf = [&](int k) { return x2 + k * stepEnd; };
+    if (x1 < 1 || y1 < 1 || x2 < x1 || y2 < y1 || y2 > s.buf.rows || endOf(columns - 1) > s.buf.columns ||
+        endOf(columns - 1) < startOf(columns - 1) || (a && b < a))
+        return inv.Invalid();
+    auto itemText = [&](int k, int row) {
+        return text::Utf16ToUtf8(RegionText(s, command::Region{startOf(k), endOf(k), row, row}));
+    };
+    auto blank = [&](int k, int row) { return command::Trim(itemText(k, row)).empty(); };
+    const engine::Rect area{y1, x1, y2, endOf(columns - 1)};
+    if (!engine::SaveRect(s, area)) return interp.User().Message(keyboard::kInsufficientMemory);
+    const engine::MessageState cursor = engine::SaveMessageState(s);
+    app.Screen().StatusMessage("MENU: select item and hit <RETURN>, or <ESC> to exit");
+    int k = 0, row = y1;
+    // The current item in the reverse attribute; the rest as the screen had it.
+    auto show = [&](bool on) {
+        for (int col = startOf(k); col <= endOf(k); ++col) {
+            engine::Cell c = engine::CellAt(s, row, col);
+            if (on) c.attr = s.term.colourTable[4];
+            engine::FillRect(s, {row, col, row, col}, c);
+        }
+    };
+    auto repaint = [&] {
+        engine::RestoreRect(s);
+        engine::SaveRect(s, area);
+        show(true);
+    };
+    // Moves one item in `dir` through the columns, skipping blank items.
+    auto step = [&](int dir) {
+        for (int tries = 0; tries < columns * (y2 - y1 + 1); ++tries) {
+            row += dir;
+            if (row > y2) { row = y1; k = (k + 1) % columns; }
+            if (row < y1) { row = y2; k = (k + columns - 1) % columns; }
+            if (!blank(k, row)) return;
+        }
+    };
+    if (blank(k, row)) step(1);
+    std::optional<std::string> reply;
+    std::optional<uint16_t> typed;
+    repaint();
+    while (!reply) {
+        const std::optional<uint16_t> key = app.NextKey();
+        if (!key || *key == keyboard::key::kEsc) reply = "";
+        else if (*key == keyboard::key::kReturn) {
+            std::string t = itemText(k, row);
+            t = size_t(d) < t.size() ? t.substr(size_t(d), w ? size_t(w) : std::string::npos) : std::string();
+            reply = t.substr(std::min(t.size(), t.find_first_not_of(' ')));
+        } else if (*key == keyboard::key::kUp) step(-1);
+        else if (*key == keyboard::key::kDown) step(1);
+        else if (*key == keyboard::key::kLeft || *key == keyboard::key::kBackTab) k = (k + columns - 1) % columns;
+        else if (*key == keyboard::key::kRight || *key == keyboard::key::kTab) k = (k + 1) % columns;
+        else if (*key == keyboard::key::kHome) k = 0, row = y1;
+        else if (*key == keyboard::key::kPgUp) row = y1;
+        else if (*key == keyboard::key::kEnd) k = columns - 1, row = y2;
+        else if (*key == keyboard::key::kPgDn) row = y2;
+        else if (*key >= 0x20 && *key < 0x100) {
+            typed = *key;
+            reply = "";
+        }
+        if (!reply) repaint();
+    }
+    engine::RestoreRect(s);
+    engine::RestoreMessageState(s, cursor);
+    app.Screen().StatusMessage("");
+    if (typed) keyboard::RingPut(app.Keyboard().ring, *typed);
+    interp.SetLineReply(*reply);
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -915,6 +1081,14 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kMenubar, [&app](Interpreter& i, Invocation& inv) { DoMenuBar(app, i, inv); });
+    interp.Register(Action::kWindow, [&app](Interpreter& i, Invocation& inv) { DoWindow(app, i, inv); });
+    interp.Register(Action::kWindowclose, [&app](Interpreter& i, Invocation& inv) {
+        if (!inv.args.AtEnd()) return inv.Invalid();
+        if (!engine::RestoreRect(app.Screen().Screen())) i.Failed(inv);
+    });
+    interp.Register(Action::kFill, [&app](Interpreter&, Invocation& inv) { DoFill(app, inv); });
+    interp.Register(Action::kBox, [&app](Interpreter&, Invocation& inv) { DoBox(app, inv); });
     interp.Register(Action::kPick, [&app](Interpreter& i, Invocation& inv) { DoPick(app, i, inv); });
     interp.printText = [&app](std::string_view bytes) { return print::PrintText(app.Print(), bytes); };
     interp.printerName = [&app] { return settings::Get(app.Settings().record, settings::kPrinterName); };

@@ -301,6 +301,10 @@ public:
     // (the window writes what it keeps of its own into the record).
     virtual void ApplySettings(const settings::Record& record) { (void)record; }
     virtual void StoreSettings(settings::Record& record) { (void)record; }
+    // WINDOW ZOOM, RESTORE and MINIMIZE; false for a front end without a
+    // window of its own.
+    enum class WindowState { kMaximized, kNormal, kMinimized };
+    virtual bool SetWindowState(WindowState state) { (void)state; return false; }
     virtual void UpdateTitle(const TitleFacts& facts) { (void)facts; }
     virtual void FollowScreen(const ScreenLook& look) { (void)look; }
     // Soft characters the host loads (a device control string): its

@@ -121,3 +121,56 @@ TEST_F(LocalWords, KeysAndScreenMode) {
     I().Execute("SCREENMODE");
     EXPECT_EQ(settings::Get(app->Settings().record, settings::kScreenMode), "");
 }
+
+TEST_F(LocalWords, LocalWindowsAndBoxes) {
+    auto row = [this](int r) { return engine::ScreenRowText(app->Screen().Screen(), r); };
+    I().Execute("WINDOW 2 6 1 3 FILL DOUBLE");
+    EXPECT_TRUE(I().State().ok);
+    EXPECT_TRUE(row(1).starts_with("t\u2554\u2550\u2550\u2550\u2557al text")) << row(1);
+    EXPECT_TRUE(row(2).starts_with(" \u2551   \u2551")) << row(2);
+    I().Execute("WINDOWCLOSE");
+    EXPECT_EQ(Row1(), "terminal text");
+    I().Execute("WINDOWCLOSE");  // nothing left to close
+    EXPECT_FALSE(I().State().ok);
+    I().Execute("FILL 1 3 1 1 *");
+    EXPECT_TRUE(row(1).starts_with("***minal")) << row(1);
+    for (const char* bad : {"WINDOW 6 2 1 3", "WINDOW 1 2 1 2 ROUND", "BOX 1 2 1 2 TRIPLE", "FILL 1 2 1 1 ab",
+                            "WINDOW 1 200 1 2"}) {
+        SCOPED_TRACE(bad);
+        I().Execute(bad);
+        EXPECT_FALSE(I().State().ok);
+    }
+    I().Execute("WINDOW ZOOM");  // no window of its own without a front end
+    EXPECT_EQ(I().State().result, command::kResultFailed);
+}
+
+// MENUBAR: two columns of items on the screen; the keys move between them.
+// The reply starts at the item's third character and keeps its width.
+TEST_F(LocalWords, MenuBarRepliesTheChosenItem) {
+    Host("\x1b[2J\x1b[H 1 Orders     4 Stock\r\n 2 Invoices   5 Reports\r\n              6 Quit");
+    struct Case {
+        std::initializer_list<uint16_t> keys;
+        const char* reply;
+    } cases[] = {
+        {{kReturn}, "Orders   "},
+        {{kDown, kDown, kReturn}, "Stock  "},  // the blank item below Invoices is passed
+        {{333 /* Right */, kDown, kReturn}, "Reports"},
+        {{335 /* End */, kReturn}, "Quit   "},
+        {{kEsc}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Type(c.keys);
+        I().Execute("MENUBAR 2 12 1 3 15 23 2 0 2");
+        EXPECT_TRUE(I().State().ok);
+        EXPECT_EQ(I().State().lineReply, c.reply);
+        EXPECT_EQ(Left(), 0u);
+    }
+    Type("q");  // a printable key ends the choice and goes on to the ring
+    I().Execute("MENUBAR 2 12 1 3 15 23 2 0 2");
+    EXPECT_EQ(I().State().lineReply, "");
+    EXPECT_EQ(Left(), 1u);
+    EXPECT_EQ(engine::ScreenRowText(app->Screen().Screen(), 1).substr(0, 9), " 1 Orders");
+    I().Execute("MENUBAR 2 12 3 1");
+    EXPECT_FALSE(I().State().ok);
+}

@@ -977,6 +977,17 @@ void TerminalWindowApp::ApplySettings(const settings::Record& record) {
     ApplySettings(display::DisplaySettingsFromRecord(record));
 }
 
+bool TerminalWindowApp::SetWindowState(WindowState state) {
+    Impl& m = *impl_;
+    if (!m.top) return false;
+    switch (state) {
+        case WindowState::kMaximized: m.top->showMaximized(); break;
+        case WindowState::kNormal: m.top->showNormal(); break;
+        case WindowState::kMinimized: m.top->showMinimized(); break;
+    }
+    return true;
+}
+
 void TerminalWindowApp::StoreSettings(settings::Record& record) {
     display::StoreDisplaySettings(record, impl_->model.settings);
 }
