@@ -152,7 +152,7 @@ void DoRegTelnet(Interpreter& interp, Invocation& inv) {
     if (!exec || !platform::MakeDirectories(apps)) return interp.Failed(inv);
     const std::string text = std::string("[Desktop Entry]\nType=Application\nName=QuillWin\n") +
                              "Comment=Opens telnet, ssh and rlogin links\nExec=" + *exec +
-                             " %u\nNoDisplay=true\nTerminal=false\nMimeType=" + kUrlSchemes + "\n";
+                             " --url %u\nNoDisplay=true\nTerminal=false\nMimeType=" + kUrlSchemes + "\n";
     if (!platform::WriteFileAtomic(file, std::vector<uint8_t>(text.begin(), text.end()))) return interp.Failed(inv);
     const long pid = StartProgram({"xdg-mime", "default", kUrlHandlerFile, "x-scheme-handler/telnet", "x-scheme-handler/ssh",
                             "x-scheme-handler/rlogin"});

@@ -135,7 +135,7 @@ TEST_F(DesktopWords, RegTelnetMakesTheProgramTheHandler) {
     std::ifstream in(root / "data" / "applications" / "quillwin-url.desktop");
     const std::string text(std::istreambuf_iterator<char>(in), {});
     const std::string self = fs::canonical("/proc/self/exe").string();
-    EXPECT_NE(text.find("\nExec=\"" + self + "\" %u\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=\"" + self + "\" --url %u\n"), std::string::npos) << text;
     interp.Execute("REGTELNET RESET");
     EXPECT_TRUE(interp.State().ok);
     EXPECT_FALSE(fs::exists(root / "data" / "applications" / "quillwin-url.desktop"));
