@@ -10,6 +10,7 @@
 #include "comm/serial_line.h"
 #include "engine/screen_buffer.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "command/command_prompt.h"
 #include "command/line_editor.h"
 #include "command/text.h"
@@ -523,6 +524,30 @@ void Application::RunFunctionScreen() {
         if (program_.State().runState != kRunning) return;
         if (interp_.State().ok && command::FunctionScreenClosesAfter(interp_.State().lastAction)) return;
     }
+}
+
+bool Application::CloneProgram() {
+    const settings::Record& rec = settingsState_.record;
+    const uint8_t kind = settings::Get(rec, settings::kConnectionType);
+    const char* prefix = kind == comm::kKindTelnet ? "TELNET://"
+                         : kind == comm::kKindRlogin ? "RLOGIN://"
+                         : kind == comm::kKindSsh    ? "SSH://"
+                                                     : nullptr;
+    if (!prefix) return false;
+    if (!settings_.ExitCheck(true)) return true;
+    std::vector<std::string> args{platform::JoinPath(dirs_.programDir, "quillwin")};
+    if (!settingsState_.fileName.empty()) {
+        args.push_back(settingsState_.fileName);
+    } else {
+        const std::string host = settings::Get(rec, settings::kHostName);
+        if (host.empty()) return false;
+        args.push_back("NONE");
+        args.push_back(prefix + host);
+    }
+    const long pid = platform::StartProgram(args);
+    if (pid < 0) return false;
+    interp_.State().children.running.push_back(int(pid));
+    return true;
 }
 
 void Application::StartWaitQuiet(uint64_t seconds) {

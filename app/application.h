@@ -85,6 +85,11 @@ public:
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
     const Platform& Platforms() const { return platform_; }
     WindowPort& Window() { return window_; }
+    // CLONE: after the exit check, a second copy of the program on the
+    // current settings file (or, without one, on the host's link). False when
+    // the link is not a network one or the copy could not start; true also
+    // when the user cancelled at the exit check.
+    bool CloneProgram();
     // The next key for a local screen or a prompt, the program answering
     // while it waits; nullopt when no key can come any more.
     std::optional<uint16_t> NextKey();

@@ -1081,6 +1081,12 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kClone, [&app](Interpreter& i, Invocation& inv) {
+        if (!inv.args.AtEnd()) return inv.Invalid();
+        if (app.CloneProgram()) return;
+        i.User().Message("Can't clone program");
+        i.Failed(inv);
+    });
     interp.Register(Action::kMenubar, [&app](Interpreter& i, Invocation& inv) { DoMenuBar(app, i, inv); });
     interp.Register(Action::kWindow, [&app](Interpreter& i, Invocation& inv) { DoWindow(app, i, inv); });
     interp.Register(Action::kWindowclose, [&app](Interpreter& i, Invocation& inv) {

@@ -252,3 +252,32 @@ TEST_F(Words, PickWritesScreenColumns) {
     }
     std::filesystem::remove(file);
 }
+
+// CLONE starts a second copy of the program on the current settings file
+// (a stand-in for the program here), only for a network link.
+TEST(CloneWord, StartsACopyOnTheSettingsFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qw-clone-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path got = dir / "args";
+    std::ofstream(dir / "quillwin") << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << got.string() << "'\n";
+    fs::permissions(dir / "quillwin", fs::perms::owner_all);
+    core::testing::AppSession s({dir.string(), dir.string(), (dir / "config").string(), "/tmp"});
+    ASSERT_TRUE(s.started);
+    command::Interpreter& i = s.app->Interpreter();
+    settings::Set(s.app->Settings().record, settings::kConnectionType, uint8_t(comm::kKindSerial));
+    i.Execute("CLONE");
+    EXPECT_EQ(i.State().result, command::kResultFailed);
+    settings::Set(s.app->Settings().record, settings::kConnectionType, uint8_t(comm::kKindSsh));
+    settings::Set(s.app->Settings().record, settings::kHostName, "srv:2222");
+    i.Execute("CLONE");
+    EXPECT_TRUE(i.State().ok);
+    s.app->Settings().fileName = (dir / "work.def").string();
+    for (int n = 0; n < 500 && !(fs::exists(got) && fs::file_size(got) > 0); ++n) usleep(10000);
+    EXPECT_EQ(ReadAll(got), "NONE|SSH://srv:2222|");
+    fs::remove(got);
+    i.Execute("CLONE");
+    for (int n = 0; n < 500 && !(fs::exists(got) && fs::file_size(got) > 0); ++n) usleep(10000);
+    EXPECT_EQ(ReadAll(got), (dir / "work.def").string() + "|");
+    fs::remove_all(dir);
+}
