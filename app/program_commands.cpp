@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/local_screen.h"
+#include "display/colours.h"
 #include "charset/text_conversion.h"
 #include "comm/serial_link.h"
 #include "engine/line_glyphs.h"
@@ -1011,6 +1012,119 @@ void DoMenuBar(Application& app, Interpreter& interp, Invocation& inv) {
     interp.SetLineReply(*reply);
 }
 
+// The screen's colour table into the record, the window following it.
+void KeepColours(Application& app) {
+    engine::Screen& s = app.Screen().Screen();
+    settings::StoreColourTable(app.Settings().record, s.term.colourTable, std::nullopt);
+    settings::Set(app.Settings().record, settings::kDisplayMode, app.Screen().Engine().displayMode);
+    app.Spine().onStep();
+}
+
+// The colour selection screen (COLOR): every attribute in its own colours,
+// the colour table with its combinations; a hexadecimal digit and three
+// more set an entry; R and M load the colour and monochrome defaults, P the
+// next display mode; Return or Esc leaves.
+void DoColor(Application& app, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    engine::Interpreter& e = app.Screen().Engine();
+    engine::Screen& s = app.Screen().Screen();
+    LocalScreen screen(app, [&app] { return app.NextKey(); });
+    auto hexDigit = [](uint16_t key) { return key < 256 ? text::HexDigitValue(uint8_t(key)) : -1; };
+    auto loadDefaults = [&](const display::ColourTable& mode5) {
+        std::copy(mode5.begin(), mode5.end(), s.term.colourTable.begin());
+        const int mode = e.displayMode;
+        e.displayMode = 5;
+        engine::ConvertColourTable(e, 5, mode);
+    };
+    for (;;) {
+        screen.Clear();
+        screen.Text(1, 1, "COLOR SELECTION SCREEN");
+        screen.Text(1, 34, "Available Color Combinations");
+        screen.Text(3, 1, "Color Translation Table");
+        engine::Screen& live = app.Screen().Screen();
+        for (int a = 0; a < 256; ++a) {
+            std::string hex;
+            text::AppendHexByte(hex, uint8_t(a));
+            const int row = 2 + a / 16, col = 34 + 3 * (a % 16);
+            if (col + 1 <= live.buf.columns && row <= live.buf.rows)
+                for (int i = 0; i < 2; ++i)
+                    engine::FillRect(live, {row, col + i, row, col + i}, engine::Cell{char16_t(hex[size_t(i)]), uint16_t(a)});
+        }
+        for (int entry = 0; entry < 16; ++entry) {
+            std::string value;
+            text::AppendHexByte(value, uint8_t(s.term.colourTable[size_t(entry)] >> 8));
+            text::AppendHexByte(value, uint8_t(s.term.colourTable[size_t(entry)]));
+            std::string what = entry == 0 ? " normal" : "";
+            if (entry & 1) what += " bold";
+            if (entry & 2) what += " blink";
+            if (entry & 4) what += " reverse";
+            if (entry & 8) what += " underlined";
+            screen.Text(4 + entry, 1, std::string(1, text::kHexDigits[entry]), entry);
+            screen.Text(4 + entry, 2, " " + value + what);
+        }
+        screen.Text(22, 1, "Enter the line to change (0-9, A-F)        Enter new code  ");
+        screen.Text(23, 4, "R = color defaults, M = monochrome defaults, ENTER = exit");
+        screen.Text(24, 7, "P = change palettes");
+        screen.Text(24, 50, std::string(display::DisplayModeName(display::DisplayMode(std::min<int>(e.displayMode, 5)))));
+        std::optional<uint16_t> key = screen.Key();
+        while (key && *key >= 256) key = screen.Key();  // extended keys are skipped
+        if (!key || *key == keyboard::key::kReturn || *key == keyboard::key::kEsc) break;
+        const char c = char(std::toupper(*key));
+        if (c == 'R') {
+            loadDefaults(display::ColourDefaultsMode5());
+        } else if (c == 'M') {
+            loadDefaults(display::MonochromeDefaultsMode5());
+        } else if (c == 'P') {
+            engine::ConvertColourTable(e, e.displayMode, (e.displayMode + 1) % 6);
+        } else if (const int entry = hexDigit(*key); entry >= 0) {
+            int value = 0, digits = 0;
+            for (; digits < 3; ++digits) {
+                std::optional<uint16_t> d = screen.Key();
+                if (!d || hexDigit(*d) < 0) break;
+                value = value * 16 + hexDigit(*d);
+                std::string shown;
+                text::AppendHexByte(shown, uint8_t(value));
+                screen.Text(22, 60, shown);
+            }
+            if (digits == 3) s.term.colourTable[size_t(entry)] = uint16_t(value);
+        } else {
+            app.Screen().Bell();
+        }
+    }
+    KeepColours(app);
+}
+
+// PALETTE BG, BLBRIGHT, BLDIM, ULBRIGHT, ULDIM or FULL: the display mode;
+// the colour table follows it.
+void DoPalette(Application& app, Invocation& inv) {
+    const std::string word = inv.args.NextWord();
+    const std::optional<display::DisplayMode> mode = display::DisplayModeFromName(word);
+    if (!mode || !inv.args.AtEnd()) return inv.Invalid();
+    engine::Interpreter& e = app.Screen().Engine();
+    engine::ConvertColourTable(e, e.displayMode, int(*mode));
+    KeepColours(app);
+}
+
+// SETCOLOR NORMAL (or nothing): the type's own attributes; "1FH" or a
+// decimal number: that colour for what the host writes next.
+void DoSetColor(Application& app, Invocation& inv) {
+    const std::string word = inv.args.NextWord();
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    engine::TerminalState& t = app.Screen().Screen().term;
+    if (word.empty() || word == "NORMAL") {
+        t.attributeIndex = 0;
+        return;
+    }
+    std::optional<long> value;
+    if (word.size() == 3 && word[2] == 'H' && text::HexDigitValue(word[0]) >= 0 && text::HexDigitValue(word[1]) >= 0)
+        value = text::HexDigitValue(word[0]) * 16 + text::HexDigitValue(word[1]);
+    else if (auto n = command::ParseNumber(word); n && *n >= 0 && *n <= 0x3FF && word[0] != '$')
+        value = *n;
+    if (!value) return inv.Invalid();
+    t.explicitColour = uint16_t(*value);
+    t.attributeIndex = engine::kExplicitColour;
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -1081,6 +1195,9 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kColor, [&app](Interpreter&, Invocation& inv) { DoColor(app, inv); });
+    interp.Register(Action::kPalette, [&app](Interpreter&, Invocation& inv) { DoPalette(app, inv); });
+    interp.Register(Action::kSetcolor, [&app](Interpreter&, Invocation& inv) { DoSetColor(app, inv); });
     interp.Register(Action::kClone, [&app](Interpreter& i, Invocation& inv) {
         if (!inv.args.AtEnd()) return inv.Invalid();
         if (app.CloneProgram()) return;

@@ -174,3 +174,31 @@ TEST_F(LocalWords, MenuBarRepliesTheChosenItem) {
     I().Execute("MENUBAR 2 12 3 1");
     EXPECT_FALSE(I().State().ok);
 }
+
+TEST_F(LocalWords, ColourScreenPaletteAndSetColor) {
+    engine::Interpreter& e = app->Screen().Engine();
+    engine::Screen& s = app->Screen().Screen();
+    const uint8_t mode = e.displayMode;
+    Type("1071\r");  // entry 1 becomes 071
+    I().Execute("COLOR");
+    EXPECT_EQ(s.term.colourTable[1], 0x071);
+    Type("P\r");  // the next display mode
+    I().Execute("COLOR");
+    EXPECT_EQ(Left(), 0u);
+    EXPECT_EQ(e.displayMode, (mode + 1) % 6);
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kDisplayMode), e.displayMode);
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kColourTable, 1), s.term.colourTable[1]);
+    EXPECT_EQ(Row1(), "terminal text");
+
+    I().Execute("PALETTE ULDIM");
+    EXPECT_EQ(e.displayMode, 1);
+    I().Execute("PALETTE PURPLE");
+    EXPECT_FALSE(I().State().ok);
+    I().Execute("SETCOLOR 1FH");
+    EXPECT_EQ(s.term.explicitColour, 0x1F);
+    EXPECT_EQ(s.term.attributeIndex, engine::kExplicitColour);
+    I().Execute("SETCOLOR NORMAL");
+    EXPECT_EQ(s.term.attributeIndex, 0);
+    I().Execute("SETCOLOR BLUE");
+    EXPECT_FALSE(I().State().ok);
+}
