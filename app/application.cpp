@@ -526,6 +526,15 @@ void Application::RunFunctionScreen() {
     }
 }
 
+void Application::WindowTakes(std::initializer_list<std::pair<uint16_t, uint16_t>> changed) {
+    settings::Record& rec = settingsState_.record;
+    const settings::Record mine = rec;
+    window_.StoreSettings(rec);
+    for (const auto& [offset, size] : changed)
+        std::copy_n(mine.begin() + offset, size, rec.begin() + offset);
+    window_.ApplySettings(rec);
+}
+
 bool Application::CloneProgram() {
     const settings::Record& rec = settingsState_.record;
     const uint8_t kind = settings::Get(rec, settings::kConnectionType);
@@ -580,15 +589,9 @@ void Application::WireInterpreter() {
         settings::Record& rec = settingsState_.record;
         keyboard_.config.upperCase = settings::Get(rec, settings::kUpperCase);
         keyboard_.config.scrollLockIsHold = settings::Get(rec, settings::kScrollLockHold);
-        // The window keeps its own place and size: those go into the record
-        // first, so that only the word's change reaches the window.
-        const settings::Record changed = rec;
-        window_.StoreSettings(rec);
-        for (uint16_t offset : {settings::kStatusLine.offset, settings::kSteadyCursor.offset,
-                                settings::kBlockCursor.offset, settings::kColumnGauge.offset,
-                                settings::kTrackWindow.offset, settings::kBlockType.offset})
-            rec[offset] = changed[offset];
-        window_.ApplySettings(rec);
+        WindowTakes({{settings::kStatusLine.offset, 1}, {settings::kSteadyCursor.offset, 1},
+                     {settings::kBlockCursor.offset, 1}, {settings::kColumnGauge.offset, 1},
+                     {settings::kTrackWindow.offset, 1}, {settings::kBlockType.offset, 1}});
     };
     interp_.whileWaiting = [this] {
         window_.Pump(false);

@@ -85,6 +85,10 @@ public:
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
     const Platform& Platforms() const { return platform_; }
     WindowPort& Window() { return window_; }
+    // The window takes the record after a word changed the bytes of
+    // `changed` (offset, size): the window's own place, size and the rest
+    // go into the record first, so that only those bytes are new to it.
+    void WindowTakes(std::initializer_list<std::pair<uint16_t, uint16_t>> changed);
     // CLONE: after the exit check, a second copy of the program on the
     // current settings file (or, without one, on the host's link). False when
     // the link is not a network one or the copy could not start; true also

@@ -1,6 +1,7 @@
 #include "app/program_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "app/application.h"
@@ -1125,6 +1126,93 @@ void DoSetColor(Application& app, Invocation& inv) {
     t.attributeIndex = engine::kExplicitColour;
 }
 
+// Four coordinates of the picture words, read loosely; nullopt when fewer.
+std::optional<std::array<long, 4>> FourNumbers(command::ArgReader& args) {
+    std::array<long, 4> v{};
+    for (long& n : v) {
+        auto x = args.LooseNumber();
+        if (!x) return std::nullopt;
+        n = *x;
+    }
+    return v;
+}
+
+void StorePair(settings::Record& rec, settings::LongsField field, const std::array<long, 4>& v) {
+    auto pack = [](long a, long b) { return uint32_t(uint16_t(int16_t(a))) | uint32_t(uint16_t(int16_t(b))) << 16; };
+    settings::Set(rec, field, 0, pack(v[0], v[1]));
+    settings::Set(rec, field, 1, pack(v[2], v[3]));
+}
+
+// An optional CELL or WATERMARK: the picture mode (0 when absent).
+std::optional<uint8_t> PictureMode(command::ArgReader& args) {
+    command::ArgReader probe = args;
+    const std::string w = text::AsciiUpper(probe.NextWord());
+    if (w != "CELL" && w != "WATERMARK") return std::nullopt;
+    args = probe;
+    return uint8_t(w == "CELL" ? 1 : 2);
+}
+
+constexpr std::initializer_list<std::pair<uint16_t, uint16_t>> kPictureFields = {
+    {settings::kPictureFile.offset, 1 + settings::kPictureFile.capacity},
+    {settings::kPictureMode.offset, 1},
+    {settings::kPicturePosition.offset, 8},
+    {settings::kPictureViewport.offset, 8},
+    {settings::kPictureBrightness.offset, 2},
+    {settings::kPictureContrast.offset, 2}};
+
+// BMP-ADJUST's two values: 0 or missing keeps the current one.
+bool AdjustPicture(settings::Record& rec, command::ArgReader& args) {
+    for (settings::SWordField f : {settings::kPictureBrightness, settings::kPictureContrast}) {
+        if (args.AtEnd()) break;
+        auto n = args.LooseNumber();
+        if (!n || *n < 0 || *n > 32767) return false;
+        if (*n) settings::Set(rec, f, int16_t(*n));
+    }
+    return args.AtEnd();
+}
+
+// BMP file [CELL|WATERMARK] x y w h [x y w h b c]: the background picture.
+void DoBmp(Application& app, Interpreter& interp, Invocation& inv) {
+    command::ArgReader args(interp.Substitute(inv, inv.args.RestOfLine()));
+    const std::string file = args.NextWord();
+    if (file.empty()) return inv.Invalid();
+    settings::Record changed = app.Settings().record;
+    const uint8_t mode = PictureMode(args).value_or(0);
+    std::array<long, 4> place{}, view{};
+    if (!args.AtEnd()) {
+        auto p = FourNumbers(args);
+        if (!p) return inv.Invalid();
+        place = *p;
+    }
+    if (!args.AtEnd()) {
+        auto v = FourNumbers(args);
+        if (!v) return inv.Invalid();
+        view = *v;
+    }
+    const std::optional<std::string> found = interp.FileToSend(inv, file);
+    if (!found || !platform::FileExists(*found) || !settings::Set(changed, settings::kPictureFile, *found)) {
+        interp.User().Message("FILE NOT FOUND: " + file);
+        return interp.Failed(inv);
+    }
+    settings::Set(changed, settings::kPictureMode, mode);
+    StorePair(changed, settings::kPicturePosition, place);
+    StorePair(changed, settings::kPictureViewport, view);
+    if (!AdjustPicture(changed, args)) return inv.Invalid();
+    app.Settings().record = changed;
+    app.WindowTakes(kPictureFields);
+}
+
+// BMP-VIEW (the part of the picture shown) and BMP-WINDOW (where it goes).
+void DoBmpView(Application& app, Invocation& inv) {
+    settings::Record& rec = app.Settings().record;
+    const std::optional<uint8_t> mode = PictureMode(inv.args);
+    auto v = FourNumbers(inv.args);
+    if (!v || !inv.args.AtEnd()) return inv.Invalid();
+    if (mode) settings::Set(rec, settings::kPictureMode, *mode);
+    StorePair(rec, inv.entry->word == "BMP-VIEW" ? settings::kPictureViewport : settings::kPicturePosition, *v);
+    app.WindowTakes(kPictureFields);
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -1195,6 +1283,19 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kBmp, [&app](Interpreter& i, Invocation& inv) { DoBmp(app, i, inv); });
+    interp.Register(Action::kBmpView, [&app](Interpreter&, Invocation& inv) { DoBmpView(app, inv); });
+    interp.Register(Action::kBmpAdjust, [&app](Interpreter&, Invocation& inv) {
+        settings::Record changed = app.Settings().record;
+        if (inv.args.AtEnd() || !AdjustPicture(changed, inv.args)) return inv.Invalid();
+        app.Settings().record = changed;
+        app.WindowTakes(kPictureFields);
+    });
+    interp.Register(Action::kBmpClose, [&app](Interpreter&, Invocation& inv) {
+        if (!inv.args.AtEnd()) return inv.Invalid();
+        settings::Set(app.Settings().record, settings::kPictureFile, std::string());
+        app.WindowTakes(kPictureFields);
+    });
     interp.Register(Action::kColor, [&app](Interpreter&, Invocation& inv) { DoColor(app, inv); });
     interp.Register(Action::kPalette, [&app](Interpreter&, Invocation& inv) { DoPalette(app, inv); });
     interp.Register(Action::kSetcolor, [&app](Interpreter&, Invocation& inv) { DoSetColor(app, inv); });

@@ -281,3 +281,34 @@ TEST(CloneWord, StartsACopyOnTheSettingsFile) {
     EXPECT_EQ(ReadAll(got), (dir / "work.def").string() + "|");
     fs::remove_all(dir);
 }
+
+TEST_F(Words, PictureWordsStoreTheBackground) {
+    const std::filesystem::path pic = std::filesystem::temp_directory_path() / ("qw-pic-" + std::to_string(getpid()) + ".bmp");
+    std::ofstream(pic) << "BM";
+    I().Execute("BMP " + pic.string() + " CELL 1 2 40 12 0 0 0 0 1200 0");
+    EXPECT_TRUE(I().State().ok);
+    EXPECT_EQ(s::Get(Rec(), s::kPictureFile), pic.string());
+    EXPECT_EQ(s::Get(Rec(), s::kPictureMode), 1);
+    EXPECT_EQ(s::Get(Rec(), s::kPicturePosition, 0), 0x00020001u);
+    EXPECT_EQ(s::Get(Rec(), s::kPicturePosition, 1), 0x000C0028u);
+    EXPECT_EQ(s::Get(Rec(), s::kPictureBrightness), 1200);
+    EXPECT_EQ(s::Get(Rec(), s::kPictureContrast), 1000);  // 0 keeps it
+    I().Execute("BMP-ADJUST 0 800");
+    EXPECT_EQ(s::Get(Rec(), s::kPictureBrightness), 1200);
+    EXPECT_EQ(s::Get(Rec(), s::kPictureContrast), 800);
+    I().Execute("BMP-VIEW 10 10 50 60");
+    EXPECT_EQ(s::Get(Rec(), s::kPictureViewport, 1), 0x003C0032u);
+    I().Execute("BMP-WINDOW WATERMARK 0 0 0 0");
+    EXPECT_EQ(s::Get(Rec(), s::kPictureMode), 2);
+    EXPECT_EQ(s::Get(Rec(), s::kPicturePosition, 1), 0u);
+    for (const std::string bad : {std::string("BMP /nonexistent/x.bmp"), "BMP " + pic.string() + " 1 2", std::string("BMP-VIEW 1 2 3"),
+                                  std::string("BMP-ADJUST")}) {
+        SCOPED_TRACE(bad);
+        I().Execute(bad);
+        EXPECT_FALSE(I().State().ok);
+    }
+    EXPECT_EQ(s::Get(Rec(), s::kPictureFile), pic.string());
+    I().Execute("BMP-CLOSE");
+    EXPECT_EQ(s::Get(Rec(), s::kPictureFile), "");
+    std::filesystem::remove(pic);
+}
