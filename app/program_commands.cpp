@@ -1,6 +1,7 @@
 #include "app/program_commands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <vector>
 
@@ -1213,6 +1214,83 @@ void DoBmpView(Application& app, Invocation& inv) {
     app.WindowTakes(kPictureFields);
 }
 
+// PROMPT/S caption text: what the user types goes to the host; Cancel
+// starts the error key when one is set.
+void DoPromptS(Application& app, Interpreter& interp, Invocation& inv) {
+    const std::string caption = inv.args.NextWord();
+    const std::string prompt = interp.Substitute(inv, inv.args.RestOfLine());
+    std::optional<std::string> typed = app.Platforms().dialogs->AskText(caption, prompt, "");
+    if (typed) return interp.SetLineReply(*typed);
+    if (interp.DivertToErrorKey()) inv.result = command::kResultDiverted;
+}
+
+// PROMPT-ID: the user name and password of the login, asked for.
+void DoPromptId(Application& app, Interpreter& interp, Invocation& inv) {
+    platform::Dialogs& d = *app.Platforms().dialogs;
+    settings::Record& rec = app.Settings().record;
+    std::optional<std::string> user = d.AskText("Login", "Username", settings::Get(rec, settings::kUserName));
+    std::optional<std::string> password = user ? d.AskSecret("Login", "Password") : std::nullopt;
+    if (!user || !password) return interp.Failed(inv);
+    settings::Set(rec, settings::kUserName, *user);
+    if (!settings::SetPassword(app.Settings(), *password, true)) interp.Failed(inv);
+}
+
+// WIDTH 80 or 132.
+void DoWidth(Application& app, Invocation& inv) {
+    const std::string w = inv.args.NextWord();
+    if ((w != "80" && w != "132") || !inv.args.AtEnd() || !engine::SetScreenSize(app.Screen().Screen(), w))
+        return inv.Invalid();
+}
+
+// PAN RIGHT, LEFT or n: the first column a wide screen shows in a narrower window.
+void DoPan(Application& app, Invocation& inv) {
+    engine::Screen& s = app.Screen().Screen();
+    const std::string w = inv.args.NextWord();
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    int col = s.buf.firstVisibleColumn;
+    if (w == "RIGHT") col += 8;
+    else if (w == "LEFT") col -= 8;
+    else if (auto n = command::ParseNumber(w); n && *n >= 0 && *n <= engine::kMaxColumns) col = int(*n);
+    else return inv.Invalid();
+    engine::SetFirstVisibleColumn(s, std::max(col, 0));
+}
+
+// SCREENSIZE/S WINDOW.X ...: sizes in pixels, as the window knows them.
+void DoScreenSizeS(Application& app, Interpreter& interp, Invocation& inv) {
+    const std::string which = inv.args.NextWord();
+    int width = 0, height = 0;
+    if (!inv.args.AtEnd() || !app.Window().ScreenPixels(width, height)) return interp.Failed(inv);
+    static constexpr std::string_view kNames[] = {"WINDOW.X", "WINDOW.Y", "CLIENT.X", "CLIENT.Y", "MAX.X", "MAX.Y"};
+    const auto at = std::find(std::begin(kNames), std::end(kNames), which);
+    if (at == std::end(kNames)) return inv.Invalid();
+    interp.SetLineReply(std::to_string((at - std::begin(kNames)) % 2 ? height : width));
+}
+
+// SLEEP h m s: waits until the clock shows that time, showing the time on
+// the status line from column 40; F9 ends it.
+void DoSleep(Application& app, Interpreter& interp, Invocation& inv) {
+    long v[3];
+    for (long& n : v) {
+        auto x = inv.args.LooseNumber();
+        if (!x) return inv.Invalid();
+        n = *x;
+    }
+    if (v[0] < 0 || v[0] > 23 || v[1] < 0 || v[1] > 59 || v[2] < 0 || v[2] > 59 || !inv.args.AtEnd())
+        return inv.Invalid();
+    char target[16];
+    std::snprintf(target, sizeof target, "%02ld:%02ld:%02ld", v[0], v[1], v[2]);
+    interp.State().grandAbort = false;
+    keyboard::MarkKeyboardReady(app.Keyboard());
+    for (std::string now = interp.timeOfDay(); now != target && !interp.State().grandAbort &&
+                                               app.Spine().State().runState == kRunning && interp.whileWaiting;
+         now = interp.timeOfDay()) {
+        app.Screen().StatusMessage(std::string(39, ' ') + now);
+        interp.whileWaiting();
+    }
+    interp.State().grandAbort = false;
+    app.Screen().StatusMessage("");
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -1283,6 +1361,23 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kPromptS, [&app](Interpreter& i, Invocation& inv) { DoPromptS(app, i, inv); });
+    interp.Register(Action::kPromptId, [&app](Interpreter& i, Invocation& inv) { DoPromptId(app, i, inv); });
+    interp.Register(Action::kWidth, [&app](Interpreter&, Invocation& inv) { DoWidth(app, inv); });
+    interp.Register(Action::kPan, [&app](Interpreter&, Invocation& inv) { DoPan(app, inv); });
+    interp.Register(Action::kScreensizeS, [&app](Interpreter& i, Invocation& inv) { DoScreenSizeS(app, i, inv); });
+    interp.Register(Action::kSleep, [&app](Interpreter& i, Invocation& inv) { DoSleep(app, i, inv); });
+    interp.Register(Action::kReset, [&app](Interpreter& i, Invocation& inv) {
+        engine::Interpreter& e = app.Screen().Engine();
+        if (!inv.args.AtEnd()) return inv.Invalid();
+        if (!e.type || !engine::SelectTerminalType(e, e.type->name, true)) i.Failed(inv);
+    });
+    interp.Register(Action::kMonitor, [&app](Interpreter&, Invocation& inv) {
+        engine::Interpreter& e = app.Screen().Engine();
+        auto on = inv.args.Switch(e.monitor);
+        if (!on || !inv.args.AtEnd()) return inv.Invalid();
+        e.monitor = *on;
+    });
     interp.Register(Action::kBmp, [&app](Interpreter& i, Invocation& inv) { DoBmp(app, i, inv); });
     interp.Register(Action::kBmpView, [&app](Interpreter&, Invocation& inv) { DoBmpView(app, inv); });
     interp.Register(Action::kBmpAdjust, [&app](Interpreter&, Invocation& inv) {

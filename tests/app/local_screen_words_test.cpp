@@ -202,3 +202,39 @@ TEST_F(LocalWords, ColourScreenPaletteAndSetColor) {
     I().Execute("SETCOLOR BLUE");
     EXPECT_FALSE(I().State().ok);
 }
+
+TEST_F(LocalWords, PromptsAndScreenWords) {
+    dialogs.texts = {"yes please"};
+    I().Execute("PROMPT/S \"Question\" Go on?");
+    EXPECT_EQ(I().State().lineReply, "yes please");
+    I().State().lineReply.clear();
+    I().Execute("PROMPT/S Question Go on?");  // cancelled: nothing goes to the host
+    EXPECT_EQ(I().State().lineReply, "");
+    dialogs.texts = {"carol"};
+    dialogs.secrets = {"s3cret"};
+    I().Execute("PROMPT-ID");
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kUserName), "carol");
+    EXPECT_EQ(settings::CurrentPassword(app->Settings()), "s3cret");
+    I().Execute("PROMPT-ID");  // cancelled
+    EXPECT_EQ(I().State().result, command::kResultFailed);
+
+    engine::Screen& s = app->Screen().Screen();
+    I().Execute("WIDTH 132");
+    EXPECT_EQ(s.buf.columns, 132);
+    I().Execute("WIDTH 100");
+    EXPECT_FALSE(I().State().ok);
+    I().Execute("MONITOR ON");
+    EXPECT_TRUE(app->Screen().Engine().monitor);
+    I().Execute("MONITOR TOGGLE");
+    EXPECT_FALSE(app->Screen().Engine().monitor);
+
+    // SLEEP waits until the clock shows its time.
+    std::vector<std::string> times = {"10:00:00", "10:00:01", "10:00:02"};
+    size_t at = 0;
+    I().timeOfDay = [&] { return times[std::min(at, times.size() - 1)]; };
+    I().whileWaiting = [&] { ++at; };
+    I().Execute("SLEEP 10 0 2");
+    EXPECT_EQ(at, 2u);
+    I().Execute("SLEEP 25 0 0");
+    EXPECT_FALSE(I().State().ok);
+}
