@@ -1,7 +1,9 @@
 #include "app/program_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <vector>
 
@@ -1291,6 +1293,67 @@ void DoSleep(Application& app, Interpreter& interp, Invocation& inv) {
     app.Screen().StatusMessage("");
 }
 
+// CALC: an adding machine on the status line. Digits (A-F too in
+// hexadecimal mode) build a number; "+", "=" or Return add it to the total,
+// "-" subtracts it, "*" and "/" multiply or divide the total by the next
+// number; H switches hexadecimal mode; Esc leaves; F1 leaves and sends the
+// total to the host.
+void DoCalc(Application& app, Interpreter& interp, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    constexpr double kLimit = 999999999.999999;
+    double total = 0;
+    std::string entry;
+    char pending = 0;  // '*' or '/' waiting for its number
+    bool hex = false, error = false;
+    auto totalText = [&] {
+        char text[40];
+        if (error) return std::string("ERROR");
+        if (hex) std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(std::max(0.0, total)));
+        else std::snprintf(text, sizeof text, "%.6f", total);
+        return std::string(text);
+    };
+    auto apply = [&](char op) {
+        if (!entry.empty()) {
+            const double n = hex ? double(std::strtoull(entry.c_str(), nullptr, 16)) : std::strtod(entry.c_str(), nullptr);
+            if (pending == '*') total *= n;
+            else if (pending == '/') total = n == 0 ? kLimit * 10 : total / n;
+            else total += op == '-' ? -n : n;
+            pending = 0;
+        }
+        entry.clear();
+        error = std::abs(total) > kLimit;
+        if (error) app.Screen().Bell();
+    };
+    for (;;) {
+        app.Screen().StatusMessage(std::string("CALCULATOR (ESC to exit, F1 to send): ") + (hex ? "HEX " : "") +
+                                   (entry.empty() ? totalText() : entry));
+        const std::optional<uint16_t> key = app.NextKey();
+        if (!key || *key == keyboard::key::kEsc) break;
+        if (*key == keyboard::key::kF1) {
+            apply('+');
+            if (!error) interp.SetRawReply(totalText());
+            break;
+        }
+        const char c = *key < 128 ? char(std::toupper(*key)) : 0;
+        if ((c >= '0' && c <= '9') || (c == '.' && !hex) || (hex && c >= 'A' && c <= 'F')) {
+            if (entry.size() < 20) entry += c;
+        } else if (*key == 8 || *key == keyboard::key::kBackspace) {
+            if (!entry.empty()) entry.pop_back();
+        } else if (c == '+' || c == '=' || *key == keyboard::key::kReturn || c == '-') {
+            apply(c == '-' ? '-' : '+');
+        } else if (c == '*' || c == '/') {
+            apply('+');
+            pending = c;
+        } else if (c == 'H') {
+            apply('+');
+            hex = !hex;
+        } else {
+            app.Screen().Bell();
+        }
+    }
+    app.Screen().StatusMessage("");
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -1361,6 +1424,7 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kCalc, [&app](Interpreter& i, Invocation& inv) { DoCalc(app, i, inv); });
     interp.Register(Action::kPromptS, [&app](Interpreter& i, Invocation& inv) { DoPromptS(app, i, inv); });
     interp.Register(Action::kPromptId, [&app](Interpreter& i, Invocation& inv) { DoPromptId(app, i, inv); });
     interp.Register(Action::kWidth, [&app](Interpreter&, Invocation& inv) { DoWidth(app, inv); });

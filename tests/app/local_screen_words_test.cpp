@@ -238,3 +238,31 @@ TEST_F(LocalWords, PromptsAndScreenWords) {
     I().Execute("SLEEP 25 0 0");
     EXPECT_FALSE(I().State().ok);
 }
+
+TEST_F(LocalWords, CalculatorSendsItsTotal) {
+    struct Case {
+        const char* keys;
+        const char* sent;
+    } cases[] = {
+        {"12+3.5=", "15.500000"},
+        {"10+4-", "6.000000"},  // "-" subtracts the number typed before it
+        {"6*7=", "42.000000"},
+        {"9/4=", "2.250000"},
+        {"12\b5+", "15.000000"},  // Backspace takes the last digit back
+        {"hff+1=", "100"},
+        {"999999999*10=", ""},  // beyond the limit: ERROR, nothing sent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        I().State().rawReply.clear();
+        Type(c.keys);
+        Type({315});  // F1 sends
+        I().Execute("CALC");
+        EXPECT_EQ(I().State().rawReply, c.sent);
+        EXPECT_EQ(Left(), 0u);
+    }
+    Type("5+");
+    Type({kEsc});
+    I().Execute("CALC");
+    EXPECT_EQ(I().State().rawReply, "");
+}
