@@ -1354,6 +1354,35 @@ void DoCalc(Application& app, Interpreter& interp, Invocation& inv) {
     app.Screen().StatusMessage("");
 }
 
+// INTERPRET: the last bytes the host sent (the receive ring's 8192, the
+// zeros of a ring not yet full skipped): printable ones as they are, control
+// bytes as a blank and two hexadecimal digits highlighted, bytes of 128 and
+// up by the interpret mode (0 characters, 1 their low seven bits
+// highlighted, 2 hexadecimal). M moves to the next mode; any other key leaves.
+void DoInterpret(Application& app, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    const comm::ReceiveRing& ring = app.Link().ring;
+    std::string bytes;
+    for (uint32_t i = 0; i < comm::ReceiveRing::kSize; ++i) {
+        const uint8_t b = ring.data[(ring.write + i) & comm::ReceiveRing::kMask];
+        if (b) bytes += char(b);
+    }
+    settings::Record& rec = app.Settings().record;
+    LocalScreen screen(app, [&app] { return app.NextKey(); });
+    for (;;) {
+        const int mode = std::min<int>(settings::Get(rec, settings::kInterpretMode), 2);
+        const std::vector<keyboard::ListingLine> lines = InterpretLines(bytes, mode, screen.Columns());
+        const size_t room = size_t(std::max(1, screen.Rows() - 1));
+        screen.Clear();
+        screen.Text(1, 1, "INTERPRET SCREEN", 1);
+        const size_t first = lines.size() > room ? lines.size() - room : 0;
+        for (size_t r = first; r < lines.size(); ++r) screen.Line(int(r - first) + 2, lines[r]);
+        const std::optional<uint16_t> key = screen.Key();
+        if (!key || (*key != 'M' && *key != 'm')) return;
+        settings::Set(rec, settings::kInterpretMode, uint8_t((mode + 1) % 3));
+    }
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -1376,6 +1405,32 @@ std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
         }
     }
     return out;
+}
+
+std::vector<keyboard::ListingLine> InterpretLines(std::string_view bytes, int mode, int columns) {
+    std::vector<keyboard::ListingLine> lines(1);
+    int used = 0;
+    auto put = [&](std::string text, bool highlighted, int width) {
+        if (used + width > columns) {
+            lines.emplace_back();
+            used = 0;
+        }
+        lines.back().push_back({std::move(text), highlighted});
+        used += width;
+    };
+    auto hex = [&](uint8_t b) {
+        std::string t = " ";
+        text::AppendHexByte(t, b);
+        put(t, true, 3);
+    };
+    for (unsigned char b : bytes) {
+        if (b < 0x20 || b == 0x7F) hex(b);
+        else if (b < 0x80) put(std::string(1, char(b)), false, 1);
+        else if (mode == 0) put(text::Utf8(char32_t(b)), false, 1);
+        else if (mode == 1 && (b & 0x7F) >= 0x20 && (b & 0x7F) != 0x7F) put(std::string(1, char(b & 0x7F)), true, 1);
+        else hex(b);
+    }
+    return lines;
 }
 
 void RegisterProgramCommands(Interpreter& interp, Application& app) {
@@ -1424,6 +1479,7 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kInterpret, [&app](Interpreter&, Invocation& inv) { DoInterpret(app, inv); });
     interp.Register(Action::kCalc, [&app](Interpreter& i, Invocation& inv) { DoCalc(app, i, inv); });
     interp.Register(Action::kPromptS, [&app](Interpreter& i, Invocation& inv) { DoPromptS(app, i, inv); });
     interp.Register(Action::kPromptId, [&app](Interpreter& i, Invocation& inv) { DoPromptId(app, i, inv); });

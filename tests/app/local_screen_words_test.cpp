@@ -9,6 +9,7 @@
 
 #include "app_session.h"
 #include "engine/screen_text.h"
+#include "app/program_commands.h"
 #include "keyboard/type_ahead_ring.h"
 
 using namespace qw;
@@ -265,4 +266,35 @@ TEST_F(LocalWords, CalculatorSendsItsTotal) {
     Type({kEsc});
     I().Execute("CALC");
     EXPECT_EQ(I().State().rawReply, "");
+}
+
+// INTERPRET shows the receive ring's bytes; M moves through the modes.
+TEST_F(LocalWords, InterpretShowsTheReceivedBytes) {
+    const std::string bytes = "ab\x1b[1m\xe9";
+    comm::ReceiveRing& ring = app->Link().ring;
+    std::copy(bytes.begin(), bytes.end(), ring.data + ring.write);
+    ring.Commit(bytes.size());
+    ring.Consume(bytes.size());
+    settings::Set(app->Settings().record, settings::kInterpretMode, 2);
+    Type("Mmq");
+    I().Execute("INTERPRET");
+    EXPECT_EQ(Left(), 0u);
+    EXPECT_EQ(settings::Get(app->Settings().record, settings::kInterpretMode), 1);  // 2, 0, 1
+}
+
+TEST(InterpretLines, ShowsBytesByMode) {
+    using Line = qw::keyboard::ListingLine;
+    auto flat = [](const std::vector<Line>& lines) {
+        std::string out;
+        for (const Line& l : lines) {
+            for (const auto& seg : l) out += seg.highlighted ? "[" + seg.text + "]" : seg.text;
+            out += "|";
+        }
+        return out;
+    };
+    const std::string bytes = "ab\x1b[\xe9\xc1\x85";
+    EXPECT_EQ(flat(core::InterpretLines(bytes, 2, 80)), "ab[ 1B][[ E9][ C1][ 85]|");
+    EXPECT_EQ(flat(core::InterpretLines(bytes, 1, 80)), "ab[ 1B][[i][A][ 85]|");
+    EXPECT_EQ(flat(core::InterpretLines(bytes, 0, 80)), "ab[ 1B][\u00e9\u00c1\u0085|");
+    EXPECT_EQ(flat(core::InterpretLines("abcd\x01", 2, 4)), "abcd|[ 01]|");  // lines wrap at the width
 }
