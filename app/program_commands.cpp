@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/local_screen.h"
 #include "display/colours.h"
+#include "display/display_settings.h"
 #include "charset/text_conversion.h"
 #include "comm/serial_link.h"
 #include "engine/line_glyphs.h"
@@ -1383,6 +1384,33 @@ void DoInterpret(Application& app, Invocation& inv) {
     }
 }
 
+// COLOREDIT: the colour dialog on the screen's colour table, display mode
+// and palette; OK keeps what it changed.
+void DoColorEdit(Application& app, Interpreter& interp, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    engine::Interpreter& e = app.Screen().Engine();
+    engine::Screen& s = app.Screen().Screen();
+    display::ColourSettings colours;
+    std::copy(s.term.colourTable.begin(), s.term.colourTable.end(), colours.table.begin());
+    colours.mode = display::DisplayMode(std::min<int>(e.displayMode, 5));
+    colours.palette = display::DisplaySettingsFromRecord(app.Settings().record).palette;
+    auto convert = [&e, &s](const display::ColourTable& table, display::DisplayMode from, display::DisplayMode to) {
+        const auto savedTable = s.term.colourTable;
+        const uint8_t savedMode = e.displayMode;
+        std::copy(table.begin(), table.end(), s.term.colourTable.begin());
+        engine::ConvertColourTable(e, int(from), int(to));
+        display::ColourTable out;
+        std::copy(s.term.colourTable.begin(), s.term.colourTable.end(), out.begin());
+        s.term.colourTable = savedTable;
+        e.displayMode = savedMode;
+        return out;
+    };
+    if (!app.Window().EditColours(colours, convert)) return interp.Failed(inv);
+    std::copy(colours.table.begin(), colours.table.end(), s.term.colourTable.begin());
+    e.displayMode = uint8_t(colours.mode);
+    KeepColours(app);
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -1479,6 +1507,7 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kColoredit, [&app](Interpreter& i, Invocation& inv) { DoColorEdit(app, i, inv); });
     interp.Register(Action::kInterpret, [&app](Interpreter&, Invocation& inv) { DoInterpret(app, inv); });
     interp.Register(Action::kCalc, [&app](Interpreter& i, Invocation& inv) { DoCalc(app, i, inv); });
     interp.Register(Action::kPromptS, [&app](Interpreter& i, Invocation& inv) { DoPromptS(app, i, inv); });

@@ -253,7 +253,7 @@ void RegisterSessionCommands(Interpreter& interp);
 // Installs the file and folder commands: OPENO, OPENE, CLOSEO, WRITE,
 // WRITELINE, DELETE, RENAME, COPY, MKDIR, CD, DOWNLOAD-DIR, DOWNLOAD-LOCK.
 void RegisterFileCommands(Interpreter& interp);
-// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S, KILL, WINSTART, REGTELNET and PLAYSOUND.
+// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S, KILL, WINSTART, WINPRINT, REGTELNET and PLAYSOUND.
 void RegisterProgramWords(Interpreter& interp);
 // Installs the words that store a setting (switches, choices, numbers,
 // texts, the host-system type, TAB, HEXPATCH, STRINGPATCH), the serial

@@ -98,6 +98,22 @@ void DoWinStart(Interpreter& interp, Invocation& inv) {
     interp.State().children.running.push_back(int(pid));
 }
 
+// WINPRINT file [printer]: the file goes to the desktop's print queue (the
+// named one, else the default) with the spooler's own print program, which
+// picks the filter for its kind of file.
+void DoWinPrint(Interpreter& interp, Invocation& inv) {
+    ArgReader args(interp.Substitute(inv, inv.args.RestOfLine()));
+    const std::string name = args.NextWord(), printer = args.NextWord();
+    if (name.empty() || !args.AtEnd()) return inv.Invalid();
+    const std::optional<std::string> file = platform::FindFile(platform::NormalizeSeparators(name));
+    if (!file) return interp.Failed(inv);
+    std::vector<std::string> argv{"lp", "-s"};
+    if (!printer.empty()) argv.insert(argv.end(), {"-d", printer});
+    argv.insert(argv.end(), {"--", *file});
+    const long pid = StartProgram(argv);
+    if (pid < 0 || WaitFor(interp, int(pid)) != 0) interp.Failed(inv);
+}
+
 // PLAYSOUND file or URL: a file is played to its end by the desktop's
 // sound player; a URL goes to the desktop's opener. The host may play only
 // the program's own sound files (by name, from its folder), never a URL.
@@ -182,6 +198,7 @@ void RegisterProgramWords(Interpreter& interp) {
     interp.Register(Action::kWinstart, DoWinStart);
     interp.Register(Action::kRegtelnet, DoRegTelnet);
     interp.Register(Action::kPlaysound, DoPlaySound);
+    interp.Register(Action::kWinprint, DoWinPrint);
 }
 
 }  // namespace qw::command

@@ -2,6 +2,7 @@
 // What the program's spine calls in the other subsystems. Each subsystem
 // implements its port; the defaults here are what a run without that part
 // does (no settings file, no connection, a blank screen, no window).
+#include "display/colour_dialog.h"
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -305,6 +306,12 @@ public:
     // window of its own.
     enum class WindowState { kMaximized, kNormal, kMinimized };
     virtual bool SetWindowState(WindowState state) { (void)state; return false; }
+    // COLOREDIT: the colour dialog; true after OK with `colours` changed.
+    // `convert` re-encodes a colour table between display modes.
+    virtual bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert) {
+        (void)colours, (void)convert;
+        return false;
+    }
     virtual void UpdateTitle(const TitleFacts& facts) { (void)facts; }
     virtual void FollowScreen(const ScreenLook& look) { (void)look; }
     // Soft characters the host loads (a device control string): its

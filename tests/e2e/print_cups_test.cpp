@@ -288,6 +288,21 @@ TEST_F(PrintCupsTest, PrintingWordsReachTheSpoolerQueue) {
     EXPECT_EQ(PrivateCups::WaitForFile(out, 14), "@PJLCrate 17 of 20\r\n\f") << r.output;
 }
 
+// WINPRINT hands a file to the spooler's print program, for the queue named.
+TEST_F(PrintCupsTest, WinPrintSendsAFileToTheQueue) {
+    if (e2e::FindProgram("lp").empty()) GTEST_SKIP() << "lp missing (package cups-client)";
+    const std::string out = cups.dir.File("winprint.bin");
+    ASSERT_TRUE(cups.AddQueue("winprint", out));
+    ASSERT_EQ(e2e::Shell("lpadmin -h " + cups.server + " -p winprint -o raw"), 0);
+    const std::string file = cups.dir.File("letter.txt");
+    WriteText(file, "Dear customer\r\n");
+    e2e::TempDir config;
+    const e2e::ProgramRun r = e2e::RunProgram(
+        config, "--exit-after=20 NONE '/Dq<F6>WINPRINT " + file + " winprint|<F6>E|' q", "CUPS_SERVER=" + cups.server);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(PrivateCups::WaitForFile(out, 14).find("Dear customer"), std::string::npos) << r.output;
+}
+
 std::string PdfText(const std::string& pdf, const std::string& txt) {
     if (e2e::Shell("pdftotext -layout " + pdf + " " + txt) != 0) return "(pdftotext failed)";
     return ReadAll(txt);

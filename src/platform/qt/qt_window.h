@@ -83,7 +83,7 @@ public:
     void Bell(int kind);
     // "Edit Colors": on OK the colours are changed, the window repaints and
     // true is returned. `convert` re-encodes a colour table between modes.
-    bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert);
+    bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert) override;
 
     // The menus: each item's id goes to onMenuCommand; before a menu opens
     // onMenuOpen is called (it hands the looks back through ShowMenuLooks).
