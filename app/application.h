@@ -85,6 +85,8 @@ public:
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
     const Platform& Platforms() const { return platform_; }
     WindowPort& Window() { return window_; }
+    // Text pasted as the window's paste sends it (PASTE).
+    void Paste(std::u16string text) { events_.Paste(std::move(text)); }
     // The window takes the record after a word changed the bytes of
     // `changed` (offset, size): the window's own place, size and the rest
     // go into the record first, so that only those bytes are new to it.

@@ -1411,6 +1411,26 @@ void DoColorEdit(Application& app, Interpreter& interp, Invocation& inv) {
     KeepColours(app);
 }
 
+// CLIP "text" or region: the text, or the screen's rows, on the clipboard.
+void DoClip(Application& app, Interpreter& interp, Invocation& inv) {
+    platform::Clipboard* clipboard = app.Window().DesktopClipboard();
+    const std::string& line = inv.args.Line();
+    std::string rest = interp.Substitute(inv, line.substr(std::min(inv.args.Position(), line.size())));
+    rest.erase(0, rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '));
+    std::u16string text;
+    if (!rest.empty() && rest.front() == '"') {
+        const size_t close = rest.find('"', 1);
+        text = text::Utf16(text::DecodeUtf8(rest.substr(1, close == std::string::npos ? close : close - 1), true));
+    } else {
+        command::ArgReader region(rest);
+        auto r = region.ReadRegion(app.Screen().CursorRow(), app.Screen().CursorCol());
+        if (!r) return inv.Invalid();
+        text = RegionText(app.Screen().Screen(), *r);
+        for (size_t at = text.find(u'\r'); at != std::u16string::npos; at = text.find(u'\r', at + 2)) text.insert(at + 1, u"\n");
+    }
+    if (!clipboard || !clipboard->SetText(platform::ClipboardKind::Clipboard, text)) interp.Failed(inv);
+}
+
 }  // namespace
 
 std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
@@ -1507,6 +1527,15 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kAux, [&app](Interpreter&, Invocation& inv) { DoAux(app, inv); });
     interp.Register(Action::kAuxSetup, [&app](Interpreter&, Invocation& inv) { DoAuxSetup(app, inv); });
     interp.reconfigureLine = [&app](bool portChanged) { ReconfigureLine(app, portChanged); };
+    interp.Register(Action::kClip, [&app](Interpreter& i, Invocation& inv) { DoClip(app, i, inv); });
+    interp.Register(Action::kPaste, [&app](Interpreter& i, Invocation& inv) {
+        platform::Clipboard* clipboard = app.Window().DesktopClipboard();
+        std::optional<std::u16string> text =
+            clipboard ? clipboard->Text(platform::ClipboardKind::Clipboard) : std::nullopt;
+        if (!inv.args.AtEnd()) return inv.Invalid();
+        if (!text) return i.Failed(inv);
+        app.Paste(std::move(*text));
+    });
     interp.Register(Action::kColoredit, [&app](Interpreter& i, Invocation& inv) { DoColorEdit(app, i, inv); });
     interp.Register(Action::kInterpret, [&app](Interpreter&, Invocation& inv) { DoInterpret(app, inv); });
     interp.Register(Action::kCalc, [&app](Interpreter& i, Invocation& inv) { DoCalc(app, i, inv); });

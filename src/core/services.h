@@ -2,7 +2,6 @@
 // What the program's spine calls in the other subsystems. Each subsystem
 // implements its port; the defaults here are what a run without that part
 // does (no settings file, no connection, a blank screen, no window).
-#include "display/colour_dialog.h"
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "core/startup_options.h"
+#include "display/colour_dialog.h"
+#include "platform/clipboard.h"
 #include "engine/mouse_reports.h"
 #include "keyboard/key_map.h"
 #include "settings/forms.h"
@@ -306,6 +307,8 @@ public:
     // window of its own.
     enum class WindowState { kMaximized, kNormal, kMinimized };
     virtual bool SetWindowState(WindowState state) { (void)state; return false; }
+    // The desktop's clipboard (CLIP, PASTE); null for a front end without one.
+    virtual platform::Clipboard* DesktopClipboard() { return nullptr; }
     // COLOREDIT: the colour dialog; true after OK with `colours` changed.
     // `convert` re-encodes a colour table between display modes.
     virtual bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert) {

@@ -11,6 +11,7 @@
 #include "engine/screen_text.h"
 #include "app/program_commands.h"
 #include "keyboard/type_ahead_ring.h"
+#include "platform/headless/memory_clipboard.h"
 
 using namespace qw;
 namespace fs = std::filesystem;
@@ -297,4 +298,19 @@ TEST(InterpretLines, ShowsBytesByMode) {
     EXPECT_EQ(flat(core::InterpretLines(bytes, 1, 80)), "ab[ 1B][[i][A][ 85]|");
     EXPECT_EQ(flat(core::InterpretLines(bytes, 0, 80)), "ab[ 1B][\u00e9\u00c1\u0085|");
     EXPECT_EQ(flat(core::InterpretLines("abcd\x01", 2, 4)), "abcd|[ 01]|");  // lines wrap at the width
+}
+
+TEST_F(LocalWords, ClipAndPaste) {
+    I().Execute("CLIP \"hello\"");
+    EXPECT_EQ(I().State().result, command::kResultFailed);  // no clipboard yet
+    platform::MemoryClipboard clipboard;
+    window.clipboard = &clipboard;
+    I().Execute("CLIP \"hello there\"");
+    EXPECT_EQ(clipboard.texts[platform::ClipboardKind::Clipboard], u"hello there");
+    Host("\x1b[2;1Hsecond row");
+    I().Execute("CLIP 1 8 1 2");
+    EXPECT_EQ(clipboard.texts[platform::ClipboardKind::Clipboard], u"terminal\r\nsecond r");
+    I().Execute("PASTE");
+    EXPECT_TRUE(I().State().ok);
+    EXPECT_EQ(I().Execute("PASTE", 0, command::Source::kHost), command::kResultFailed);  // the host reads no clipboard
 }

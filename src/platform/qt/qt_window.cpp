@@ -977,6 +977,8 @@ void TerminalWindowApp::ApplySettings(const settings::Record& record) {
     ApplySettings(display::DisplaySettingsFromRecord(record));
 }
 
+platform::Clipboard* TerminalWindowApp::DesktopClipboard() { return &impl_->clipboard; }
+
 bool TerminalWindowApp::SetWindowState(WindowState state) {
     Impl& m = *impl_;
     if (!m.top) return false;

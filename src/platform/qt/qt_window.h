@@ -121,6 +121,7 @@ public:
     void AppendTextWindow(std::string_view title, std::string_view line) override;
     void ApplySettings(const settings::Record& record) override;
     bool SetWindowState(WindowState state) override;
+    platform::Clipboard* DesktopClipboard() override;
     void StoreSettings(settings::Record& record) override;
     void UpdateTitle(const core::TitleFacts& facts) override;
     void FollowScreen(const core::ScreenLook& look) override;
