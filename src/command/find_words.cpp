@@ -10,12 +10,13 @@ namespace {
 
 }  // namespace
 
-// Letters match in either case, as the names that hosts ask for were
-// written for a system that ignores it.
-bool NameMatches(std::string_view pattern, std::string_view name) {
+// FIND/S and DIR match letters in either case, as the names that hosts ask
+// for were written for a system that ignores it.
+bool NameMatches(std::string_view pattern, std::string_view name, bool ignoreCase) {
+    auto same = [ignoreCase](char a, char b) { return ignoreCase ? AsciiUpper(a) == AsciiUpper(b) : a == b; };
     size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -263,7 +263,7 @@ void RegisterSettingWords(Interpreter& interp);
 // Installs FIND/S and FINDNEXT/S.
 void RegisterFindWords(Interpreter& interp);
 // A name against a pattern of FIND/S and DIR: "*" any run, "?" any one
-// character, letters in either case.
-bool NameMatches(std::string_view pattern, std::string_view name);
+// character; letters in either case unless `ignoreCase` is false.
+bool NameMatches(std::string_view pattern, std::string_view name, bool ignoreCase = true);
 
 }  // namespace qw::command

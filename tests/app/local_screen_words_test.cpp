@@ -9,7 +9,7 @@
 
 #include "app_session.h"
 #include "engine/screen_text.h"
-#include "app/program_commands.h"
+#include "app/screen_words.h"
 #include "keyboard/type_ahead_ring.h"
 #include "platform/headless/memory_clipboard.h"
 
