@@ -410,7 +410,10 @@ void ReconfigureLine(Application& app, bool portChanged) {
     } else {
         comm::ReadConnectionSettings(app.Settings().record, link.settings);
         r = comm::ApplyLineSettings(link);
-        if (link.settingsChanged) comm::WriteConnectionSettings(link.settings, app.Settings().record);
+        if (link.settingsChanged) {  // the driver rounded the rate: the record takes what it took
+            link.settingsChanged = false;
+            comm::WriteConnectionSettings(link.settings, app.Settings().record);
+        }
     }
     if (r != comm::kOpened) app.Interpreter().User().Message(app.ConnectionResultText(r));
 }
