@@ -82,8 +82,11 @@ public:
             dialogPrompts_ = std::make_unique<DialogPrompts>(*asked);
             prompts = dialogPrompts_.get();
         }
-        if (services_.storedPassword) {
-            storedFirst_ = std::make_unique<StoredPasswordFirst>(prompts, services_.storedPassword());
+        // Without a stored password the questions go where they went: with
+        // nobody to ask, the login says so.
+        if (std::string stored = services_.storedPassword ? services_.storedPassword() : std::string();
+            !stored.empty() && stored != "|") {
+            storedFirst_ = std::make_unique<StoredPasswordFirst>(prompts, std::move(stored));
             prompts = storedFirst_.get();
         }
         client_ = std::make_unique<SshClient>(o, prompts, services_.dialogs, c_.clock,
