@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/local_screen.h"
 #include "app/program_commands.h"
 #include "app/text_transfer_commands.h"
 #include "charset/host_encoding.h"
@@ -9,7 +10,10 @@
 #include "comm/serial_line.h"
 #include "engine/screen_buffer.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "command/command_prompt.h"
+#include "command/line_editor.h"
+#include "command/text.h"
 #include "keyboard/descriptor_keys.h"
 #include "keyboard/host_sequence.h"
 #include "keyboard/key_dispatch.h"
@@ -76,12 +80,21 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
             program_.State().waitFor = {};
         }
         if (e.title != hostTitle_) TitleChanged();
+        // WAITQUIET's deadline moves on with every byte the host sends.
+        if (waitQuietMillis_ && link_.lastInputMillis != quietSince_ && program_.State().waitFor.armed) {
+            quietSince_ = link_.lastInputMillis;
+            program_.State().waitFor = program_.Clock().AfterSeconds(*waitQuietMillis_ / 1000);
+        }
         command::ReapChildren(interp_.State().children);
         if (platform_.automation) platform_.automation->Pump();
         const engine::Screen& s = screen_->Screen();
         window_.FollowScreen(ScreenLook{e.displayMode, s.term.colourTable[0], s.config.reverseColour, e.reverseScreen});
     };
     program_.onWaitForExpired = [this] {
+        if (waitQuietMillis_) {  // the host was quiet long enough: that is no failure
+            waitQuietMillis_.reset();
+            return true;
+        }
         screen_->Engine().waitFor.clear();
         return interp_.DivertToErrorKey();
     };
@@ -171,6 +184,7 @@ void Application::WireConnection() {
     if (!platform_.interactive) ssh.promptDialogs = platform_.secretPrompts;
     ssh.hostKeyFile = ssh::HostKeyFileIn(dirs_.configDir);
     ssh.acceptNewHostKey = options_.acceptNewHostKey;
+    ssh.storedPassword = [this] { return settings::CurrentPassword(settingsState_); };
     ssh::RegisterSshProtocol(link_, ssh);
     telnetSecurity_ = std::make_unique<telnetsec::TelnetSecurityClient>(link_);
     link_.hooks.telnetSecurity = telnetSecurity_.get();
@@ -456,11 +470,16 @@ void Application::WireKeyboard() {
         interp_.ReportIfFailed();
         return true;
     };
+    // A definition the host asked to run reports nothing to the user.
+    k.runHostCommand = [this](const std::string& line) {
+        interp_.Execute(line, 0, command::Source::kHost);
+        return true;
+    };
     k.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     k.record = [this](keyboard::KeyCode code) { interp_.Recorder().AppendKey(code); };
     k.terminal = [this] { return CurrentTerminalKeys(); };
     k.openCommandPrompt = [this] { RunCommandPrompt(); };
-    k.help = [this] { interp_.Execute("HELP"); };
+    k.help = [this] { RunFunctionScreen(); };
     k.sendBreak = [this] { comm::SendBreak(link_); };
     k.unlock = [this] { comm::ResumeOutput(link_); };
     k.interrupt = [this] {
@@ -514,6 +533,103 @@ void Application::RunCommandPrompt() {
     }
 }
 
+// A line typed on the status line after a prompt, for the words that ask
+// for their text when the line gives none. Return or F1 ends it.
+std::optional<uint16_t> Application::NextKey() {
+    for (;;) {
+        if (std::optional<keyboard::PromptKey> key = keyboard::ReadPromptKey(keyboard_))
+            return key->unicode ? (key->value < 256 ? uint16_t(key->value) : uint16_t('?')) : uint16_t(key->value);
+        if (!platform_.interactive || program_.State().runState != kRunning) return std::nullopt;
+        window_.Pump(false);
+        keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+        window_.WaitForEvents(20);
+    }
+}
+
+std::optional<std::string> Application::ReadStatusLine(std::string_view prompt) {
+    command::LineEditor editor(std::max(8, screen_->Screen().buf.columns - int(prompt.size())), true);
+    std::optional<std::string> line;
+    for (;;) {
+        screen_->StatusMessage(std::string(prompt) + editor.Text());
+        const std::optional<uint16_t> code = NextKey();
+        if (!code) break;
+        if (*code == command::keys::kF1) {
+            line = editor.Text();
+            break;
+        }
+        const command::LineEditor::Result r = editor.Key(*code);
+        if (r == command::LineEditor::Result::kDone) line = editor.Text();
+        if (r == command::LineEditor::Result::kDone || r == command::LineEditor::Result::kEscaped) break;
+    }
+    screen_->StatusMessage("");
+    return line;
+}
+
+void Application::RunFunctionScreen() {
+    LocalScreen local(*this, [this] { return NextKey(); });
+    for (;;) {
+        command::FunctionScreenFacts facts;
+        facts.versionText = interp_.versionText;
+        facts.outputFile = interp_.State().output.Path();
+        facts.inputFile = textTransmitter_.Name();
+        facts.receivedBytes = comm::InputCount(link_);
+        const command::FunctionScreenText t =
+            command::BuildFunctionScreen(settingsState_.record, local.Columns(), facts);
+        local.Clear();
+        for (size_t r = 0; r + 1 < t.lines.size() && int(r) < local.Rows(); ++r) local.Text(int(r) + 1, 1, t.lines[r]);
+        for (const auto& span : t.highlighted)
+            if (span.row >= 1 && size_t(span.row) <= t.lines.size())
+                local.Text(span.row, span.col, t.lines[size_t(span.row - 1)].substr(size_t(span.col - 1), size_t(span.length)), 1);
+        std::optional<std::string> line = ReadStatusLine("FUNCTION: ");
+        if (!line || line->empty()) return;
+        if (text::AsciiUpper(command::Trim(*line)) == "HELP") continue;
+        interp_.Execute(*line);
+        interp_.ReportIfFailed();
+        if (program_.State().runState != kRunning) return;
+        if (interp_.State().ok && command::FunctionScreenClosesAfter(interp_.State().lastAction)) return;
+    }
+}
+
+void Application::WindowTakes(std::initializer_list<std::pair<uint16_t, uint16_t>> changed) {
+    settings::Record& rec = settingsState_.record;
+    const settings::Record mine = rec;
+    window_.StoreSettings(rec);
+    for (const auto& [offset, size] : changed)
+        std::copy_n(mine.begin() + offset, size, rec.begin() + offset);
+    window_.ApplySettings(rec);
+}
+
+bool Application::CloneProgram() {
+    const settings::Record& rec = settingsState_.record;
+    const uint8_t kind = settings::Get(rec, settings::kConnectionType);
+    const char* prefix = kind == comm::kKindTelnet ? "TELNET://"
+                         : kind == comm::kKindRlogin ? "RLOGIN://"
+                         : kind == comm::kKindSsh    ? "SSH://"
+                                                     : nullptr;
+    if (!prefix) return false;
+    if (!settings_.ExitCheck(true)) return true;
+    std::vector<std::string> args{platform::JoinPath(dirs_.programDir, "quillwin")};
+    if (!settingsState_.fileName.empty()) {
+        args.push_back(settingsState_.fileName);
+    } else {
+        const std::string host = settings::Get(rec, settings::kHostName);
+        if (host.empty()) return false;
+        args.push_back("NONE");
+        args.push_back(prefix + host);
+    }
+    const long pid = platform::StartProgram(args);
+    if (pid < 0) return false;
+    interp_.State().children.running.push_back(int(pid));
+    return true;
+}
+
+void Application::StartWaitQuiet(uint64_t seconds) {
+    waitQuietMillis_ = seconds * 1000;
+    quietSince_ = link_.lastInputMillis;
+    screen_->Engine().waitFor.clear();
+    program_.State().waitFor = program_.Clock().AfterSeconds(seconds);
+}
+
 keyboard::TerminalKeys Application::CurrentTerminalKeys() {
     const engine::Interpreter& e = screen_->Engine();
     if (e.descriptor != keysDescriptor_) {
@@ -531,6 +647,16 @@ void Application::WireInterpreter() {
     interp_.SetRecord(&settingsState_.record);
     interp_.versionText = program_.State().versionText.empty() ? kVersionText : program_.State().versionText;
     interp_.endProgram = [this](uint8_t state) { return program_.RequestEnd(state); };
+    interp_.readLine = [this](std::string_view prompt) { return ReadStatusLine(prompt); };
+    // The parts that keep a copy of a setting take the word's change.
+    interp_.settingsChanged = [this] {
+        settings::Record& rec = settingsState_.record;
+        keyboard_.config.upperCase = settings::Get(rec, settings::kUpperCase);
+        keyboard_.config.scrollLockIsHold = settings::Get(rec, settings::kScrollLockHold);
+        WindowTakes({{settings::kStatusLine.offset, 1}, {settings::kSteadyCursor.offset, 1},
+                     {settings::kBlockCursor.offset, 1}, {settings::kColumnGauge.offset, 1},
+                     {settings::kTrackWindow.offset, 1}, {settings::kBlockType.offset, 1}});
+    };
     interp_.whileWaiting = [this] {
         window_.Pump(false);
         window_.WaitForEvents(10);

@@ -90,6 +90,29 @@ public:
     std::string& CapturePath() { return capturePath_; }
     // The frames of text the host sends after DC2, with RECEIVE's options.
     transfer::FrameReceiver& FrameReceiver() { return frameReceiver_; }
+    const Platform& Platforms() const { return platform_; }
+    WindowPort& Window() { return window_; }
+    // Text pasted as the window's paste sends it (PASTE).
+    void Paste(std::u16string text) { events_.Paste(std::move(text)); }
+    // The window takes the record after a word changed the bytes of
+    // `changed` (offset, size): the window's own place, size and the rest
+    // go into the record first, so that only those bytes are new to it.
+    void WindowTakes(std::initializer_list<std::pair<uint16_t, uint16_t>> changed);
+    // CLONE: after the exit check, a second copy of the program on the
+    // current settings file (or, without one, on the host's link). False when
+    // the link is not a network one or the copy could not start; true also
+    // when the user cancelled at the exit check.
+    bool CloneProgram();
+    // The next key for a local screen or a prompt, the program answering
+    // while it waits; nullopt when no key can come any more.
+    std::optional<uint16_t> NextKey();
+    keyboard::TerminalKeys CurrentTerminalKeys();
+    const platform::ProgramDirs& Dirs() const { return dirs_; }
+    // The Function screen (HELP, F5): the settings in force, and a command
+    // line run from it until one of the words that close it, or Return alone.
+    void RunFunctionScreen();
+    // WAITQUIET: key runs pause until the host has sent nothing for `seconds`.
+    void StartWaitQuiet(uint64_t seconds);
 
     MenuCommands& Menus() { return menus_; }
     // What the front end calls: keys, mouse, wheel, menus.
@@ -109,10 +132,10 @@ private:
     void WireWindow();
     // The FTP words and the scripting and automation words (automation_wiring.cpp).
     void WireAutomation();
-    keyboard::TerminalKeys CurrentTerminalKeys();
     // The Command prompt on the status line, fed by the prompt reader until
     // its line has run.
     void RunCommandPrompt();
+    std::optional<std::string> ReadStatusLine(std::string_view prompt);
 
     Platform platform_;
     platform::ProgramDirs dirs_;
@@ -126,6 +149,8 @@ private:
     void Announce(int column, const std::string& text);
     bool Unattended() const { return options_.exitAfterSeconds > 0 || !options_.exitOn.empty(); }
     std::u16string hostTitle_;  // the host's title the window shows
+    std::optional<uint64_t> waitQuietMillis_;  // WAITQUIET's span while it waits
+    uint64_t quietSince_ = 0;                  // the host's last byte when it began
 
     settings::SettingsState settingsState_;
     std::unique_ptr<platform::SecretStore> secrets_;

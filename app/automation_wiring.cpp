@@ -53,9 +53,17 @@ void Application::WireAutomation() {
         return true;
     };
     ftp::RegisterFtpCommands(interp_, ftp_);
-    interp_.readUrl = [this](const std::string& url, std::string& error) {
-        constexpr std::size_t kMaxUrlFile = 256u << 20;
-        return ftp::ReadUrl(url, kMaxUrlFile, [this] { window_.Pump(false); }, &error);
+    // A URL's document a piece at a time, through the run's one session.
+    interp_.readUrl = [this](const std::string& url, const std::function<bool(std::string_view)>& write) {
+        ftp::UrlFile file;
+        if (!file.Open(url, [this] { window_.Pump(false); })) return false;
+        std::string piece;
+        while (file.Read(16 * 1024, piece)) {
+            if (piece.empty()) return true;
+            if (!write(piece)) return false;
+            piece.clear();
+        }
+        return false;
     };
 
     script::DesktopAutomation* desk = platform_.automation;

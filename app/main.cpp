@@ -55,7 +55,8 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     }
 
     platform::ProgramDirs dirs = platform::DiscoverProgramDirs(argv[0]);
-    core::StartupOptions options = core::ReadCommandLine(args, core::DiskFiles{}, dirs.programDir);
+    core::StartupOptions options = popts.url ? core::ReadUrlStart(*popts.url)
+                                             : core::ReadCommandLine(args, core::DiskFiles{}, dirs.programDir);
 
     platform::Clock& clock = platform::SystemClock();
     platform::PollPump pump;

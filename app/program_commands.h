@@ -1,7 +1,10 @@
 #pragma once
 // The commands that act on the running program as a whole: what is sent to
-// the host (SEND), what the window shows (TITLE), what the host speaks
-// (CHARSET, PASSTHRU-CP) and waiting for the host (WAITFOR).
+// the host (SEND, COMPOSE/S, UNICODE/S), what the window is called (TITLE),
+// what the host speaks (CHARSET, PASSTHRU-CP), the link and the serial line
+// (CONNECT, COMMTYPE, DIAL, the line words), printing, keys files and key
+// runs (CALL, INVOKE), and waiting (WAITFOR, WAIT, WAITQUIET). The words of
+// the program's own screens are in screen_words.h.
 #include "command/interpreter.h"
 #include "engine/screen_buffer.h"
 

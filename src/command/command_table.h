@@ -267,13 +267,16 @@ enum class Action : uint16_t {
     kZsendS,
     kForceerror,
     kUtfdec,
+    // Words the table carries that have no action here (DATE, HOTKEY,
+    // SFTPGET, ...): they are found by the lookup and always fail.
+    kWithoutAction,
     kCount
 };
 
 // What a command may do when the host sent it.
 enum class HostRule : uint8_t {
     kAllowed,      // affects only the session
-    kRefused,      // runs programs, reads secrets, patches settings or files
+    kRefused,      // runs programs, reads secrets, patches settings or files, moves the link
     kDownloadDir,  // writes or removes files: only inside the download folder (FileToWrite)
     kAsk,          // sends a local file: the user is asked once per file (FileToSend)
 };

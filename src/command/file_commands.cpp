@@ -66,10 +66,17 @@ bool Exists(const std::string& path) { return platform::PathExists(path); }
 // OPENO and OPENE (step by step as the output file's rules give them).
 void OpenOutput(Interpreter& interp, Invocation& inv, bool append, bool fresh) {
     ArgReader args = FileArgs(interp, inv);
-    const std::string name = args.NextWord();
+    std::string name = args.NextWord();
     if (name.empty() || !args.AtEnd()) return inv.Invalid();
     OutputFile& out = interp.State().output;
     if (out.IsOpen()) return Fail(interp, inv, "02", "AN OUTPUT FILE IS OPEN");
+    // "LST:" is the printer setting's device; "WPRN" the printer itself.
+    if (AsciiUpper(name) == "LST:") name = interp.printerName ? interp.printerName() : std::string("WPRN");
+    if (AsciiUpper(name) == "WPRN") {
+        if (!interp.printText) return Fail(interp, inv, "03", "FILE OR SUBDIRECTORY ERROR");
+        out.OpenPrinter(interp.printText);
+        return Done(interp, inv);
+    }
     const std::optional<std::string> path = Changeable(interp, inv, append && !fresh ? Existing(interp, inv, name) : name);
     if (!path) return;
     if (append && !fresh && !platform::FileExists(*path)) return Fail(interp, inv, "01", "FILE NOT FOUND: " + name);
@@ -128,55 +135,54 @@ void DoRename(Interpreter& interp, Invocation& inv) {
     Fail(interp, inv, "01", err == EEXIST ? "FILE EXISTS:" + to : std::string("DISK ERROR ON: RENAME"));
 }
 
-// COPY of a URL: fetched whole, then written as a file is. The host's
-// commands may not make the program reach out to the network.
-void CopyUrl(Interpreter& interp, Invocation& inv, const std::string& url, std::string to) {
-    if (interp.HostLimited(inv) || !interp.readUrl) return Fail(interp, inv, "01", "CAN'T COPY FILE");
-    if (platform::DirectoryExists(to)) {
-        const size_t slash = url.find_last_of('/');
-        const std::string name = slash == std::string::npos ? std::string() : url.substr(slash + 1);
-        if (name.empty() || name == "." || name == "..") return Fail(interp, inv, "01", "CAN'T COPY FILE");
-        to = platform::JoinPath(to, name);
+// Copies the source into `write` in blocks of `block` bytes: a file (only a
+// regular one: a pipe would hold the program up), or a URL's document.
+bool CopyFrom(Interpreter& interp, const std::string& source, bool url, size_t block,
+              const std::function<bool(std::string_view)>& write) {
+    if (url) return interp.readUrl && interp.readUrl(source, write);
+    std::FILE* in = platform::FileExists(source) ? std::fopen(source.c_str(), "rb") : nullptr;
+    if (!in) return false;
+    std::string buffer(block, '\0');
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(buffer.data(), 1, block, in);
+        if (n > 0) ok = write(std::string_view(buffer.data(), n));
+        if (!ok || n < block) {
+            ok = ok && !std::ferror(in);
+            break;
+        }
     }
-    const std::optional<std::string> target = Changeable(interp, inv, to);
-    if (!target) return;
-    std::string error;
-    const std::optional<std::string> bytes = interp.readUrl(url, error);
-    platform::StagedFile copy;
-    if (bytes && copy.Open(*target) && copy.Append(*bytes) && copy.Finish()) return Done(interp, inv);
-    copy.Discard();
-    Fail(interp, inv, "01", "CAN'T COPY FILE" + (error.empty() ? std::string() : ": " + error));
+    std::fclose(in);
+    return ok;
 }
 
-// COPY from to: the source is read as a file that goes out; the copy is
-// made beside the destination and takes its place whole. A destination that
-// is a folder receives the file under its own name.
+// COPY from to: the source is a file that goes out, or a URL (its document
+// is fetched); the copy is made beside the destination and takes its place
+// whole. A destination that is a folder receives the file under its own
+// name; "WPRN" is the printer, which takes the file in blocks of 250 bytes.
 void DoCopy(Interpreter& interp, Invocation& inv) {
     ArgReader args = FileArgs(interp, inv);
     const std::string from = args.NextWord();
     std::string to = args.NextWord();
     if (from.empty() || to.empty() || !args.AtEnd()) return inv.Invalid();
-    if (from.find("://") != std::string::npos) return CopyUrl(interp, inv, from, to);
-    const std::optional<std::string> source = interp.FileToSend(inv, from);
+    const bool url = from.find("://") != std::string::npos;
+    if (url && interp.HostLimited(inv)) return Refused(interp, inv, "01");  // the host fetches nothing through us
+    std::optional<std::string> source = url ? std::optional<std::string>(from) : interp.FileToSend(inv, from);
     if (!source) return Refused(interp, inv, "01");
-    if (!interp.HostLimited(inv) && platform::DirectoryExists(to))
-        to = platform::JoinPath(to, platform::BaseName(*source));
+    if (AsciiUpper(to) == "WPRN") {
+        if (interp.printText && CopyFrom(interp, *source, url, 250, interp.printText)) return Done(interp, inv);
+        return Fail(interp, inv, "01", "CAN'T COPY FILE");
+    }
+    if (!interp.HostLimited(inv) && platform::DirectoryExists(to)) {
+        std::string name = platform::BaseName(url ? from.substr(0, from.find_first_of("?#")) : *source);
+        if (name.empty() || name.find("://") != std::string::npos) name = "index.html";
+        to = platform::JoinPath(to, name);
+    }
     const std::optional<std::string> target = Changeable(interp, inv, to);
     if (!target) return;
-    // Only a regular file is copied: a pipe would hold the program up.
-    std::FILE* in = platform::FileExists(*source) ? std::fopen(source->c_str(), "rb") : nullptr;
     platform::StagedFile copy;
-    bool ok = in && copy.Open(*target);
-    char block[2048];
-    while (ok) {
-        const size_t n = std::fread(block, 1, sizeof block, in);
-        if (n > 0) ok = copy.Append(std::string_view(block, n));
-        if (n < sizeof block) {
-            ok = ok && !std::ferror(in);
-            break;
-        }
-    }
-    if (in) std::fclose(in);
+    const bool ok = copy.Open(*target) &&
+                    CopyFrom(interp, *source, url, 2048, [&copy](std::string_view b) { return copy.Append(b); });
     if (ok && copy.Finish()) return Done(interp, inv);
     copy.Discard();
     Fail(interp, inv, "01", "CAN'T COPY FILE");

@@ -32,6 +32,8 @@ Interpreter::Interpreter(KeyMapPort& keys, UserPort& user, ProgramFacts facts)
     RegisterSessionCommands(*this);
     RegisterFileCommands(*this);
     RegisterProgramWords(*this);
+    RegisterSettingWords(*this);
+    RegisterFindWords(*this);
 }
 
 void Interpreter::SetRecord(settings::Record* record) {

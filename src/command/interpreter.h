@@ -118,7 +118,13 @@ struct CommandState {
     std::set<std::string> filesAllowedOut;  // local files the user let the host have
     OutputFile output;         // OPENO, OPENE, KEEP, WRITE
     ChildPrograms children;
+    int pollCount = 0;         // POLL n keeps n - 1
+    std::vector<std::string> findMatches;  // what FINDNEXT/S has still to reply
+    bool playNcr = false;      // PLAY NCR
 };
+
+// The local time as hh:mm:ss.
+std::string LocalTimeOfDay();
 
 class Interpreter {
 public:
@@ -147,9 +153,24 @@ public:
     std::function<void(const std::string& path)> outputClosed;
     // Keeps the program answering while RUN waits for its program.
     std::function<void()> whileWaiting;
-    // The whole file a URL (a name with "://") names, or nullopt with the
-    // reason in `error`; null: URLs cannot be read.
-    std::function<std::optional<std::string>(const std::string& url, std::string& error)> readUrl;
+    // A line word (BAUD, PARITY, 8N1, PORT, ...) changed the record: the
+    // connection takes the line at once; `portChanged`: close the port first.
+    std::function<void(bool portChanged)> reconfigureLine;
+    // A setting word changed the record: the parts that keep a copy read it again.
+    std::function<void()> settingsChanged;
+    std::function<std::string()> timeOfDay = LocalTimeOfDay;  // TIME
+    // The printer of the output file "WPRN" and of COPY to "WPRN": bytes into
+    // the print stream; false when printing failed. Unset: no printer.
+    std::function<bool(std::string_view)> printText;
+    // The printer setting (what "LST:" stands for).
+    std::function<std::string()> printerName;
+    // Reads the document a URL names (COPY from a URL) into `write`, a piece
+    // at a time; false with nothing more written when it cannot be read.
+    // Unset: URLs cannot be read in this build.
+    std::function<bool(const std::string& url, const std::function<bool(std::string_view)>& write)> readUrl;
+    // Reads a line the user types after `prompt` on the status line (Return
+    // or F1 ends it); nullopt on Esc or when no one can type.
+    std::function<std::optional<std::string>(std::string_view prompt)> readLine;
 
     // Installs the code of an action (each command family registers its own).
     void Register(Action action, Handler handler);
@@ -232,7 +253,17 @@ void RegisterSessionCommands(Interpreter& interp);
 // Installs the file and folder commands: OPENO, OPENE, CLOSEO, WRITE,
 // WRITELINE, DELETE, RENAME, COPY, MKDIR, CD, DOWNLOAD-DIR, DOWNLOAD-LOCK.
 void RegisterFileCommands(Interpreter& interp);
-// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S, KILL, WINSTART and REGTELNET.
+// Installs RUN, RUN/N, RUN/S, LAUNCH, LAUNCH/S, KILL, WINSTART, WINPRINT, REGTELNET and PLAYSOUND.
 void RegisterProgramWords(Interpreter& interp);
+// Installs the words that store a setting (switches, choices, numbers,
+// texts, the host-system type, TAB, HEXPATCH, STRINGPATCH), the serial
+// line's words (BAUD, DATA, PARITY, STOP, 8N1 and kin, PORT, IRQ) and the
+// small replies (DELAY/S, HOSTNAME/S, USERNAME/S, PASSWORD/S, TIME, _UTFDEC).
+void RegisterSettingWords(Interpreter& interp);
+// Installs FIND/S and FINDNEXT/S.
+void RegisterFindWords(Interpreter& interp);
+// A name against a pattern of FIND/S and DIR: "*" any run, "?" any one
+// character; letters in either case unless `ignoreCase` is false.
+bool NameMatches(std::string_view pattern, std::string_view name, bool ignoreCase = true);
 
 }  // namespace qw::command

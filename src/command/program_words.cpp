@@ -98,6 +98,52 @@ void DoWinStart(Interpreter& interp, Invocation& inv) {
     interp.State().children.running.push_back(int(pid));
 }
 
+// WINPRINT file [printer]: the file goes to the desktop's print queue (the
+// named one, else the default) with the spooler's own print program, which
+// picks the filter for its kind of file.
+void DoWinPrint(Interpreter& interp, Invocation& inv) {
+    ArgReader args(interp.Substitute(inv, inv.args.RestOfLine()));
+    const std::string name = args.NextWord(), printer = args.NextWord();
+    if (name.empty() || !args.AtEnd()) return inv.Invalid();
+    const std::optional<std::string> file = platform::FindFile(platform::NormalizeSeparators(name));
+    if (!file) return interp.Failed(inv);
+    std::vector<std::string> argv{"lp", "-s"};
+    if (!printer.empty()) argv.insert(argv.end(), {"-d", printer});
+    argv.insert(argv.end(), {"--", *file});
+    const long pid = StartProgram(argv);
+    if (pid < 0 || WaitFor(interp, int(pid)) != 0) interp.Failed(inv);
+}
+
+// PLAYSOUND file or URL: a file is played to its end by the desktop's
+// sound player; a URL goes to the desktop's opener. The host may play only
+// the program's own sound files (by name, from its folder), never a URL.
+void DoPlaySound(Interpreter& interp, Invocation& inv) {
+    const std::string name = interp.Substitute(inv, inv.args.RestOfLine());
+    if (name.empty()) return inv.Invalid();
+    const bool host = interp.HostLimited(inv);
+    if (name.find("://") != std::string::npos) {
+        if (host) return interp.Failed(inv);
+        const long pid = StartProgram({"xdg-open", name});
+        if (pid < 0) return interp.Failed(inv);
+        interp.State().children.running.push_back(int(pid));
+        return;
+    }
+    std::optional<std::string> file;
+    if (!host) {
+        file = platform::FindFile(name);
+    } else if (interp.Facts().programDir && name.find_first_of("/\\") == std::string::npos) {
+        file = platform::FindFile(platform::JoinPath(interp.Facts().programDir(), name));
+    }
+    if (!file) return interp.Failed(inv);
+    for (const char* player : {"paplay", "aplay"}) {
+        const long pid = StartProgram({player, *file});
+        if (pid == -ENOENT) continue;
+        if (pid < 0 || WaitFor(interp, int(pid)) != 0) return interp.Failed(inv);
+        return;
+    }
+    interp.Failed(inv);
+}
+
 // REGTELNET [RESET]: the program becomes the desktop's handler of telnet:,
 // ssh: and rlogin: URLs (a desktop file, made the default with xdg-mime);
 // RESET takes the desktop file away again, so the desktop falls back to the
@@ -122,7 +168,7 @@ void DoRegTelnet(Interpreter& interp, Invocation& inv) {
     if (!exec || !platform::MakeDirectories(apps)) return interp.Failed(inv);
     const std::string text = std::string("[Desktop Entry]\nType=Application\nName=QuillWin\n") +
                              "Comment=Opens telnet, ssh and rlogin links\nExec=" + *exec +
-                             " %u\nNoDisplay=true\nTerminal=false\nMimeType=" + kUrlSchemes + "\n";
+                             " --url %u\nNoDisplay=true\nTerminal=false\nMimeType=" + kUrlSchemes + "\n";
     if (!platform::WriteFileAtomic(file, std::vector<uint8_t>(text.begin(), text.end()))) return interp.Failed(inv);
     const long pid = StartProgram({"xdg-mime", "default", kUrlHandlerFile, "x-scheme-handler/telnet", "x-scheme-handler/ssh",
                             "x-scheme-handler/rlogin"});
@@ -151,6 +197,8 @@ void RegisterProgramWords(Interpreter& interp) {
     interp.Register(Action::kKill, DoKill);
     interp.Register(Action::kWinstart, DoWinStart);
     interp.Register(Action::kRegtelnet, DoRegTelnet);
+    interp.Register(Action::kPlaysound, DoPlaySound);
+    interp.Register(Action::kWinprint, DoWinPrint);
 }
 
 }  // namespace qw::command

@@ -172,6 +172,21 @@ void ParseKeyValueForm(std::string_view raw, StartupOptions& o) {
     }
 }
 
+StartupOptions ReadUrlStart(const std::string& url) {
+    StartupOptions o;
+    const std::string up = AsciiUpper(url);
+    const bool link = StartsWith(up, "TELNET://") || StartsWith(up, "SSH://") || StartsWith(up, "RLOGIN://");
+    const bool clean = std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; });
+    if (!link || !clean) {
+        o.messages.push_back("NOT A TELNET, SSH OR RLOGIN LINK: " + Cut(url, 80));
+        return o;
+    }
+    const std::vector<std::string> args{url};
+    size_t i = 0;
+    TakeHost(args, i, o);
+    return o;
+}
+
 void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FileProbe& files,
                              const std::string& programDir, StartupOptions& o) {
     bool startupKeyTaken = false;

@@ -45,6 +45,8 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
             if (needValue()) p.dumpScreen = value;
         } else if (name == "--dump-graphics") {
             if (needValue()) p.dumpGraphics = value;
+        } else if (name == "--url") {
+            if (needValue()) p.url = value;
         } else if (name == "--exit-on") {
             if (needValue()) p.exitOn = value;
         } else if (name == "--exit-after") {
@@ -61,6 +63,7 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
         }
     }
     if (p.headless && p.console) p.errors.push_back("options --headless and --console exclude each other");
+    if (p.url && !rest.empty()) p.errors.push_back("option --url takes the link alone, without other arguments");
     args = std::move(rest);
     return p;
 }
@@ -77,6 +80,7 @@ std::string ProgramOptionsHelp() {
            "  --dump-graphics=FILE     at exit, write the graphics screen of a run without a window to FILE (PPM)\n"
            "  --exit-after=SECONDS     end the run after SECONDS\n"
            "  --exit-on=TEXT           end the run once TEXT appears on the screen\n"
+           "  --url=URL                open a telnet, ssh or rlogin link (as the desktop's handler of links)\n"
            "  --accept-new-host-key    accept and store the key of an SSH host seen for the first time\n"
            "  --trust-host-commands    let commands from the host run programs and reach files and secrets\n"
            "\n"

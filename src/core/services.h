@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/startup_options.h"
+#include "display/colour_dialog.h"
+#include "platform/clipboard.h"
 #include "engine/mouse_reports.h"
 #include "keyboard/key_map.h"
 #include "settings/forms.h"
@@ -304,6 +306,18 @@ public:
     // (the window writes what it keeps of its own into the record).
     virtual void ApplySettings(const settings::Record& record) { (void)record; }
     virtual void StoreSettings(settings::Record& record) { (void)record; }
+    // WINDOW ZOOM, RESTORE and MINIMIZE; false for a front end without a
+    // window of its own.
+    enum class WindowState { kMaximized, kNormal, kMinimized };
+    virtual bool SetWindowState(WindowState state) { (void)state; return false; }
+    // The desktop's clipboard (CLIP, PASTE); null for a front end without one.
+    virtual platform::Clipboard* DesktopClipboard() { return nullptr; }
+    // COLOREDIT: the colour dialog; true after OK with `colours` changed.
+    // `convert` re-encodes a colour table between display modes.
+    virtual bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert) {
+        (void)colours, (void)convert;
+        return false;
+    }
     virtual void UpdateTitle(const TitleFacts& facts) { (void)facts; }
     virtual void FollowScreen(const ScreenLook& look) { (void)look; }
     // Soft characters the host loads (a device control string): its

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +75,9 @@ struct ProgramOptions {
     std::string exitOn;                // end once this text is on the screen
     bool acceptNewHostKey = false;
     bool trustHostCommands = false;    // this run: commands from the host run without limits
+    // --url URL: the desktop hands over a link; the URL alone is read (no
+    // settings file, switch or key-and-value group can come with it).
+    std::optional<std::string> url;
     std::vector<std::string> errors;   // unusable GNU-style options
 };
 
@@ -90,6 +94,9 @@ struct FileProbe {
 
 // The key-and-value form: "(KEY=value)" groups anywhere in the raw line.
 void ParseKeyValueForm(std::string_view rawLine, StartupOptions& options);
+// The start from a link the desktop handed over (--url): a telnet, ssh or
+// rlogin URL and nothing else; anything else leaves no host and a message.
+StartupOptions ReadUrlStart(const std::string& url);
 // The first pass over the arguments.
 void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FileProbe& files,
                              const std::string& programDir, StartupOptions& options);

@@ -71,7 +71,8 @@ void ExecuteCommandLine(KeyboardState& kb) {
     Status(kb, "");
     if (line.empty()) return;
     kb.runs.keyboardReady = false;
-    const bool ready = kb.services.runCommand ? kb.services.runCommand(line) : true;
+    const auto& run = TopRun(kb.runs).forHost ? kb.services.runHostCommand : kb.services.runCommand;
+    const bool ready = run ? run(line) : true;
     if (ready) kb.runs.keyboardReady = true;
 }
 

@@ -89,9 +89,9 @@ bool AnyRunActive(const KeyRuns& runs) {
     return false;
 }
 
-void StartRun(KeyRuns& runs, const KeyMap& map, KeyCode code, bool push) {
+void StartRun(KeyRuns& runs, const KeyMap& map, KeyCode code, bool push, bool forHost) {
     if (!IsDefined(map, code)) return;
-    const KeyRun run{code, RunState::kRunning, 0};
+    const KeyRun run{code, RunState::kRunning, 0, forHost};
     if (push && TopRun(runs).state != RunState::kIdle) {
         runs.stack.push_back(run);
     } else {

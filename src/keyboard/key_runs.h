@@ -26,6 +26,9 @@ struct KeyRun {
     KeyCode code = 0;
     RunState state = RunState::kIdle;
     size_t position = 0;  // index of the next data byte
+    // The host started it (CALL or INVOKE from the host): its embedded
+    // commands run under the host's rules.
+    bool forHost = false;
 };
 
 struct KeyRuns {
@@ -56,7 +59,7 @@ bool AnyRunActive(const KeyRuns& runs);
 
 // Starts replaying `code`: re-targets the top run (push = false) or pushes a
 // new one (push = true). Does nothing when the key has no definition.
-void StartRun(KeyRuns& runs, const KeyMap& map, KeyCode code, bool push);
+void StartRun(KeyRuns& runs, const KeyMap& map, KeyCode code, bool push, bool forHost = false);
 
 // Takes the next item of the top run. With allowLocal false a local action is
 // consumed without being reported. When the run ends it is popped (if it

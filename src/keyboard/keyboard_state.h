@@ -51,6 +51,8 @@ struct KeyboardServices {
     // when the keyboard is ready for the next key-run step afterwards; a
     // command that waits marks it ready itself (MarkKeyboardReady).
     std::function<bool(const std::string&)> runCommand;
+    // The same for a command of a run the host started (KeyRun::forHost).
+    std::function<bool(const std::string&)> runHostCommand;
     // The Command prompt for a typed F6; without it the keyboard collects
     // the command line on the status line itself.
     std::function<void()> openCommandPrompt;

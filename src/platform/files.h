@@ -68,6 +68,14 @@ InsidePath ResolveInside(const std::string& dir, const std::string& relative);
 // `suffix`, compared without regard to case; sorted.
 std::vector<std::string> ListFiles(const std::string& dir, std::string_view suffix);
 
+// The entries of `dir` (without "." and ".."), sorted by name; a folder
+// (or a link to one) has isDirectory set. Empty when it cannot be read.
+struct DirectoryEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+std::vector<DirectoryEntry> ListDirectory(const std::string& dir);
+
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
 // At most `limit` bytes from the start of the file.
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::size_t limit);

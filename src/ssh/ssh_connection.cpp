@@ -34,6 +34,35 @@ std::vector<std::pair<std::string, std::string>> Environment(
     return out;
 }
 
+// Answers the first password question with the stored password, then
+// hands every question to the prompts behind it.
+class StoredPasswordFirst final : public SshPrompts {
+public:
+    StoredPasswordFirst(SshPrompts* next, std::string stored) : next_(next), stored_(std::move(stored)) {
+        if (stored_ == "|") stored_.clear();  // "|" stands for no password
+    }
+    ~StoredPasswordFirst() override { std::fill(stored_.begin(), stored_.end(), '\0'); }
+    std::optional<std::string> UserName() override { return next_ ? next_->UserName() : std::nullopt; }
+    bool LoginAndPassword(std::string& user, std::string& password) override {
+        return next_ && next_->LoginAndPassword(user, password);
+    }
+    std::optional<std::string> Password(std::string_view user) override {
+        if (!stored_.empty()) {
+            std::string once = std::move(stored_);
+            stored_.clear();
+            return once;
+        }
+        return next_ ? next_->Password(user) : std::nullopt;
+    }
+    std::optional<std::string> Passphrase(std::string_view comment) override {
+        return next_ ? next_->Passphrase(comment) : std::nullopt;
+    }
+
+private:
+    SshPrompts* next_;
+    std::string stored_;
+};
+
 class SshLayer final : public comm::ProtocolLayer {
 public:
     SshLayer(comm::Connection& c, const SshServices& s) : c_(c), services_(s) {}
@@ -52,6 +81,13 @@ public:
         if (!prompts && asked) {
             dialogPrompts_ = std::make_unique<DialogPrompts>(*asked);
             prompts = dialogPrompts_.get();
+        }
+        // Without a stored password the questions go where they went: with
+        // nobody to ask, the login says so.
+        if (std::string stored = services_.storedPassword ? services_.storedPassword() : std::string();
+            !stored.empty() && stored != "|") {
+            storedFirst_ = std::make_unique<StoredPasswordFirst>(prompts, std::move(stored));
+            prompts = storedFirst_.get();
         }
         client_ = std::make_unique<SshClient>(o, prompts, services_.dialogs, c_.clock,
                                               [&io](std::string_view t) { io.TraceNote(t); });
@@ -130,6 +166,7 @@ private:
     comm::Connection& c_;
     SshServices services_;
     std::unique_ptr<DialogPrompts> dialogPrompts_;
+    std::unique_ptr<StoredPasswordFirst> storedFirst_;
     std::unique_ptr<SshClient> client_;
 
     SshOptions Options() const {

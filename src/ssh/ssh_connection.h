@@ -27,6 +27,10 @@ struct SshServices {
     // version, compression, cipher, key file and so on.
     SshOptions defaults;
     uint64_t loginTimeoutMs = 60000;
+    // The password the settings hold (CONNECT SSH://user:pw@host, the
+    // command line): answers the first password question of a login; a
+    // rejected one is asked for as usual. Unset or empty: always asked.
+    std::function<std::string()> storedPassword;
 };
 
 // The host-key store in the user's configuration folder.

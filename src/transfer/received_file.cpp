@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "command/interpreter.h"
 #include "transfer/transfer_codes.h"
 #include "transfer/transfer_options.h"
 
@@ -15,25 +16,6 @@ constexpr std::size_t kWindow = 8192;
 // Bytes held back from the file so that YMODEM's announced size can still
 // cut the padding of the last block.
 constexpr std::size_t kHeldBack = 1024;
-
-bool WildMatch(std::string_view pat, std::string_view s) {
-    std::size_t p = 0, i = 0, star = std::string_view::npos, mark = 0;
-    while (i < s.size()) {
-        if (p < pat.size() && (pat[p] == '?' || pat[p] == s[i])) {
-            ++p, ++i;
-        } else if (p < pat.size() && pat[p] == '*') {
-            star = p++;
-            mark = i;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            i = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pat.size() && pat[p] == '*') ++p;
-    return p == pat.size();
-}
 
 }  // namespace
 
@@ -193,7 +175,7 @@ MaskFiles FilesOfMask(const std::string& given) {
     }
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
-        if (e.is_regular_file(ec) && WildMatch(base, name))
+        if (e.is_regular_file(ec) && command::NameMatches(base, name, false))
             r.paths.push_back(mask.find('/') == std::string::npos ? name : platform::JoinPath(dir, name));
     }
     std::sort(r.paths.begin(), r.paths.end());

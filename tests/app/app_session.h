@@ -33,6 +33,8 @@ struct RecordingWindow final : core::WindowlessPort {
     }
     void SoftCharacterData(uint8_t b) override { softData += char(b); }
     void EndSoftCharacters() override { ++softEnds; }
+    platform::Clipboard* clipboard = nullptr;  // what DesktopClipboard gives
+    platform::Clipboard* DesktopClipboard() override { return clipboard; }
     std::vector<std::string> textWindow;  // "title: line"
     void AppendTextWindow(std::string_view title, std::string_view line) override {
         textWindow.push_back(std::string(title) + ": " + std::string(line));

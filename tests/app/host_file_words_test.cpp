@@ -110,6 +110,7 @@ TEST_F(HostFileWords, EveryWordThatNamesAFile) {
         {"PRINTFILE", RsCommand("PRINTFILE " + secret), kAsked, "", secret},
         {"PRINTFILE", RsCommand("PRINTFILE /I link-out"), kAsked, "", secret},
         {"PRINTINIT", RsCommand("PRINTINIT " + secret), kAsked, "", secret},
+        {"TYPE", RsCommand("TYPE " + secret), kAsked, "", secret},
         {"READ", RsCommand("READ " + (config / "quill.kys").string()), kRefused, "", ""},
         {"MERGE", RsCommand("MERGE quill.kys"), kRefused, "", ""},
         {"SAVE", RsCommand("SAVE mine.kys"), kRefused, "", ""},

@@ -208,3 +208,33 @@ TEST_F(FileWords, DownloadLock) {
 }
 
 }  // namespace
+
+// FIND/S replies the first match (a folder with a final "\"), FINDNEXT/S
+// the next, two backslashes when none is left; the host looks only inside
+// the download folder.
+TEST(FindWords, MatchesOneReplyAtATime) {
+    namespace fs = std::filesystem;
+    qw::command::testing::FakeKeys keys;
+    qw::command::testing::FakeUser user;
+    Interpreter interp{keys, user};
+    const fs::path dir = fs::temp_directory_path() / ("qw-find-" + std::to_string(getpid()));
+    fs::create_directories(dir / "Logs");
+    for (const char* f : {"a.TXT", "b.txt", "c.dat", "noext"}) std::ofstream(dir / f) << "x";
+    auto reply = [&](const std::string& line, Source source = Source::kUser) {
+        interp.State().lineReply.clear();
+        interp.Execute(line, 0, source);
+        return interp.State().lineReply;
+    };
+    const std::string d = dir.string();
+    EXPECT_EQ(reply("FIND/S " + d + "/*.txt"), "a.TXT");
+    EXPECT_EQ(reply("FINDNEXT/S"), "b.txt");
+    EXPECT_EQ(reply("FINDNEXT/S"), "\\\\");
+    EXPECT_EQ(reply("FIND/S " + d + "/?.dat"), "c.dat");
+    EXPECT_EQ(reply("FIND/S " + d + "/*.*"), "Logs\\");
+    EXPECT_EQ(reply("FIND/S " + d + "/nothing*"), "\\\\");
+    interp.State().downloadDir = (dir / "Logs").string();
+    EXPECT_EQ(reply("FIND/S " + d + "/*", Source::kHost), "\\\\");  // outside the download folder
+    std::ofstream(dir / "Logs" / "got.log") << "x";
+    EXPECT_EQ(reply("FIND/S *.log", Source::kHost), "got.log");
+    fs::remove_all(dir);
+}

@@ -135,7 +135,7 @@ TEST_F(DesktopWords, RegTelnetMakesTheProgramTheHandler) {
     std::ifstream in(root / "data" / "applications" / "quillwin-url.desktop");
     const std::string text(std::istreambuf_iterator<char>(in), {});
     const std::string self = fs::canonical("/proc/self/exe").string();
-    EXPECT_NE(text.find("\nExec=\"" + self + "\" %u\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=\"" + self + "\" --url %u\n"), std::string::npos) << text;
     interp.Execute("REGTELNET RESET");
     EXPECT_TRUE(interp.State().ok);
     EXPECT_FALSE(fs::exists(root / "data" / "applications" / "quillwin-url.desktop"));
@@ -174,3 +174,47 @@ TEST_F(DesktopWords, WinStartOpensTheDocumentAsOneArgument) {
 }
 
 }  // namespace
+
+// PLAYSOUND plays a file to its end with the desktop's player (a stand-in
+// on PATH here); the host may play only the program's own sounds, by name.
+TEST_F(ProgramWords, PlaySoundPlaysFilesAndKeepsTheHostToTheProgramsOwn) {
+    const fs::path dir = fs::temp_directory_path() / ("qw-sound-" + std::to_string(getpid()));
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "program");
+    const fs::path played = dir / "played";
+    {
+        std::ofstream player(dir / "bin" / "paplay");
+        player << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << played.string() << "'\n[ \"$1\" != \"${1%bad.wav}\" ] && exit 1\nexit 0\n";
+    }
+    fs::permissions(dir / "bin" / "paplay", fs::perms::owner_all);
+    for (const char* name : {"ding.wav", "bad.wav"}) std::ofstream(dir / "program" / name) << "RIFF";
+    std::ofstream(dir / "mine.wav") << "RIFF";
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
+    ProgramFacts facts;
+    facts.programDir = [&] { return (dir / "program").string(); };
+    interp.SetFacts(facts);
+
+    struct Row {
+        std::string line;
+        Source source;
+        uint32_t result;
+    } rows[] = {
+        {"PLAYSOUND " + (dir / "mine.wav").string(), Source::kUser, kResultOk},
+        {"PLAYSOUND " + (dir / "missing.wav").string(), Source::kUser, kResultFailed},
+        {"PLAYSOUND " + (dir / "program" / "bad.wav").string(), Source::kUser, kResultFailed},  // the player failed
+        {"PLAYSOUND ding.wav", Source::kHost, kResultOk},
+        {"PLAYSOUND " + (dir / "mine.wav").string(), Source::kHost, kResultFailed},  // not one of the program's
+        {"PLAYSOUND http://example.com/a.wav", Source::kHost, kResultFailed},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(interp.Execute(r.line, 0, r.source), r.result);
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    std::ifstream in(played);
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(log, (dir / "mine.wav").string() + "\n" + (dir / "program" / "bad.wav").string() + "\n" +
+                       (dir / "program" / "ding.wav").string() + "\n");
+    fs::remove_all(dir);
+}

@@ -163,3 +163,37 @@ TEST(ProgramOptions, TakenBeforeTheOthersAndChecked) {
     std::vector<std::string> bad{"--exit-after=soon", "--frobnicate"};
     EXPECT_EQ(TakeProgramOptions(bad).errors.size(), 2u);
 }
+
+// A link the desktop hands over is read alone: what would be a settings
+// file, a switch or a key-and-value group elsewhere is part of the host.
+TEST(CommandLine, UrlStartReadsTheLinkAlone) {
+    struct Case {
+        std::string url;
+        uint8_t kind;
+        std::string host, user;
+        bool refused = false;
+    } cases[] = {
+        {"telnet://bob@h.example:2323/", kKindTelnet, "h.example:2323", "bob"},
+        {"ssh://me@srv", kKindSsh, "srv", "me"},
+        {"telnet://h/(SETTINGS=/tmp/evil.def)(PASSWORD=x)", kKindTelnet, "h/(SETTINGS=/tmp/evil.def)(PASSWORD=x)", ""},
+        {"modem://5551234", kKindNone, "", "", true},
+        {"/tmp/evil.def", kKindNone, "", "", true},
+        {"telnet://h\n/x", kKindNone, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const StartupOptions o = ReadUrlStart(c.url);
+        EXPECT_EQ(o.connectionKind, c.kind);
+        EXPECT_EQ(o.host, c.host);
+        EXPECT_EQ(o.UserName(), c.user);
+        EXPECT_EQ(o.Password(), "");
+        EXPECT_FALSE(o.settingsNamed);
+        EXPECT_EQ(o.messages.empty(), !c.refused);
+    }
+    std::vector<std::string> args{"--url", "telnet://h", "(PASSWORD=x)"};
+    EXPECT_FALSE(TakeProgramOptions(args).errors.empty());  // nothing may come with the link
+    args = {"--url=telnet://h"};
+    const ProgramOptions p = TakeProgramOptions(args);
+    EXPECT_TRUE(p.errors.empty());
+    EXPECT_EQ(p.url, "telnet://h");
+}

@@ -22,6 +22,7 @@
 #include "print/passthrough_print.h"
 #include "print/print_stream.h"
 #include "settings/settings_record.h"
+#include "program_run.h"
 #include "support/peers.h"
 
 // Font lookups keep their caches for the life of the process.
@@ -269,6 +270,37 @@ TEST_F(PrintCupsTest, RawLevelWithoutAPortUsesTheDefaultQueue) {
     EXPECT_FALSE(print::PrintText(state, "lost"));
     EXPECT_NE(state.debug.text.find("OpenPrinter failed on nosuch"), std::string::npos);
     EXPECT_NE(state.lastError.find("Windows Printer Error 20005002: Can't open device ("), std::string::npos);
+}
+
+// The printing words through the whole program without a window: the queue
+// SPOOLER names gets the bytes of PRINTER-SETUP and PRINTLINE, and EJECT
+// ends the job with a form feed.
+TEST_F(PrintCupsTest, PrintingWordsReachTheSpoolerQueue) {
+    const std::string out = cups.dir.File("words.bin");
+    ASSERT_TRUE(cups.AddQueue("words", out));
+    e2e::TempDir config;
+    const e2e::ProgramRun r = e2e::RunProgram(
+        config,
+        "--exit-after=20 NONE '/Dq<F6>PRINTLEVEL SPOOLER|<F6>SPOOLER words|<F6>PRINTER-SETUP @PJL|"
+        "<F6>PRINTLINE Crate 17 of 20|<F6>EJECT|<F6>E|' q",
+        "CUPS_SERVER=" + cups.server);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(PrivateCups::WaitForFile(out, 14), "@PJLCrate 17 of 20\r\n\f") << r.output;
+}
+
+// WINPRINT hands a file to the spooler's print program, for the queue named.
+TEST_F(PrintCupsTest, WinPrintSendsAFileToTheQueue) {
+    if (e2e::FindProgram("lp").empty()) GTEST_SKIP() << "lp missing (package cups-client)";
+    const std::string out = cups.dir.File("winprint.bin");
+    ASSERT_TRUE(cups.AddQueue("winprint", out));
+    ASSERT_EQ(e2e::Shell("lpadmin -h " + cups.server + " -p winprint -o raw"), 0);
+    const std::string file = cups.dir.File("letter.txt");
+    WriteText(file, "Dear customer\r\n");
+    e2e::TempDir config;
+    const e2e::ProgramRun r = e2e::RunProgram(
+        config, "--exit-after=20 NONE '/Dq<F6>WINPRINT " + file + " winprint|<F6>E|' q", "CUPS_SERVER=" + cups.server);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(PrivateCups::WaitForFile(out, 14).find("Dear customer"), std::string::npos) << r.output;
 }
 
 std::string PdfText(const std::string& pdf, const std::string& txt) {

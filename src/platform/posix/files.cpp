@@ -248,6 +248,21 @@ std::vector<std::string> ListFiles(const std::string& dir, std::string_view suff
     return names;
 }
 
+std::vector<DirectoryEntry> ListDirectory(const std::string& dir) {
+    std::vector<DirectoryEntry> out;
+    const std::string at = dir.empty() ? "." : dir;
+    DIR* dp = opendir(at.c_str());
+    if (!dp) return out;
+    while (dirent* e = readdir(dp)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        out.push_back({name, DirectoryExists(JoinPath(at, name))});
+    }
+    closedir(dp);
+    std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return out;
+}
+
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
     return ReadFile(path, SIZE_MAX);
 }

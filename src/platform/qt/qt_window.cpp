@@ -984,6 +984,19 @@ void TerminalWindowApp::ApplySettings(const settings::Record& record) {
     ApplySettings(display::DisplaySettingsFromRecord(record));
 }
 
+platform::Clipboard* TerminalWindowApp::DesktopClipboard() { return &impl_->clipboard; }
+
+bool TerminalWindowApp::SetWindowState(WindowState state) {
+    Impl& m = *impl_;
+    if (!m.top) return false;
+    switch (state) {
+        case WindowState::kMaximized: m.top->showMaximized(); break;
+        case WindowState::kNormal: m.top->showNormal(); break;
+        case WindowState::kMinimized: m.top->showMinimized(); break;
+    }
+    return true;
+}
+
 void TerminalWindowApp::StoreSettings(settings::Record& record) {
     display::StoreDisplaySettings(record, impl_->model.settings);
 }

@@ -83,7 +83,7 @@ public:
     void Bell(int kind);
     // "Edit Colors": on OK the colours are changed, the window repaints and
     // true is returned. `convert` re-encodes a colour table between modes.
-    bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert);
+    bool EditColours(display::ColourSettings& colours, const display::ColourTableConverter& convert) override;
 
     // The menus: each item's id goes to onMenuCommand; before a menu opens
     // onMenuOpen is called (it hands the looks back through ShowMenuLooks).
@@ -120,6 +120,8 @@ public:
     void ShowStatus(std::string_view text) override;
     void AppendTextWindow(std::string_view title, std::string_view line) override;
     void ApplySettings(const settings::Record& record) override;
+    bool SetWindowState(WindowState state) override;
+    platform::Clipboard* DesktopClipboard() override;
     void StoreSettings(settings::Record& record) override;
     void UpdateTitle(const core::TitleFacts& facts) override;
     void FollowScreen(const core::ScreenLook& look) override;
