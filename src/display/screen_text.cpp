@@ -69,7 +69,8 @@ std::u16string RowText(const DisplayImage& image, const RowSpan& span,
                        const std::function<std::u16string(char16_t)>& decompose) {
     std::u16string out;
     const Cell* cells = image.RowCells(span.row - 1);
-    for (int c = span.first; c <= span.last; ++c) AppendCell(out, cells[c - 1].ch, decompose);
+    for (int c = span.first; c <= span.last; ++c)
+        if (!IsWideTail(cells[c - 1])) AppendCell(out, cells[c - 1].ch, decompose);
     return out;
 }
 

@@ -216,7 +216,7 @@ void SetScrollMargins(Screen& s, const ScanMatch& m) {
 void SaveCursor(Interpreter& in) {
     const TerminalState& t = in.screen->term;
     in.saved = SavedCursor{true, t.cursorRow, t.cursorCol, t.attributeIndex, t.explicitColour,
-                           in.charsets, t.wrapMode, t.originMode};
+                           t.renditions, t.extendedColours, in.charsets, t.wrapMode, t.originMode};
 }
 
 void RestoreCursor(Interpreter& in) {
@@ -226,11 +226,14 @@ void RestoreCursor(Interpreter& in) {
         // Nothing saved: a VT220 restores the power-up state.
         t.originMode = false;
         t.attributeIndex = 0;
+        t.renditions = t.extendedColours = 0;
         GotoRowCol(s, 1, 1);
         return;
     }
     t.attributeIndex = in.saved.attributeIndex;
     t.explicitColour = in.saved.explicitColour;
+    t.renditions = in.saved.renditions;
+    t.extendedColours = in.saved.extendedColours;
     in.charsets = in.saved.charsets;
     t.wrapMode = in.saved.wrapMode;
     t.originMode = in.saved.originMode;
@@ -422,8 +425,10 @@ void FullReset(Interpreter& in) {
     in.colours.bold = in.colours.blink = in.colours.reverse = false;
     in.colours.dim = in.colours.underline = false;
     in.colours.current = in.colours.normalPair;
+    in.colours.extendedColours = 0;
     s.term.attributeIndex = kExplicitColour;
     s.term.explicitColour = in.colours.normalPair;
+    s.term.renditions = s.term.extendedColours = 0;
     ClearScreen(s);
     DefaultTabStops(s.term.tabs, s.buf.lineLength);
 }

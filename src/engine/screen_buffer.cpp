@@ -39,6 +39,38 @@ void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch) {
     if (flags) std::fill_n(flags, n, uint8_t(0));
 }
 
+namespace {
+
+// One half of a pair as a blank that keeps its colours.
+void UnpairCell(Screen& s, Cell* cells, int row, int col) {
+    Unpair(cells[col - 1]);
+    DrawSpan(s, row, col, col);
+}
+
+}  // namespace
+
+void SplitWideEdges(Screen& s, int row, int c1, int c2) {
+    Cell* cells = RowCells(s, row);
+    if (!cells) return;
+    const int len = s.buf.lineLength;
+    if (c1 > 1 && c1 <= len && IsWideTail(cells[c1 - 1])) UnpairCell(s, cells, row, c1 - 1);
+    if (c2 >= 1 && c2 < len && IsWideTail(cells[c2])) UnpairCell(s, cells, row, c2 + 1);
+}
+
+void DissolveWideEdges(Screen& s, int row, int c1, int c2) {
+    Cell* cells = RowCells(s, row);
+    if (!cells) return;
+    const int len = s.buf.lineLength;
+    if (c1 > 1 && c1 <= len && IsWideTail(cells[c1 - 1])) {
+        UnpairCell(s, cells, row, c1 - 1);
+        UnpairCell(s, cells, row, c1);
+    }
+    if (c2 >= 1 && c2 < len && IsWideTail(cells[c2])) {
+        UnpairCell(s, cells, row, c2);
+        UnpairCell(s, cells, row, c2 + 1);
+    }
+}
+
 void DrawSpan(Screen& s, int row, int c1, int c2) {
     s.graphicsShown = false;
     if (!s.sink) return;

@@ -29,6 +29,9 @@ inline constexpr uint8_t kFieldStartFlag = 2;  // carries an embedded attribute,
 inline constexpr int kMinColumns = 80;
 inline constexpr int kMaxColumns = 255;
 inline constexpr int kMaxRows = 254;  // the status line makes 255
+// Screen memory is measured as four bytes a cell, whatever a cell takes in
+// memory, so that a size (and the review lines it gives) means the same
+// wherever it was set.
 inline constexpr std::size_t kMinScreenMemory = 14256;
 inline constexpr std::size_t kLastResortMemory = 16383;
 inline constexpr std::size_t kMaxScreenMemory = std::size_t(64) << 20;
@@ -97,6 +100,7 @@ struct MessageState {
     int row = 1, col = 1;
     int attributeIndex = 0;
     uint16_t explicitColour = 0x0F;
+    uint16_t renditions = 0, extendedColours = 0;
     bool cursorVisible = true;
 };
 

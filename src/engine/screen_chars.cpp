@@ -17,6 +17,8 @@ void Shift(Screen& s, int row, int fromCol, int lastCol, int n, uint16_t attr) {
     fromCol = std::max(fromCol, 1);
     lastCol = std::min(lastCol, s.buf.lineLength);
     if (fromCol > lastCol) return;
+    // A pair at either edge would be cut in two by the move: it goes.
+    DissolveWideEdges(s, row, fromCol, lastCol);
     int width = lastCol - fromCol + 1;
     int count = std::min(std::abs(n), width);
     Cell* c = cells + (fromCol - 1);
@@ -25,10 +27,14 @@ void Shift(Screen& s, int row, int fromCol, int lastCol, int n, uint16_t attr) {
         std::copy_backward(c, c + (width - count), c + width);
         if (f) std::copy_backward(f, f + (width - count), f + width);
         Blank(c, f, count, attr);
+        // The left half of a pair pushed out at the end stays alone.
+        if (IsWideLead(c[width - 1])) Unpair(c[width - 1]);
     } else {
         std::copy(c + count, c + width, c);
         if (f) std::copy(f + count, f + width, f);
         Blank(c + (width - count), f ? f + (width - count) : nullptr, count, attr);
+        // The right half of a pair whose left half was deleted.
+        if (IsWideTail(c[0])) Unpair(c[0]);
     }
     DrawSpan(s, row, fromCol, lastCol);
 }

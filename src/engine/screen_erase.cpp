@@ -16,6 +16,7 @@ void EraseSpan(Screen& s, int row, int c1, int c2) {
     Cell* cells = RowCells(s, row);
     if (!cells || c1 > c2) return;
     uint8_t* flags = RowFlags(s, row);
+    SplitWideEdges(s, row, c1, c2);
     Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, c2 - c1 + 1, EraseAttribute(s, row));
     DrawSpan(s, row, c1, c2);
 }

@@ -15,6 +15,20 @@ void DrawRows(Screen& s, int r1, int r2);
 void SinkScroll(Screen& s, int top, int bottom, int n);
 
 void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch = 32);
+
+// One half of a character two cells wide as a blank of its colours.
+inline void Unpair(Cell& c) {
+    c.ch = 32;
+    c.attr &= uint16_t(~platform::kAttrWide);
+}
+
+// Characters two cells wide whose pair crosses the edges of cells c1..c2 of
+// `row`, which are about to be overwritten or erased: the half outside
+// becomes a blank of its attribute.
+void SplitWideEdges(Screen& s, int row, int c1, int c2);
+// Cells c1..c2 are about to move inside that range: a pair crossing either
+// edge becomes two blanks, so that no half moves away from the other.
+void DissolveWideEdges(Screen& s, int row, int c1, int c2);
 // Keeps the cursor inside the screen (column up to line length + 1).
 void ClipCursor(Screen& s);
 // The cursor column as a cell column (a pending wrap counts as the last).

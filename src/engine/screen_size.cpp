@@ -35,6 +35,8 @@ bool Relayout(Screen& s, int newLength, int newRows) {
         std::size_t from = std::size_t((b.topLine + oldRows + age) % oldTotal) * std::size_t(oldLength);
         std::size_t to = std::size_t(j) * std::size_t(newLength);
         std::copy_n(b.cells.begin() + std::ptrdiff_t(from), copy, next.cells.begin() + std::ptrdiff_t(to));
+        // A shorter line can cut the last character two cells wide in two.
+        if (Cell& last = next.cells[to + std::size_t(copy - 1)]; IsWideLead(last)) Unpair(last);
         std::copy_n(b.flags.begin() + std::ptrdiff_t(from), copy, next.flags.begin() + std::ptrdiff_t(to));
         next.fieldLines[std::size_t(j)] = b.fieldLines[from / std::size_t(oldLength)];
     }

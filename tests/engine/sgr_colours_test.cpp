@@ -1,0 +1,182 @@
+// The host's extended colours, dim, italic and strike-through, as they reach
+// the cells.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "platform/cell_colours.h"
+
+using namespace qw::engine;
+using namespace qw::engine::testing;
+using qw::platform::CellColours;
+using qw::platform::ColourPair;
+using qw::platform::GivenColour;
+
+namespace {
+
+constexpr uint32_t kNone = 0;
+
+ColourPair PairAt(const EngineFixture& f, int row, int col) { return CellColours().At(CellAt(f.s, row, col).colours); }
+
+TEST(SgrColours, EveryFormReachesTheCell) {
+    struct Case {
+        const char* sgr;
+        uint32_t fg, bg;
+        int fgColour;  // nearest attribute colour (without its bright bit), -1 unchecked
+    } cases[] = {
+        {"38;5;196", GivenColour(0xFF0000), kNone, 4},
+        {"48;5;21", kNone, GivenColour(0x0000FF), -1},
+        {"38;5;232", GivenColour(0x080808), kNone, 0},
+        {"38;5;34", GivenColour(0x00AF00), kNone, 2},
+        {"38;2;1;2;3", GivenColour(0x010203), kNone, 0},
+        {"48;2;255;255;0", kNone, GivenColour(0xFFFF00), -1},
+        {"38:2::10:20:30", GivenColour(0x0A141E), kNone, -1},
+        {"38:2:10:20:30", GivenColour(0x0A141E), kNone, -1},
+        {"48:5:208", kNone, GivenColour(0xFF8700), -1},
+        {"38;5;196;48;5;21", GivenColour(0xFF0000), GivenColour(0x0000FF), 4},
+        // More numbers than the eight colours ever needed.
+        {"0;1;3;9;38;2;10;20;30;48;2;40;50;60", GivenColour(0x0A141E), GivenColour(0x28323C), -1},
+        // The first sixteen indexed colours are the palette's: no extended colour.
+        {"38;5;1", kNone, kNone, 4},
+        {"38;5;9", kNone, kNone, 4},
+        {"38:5:", kNone, kNone, 0},
+        // Malformed: nothing, and their numbers are not renditions of their own.
+        {"38;2;300;0;0", kNone, kNone, -1},
+        {"38;5;256", kNone, kNone, -1},
+        {"38;5", kNone, kNone, -1},
+        {"38;2;1;2", kNone, kNone, -1},
+        {"38:5", kNone, kNone, -1},
+        {"38::1:2:3", kNone, kNone, -1},
+        {"38:7:1:2:3", kNone, kNone, -1},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.Feed(Esc(std::string("[") + c.sgr + "mx"));
+        const ColourPair p = PairAt(f, 1, 1);
+        EXPECT_EQ(p.fg, c.fg) << c.sgr;
+        EXPECT_EQ(p.bg, c.bg) << c.sgr;
+        if (c.fgColour >= 0) {
+            EXPECT_EQ(f.Attr(1, 1) & 0x07, c.fgColour) << c.sgr;
+        }
+    }
+}
+
+TEST(SgrColours, MalformedFormsTakeNoOtherRendition) {
+    EngineFixture f;
+    const uint16_t plain = f.s.term.colourTable[0];
+    for (const char* sgr : {"[38;5mx", "[48;5mx", "[38;2;1;2mx", "[38:5mx"}) {
+        f.Feed(Esc("[H") + Esc(sgr));
+        EXPECT_EQ(f.Attr(1, 1) & qw::platform::kAttrColourBits, plain) << sgr;  // the 5 is not blink
+    }
+    EngineFixture g;
+    g.Feed(Esc("[38;2;300;0;0;4mx"));
+    EXPECT_EQ(g.s.term.attributeIndex, 8);  // the number after the colour still applies
+}
+
+TEST(SgrColours, LaterNumbersChangeTheExtendedColours) {
+    struct Case {
+        const char* then;
+        uint32_t fg, bg;
+    } cases[] = {
+        {"0", kNone, kNone},
+        {"39", kNone, GivenColour(0x0000FF)},
+        {"49", GivenColour(0xFF0000), kNone},
+        {"32", kNone, GivenColour(0x0000FF)},
+        {"103", GivenColour(0xFF0000), kNone},
+        {"7", GivenColour(0x0000FF), GivenColour(0xFF0000)},
+        {"1", GivenColour(0xFF0000), GivenColour(0x0000FF)},
+        {"8", GivenColour(0x0000FF), GivenColour(0x0000FF)},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.Feed(Esc("[38;5;196;48;5;21m") + Esc(std::string("[") + c.then + "mx"));
+        const ColourPair p = PairAt(f, 1, 1);
+        EXPECT_EQ(p.fg, c.fg) << c.then;
+        EXPECT_EQ(p.bg, c.bg) << c.then;
+    }
+}
+
+TEST(SgrColours, SavedWithTheCursorAndKeptOutOfErasures) {
+    EngineFixture f;
+    f.Feed(Esc("[38;5;196;3m") + Esc("7") + Esc("[0m") + Esc("8") + "x");
+    EXPECT_EQ(PairAt(f, 1, 1).fg, GivenColour(0xFF0000));
+    EXPECT_TRUE(f.Attr(1, 1) & qw::platform::kAttrItalic);
+    f.Feed(Esc("[9;48;5;21m") + Esc("[K") + Esc("[2;1H") + Esc("[J"));
+    // The VT types erase in the normal colours, without renditions.
+    EXPECT_EQ(CellAt(f.s, 2, 5).colours, 0);
+    EXPECT_EQ(f.Attr(2, 5), f.s.term.colourTable[0]);
+}
+
+TEST(SgrColours, Renditions) {
+    using namespace qw::platform;
+    struct Case {
+        const char* sgr;
+        uint16_t bits;
+    } cases[] = {
+        {"2", kAttrDim},
+        {"3", kAttrItalic},
+        {"9", kAttrStrike},
+        {"2;3;9", kAttrDim | kAttrItalic | kAttrStrike},
+        {"2;3;9;22", kAttrItalic | kAttrStrike},
+        {"2;3;9;23", kAttrDim | kAttrStrike},
+        {"2;3;9;29", kAttrDim | kAttrItalic},
+        {"2;3;9;0", 0},
+        {"1;3", kAttrItalic},  // with a combination of the colour table
+        {"31;9", kAttrStrike}, // with an explicit colour
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.Feed(Esc(std::string("[") + c.sgr + "mx"));
+        EXPECT_EQ(f.Attr(1, 1) & kAttrRenditions, c.bits) << c.sgr;
+    }
+}
+
+TEST(SgrColours, ColourFamilies) {
+    {
+        // LINUX: 38;5 is a colour; 38 alone keeps its underline.
+        EngineFixture f("LINUX");
+        f.Feed(Esc("[38;5;196mx") + Esc("[0;38mx"));
+        EXPECT_EQ(PairAt(f, 1, 1).fg, GivenColour(0xFF0000));
+        EXPECT_EQ(CellAt(f.s, 1, 2).colours, 0);
+        EXPECT_TRUE(f.in.colours.underline);
+    }
+    {
+        // SCOANSI shows reverse with its flag: the extended colours exchange
+        // as the flag comes and goes.
+        EngineFixture f("SCOANSI");
+        f.Feed(Esc("[38;5;196m") + Esc("[7mx") + Esc("[27mx"));
+        EXPECT_EQ(PairAt(f, 1, 1).bg, GivenColour(0xFF0000));
+        EXPECT_EQ(PairAt(f, 1, 2).fg, GivenColour(0xFF0000));
+        // Its erasures take the current colours.
+        f.Feed(Esc("[48;5;21m") + Esc("[K"));
+        EXPECT_EQ(CellAt(f.s, 1, 3).attr & 0x70, 0x10);
+    }
+    {
+        EngineFixture f("AT386");
+        f.Feed(Esc("[48;2;0;128;0mx"));
+        EXPECT_EQ(PairAt(f, 1, 1).bg, GivenColour(0x008000));
+    }
+}
+
+TEST(SgrColours, PairTableIsBoundedAndShared) {
+    qw::platform::ColourPairTable t;
+    EXPECT_EQ(t.Intern(ColourPair{}), 0);
+    const uint16_t a = t.Intern(ColourPair{GivenColour(1), 0});
+    EXPECT_EQ(t.Intern(ColourPair{GivenColour(1), 0}), a);
+    EXPECT_NE(t.Intern(ColourPair{0, GivenColour(1)}), a);
+    for (uint32_t k = 2; t.Size() < qw::platform::ColourPairTable::kCapacity; ++k) t.Intern(ColourPair{GivenColour(k), 0});
+    // Full: a new pair has no entry, the cell falls back to its attribute.
+    EXPECT_EQ(t.Intern(ColourPair{0, GivenColour(7)}), 0);
+    EXPECT_EQ(t.Intern(ColourPair{GivenColour(1), 0}), a);
+}
+
+TEST(SgrColours, NearestColour) {
+    const auto& pal = qw::platform::AttributePalette();
+    struct Case {
+        uint32_t rgb;
+        int expected;
+    } cases[] = {{0x000000, 0}, {0xFFFFFF, 15}, {0xFF1010, 12}, {0x101090, 1}, {0xB0B0B0, 7}, {0x20E020, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(qw::platform::NearestColour(c.rgb, pal.data(), 16), c.expected) << std::hex << c.rgb;
+}
+
+}  // namespace
