@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/screen_internal.h"
+#include "platform/cell_colours.h"
 
 namespace qw::engine {
 
@@ -33,9 +34,9 @@ void ClipCursor(Screen& s) {
     t.cursorCol = std::clamp(t.cursorCol, 1, s.buf.lineLength + 1);
 }
 
-void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch) {
+void Blank(Cell* cells, uint8_t* flags, int n, Cell fill) {
     if (n <= 0) return;
-    std::fill_n(cells, n, Cell{ch, attr});
+    std::fill_n(cells, n, fill);
     if (flags) std::fill_n(flags, n, uint8_t(0));
 }
 
@@ -114,14 +115,14 @@ void MoveFieldMark(ScreenBuffer& b, int fromRow, int toRow) {
     b.fieldLines[std::size_t(RingLine(b, toRow))] = b.fieldLines[std::size_t(RingLine(b, fromRow))];
 }
 
-void BlankLine(Screen& s, int row, uint16_t attr) {
-    Blank(RowCells(s, row), RowFlags(s, row), s.buf.lineLength, attr);
+void BlankLine(Screen& s, int row, Cell fill) {
+    Blank(RowCells(s, row), RowFlags(s, row), s.buf.lineLength, fill);
     s.buf.fieldLines[std::size_t(RingLine(s.buf, row))] = 0;
 }
 
 }  // namespace
 
-void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
+void MoveLines(Screen& s, int top, int bottom, int n, Cell fill) {
     top = std::max(top, 1);
     bottom = std::min(bottom, s.buf.rows);
     if (top > bottom || n == 0) return;
@@ -136,7 +137,7 @@ void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
         const std::size_t shift = std::size_t(count) * std::size_t(len);
         std::copy_n(s.buf.cells.data() + from + shift, moved, s.buf.cells.data() + from);
         std::copy_n(s.buf.flags.data() + from + shift, moved, s.buf.flags.data() + from);
-        Blank(s.buf.cells.data() + from + moved, s.buf.flags.data() + from + moved, int(shift), attr);
+        Blank(s.buf.cells.data() + from + moved, s.buf.flags.data() + from + moved, int(shift), fill);
         // Field marks are rare: most scrolls have none to move.
         uint8_t* marks = s.buf.fieldLines.data() + first;
         if (std::memchr(marks, 1, std::size_t(height))) {
@@ -149,14 +150,14 @@ void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
             std::copy_n(RowFlags(s, r + count), len, RowFlags(s, r));
             MoveFieldMark(s.buf, r + count, r);
         }
-        for (int r = bottom - count + 1; r <= bottom; ++r) BlankLine(s, r, attr);
+        for (int r = bottom - count + 1; r <= bottom; ++r) BlankLine(s, r, fill);
     } else {
         for (int r = bottom; r - count >= top; --r) {
             std::copy_n(RowCells(s, r - count), len, RowCells(s, r));
             std::copy_n(RowFlags(s, r - count), len, RowFlags(s, r));
             MoveFieldMark(s.buf, r - count, r);
         }
-        for (int r = top; r < top + count; ++r) BlankLine(s, r, attr);
+        for (int r = top; r < top + count; ++r) BlankLine(s, r, fill);
     }
     if (count >= height) {
         DrawRows(s, top, bottom);
@@ -279,6 +280,17 @@ uint16_t CurrentAttribute(const Screen& s) {
 uint16_t EraseAttribute(const Screen& s, int row) {
     if (row == s.buf.totalRows) return s.term.reverseColour;
     return s.term.eraseUsesCurrentAttribute ? CurrentAttribute(s) : s.term.colourTable[0];
+}
+
+Cell EraseCell(const Screen& s, int row) {
+    Cell blank{32, EraseAttribute(s, row)};
+    // An extended background fills what is erased in every type, as
+    // full-screen programs that use one expect.
+    if (s.term.extendedColours && row != s.buf.totalRows) {
+        const platform::ColourPair p = platform::CellColours().At(s.term.extendedColours);
+        if (p.bg) blank.colours = platform::CellColours().Intern(platform::ColourPair{0, p.bg});
+    }
+    return blank;
 }
 
 void Repaint(Screen& s) {

@@ -201,6 +201,9 @@ uint8_t FlagsAt(const Screen& s, int row, int col);
 uint16_t CurrentAttribute(const Screen& s);
 // The attribute erasures fill with on `row`.
 uint16_t EraseAttribute(const Screen& s, int row);
+// The blank erasures fill `row` with: that attribute and the current
+// extended background.
+Cell EraseCell(const Screen& s, int row);
 
 // ---- window --------------------------------------------------------------
 

@@ -17,7 +17,7 @@ void EraseSpan(Screen& s, int row, int c1, int c2) {
     if (!cells || c1 > c2) return;
     uint8_t* flags = RowFlags(s, row);
     SplitWideEdges(s, row, c1, c2);
-    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, c2 - c1 + 1, EraseAttribute(s, row));
+    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, c2 - c1 + 1, EraseCell(s, row));
     DrawSpan(s, row, c1, c2);
 }
 
@@ -97,7 +97,7 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
                 if (stopAtProtected) break;
                 continue;
             }
-            cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : cells[c - 1].attr};
+            cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : uint16_t(cells[c - 1].attr & ~platform::kAttrWide)};
             if (!first) first = c;
             last = c;
         }

@@ -14,7 +14,7 @@ void DrawRows(Screen& s, int r1, int r2);
 // Scrolls image rows top..bottom by n (up when n > 0).
 void SinkScroll(Screen& s, int top, int bottom, int n);
 
-void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch = 32);
+void Blank(Cell* cells, uint8_t* flags, int n, Cell fill);
 
 // One half of a character two cells wide as a blank of its colours.
 inline void Unpair(Cell& c) {
@@ -36,8 +36,8 @@ int CursorCell(const Screen& s);
 bool OnStatusLine(const Screen& s);
 
 // Lines top..bottom of the screen move up (n > 0) or down (n < 0) by |n|;
-// the lines that come free are blanks of `attr`. Buffer and window.
-void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr);
+// the lines that come free are `fill`. Buffer and window.
+void MoveLines(Screen& s, int top, int bottom, int n, Cell fill);
 
 // An embedded attribute flows from (row, col) up to the cell before the next
 // field start, across rows: the cells take `attr`, and their protected bit

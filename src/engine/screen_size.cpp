@@ -103,7 +103,7 @@ bool SetScreenSize(Screen& s, std::string_view text) {
         b.firstVisibleColumn = 0;
         // Rows that come into view held the oldest review lines.
         for (int r = oldRows + 1; r <= rows; ++r)
-            Blank(RowCells(s, r), RowFlags(s, r), b.lineLength, t.colourTable[0]);
+            Blank(RowCells(s, r), RowFlags(s, r), b.lineLength, Cell{32, t.colourTable[0]});
         if (s.sink) s.sink->Resize(b.columns, b.totalRows);
     }
     std::fill(b.status.begin(), b.status.end(), Cell{32, t.reverseColour});

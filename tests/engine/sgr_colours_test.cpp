@@ -95,15 +95,32 @@ TEST(SgrColours, LaterNumbersChangeTheExtendedColours) {
     }
 }
 
-TEST(SgrColours, SavedWithTheCursorAndKeptOutOfErasures) {
+TEST(SgrColours, SavedWithTheCursorAndFillingErasures) {
     EngineFixture f;
     f.Feed(Esc("[38;5;196;3m") + Esc("7") + Esc("[0m") + Esc("8") + "x");
     EXPECT_EQ(PairAt(f, 1, 1).fg, GivenColour(0xFF0000));
     EXPECT_TRUE(f.Attr(1, 1) & qw::platform::kAttrItalic);
-    f.Feed(Esc("[9;48;5;21m") + Esc("[K") + Esc("[2;1H") + Esc("[J"));
-    // The VT types erase in the normal colours, without renditions.
-    EXPECT_EQ(CellAt(f.s, 2, 5).colours, 0);
-    EXPECT_EQ(f.Attr(2, 5), f.s.term.colourTable[0]);
+    // The VT types erase in the normal attribute, without renditions, but
+    // an extended background fills what is erased.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int row, col;
+    } cases[] = {
+        {"EL", Esc("[1;1H") + Esc("[K"), 1, 5},
+        {"ED", Esc("[2;1H") + Esc("[J"), 3, 5},
+        {"ECH", Esc("[4;1H") + Esc("[3X"), 4, 3},
+        {"DCH", Esc("[5;1H") + Esc("[P"), 5, 80},
+        {"scrolled in", Esc("[24;1H") + "\n", 24, 1},
+    };
+    for (const Case& c : cases) {
+        EngineFixture g;
+        g.Feed(Esc("[9;38;5;100;48;5;21m") + c.bytes);
+        EXPECT_EQ(g.Attr(c.row, c.col), g.s.term.colourTable[0]) << c.what;
+        EXPECT_EQ(PairAt(g, c.row, c.col), (ColourPair{0, GivenColour(0x0000FF)})) << c.what;
+        g.Feed(Esc("[0m") + c.bytes);
+        EXPECT_EQ(CellAt(g.s, c.row, c.col).colours, 0) << c.what;
+    }
 }
 
 TEST(SgrColours, Renditions) {
