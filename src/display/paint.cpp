@@ -171,6 +171,7 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
             canvas.DrawBidiRow(rowRect.x, y, rowRect.w, line, pal[rc.foreground], ctx.rightToLeftLines);
             continue;
         }
+        const uint16_t* colourOf = img.RowColours(row);
         auto isCursor = [&](int c) { return steadyCursor && row == img.CursorRow() && c == img.CursorColumn(); };
         // The two halves of a wide character paint as one.
         auto attrAt = [&](int c) {
@@ -180,7 +181,7 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
         int begin = g.firstVisibleCol, end = img.Columns();
         if (!ctx.scoFamily) {
             auto plain = [&](int c) {
-                return cells[c].ch == 32 && attrAt(c) == ctx.normalAttribute && cells[c].colours == 0;
+                return cells[c].ch == 32 && attrAt(c) == ctx.normalAttribute && colourOf[c] == 0;
             };
             while (end > begin && plain(end - 1)) --end;
             while (begin < end && plain(begin)) ++begin;
@@ -192,7 +193,7 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
         int c = begin;
         while (c < end) {
             const uint16_t attr = attrAt(c);
-            const uint16_t colours = cells[c].colours;
+            const uint16_t colours = colourOf[c];
             const bool cursorCell = isCursor(c);
             const GlyphClass cls = ClassOf(cells[c].ch);
             const bool alone = cls == GlyphClass::Other && NeedsFallback(ctx.fonts, cells[c].ch);
@@ -200,7 +201,7 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
             // A right half stays with its left one, whatever its class.
             if (alone && e < end && IsWideTail(cells[e])) ++e;
             if (!alone && cells[c].ch != 0x200B) {
-                while (e < end && attrAt(e) == attr && cells[e].colours == colours && !isCursor(e) &&
+                while (e < end && attrAt(e) == attr && colourOf[e] == colours && !isCursor(e) &&
                        (IsWideTail(cells[e]) ||
                         (ClassOf(cells[e].ch) == cls && cells[e].ch != 0x200B &&
                          !(cls == GlyphClass::Other && NeedsFallback(ctx.fonts, cells[e].ch)))))

@@ -317,14 +317,19 @@ void CommonRendition(Interpreter& in, int p) {
     uint16_t& ext = ExtendedOf(in);
     uint16_t& r = t.renditions;
     switch (p) {
-    case 0: r = 0; ext = 0; break;
+    case 0: r = 0; ext = 0; return;
     // The LINUX family shows dim as a colour of its own.
-    case 2: if (in.colourFamily != kColourLinux) r |= platform::kAttrDim; break;
-    case 3: r |= platform::kAttrItalic; break;
-    case 9: r |= platform::kAttrStrike; break;
-    case 22: r &= ~platform::kAttrDim; break;
-    case 23: r &= ~platform::kAttrItalic; break;
-    case 29: r &= ~platform::kAttrStrike; break;
+    case 2: if (in.colourFamily != kColourLinux) r |= platform::kAttrDim; return;
+    case 3: r |= platform::kAttrItalic; return;
+    case 9: r |= platform::kAttrStrike; return;
+    case 22: r &= ~platform::kAttrDim; return;
+    case 23: r &= ~platform::kAttrItalic; return;
+    case 29: r &= ~platform::kAttrStrike; return;
+    default: break;
+    }
+    // The rest changes only extended colours, the rare case.
+    if (ext == 0) return;
+    switch (p) {
     case 7:
         // The explicit colour's reverse exchanges the colours themselves;
         // AT386 has a reverse pair of its own instead.
@@ -342,30 +347,39 @@ void CommonRendition(Interpreter& in, int p) {
 }
 
 // Each number of the sequence to one family's rendition.
+// 38 or 48 at number k: the numbers of its colour after k, or 0 when it has
+// none (the family's own 38 then applies: LINUX underline). A malformed
+// colour is skipped whole, so that the 5 of 38;5 is not blink. Out of line:
+// the loop over the numbers stays small for the usual ones.
+template <void (*Rendition)(Interpreter&, int)>
+[[gnu::noinline]] int ExtendedRendition(Interpreter& in, const ScanMatch& m, int k, int n) {
+    const int p = Param(m, k);
+    const ExtendedColour e = ParseExtendedColour(m, k, n);
+    if (e.used == 0 || !e.valid) return e.used;
+    if (e.index >= 0 && e.index < 16) {
+        // The first sixteen are the palette's own: as 30-37 and 90-97.
+        const int q = (p == 38 ? 30 : 40) + (e.index < 8 ? e.index : 60 + e.index - 8);
+        CommonRendition(in, q);
+        Rendition(in, q);
+    } else {
+        SetExtendedColour(in, p == 38, e.rgb);
+    }
+    return e.used;
+}
+
 template <void (*Rendition)(Interpreter&, int)>
 void ApplyRenditions(Interpreter& in, const ScanMatch& m, int n) {
     for (int k = 0; k < n; ++k) {
         const int p = Param(m, k);
         if (p == 38 || p == 48) {
-            // A colour that is not 5 or 2 leaves 38 to the family (LINUX:
-            // underline); a malformed one is skipped whole, so that the 5 of
-            // 38;5 is not blink.
-            const ExtendedColour e = ParseExtendedColour(m, k, n);
-            if (e.used > 0) {
-                k += e.used;
-                if (!e.valid) continue;
-                if (e.index >= 0 && e.index < 16) {
-                    // The first sixteen are the palette's own: as 30-37 and 90-97.
-                    const int q = (p == 38 ? 30 : 40) + (e.index < 8 ? e.index : 60 + e.index - 8);
-                    CommonRendition(in, q);
-                    Rendition(in, q);
-                } else {
-                    SetExtendedColour(in, p == 38, e.rgb);
-                }
+            if (const int used = ExtendedRendition<Rendition>(in, m, k, n)) {
+                k += used;
                 continue;
             }
         }
-        CommonRendition(in, p);
+        // Most numbers change neither renditions nor extended colours.
+        if (p == 0 || p == 2 || p == 3 || p == 9 || (p >= 22 && p <= 29) || ExtendedOf(in) != 0)
+            CommonRendition(in, p);
         Rendition(in, p);
     }
 }

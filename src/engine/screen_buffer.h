@@ -47,6 +47,8 @@ inline constexpr int kInsufficientMemoryExitCode = 1;
 struct ScreenBuffer {
     std::vector<Cell> cells;     // totalLines * lineLength used
     std::vector<uint8_t> flags;  // one per cell
+    // The extended colours of each cell (platform::CellColours entries).
+    std::vector<uint16_t> colours;
     std::size_t memorySize = 0;  // bytes for the cells
     int lineLength = 80;
     int totalLines = 0;
@@ -58,6 +60,7 @@ struct ScreenBuffer {
     int rows = 24;
     int totalRows = 25;      // rows + the status line
     std::vector<Cell> status;  // the status line, lineLength cells
+    std::vector<uint16_t> statusColours;
     // One mark per ring line: 0 only when the line holds no field start, so
     // that a search for the next field passes over it without reading it.
     std::vector<uint8_t> fieldLines;
@@ -87,6 +90,7 @@ struct SavedRect {
     Rect rect;
     std::vector<Cell> cells;
     std::vector<uint8_t> flags;
+    std::vector<uint16_t> colours;
 };
 
 struct PageRecord {
@@ -192,18 +196,36 @@ inline Cell* RowCells(Screen& s, int row) {
     return b.cells.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
 }
 uint8_t* RowFlags(Screen& s, int row);
+// The extended colours beside RowCells.
+inline uint16_t* RowColours(Screen& s, int row) {
+    auto& b = s.buf;
+    if (row == b.totalRows) return b.statusColours.data();
+    if (row < 1 || row > b.rows) return nullptr;
+    return b.colours.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
+}
 
 // The cell at (row, col); a blank outside the screen.
 Cell CellAt(const Screen& s, int row, int col);
+uint16_t ColoursAt(const Screen& s, int row, int col);
 uint8_t FlagsAt(const Screen& s, int row, int col);
 
 // The colour-table entry for a combination index, or the explicit colour.
 uint16_t CurrentAttribute(const Screen& s);
 // The attribute erasures fill with on `row`.
 uint16_t EraseAttribute(const Screen& s, int row);
+// A blank cell and its extended colours.
+struct BlankCell {
+    Cell cell;
+    uint16_t colours = 0;
+};
 // The blank erasures fill `row` with: that attribute and the current
 // extended background.
-Cell EraseCell(const Screen& s, int row);
+BlankCell ExtendedEraseCell(const Screen& s, int row);
+inline BlankCell EraseCell(const Screen& s, int row) {
+    if (s.term.extendedColours == 0 && !s.term.eraseUsesCurrentAttribute && row != s.buf.totalRows)
+        return {Cell{32, s.term.colourTable[0]}};
+    return ExtendedEraseCell(s, row);
+}
 
 // ---- window --------------------------------------------------------------
 

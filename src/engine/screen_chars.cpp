@@ -10,7 +10,7 @@ using namespace detail;
 namespace {
 
 // Cells fromCol..lastCol move by n (right when n > 0) inside that range.
-void Shift(Screen& s, int row, int fromCol, int lastCol, int n, Cell fill) {
+void Shift(Screen& s, int row, int fromCol, int lastCol, int n, BlankCell fill) {
     Cell* cells = RowCells(s, row);
     if (!cells || n == 0) return;
     uint8_t* flags = RowFlags(s, row);
@@ -23,16 +23,19 @@ void Shift(Screen& s, int row, int fromCol, int lastCol, int n, Cell fill) {
     int count = std::min(std::abs(n), width);
     Cell* c = cells + (fromCol - 1);
     uint8_t* f = flags ? flags + (fromCol - 1) : nullptr;
+    uint16_t* k = RowColours(s, row) + (fromCol - 1);
     if (n > 0) {
         std::copy_backward(c, c + (width - count), c + width);
         if (f) std::copy_backward(f, f + (width - count), f + width);
-        Blank(c, f, count, fill);
+        std::copy_backward(k, k + (width - count), k + width);
+        Blank(c, f, k, count, fill);
         // The left half of a pair pushed out at the end stays alone.
         if (IsWideLead(c[width - 1])) Unpair(c[width - 1]);
     } else {
         std::copy(c + count, c + width, c);
         if (f) std::copy(f + count, f + width, f);
-        Blank(c + (width - count), f ? f + (width - count) : nullptr, count, fill);
+        std::copy(k + count, k + width, k);
+        Blank(c + (width - count), f ? f + (width - count) : nullptr, k + (width - count), count, fill);
         // The right half of a pair whose left half was deleted.
         if (IsWideTail(c[0])) Unpair(c[0]);
     }

@@ -17,7 +17,8 @@ void EraseSpan(Screen& s, int row, int c1, int c2) {
     if (!cells || c1 > c2) return;
     uint8_t* flags = RowFlags(s, row);
     SplitWideEdges(s, row, c1, c2);
-    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, c2 - c1 + 1, EraseCell(s, row));
+    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, RowColours(s, row) + (c1 - 1), c2 - c1 + 1,
+          EraseCell(s, row));
     DrawSpan(s, row, c1, c2);
 }
 
@@ -98,6 +99,7 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
                 continue;
             }
             cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : uint16_t(cells[c - 1].attr & ~platform::kAttrWide)};
+            if (resetAttribute) RowColours(s, r)[c - 1] = 0;
             if (!first) first = c;
             last = c;
         }

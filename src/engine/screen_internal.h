@@ -14,7 +14,7 @@ void DrawRows(Screen& s, int r1, int r2);
 // Scrolls image rows top..bottom by n (up when n > 0).
 void SinkScroll(Screen& s, int top, int bottom, int n);
 
-void Blank(Cell* cells, uint8_t* flags, int n, Cell fill);
+void Blank(Cell* cells, uint8_t* flags, uint16_t* colours, int n, BlankCell fill);
 
 // One half of a character two cells wide as a blank of its colours.
 inline void Unpair(Cell& c) {
@@ -37,7 +37,7 @@ bool OnStatusLine(const Screen& s);
 
 // Lines top..bottom of the screen move up (n > 0) or down (n < 0) by |n|;
 // the lines that come free are `fill`. Buffer and window.
-void MoveLines(Screen& s, int top, int bottom, int n, Cell fill);
+void MoveLines(Screen& s, int top, int bottom, int n, BlankCell fill);
 
 // An embedded attribute flows from (row, col) up to the cell before the next
 // field start, across rows: the cells take `attr`, and their protected bit

@@ -38,6 +38,7 @@ bool Relayout(Screen& s, int newLength, int newRows) {
         // A shorter line can cut the last character two cells wide in two.
         if (Cell& last = next.cells[to + std::size_t(copy - 1)]; IsWideLead(last)) Unpair(last);
         std::copy_n(b.flags.begin() + std::ptrdiff_t(from), copy, next.flags.begin() + std::ptrdiff_t(to));
+        std::copy_n(b.colours.begin() + std::ptrdiff_t(from), copy, next.colours.begin() + std::ptrdiff_t(to));
         next.fieldLines[std::size_t(j)] = b.fieldLines[from / std::size_t(oldLength)];
     }
     next.lineLength = newLength;
@@ -50,6 +51,8 @@ bool Relayout(Screen& s, int newLength, int newRows) {
     next.firstVisibleColumn = std::clamp(b.firstVisibleColumn, 0, std::max(0, newLength - b.columns));
     next.status = std::move(b.status);
     next.status.resize(std::size_t(newLength), Cell{32, s.term.reverseColour});
+    next.statusColours = std::move(b.statusColours);
+    next.statusColours.resize(std::size_t(newLength), 0);
     b = std::move(next);
     auto& t = s.term;
     t.cursorCol = std::min(t.cursorCol, newLength + 1);
@@ -103,10 +106,11 @@ bool SetScreenSize(Screen& s, std::string_view text) {
         b.firstVisibleColumn = 0;
         // Rows that come into view held the oldest review lines.
         for (int r = oldRows + 1; r <= rows; ++r)
-            Blank(RowCells(s, r), RowFlags(s, r), b.lineLength, Cell{32, t.colourTable[0]});
+            Blank(RowCells(s, r), RowFlags(s, r), RowColours(s, r), b.lineLength, {Cell{32, t.colourTable[0]}});
         if (s.sink) s.sink->Resize(b.columns, b.totalRows);
     }
     std::fill(b.status.begin(), b.status.end(), Cell{32, t.reverseColour});
+    std::fill(b.statusColours.begin(), b.statusColours.end(), uint16_t(0));
     t.bottomMargin = rows;
     if (t.topMargin >= t.bottomMargin) t.topMargin = 1;
     t.leftMargin = 1;

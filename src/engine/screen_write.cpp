@@ -75,13 +75,25 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
 template <typename Unit>
 void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r, bool wide = false) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
-    SplitWideEdges(s, row, col, col + n - 1);
     Cell* cells = RowCells(s, row);
+    // A pair across either end loses its other half; looked at here first,
+    // as this runs for every run of text.
+    if ((col > 1 && IsWideTail(cells[col - 1])) || (col + n <= s.buf.lineLength && IsWideTail(cells[col + n - 1])))
+        SplitWideEdges(s, row, col, col + n - 1);
     // The flags lie beside the cells of screen rows; the status line has none.
-    uint8_t* flags = row >= 1 && row <= s.buf.rows ? s.buf.flags.data() + (cells - s.buf.cells.data()) : nullptr;
+    const bool screenRow = row >= 1 && row <= s.buf.rows;
+    uint8_t* flags = screenRow ? s.buf.flags.data() + (cells - s.buf.cells.data()) : nullptr;
+    uint16_t* colours = screenRow ? s.buf.colours.data() + (cells - s.buf.cells.data()) : s.buf.statusColours.data();
     cells += col - 1;
-    for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr, r.colours};
-    cells[n - 1] = Cell{uint16_t(last), r.attr, r.colours};
+    for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr};
+    cells[n - 1] = Cell{uint16_t(last), r.attr};
+    colours += col - 1;
+    // Short runs, the usual ones between sequences, without a call.
+    if (n <= 8) {
+        for (int k = 0; k < n; ++k) colours[k] = r.colours;
+    } else {
+        std::fill_n(colours, n, r.colours);
+    }
     if (wide) {
         cells[n - 2].attr |= platform::kAttrWideLead;
         cells[n - 1].attr |= platform::kAttrWideTail;
@@ -226,6 +238,7 @@ void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute) {
     ClipCursor(s);
     Cell* cells = RowCells(s, t.cursorRow);
     uint8_t* flags = RowFlags(s, t.cursorRow);
+    uint16_t* colours = RowColours(s, t.cursorRow);
     int first = t.cursorCol, last = 0;
     for (char16_t ch : text) {
         if (t.cursorCol > len) {
@@ -233,6 +246,7 @@ void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute) {
             t.cursorCol = first = 1;
         }
         cells[t.cursorCol - 1] = Cell{ScreenForm(ch), attribute};
+        colours[t.cursorCol - 1] = 0;
         if (flags) flags[t.cursorCol - 1] = 0;
         last = t.cursorCol++;
     }

@@ -3,13 +3,14 @@
 
 namespace qw::platform {
 
-// One character cell: a UTF-16 code unit, its resolved attribute and the
-// extended colours it is painted in (an entry of CellColourTable(), 0 for
-// none: the attribute's colours then apply).
+// One character cell: a UTF-16 code unit and its resolved attribute. The
+// extended colours a cell is painted in (an entry of CellColours(), 0 for
+// none: the attribute's colours then apply) lie in an array beside the
+// cells: four-byte cells are written several at a time, and the colours,
+// the same for a whole run, are one fill.
 struct Cell {
     uint16_t ch = 32;
     uint16_t attr = 0;
-    uint16_t colours = 0;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -39,8 +40,9 @@ public:
     virtual ~DisplaySink() = default;
     // The image now has `columns` columns and `totalRows` rows (status included).
     virtual void Resize(int columns, int totalRows) = 0;
-    // Cells [col, col+count) of `row` now hold `cells`.
-    virtual void DrawCells(int row, int col, const Cell* cells, int count) = 0;
+    // Cells [col, col+count) of `row` now hold `cells`, in the extended
+    // `colours` (one per cell; nullptr for none).
+    virtual void DrawCells(int row, int col, const Cell* cells, int count, const uint16_t* colours = nullptr) = 0;
     // Rows top..bottom move up by n (n > 0) or down by -n (n < 0); the rows
     // that come free are left for the caller to draw.
     virtual void ScrollRows(int top, int bottom, int n) = 0;

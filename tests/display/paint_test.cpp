@@ -28,8 +28,8 @@ struct PaintFixture : testing::Test {
         ctx.normalAttribute = 0x07;
     }
     void Put(int row, int col, uint16_t ch, uint16_t attr, uint16_t colours = 0) {
-        Cell c{ch, attr, colours};
-        image.DrawCells(row + 1, col + 1, &c, 1);
+        Cell c{ch, attr};
+        image.DrawCells(row + 1, col + 1, &c, 1, &colours);
     }
     SoftwareCanvas PaintAll() {
         SoftwareCanvas canvas(80, 48, &font);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kNone = 0;
 
-ColourPair PairAt(const EngineFixture& f, int row, int col) { return CellColours().At(CellAt(f.s, row, col).colours); }
+ColourPair PairAt(const EngineFixture& f, int row, int col) { return CellColours().At(ColoursAt(f.s, row, col)); }
 
 TEST(SgrColours, EveryFormReachesTheCell) {
     struct Case {
@@ -54,6 +54,7 @@ TEST(SgrColours, EveryFormReachesTheCell) {
         const ColourPair p = PairAt(f, 1, 1);
         EXPECT_EQ(p.fg, c.fg) << c.sgr;
         EXPECT_EQ(p.bg, c.bg) << c.sgr;
+        EXPECT_EQ(f.display.ColoursAt(1, 1), ColoursAt(f.s, 1, 1)) << c.sgr;  // the window's image too
         if (c.fgColour >= 0) {
             EXPECT_EQ(f.Attr(1, 1) & 0x07, c.fgColour) << c.sgr;
         }
@@ -118,8 +119,9 @@ TEST(SgrColours, SavedWithTheCursorAndFillingErasures) {
         g.Feed(Esc("[9;38;5;100;48;5;21m") + c.bytes);
         EXPECT_EQ(g.Attr(c.row, c.col), g.s.term.colourTable[0]) << c.what;
         EXPECT_EQ(PairAt(g, c.row, c.col), (ColourPair{0, GivenColour(0x0000FF)})) << c.what;
+        EXPECT_EQ(g.display.ColoursAt(c.row, c.col), ColoursAt(g.s, c.row, c.col)) << c.what;
         g.Feed(Esc("[0m") + c.bytes);
-        EXPECT_EQ(CellAt(g.s, c.row, c.col).colours, 0) << c.what;
+        EXPECT_EQ(ColoursAt(g.s, c.row, c.col), 0) << c.what;
     }
 }
 
@@ -153,7 +155,7 @@ TEST(SgrColours, ColourFamilies) {
         EngineFixture f("LINUX");
         f.Feed(Esc("[38;5;196mx") + Esc("[0;38mx"));
         EXPECT_EQ(PairAt(f, 1, 1).fg, GivenColour(0xFF0000));
-        EXPECT_EQ(CellAt(f.s, 1, 2).colours, 0);
+        EXPECT_EQ(ColoursAt(f.s, 1, 2), 0);
         EXPECT_TRUE(f.in.colours.underline);
     }
     {

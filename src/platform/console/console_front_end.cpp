@@ -154,7 +154,7 @@ struct ConsoleFrontEnd::Impl final : DialogHost {
     std::chrono::steady_clock::time_point lastFlush{};
 
     short PairOf(int fg, int bg);
-    void DrawRun(int y, int x, const platform::Cell* cells, int count);
+    void DrawRun(int y, int x, const platform::Cell* cells, const uint16_t* colours, int count);
     void DrawImageRow(int imageRow, int first, int last);
     void DrawStatus();
     void Flush();
@@ -211,7 +211,7 @@ short ConsoleFrontEnd::Impl::PairOf(int fg, int bg) {
     return short(next);
 }
 
-void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, int count) {
+void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, const uint16_t* colours, int count) {
     std::vector<cchar_t> out;
     out.reserve(size_t(std::max(count, 0)));
     // A character two cells wide goes out whole when the terminal shows it
@@ -224,7 +224,7 @@ void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, i
             pairShown = false;
             continue;
         }
-        const CellLook look = LookOf(cell.attr, mode, caps, normalAttribute, reverseScreen, cell.colours);
+        const CellLook look = LookOf(cell.attr, mode, caps, normalAttribute, reverseScreen, colours[i]);
         attr_t a = A_NORMAL;
         if (look.bold) a |= A_BOLD;
         if (look.underline) a |= A_UNDERLINE;
@@ -267,7 +267,7 @@ void ConsoleFrontEnd::Impl::DrawImageRow(int imageRow, int first, int last) {
     const platform::Cell* cells = image.RowCells(imageRow);
     if (first > left && platform::IsWideTail(cells[first])) --first;
     if (last < std::min(left + COLS - 1, image.Columns() - 1) && platform::IsWideLead(cells[last])) ++last;
-    DrawRun(y, first - left, image.RowCells(imageRow) + first, last - first + 1);
+    DrawRun(y, first - left, cells + first, image.RowColours(imageRow) + first, last - first + 1);
 }
 
 void ConsoleFrontEnd::Impl::DrawStatus() {
