@@ -400,6 +400,7 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
         const size_t base = size_t(RingLine(*to, dTop + r)) * size_t(to->lineLength) + size_t(dLeft - 1);
         std::copy_n(tmp.begin() + ptrdiff_t(r) * w, cols, to->cells.begin() + ptrdiff_t(base));
         std::copy_n(tmpColours.begin() + ptrdiff_t(r) * w, cols, to->colours.begin() + ptrdiff_t(base));
+        to->colouredLines[size_t(RingLine(*to, dTop + r))] = 1;
         std::fill_n(to->flags.begin() + ptrdiff_t(base), cols, uint8_t(0));
     }
     if (to == &s.buf) Repaint(s);

@@ -105,6 +105,7 @@ bool CopyRect(Screen& s, int srcPage, Rect src, int dstPage, int dstRow, int dst
             to->colours[at(*to, dstRow + r, dstCol + c)] = colours[std::size_t(r * width + c)];
             if (flags[std::size_t(r * width + c)] & kFieldStartFlag) MarkFieldLine(*to, dstRow + r);
         }
+        if (dstRow + r <= to->rows) to->colouredLines[std::size_t(RingLine(*to, dstRow + r))] = 1;
         if (to == &s.buf) detail::DrawSpan(s, dstRow + r, dstCol, dstCol + width - 1);
     }
     return true;

@@ -61,6 +61,7 @@ bool RestoreRect(Screen& s) {
         std::copy_n(saved.cells.begin() + std::ptrdiff_t(at), n, RowCells(s, row) + (fit.left - 1));
         std::copy_n(saved.flags.begin() + std::ptrdiff_t(at), n, RowFlags(s, row) + (fit.left - 1));
         std::copy_n(saved.colours.begin() + std::ptrdiff_t(at), n, RowColours(s, row) + (fit.left - 1));
+        MarkColoured(s, row);
         if (std::any_of(saved.flags.begin() + std::ptrdiff_t(at), saved.flags.begin() + std::ptrdiff_t(at) + n,
                         [](uint8_t f) { return f & kFieldStartFlag; }))
             MarkFieldLine(s.buf, row);

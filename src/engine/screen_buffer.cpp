@@ -119,11 +119,26 @@ void MoveFieldMark(ScreenBuffer& b, int fromRow, int toRow) {
 }
 
 void BlankLine(Screen& s, int row, BlankCell fill) {
-    Blank(RowCells(s, row), RowFlags(s, row), RowColours(s, row), s.buf.lineLength, fill);
-    s.buf.fieldLines[std::size_t(RingLine(s.buf, row))] = 0;
+    const int line = RingLine(s.buf, row);
+    BlankRingLine(s.buf, line, fill);
+    s.buf.fieldLines[std::size_t(line)] = 0;
+}
+
+bool AnyColoured(const Screen& s, int top, int bottom) {
+    for (int r = top; r <= bottom; ++r)
+        if (s.buf.colouredLines[std::size_t(RingLine(s.buf, r))]) return true;
+    return false;
 }
 
 }  // namespace
+
+void BlankRingLine(ScreenBuffer& b, int line, BlankCell fill) {
+    const std::size_t at = std::size_t(line) * std::size_t(b.lineLength);
+    uint8_t& coloured = b.colouredLines[std::size_t(line)];
+    Blank(b.cells.data() + at, b.flags.data() + at, coloured || fill.colours ? b.colours.data() + at : nullptr,
+          b.lineLength, fill);
+    coloured = fill.colours != 0;
+}
 
 void MoveLines(Screen& s, int top, int bottom, int n, BlankCell fill) {
     top = std::max(top, 1);
@@ -132,6 +147,8 @@ void MoveLines(Screen& s, int top, int bottom, int n, BlankCell fill) {
     int height = bottom - top + 1;
     int len = s.buf.lineLength;
     int count = std::min(std::abs(n), height);
+    // The lines that move may take their colours anywhere in the region.
+    const bool coloured = fill.colours != 0 || AnyColoured(s, top, bottom);
     const int first = RingLine(s.buf, top);
     if (n > 0 && count < height && first + height <= s.buf.totalLines) {
         // The lines lie in one piece of the ring: one move for all.
@@ -166,6 +183,8 @@ void MoveLines(Screen& s, int top, int bottom, int n, BlankCell fill) {
         }
         for (int r = top; r < top + count; ++r) BlankLine(s, r, fill);
     }
+    if (coloured)
+        for (int r = top; r <= bottom; ++r) MarkColoured(s, r);
     if (count >= height) {
         DrawRows(s, top, bottom);
         return;
@@ -211,6 +230,7 @@ bool MakeBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes, int columns
     next.firstVisibleColumn = 0;
     for (auto& c : next.cells) c = Cell{32, blankAttr};
     next.fieldLines.assign(std::size_t(next.totalLines), 0);
+    next.colouredLines.assign(std::size_t(next.totalLines), 0);
     next.status.assign(std::size_t(columns), Cell{32, blankAttr});
     next.statusColours.assign(std::size_t(columns), 0);
     b = std::move(next);

@@ -64,6 +64,10 @@ struct ScreenBuffer {
     // One mark per ring line: 0 only when the line holds no field start, so
     // that a search for the next field passes over it without reading it.
     std::vector<uint8_t> fieldLines;
+    // One mark per ring line: 0 only when no cell of the line has extended
+    // colours, so that text and blanks without them need not write the
+    // line's colours.
+    std::vector<uint8_t> colouredLines;
 };
 
 // Settings fields the buffer reads; filled by the caller from the Settings

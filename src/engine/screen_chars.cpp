@@ -19,6 +19,7 @@ void Shift(Screen& s, int row, int fromCol, int lastCol, int n, BlankCell fill) 
     if (fromCol > lastCol) return;
     // A pair at either edge would be cut in two by the move: it goes.
     DissolveWideEdges(s, row, fromCol, lastCol);
+    if (fill.colours) MarkColoured(s, row);
     int width = lastCol - fromCol + 1;
     int count = std::min(std::abs(n), width);
     Cell* c = cells + (fromCol - 1);

@@ -17,8 +17,9 @@ void EraseSpan(Screen& s, int row, int c1, int c2) {
     if (!cells || c1 > c2) return;
     uint8_t* flags = RowFlags(s, row);
     SplitWideEdges(s, row, c1, c2);
-    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, RowColours(s, row) + (c1 - 1), c2 - c1 + 1,
-          EraseCell(s, row));
+    const BlankCell fill = EraseCell(s, row);
+    if (fill.colours) MarkColoured(s, row);
+    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, RowColours(s, row) + (c1 - 1), c2 - c1 + 1, fill);
     DrawSpan(s, row, c1, c2);
 }
 

@@ -16,6 +16,14 @@ void SinkScroll(Screen& s, int top, int bottom, int n);
 
 void Blank(Cell* cells, uint8_t* flags, uint16_t* colours, int n, BlankCell fill);
 
+// Cells of screen row `row` may now hold extended colours.
+inline void MarkColoured(Screen& s, int row) {
+    if (row >= 1 && row <= s.buf.rows) s.buf.colouredLines[std::size_t(RingLine(s.buf, row))] = 1;
+}
+// The whole of ring line `line` becomes `fill` (its flags 0); its colours
+// are written only where it may hold some or the fill has them.
+void BlankRingLine(ScreenBuffer& b, int line, BlankCell fill);
+
 // One half of a character two cells wide as a blank of its colours.
 inline void Unpair(Cell& c) {
     c.ch = 32;

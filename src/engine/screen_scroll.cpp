@@ -21,8 +21,7 @@ void ScrollUp(Screen& s) {
     ScreenUpdate u(s);
     auto& b = s.buf;
     b.topLine = (b.topLine + 1) % b.totalLines;
-    const std::size_t line = std::size_t(RingLine(b, b.rows)) * std::size_t(b.lineLength);
-    Blank(b.cells.data() + line, b.flags.data() + line, b.colours.data() + line, b.lineLength, EraseCell(s, b.rows));
+    BlankRingLine(b, RingLine(b, b.rows), EraseCell(s, b.rows));
     switch (s.config.jumpScroll) {
         case 0:
             ShowScrollNow(s);
@@ -64,7 +63,7 @@ void PushScreenToReview(Screen& s) {
     ScreenUpdate u(s);
     auto& b = s.buf;
     b.topLine = (b.topLine + b.rows) % b.totalLines;
-    for (int r = 1; r <= b.rows; ++r) Blank(RowCells(s, r), RowFlags(s, r), RowColours(s, r), b.lineLength, EraseCell(s, r));
+    for (int r = 1; r <= b.rows; ++r) BlankRingLine(b, RingLine(b, r), EraseCell(s, r));
     Repaint(s);
 }
 

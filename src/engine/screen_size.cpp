@@ -29,6 +29,7 @@ bool Relayout(Screen& s, int newLength, int newRows) {
     const Cell blank{32, s.term.colourTable[0]};
     std::fill(next.cells.begin(), next.cells.end(), blank);
     next.fieldLines.assign(std::size_t(newTotal), 0);
+    next.colouredLines.assign(std::size_t(newTotal), 0);
     for (int j = 0; j < keep; ++j) {
         // Oldest first: the line after the screen's bottom row is the oldest.
         int age = oldTotal - keep + j;
@@ -40,6 +41,7 @@ bool Relayout(Screen& s, int newLength, int newRows) {
         std::copy_n(b.flags.begin() + std::ptrdiff_t(from), copy, next.flags.begin() + std::ptrdiff_t(to));
         std::copy_n(b.colours.begin() + std::ptrdiff_t(from), copy, next.colours.begin() + std::ptrdiff_t(to));
         next.fieldLines[std::size_t(j)] = b.fieldLines[from / std::size_t(oldLength)];
+        next.colouredLines[std::size_t(j)] = b.colouredLines[from / std::size_t(oldLength)];
     }
     next.lineLength = newLength;
     next.totalLines = newTotal;

@@ -82,17 +82,22 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
         SplitWideEdges(s, row, col, col + n - 1);
     // The flags lie beside the cells of screen rows; the status line has none.
     const bool screenRow = row >= 1 && row <= s.buf.rows;
-    uint8_t* flags = screenRow ? s.buf.flags.data() + (cells - s.buf.cells.data()) : nullptr;
-    uint16_t* colours = screenRow ? s.buf.colours.data() + (cells - s.buf.cells.data()) : s.buf.statusColours.data();
+    const std::ptrdiff_t at = cells - s.buf.cells.data();
+    uint8_t* flags = screenRow ? s.buf.flags.data() + at : nullptr;
     cells += col - 1;
     for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr};
     cells[n - 1] = Cell{uint16_t(last), r.attr};
-    colours += col - 1;
-    // Short runs, the usual ones between sequences, without a call.
-    if (n <= 8) {
-        for (int k = 0; k < n; ++k) colours[k] = r.colours;
-    } else {
-        std::fill_n(colours, n, r.colours);
+    // A line without extended colours keeps its zeros unless these have some.
+    uint8_t* coloured = screenRow ? &s.buf.colouredLines[std::size_t(RingLine(s.buf, row))] : nullptr;
+    if (r.colours || !coloured || *coloured) {
+        uint16_t* colours = (screenRow ? s.buf.colours.data() + at : s.buf.statusColours.data()) + (col - 1);
+        // Short runs, the usual ones between sequences, without a call.
+        if (n <= 8) {
+            for (int k = 0; k < n; ++k) colours[k] = r.colours;
+        } else {
+            std::fill_n(colours, n, r.colours);
+        }
+        if (coloured && r.colours) *coloured = 1;
     }
     if (wide) {
         cells[n - 2].attr |= platform::kAttrWideLead;

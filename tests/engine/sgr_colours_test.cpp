@@ -125,6 +125,35 @@ TEST(SgrColours, SavedWithTheCursorAndFillingErasures) {
     }
 }
 
+// Plain text skips writing the colours of lines that never had any: the
+// lines that had some, wherever their cells went, must still lose them.
+TEST(SgrColours, PlainTextOverMovedColouredCellsClearsThem) {
+    const std::string coloured = Esc("[1;1H") + Esc("[48;5;21mx") + Esc("[0m");
+    struct Case {
+        const char* what;
+        std::string moves;
+        int row, col;
+    } cases[] = {
+        {"in place", "", 1, 1},
+        {"inserted lines", Esc("[1;1H") + Esc("[L"), 2, 1},
+        {"deleted lines", Esc("[2;1H") + Esc("[L") + Esc("[1;1H") + Esc("[M"), 2, 1},
+        {"a scrolled region", Esc("[1;1H") + Esc("[L") + Esc("[1;10r") + Esc("[10;1H") + "\n" + Esc("[r"), 1, 1},
+        {"a copied rectangle", Esc("[1;1;1;1;1;3;5;1$v"), 3, 5},
+        {"the review ring turning", std::string(2000, '\n'), 24, 1},
+        {"a new line length", Esc("[?3h"), 1, 1},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.Feed(coloured + c.moves + Esc("[" + std::to_string(c.row) + ";" + std::to_string(c.col) + "H") + "y");
+        EXPECT_EQ(ColoursAt(f.s, c.row, c.col), 0) << c.what;
+        EXPECT_EQ(f.display.ColoursAt(c.row, c.col), 0) << c.what;
+    }
+    // The copy keeps its colours until then.
+    EngineFixture f;
+    f.Feed(coloured + Esc("[1;1;1;1;1;3;5;1$v"));
+    EXPECT_EQ(PairAt(f, 3, 5).bg, GivenColour(0x0000FF));
+}
+
 TEST(SgrColours, Renditions) {
     using namespace qw::platform;
     struct Case {
