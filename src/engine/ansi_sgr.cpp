@@ -312,7 +312,7 @@ void SetExtendedColour(Interpreter& in, bool foreground, platform::Rgb rgb) {
 // What every family's number does to the renditions and extended colours
 // beside its own colours; before the family's rendition, which may show
 // them at once.
-void CommonRendition(Interpreter& in, int p) {
+[[gnu::noinline]] void CommonRendition(Interpreter& in, int p) {
     TerminalState& t = in.screen->term;
     uint16_t& ext = ExtendedOf(in);
     uint16_t& r = t.renditions;
@@ -351,8 +351,8 @@ void CommonRendition(Interpreter& in, int p) {
 // none (the family's own 38 then applies: LINUX underline). A malformed
 // colour is skipped whole, so that the 5 of 38;5 is not blink. Out of line:
 // the loop over the numbers stays small for the usual ones.
-template <void (*Rendition)(Interpreter&, int)>
-[[gnu::noinline]] int ExtendedRendition(Interpreter& in, const ScanMatch& m, int k, int n) {
+[[gnu::noinline]] int ExtendedRendition(Interpreter& in, const ScanMatch& m, int k, int n,
+                                        void (*rendition)(Interpreter&, int)) {
     const int p = Param(m, k);
     const ExtendedColour e = ParseExtendedColour(m, k, n);
     if (e.used == 0 || !e.valid) return e.used;
@@ -360,7 +360,7 @@ template <void (*Rendition)(Interpreter&, int)>
         // The first sixteen are the palette's own: as 30-37 and 90-97.
         const int q = (p == 38 ? 30 : 40) + (e.index < 8 ? e.index : 60 + e.index - 8);
         CommonRendition(in, q);
-        Rendition(in, q);
+        rendition(in, q);
     } else {
         SetExtendedColour(in, p == 38, e.rgb);
     }
@@ -372,7 +372,7 @@ void ApplyRenditions(Interpreter& in, const ScanMatch& m, int n) {
     for (int k = 0; k < n; ++k) {
         const int p = Param(m, k);
         if (p == 38 || p == 48) {
-            if (const int used = ExtendedRendition<Rendition>(in, m, k, n)) {
+            if (const int used = ExtendedRendition(in, m, k, n, Rendition)) {
                 k += used;
                 continue;
             }

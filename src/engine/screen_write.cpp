@@ -75,22 +75,27 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
 template <typename Unit>
 void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r, bool wide = false) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
-    Cell* cells = RowCells(s, row);
+    ScreenBuffer& b = s.buf;
+    // The flags lie beside the cells of screen rows; the status line has none.
+    const bool screenRow = row >= 1 && row <= b.rows;
+    // RingLine for a row known to be on the screen.
+    int line = b.topLine + row - 1;
+    if (line >= b.totalLines) line -= b.totalLines;
+    if (!screenRow) line = 0;
+    const std::size_t at = std::size_t(line) * std::size_t(b.lineLength);
+    Cell* cells = screenRow ? b.cells.data() + at : b.status.data();
     // A pair across either end loses its other half; looked at here first,
     // as this runs for every run of text.
-    if ((col > 1 && IsWideTail(cells[col - 1])) || (col + n <= s.buf.lineLength && IsWideTail(cells[col + n - 1])))
+    if ((col > 1 && IsWideTail(cells[col - 1])) || (col + n <= b.lineLength && IsWideTail(cells[col + n - 1])))
         SplitWideEdges(s, row, col, col + n - 1);
-    // The flags lie beside the cells of screen rows; the status line has none.
-    const bool screenRow = row >= 1 && row <= s.buf.rows;
-    const std::ptrdiff_t at = cells - s.buf.cells.data();
-    uint8_t* flags = screenRow ? s.buf.flags.data() + at : nullptr;
+    uint8_t* flags = screenRow ? b.flags.data() + at : nullptr;
     cells += col - 1;
     for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr};
     cells[n - 1] = Cell{uint16_t(last), r.attr};
     // A line without extended colours keeps its zeros unless these have some.
-    uint8_t* coloured = screenRow ? &s.buf.colouredLines[std::size_t(RingLine(s.buf, row))] : nullptr;
+    uint8_t* coloured = screenRow ? &b.colouredLines[std::size_t(line)] : nullptr;
     if (r.colours || !coloured || *coloured) {
-        uint16_t* colours = (screenRow ? s.buf.colours.data() + at : s.buf.statusColours.data()) + (col - 1);
+        uint16_t* colours = (screenRow ? b.colours.data() + at : b.statusColours.data()) + (col - 1);
         // Short runs, the usual ones between sequences, without a call.
         if (n <= 8) {
             for (int k = 0; k < n; ++k) colours[k] = r.colours;
