@@ -678,8 +678,10 @@ std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
     for (int row = y1; row <= y2; ++row) {
         if (row > y1) out += u'\r';
         for (int col = x1; col <= x2; ++col) {
-            char16_t ch = engine::CellAt(s, row, col).ch;
-            if (ch == 0x200B) continue;  // zero-width spaces are dropped
+            const engine::Cell cell = engine::CellAt(s, row, col);
+            // Zero-width spaces and the right halves of wide characters are dropped.
+            if (cell.ch == 0x200B || platform::IsWideTail(cell)) continue;
+            char16_t ch = cell.ch;
             // Line glyphs are kept as U+E600 + low byte; they leave as U+25xx.
             if (ch >= 0xE600 && ch <= 0xE693 && engine::HasLineGlyph(uint16_t(0x2500 + (ch - 0xE600))))
                 ch = char16_t(0x2500 + (ch - 0xE600));

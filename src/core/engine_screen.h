@@ -114,8 +114,8 @@ private:
     public:
         SizeReportingSink(platform::DisplaySink& sink, comm::Connection& link) : sink_(sink), link_(link) {}
         void Resize(int columns, int totalRows) override;
-        void DrawCells(int row, int col, const platform::Cell* cells, int count) override {
-            sink_.DrawCells(row, col, cells, count);
+        void DrawCells(int row, int col, const platform::Cell* cells, int count, const uint16_t* colours) override {
+            sink_.DrawCells(row, col, cells, count, colours);
         }
         void ScrollRows(int top, int bottom, int n) override { sink_.ScrollRows(top, bottom, n); }
         void SetCursor(int row, int col, bool visible) override { sink_.SetCursor(row, col, visible); }

@@ -46,9 +46,10 @@ public:
     virtual void InvertRect(const Rect& r) = 0;
     // UTF-16 text whose cell row starts at (x, top); glyph i is placed at
     // x + advances[0] + ... + advances[i-1]. The background is not touched.
-    // font 0 is the screen font, k > 0 the k-th alternative font.
+    // font 0 is the screen font, k > 0 the k-th alternative font; italic
+    // slants the glyphs.
     virtual void DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
-                          Rgb colour, int font = 0) = 0;
+                          Rgb colour, int font = 0, bool italic = false) = 0;
     // The bitmap stretched to dst: ink in `ink`, the rest in `paper` unless
     // paperTransparent.
     virtual void DrawMonoBitmap(const Rect& dst, const MonoBitmap& bitmap, Rgb ink, Rgb paper,

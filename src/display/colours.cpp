@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/cell_colours.h"
+
 namespace qw::display {
 
-const Palette& DefaultPalette() {
-    static const Palette p = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
-                              0x808000, 0xC0C0C0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF,
-                              0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-    return p;
-}
+const Palette& DefaultPalette() { return platform::AttributePalette(); }
 
 const ColourTable& DefaultColourTable() {
     static const ColourTable t = {0x0F, 0x07, 0x8F, 0x87, 0x78, 0x01, 0xF8, 0xF0,

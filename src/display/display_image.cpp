@@ -20,6 +20,7 @@ void DisplayImage::Resize(int columns, int totalRows) {
     columns_ = columns;
     rows_ = totalRows;
     cells_.assign(size_t(columns) * totalRows, Cell{32, normal_});
+    colours_.assign(cells_.size(), 0);
     map_.resize(totalRows);
     std::iota(map_.begin(), map_.end(), 0);
     cursorCol_ = std::min(cursorCol_, columns - 1);
@@ -40,19 +41,23 @@ void DisplayImage::MarkRow(int row, int first, int last) {
     else d = {std::min(d.first, first), std::max(d.second, last)};
 }
 
-void DisplayImage::DrawCells(int row, int col, const Cell* cells, int count) {
+void DisplayImage::DrawCells(int row, int col, const Cell* cells, int count, const uint16_t* colours) {
     if (row < 1 || row > rows_ || count <= 0) return;
     int first = std::max(col, 1), last = std::min(col + count - 1, columns_);
     if (first > last) return;
     Touch();
-    Cell* out = &cells_[size_t(map_[row - 1]) * columns_];
-    std::copy(cells + (first - col), cells + (last - col) + 1, out + (first - 1));
+    const size_t base = size_t(map_[row - 1]) * columns_;
+    std::copy(cells + (first - col), cells + (last - col) + 1, &cells_[base] + (first - 1));
+    uint16_t* outColours = &colours_[base] + (first - 1);
+    if (colours) std::copy(colours + (first - col), colours + (last - col) + 1, outColours);
+    else std::fill_n(outColours, last - first + 1, uint16_t(0));
     MarkRow(row - 1, first - 1, last - 1);
 }
 
 void DisplayImage::BlankRow(int row) {
     Cell* p = &cells_[size_t(map_[row]) * columns_];
     std::fill(p, p + columns_, Cell{32, normal_});
+    std::fill_n(&colours_[size_t(map_[row]) * columns_], columns_, uint16_t(0));
 }
 
 void DisplayImage::ScrollImage(int top, int bottom, int n) {

@@ -41,7 +41,7 @@ public:
 
     // DisplaySink (1-based rows and columns).
     void Resize(int columns, int totalRows) override;
-    void DrawCells(int row, int col, const Cell* cells, int count) override;
+    void DrawCells(int row, int col, const Cell* cells, int count, const uint16_t* colours = nullptr) override;
     void ScrollRows(int top, int bottom, int n) override;
     void SetCursor(int row, int col, bool visible) override;
     void Beep() override;
@@ -51,6 +51,9 @@ public:
     // 0-based access for painting.
     const Cell& At(int row, int col) const { return cells_[size_t(map_[row]) * columns_ + col]; }
     const Cell* RowCells(int row) const { return &cells_[size_t(map_[row]) * columns_]; }
+    // The extended colours of the cells (platform::CellColours entries).
+    uint16_t ColoursAt(int row, int col) const { return colours_[size_t(map_[row]) * columns_ + col]; }
+    const uint16_t* RowColours(int row) const { return &colours_[size_t(map_[row]) * columns_]; }
 
     // The attribute of blank cells after a resize or scroll.
     void SetNormalAttribute(uint16_t attr) { normal_ = attr; }
@@ -87,6 +90,7 @@ private:
 
     int columns_ = 0, rows_ = 0;
     std::vector<Cell> cells_;
+    std::vector<uint16_t> colours_;  // beside cells_, in the same rows
     std::vector<int> map_;  // window row -> storage row; scrolls rotate it
     uint16_t normal_ = 0x0F;
     int cursorCol_ = 0, cursorRow_ = 0;

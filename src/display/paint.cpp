@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/cell_colours.h"
+
 namespace qw::display {
 namespace {
 
@@ -29,6 +31,36 @@ RunColours CellColours(const PaintContext& ctx, uint16_t attr) {
     return rc;
 }
 
+// What a run of cells is painted in: the palette's colours of the attribute,
+// or the cells' extended ones, exchanged for the steady cursor and the
+// reverse screen.
+struct RunLook {
+    RunColours rc;
+    Rgb fg = 0, bg = 0;
+    bool ownBackground = false;  // an extended background: no picture shows through
+};
+
+RunLook LookOf(const PaintContext& ctx, uint16_t attr, uint16_t colours, bool cursor) {
+    RunLook look;
+    look.rc = CellColours(ctx, attr);
+    look.fg = ctx.palette[look.rc.foreground];
+    look.bg = ctx.palette[look.rc.background];
+    if (colours == 0) return look;
+    platform::ColourPair pair = platform::CellColours().At(colours);
+    if (cursor) std::swap(pair.fg, pair.bg);
+    if (ctx.reverseScreen) std::swap(pair.fg, pair.bg);
+    const bool hidden = look.rc.blinks && ctx.blinkPhaseOn;
+    if (pair.bg) look.bg = pair.bg & 0xFFFFFF;
+    if (pair.fg) look.fg = pair.fg & 0xFFFFFF;
+    if (hidden) look.fg = look.bg;
+    look.ownBackground = pair.bg != 0;
+    return look;
+}
+
+Rgb Blend(Rgb a, Rgb b) {
+    return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F);
+}
+
 }  // namespace
 
 bool RowHasRightToLeft(const Cell* cells, int count) {
@@ -42,17 +74,11 @@ void CellAdvances(const PaintContext& ctx, int row, std::vector<int>& adv) {
     const int cw = ctx.geometry.cellWidth;
     adv.assign(img.Columns(), 0);
     const Cell* cells = img.RowCells(row);
+    // A character two cells wide takes both; its right half adds nothing.
     for (int c = ctx.geometry.firstVisibleCol; c < img.Columns(); ++c) {
-        const uint16_t ch = cells[c].ch;
-        if (ch <= 126) adv[c] = cw;
-        else if (ch == 0x200B) adv[c] = 0;
-        else if (ch >= 0xE600 && ch <= 0xE7FF) adv[c] = cw;
-        else if (!ctx.fonts || NeedsFallback(ctx.fonts, ch)) adv[c] = cw;
-        else {
-            // Wide glyphs take whole cells; every glyph takes at least one.
-            const int w = ctx.fonts->GlyphWidth(ch);
-            adv[c] = std::clamp((w + cw / 2) / std::max(cw, 1), 1, 2) * cw;
-        }
+        if (cells[c].ch == 0x200B || IsWideTail(cells[c])) adv[c] = 0;
+        else if (IsWideLead(cells[c]) && c + 1 < img.Columns()) adv[c] = 2 * cw;
+        else adv[c] = cw;
     }
 }
 
@@ -66,7 +92,8 @@ Rect CellRect(const PaintContext& ctx, int firstCol, int lastCol, int firstRow, 
 Rect CursorRect(const PaintContext& ctx) {
     const DisplayImage& img = *ctx.image;
     const int col = std::min(img.CursorColumn(), img.Columns() - 1), row = img.CursorRow();
-    Rect cell = CellRect(ctx, col, col, row, row);
+    const bool wide = IsWideLead(img.At(row, col)) && col + 1 < img.Columns();
+    Rect cell = CellRect(ctx, col, wide ? col + 1 : col, row, row);
     const int bottom = std::min(cell.Bottom() + 1, ctx.clientHeight);
     int h = ctx.cursor.shape == CursorShape::Block ? ctx.geometry.cellHeight + 1
                                                    : std::max(ctx.cursor.borderHeight, 3);
@@ -121,6 +148,7 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
     std::vector<int> adv;
     std::vector<int> xs;
     std::vector<uint16_t> text;
+    std::vector<int> textAdv;
     for (int row = firstRow; row <= lastRow; ++row) {
         const Cell* cells = img.RowCells(row);
         const int y = g.topMargin + (row - g.firstVisibleRow) * g.cellHeight;
@@ -143,14 +171,18 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
             canvas.DrawBidiRow(rowRect.x, y, rowRect.w, line, pal[rc.foreground], ctx.rightToLeftLines);
             continue;
         }
+        const uint16_t* colourOf = img.RowColours(row);
+        auto isCursor = [&](int c) { return steadyCursor && row == img.CursorRow() && c == img.CursorColumn(); };
+        // The two halves of a wide character paint as one.
         auto attrAt = [&](int c) {
-            if (steadyCursor && row == img.CursorRow() && c == img.CursorColumn())
-                return SwapCursorColours(cells[c].attr);
-            return cells[c].attr;
+            const uint16_t a = cells[c].attr & ~platform::kAttrWide;
+            return isCursor(c) ? SwapCursorColours(a) : a;
         };
         int begin = g.firstVisibleCol, end = img.Columns();
         if (!ctx.scoFamily) {
-            auto plain = [&](int c) { return cells[c].ch == 32 && attrAt(c) == ctx.normalAttribute; };
+            auto plain = [&](int c) {
+                return cells[c].ch == 32 && attrAt(c) == ctx.normalAttribute && colourOf[c] == 0;
+            };
             while (end > begin && plain(end - 1)) --end;
             while (begin < end && plain(begin)) ++begin;
         }
@@ -161,18 +193,25 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
         int c = begin;
         while (c < end) {
             const uint16_t attr = attrAt(c);
+            const uint16_t colours = colourOf[c];
+            const bool cursorCell = isCursor(c);
             const GlyphClass cls = ClassOf(cells[c].ch);
             const bool alone = cls == GlyphClass::Other && NeedsFallback(ctx.fonts, cells[c].ch);
             int e = c + 1;
+            // A right half stays with its left one, whatever its class.
+            if (alone && e < end && IsWideTail(cells[e])) ++e;
             if (!alone && cells[c].ch != 0x200B) {
-                while (e < end && attrAt(e) == attr && ClassOf(cells[e].ch) == cls &&
-                       cells[e].ch != 0x200B &&
-                       !(cls == GlyphClass::Other && NeedsFallback(ctx.fonts, cells[e].ch)))
+                while (e < end && attrAt(e) == attr && colourOf[e] == colours && !isCursor(e) &&
+                       (IsWideTail(cells[e]) ||
+                        (ClassOf(cells[e].ch) == cls && cells[e].ch != 0x200B &&
+                         !(cls == GlyphClass::Other && NeedsFallback(ctx.fonts, cells[e].ch)))))
                     ++e;
             }
-            const RunColours rc = CellColours(ctx, attr);
-            const Rgb fg = pal[rc.foreground], bg = pal[rc.background];
-            const bool transparent = ctx.picture && ctx.picture->Valid() &&
+            const RunLook look = LookOf(ctx, attr, colours, cursorCell);
+            const RunColours& rc = look.rc;
+            const Rgb bg = look.bg;
+            const Rgb fg = (attr & platform::kAttrDim) ? Blend(look.fg, look.bg) : look.fg;
+            const bool transparent = ctx.picture && ctx.picture->Valid() && !look.ownBackground &&
                                      (ctx.reverseScreen ? rc.background : BackgroundIndex(attr, ctx.mode)) == normalBg;
             const Rect run{xs[c], y, xs[e] - xs[c], g.cellHeight};
             if (!transparent && !run.Empty()) canvas.FillRect(run, bg);
@@ -203,14 +242,20 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
                 }
             } else {
                 text.clear();
+                textAdv.clear();
                 bool anyInk = false;
                 for (int k = c; k < e; ++k) {
+                    if (IsWideTail(cells[k])) continue;
                     text.push_back(cells[k].ch);
+                    textAdv.push_back(adv[k]);
                     anyInk |= cells[k].ch != 32 && cells[k].ch != 0;
                 }
-                if (anyInk) canvas.DrawText(xs[c], y, text.data(), &adv[c], e - c, fg);
+                if (anyInk)
+                    canvas.DrawText(xs[c], y, text.data(), textAdv.data(), int(text.size()), fg, 0,
+                                    (attr & platform::kAttrItalic) != 0);
             }
             if (rc.underline) canvas.FillRect(Rect{run.x, y + g.cellHeight - 2, run.w, 1}, fg);
+            if (attr & platform::kAttrStrike) canvas.FillRect(Rect{run.x, y + g.cellHeight / 2, run.w, 1}, fg);
             c = e;
         }
     }

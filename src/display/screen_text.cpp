@@ -65,11 +65,19 @@ void AppendCell(std::u16string& out, char16_t ch, const std::function<std::u16st
     }
 }
 
+// The character a cell (1-based column) shows: the right half of a wide
+// one shows the character of its left half.
+char16_t CharAt(const Cell* cells, int c) {
+    return char16_t(IsWideTail(cells[c - 1]) && c > 1 ? cells[c - 2].ch : cells[c - 1].ch);
+}
+
+// A wide character is taken once, also when the span starts at its right half.
 std::u16string RowText(const DisplayImage& image, const RowSpan& span,
                        const std::function<std::u16string(char16_t)>& decompose) {
     std::u16string out;
     const Cell* cells = image.RowCells(span.row - 1);
-    for (int c = span.first; c <= span.last; ++c) AppendCell(out, cells[c - 1].ch, decompose);
+    for (int c = span.first; c <= span.last; ++c)
+        if (c == span.first || !IsWideTail(cells[c - 1])) AppendCell(out, CharAt(cells, c), decompose);
     return out;
 }
 
@@ -101,13 +109,14 @@ std::u16string WordAt(const DisplayImage& image, CellPos cell, bool allowUndersc
     if (image.Columns() == 0 || image.Rows() == 0) return {};
     cell = Clip(image, cell, image.Rows());
     const Cell* cells = image.RowCells(cell.row - 1);
-    const auto at = [&](int c) { return char16_t(cells[c - 1].ch); };
+    const auto at = [&](int c) { return CharAt(cells, c); };
     if (!IsWordChar(at(cell.col), allowUnderscore)) return std::u16string(1, at(cell.col));
     int first = cell.col, last = cell.col;
     while (first > 1 && IsWordChar(at(first - 1), allowUnderscore)) --first;
     while (last < image.Columns() && IsWordChar(at(last + 1), allowUnderscore)) ++last;
     std::u16string word;
-    for (int c = first; c <= last; ++c) word += at(c);
+    for (int c = first; c <= last; ++c)
+        if (c == first || !IsWideTail(cells[c - 1])) word += at(c);
     return word;
 }
 

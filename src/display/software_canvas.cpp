@@ -67,8 +67,8 @@ void SoftwareCanvas::InvertRect(const Rect& r) {
 }
 
 void SoftwareCanvas::DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
-                              Rgb colour, int font) {
-    textCalls.push_back({x, top, std::u16string(text, text + count), colour, font});
+                              Rgb colour, int font, bool italic) {
+    textCalls.push_back({x, top, std::u16string(text, text + count), colour, font, italic});
     const int h = font_ ? font_->height : 16;
     const int style = font_ ? font_->style : 0;
     for (int i = 0; i < count; ++i) {

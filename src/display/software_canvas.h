@@ -43,7 +43,7 @@ public:
     void FillRect(const Rect& r, Rgb colour) override;
     void InvertRect(const Rect& r) override;
     void DrawText(int x, int top, const uint16_t* text, const int* advances, int count, Rgb colour,
-                  int font) override;
+                  int font, bool italic) override;
     void DrawMonoBitmap(const Rect& dst, const MonoBitmap& bitmap, Rgb ink, Rgb paper,
                         bool paperTransparent) override;
     void DrawPicture(const Rect& dst, const Rect& src, const Picture& picture) override;
@@ -61,6 +61,7 @@ public:
         std::u16string text;
         Rgb colour;
         int font;
+        bool italic;
     };
     std::vector<TextCall> textCalls;
     struct BidiCall {

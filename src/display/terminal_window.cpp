@@ -285,12 +285,12 @@ void FlushDamage(TerminalWindow& w, WindowHost& host) {
     for (int row = 0; row < int(d.rows.size()) && row < w.image.Rows(); ++row) {
         auto [first, last] = d.rows[row];
         if (first > last) continue;
-        // Wider glyphs move the cells after them: repaint to the row's end;
-        // a bidirectional row is laid out as a whole.
+        // A zero-width space moves the cells after it: repaint to the row's
+        // end; a bidirectional row is laid out as a whole.
         const Cell* cells = w.image.RowCells(row);
         if (w.bidiReorder && RowHasRightToLeft(cells, lastCol + 1)) first = 0;
         for (int c = 0; c <= lastCol; ++c)
-            if (cells[c].ch > 126 && (cells[c].ch < 0xE600 || cells[c].ch > 0xE7FF)) {
+            if (cells[c].ch == 0x200B) {
                 last = lastCol;
                 break;
             }

@@ -216,7 +216,7 @@ void SetScrollMargins(Screen& s, const ScanMatch& m) {
 void SaveCursor(Interpreter& in) {
     const TerminalState& t = in.screen->term;
     in.saved = SavedCursor{true, t.cursorRow, t.cursorCol, t.attributeIndex, t.explicitColour,
-                           in.charsets, t.wrapMode, t.originMode};
+                           t.renditions, t.extendedColours, in.charsets, t.wrapMode, t.originMode};
 }
 
 void RestoreCursor(Interpreter& in) {
@@ -226,11 +226,14 @@ void RestoreCursor(Interpreter& in) {
         // Nothing saved: a VT220 restores the power-up state.
         t.originMode = false;
         t.attributeIndex = 0;
+        t.renditions = t.extendedColours = 0;
         GotoRowCol(s, 1, 1);
         return;
     }
     t.attributeIndex = in.saved.attributeIndex;
     t.explicitColour = in.saved.explicitColour;
+    t.renditions = in.saved.renditions;
+    t.extendedColours = in.saved.extendedColours;
     in.charsets = in.saved.charsets;
     t.wrapMode = in.saved.wrapMode;
     t.originMode = in.saved.originMode;
@@ -386,14 +389,18 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
     const int dTop = std::max(Param(m, 5, 1), 1), dLeft = std::max(Param(m, 6, 1), 1);
     const int h = src.bottom - src.top + 1, w = src.right - src.left + 1;
     std::vector<Cell> tmp(size_t(h) * size_t(w));
+    std::vector<uint16_t> tmpColours(tmp.size());
     for (int r = 0; r < h; ++r) {
-        const Cell* line = &from->cells[size_t(RingLine(*from, src.top + r)) * size_t(from->lineLength)];
-        std::copy_n(line + src.left - 1, w, tmp.begin() + ptrdiff_t(r) * w);
+        const size_t line = size_t(RingLine(*from, src.top + r)) * size_t(from->lineLength) + size_t(src.left - 1);
+        std::copy_n(from->cells.begin() + ptrdiff_t(line), w, tmp.begin() + ptrdiff_t(r) * w);
+        std::copy_n(from->colours.begin() + ptrdiff_t(line), w, tmpColours.begin() + ptrdiff_t(r) * w);
     }
     const int rows = std::min(h, to->rows - dTop + 1), cols = std::min(w, to->lineLength - dLeft + 1);
     for (int r = 0; r < rows; ++r) {
         const size_t base = size_t(RingLine(*to, dTop + r)) * size_t(to->lineLength) + size_t(dLeft - 1);
         std::copy_n(tmp.begin() + ptrdiff_t(r) * w, cols, to->cells.begin() + ptrdiff_t(base));
+        std::copy_n(tmpColours.begin() + ptrdiff_t(r) * w, cols, to->colours.begin() + ptrdiff_t(base));
+        to->colouredLines[size_t(RingLine(*to, dTop + r))] = 1;
         std::fill_n(to->flags.begin() + ptrdiff_t(base), cols, uint8_t(0));
     }
     if (to == &s.buf) Repaint(s);
@@ -422,8 +429,10 @@ void FullReset(Interpreter& in) {
     in.colours.bold = in.colours.blink = in.colours.reverse = false;
     in.colours.dim = in.colours.underline = false;
     in.colours.current = in.colours.normalPair;
+    in.colours.extendedColours = 0;
     s.term.attributeIndex = kExplicitColour;
     s.term.explicitColour = in.colours.normalPair;
+    s.term.renditions = s.term.extendedColours = 0;
     ClearScreen(s);
     DefaultTabStops(s.term.tabs, s.buf.lineLength);
 }

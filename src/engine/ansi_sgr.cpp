@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/charsets.h"
+#include "platform/cell_colours.h"
 
 namespace qw::engine::detail {
 namespace {
@@ -46,6 +47,7 @@ void Recompute(Interpreter& in) {
     if (f.blink) c |= 0x80;
     in.screen->term.attributeIndex = kExplicitColour;
     in.screen->term.explicitColour = c;
+    in.screen->term.extendedColours = f.reverse ? platform::SwappedColours(f.extendedColours) : f.extendedColours;
 }
 
 void VtRendition(Interpreter& in, int p) {
@@ -219,21 +221,165 @@ void LinuxRendition(Interpreter& in, int p) {
 
 // A number of the sequence; omitted ones are 0.
 int Param(const ScanMatch& m, int k) { return m.params[k] == kOmitted ? 0 : m.params[k]; }
+bool IsSubParam(const ScanMatch& m, int k) { return k < kMaxParams && (m.subParams >> k & 1) != 0; }
+
+// The colour of 38 or 48 at number k: 5;n (an indexed colour) or 2;r;g;b
+// (a direct one), each number after its own semicolon, or as the parts of
+// one number after colons, 5:n, 2:r:g:b or 2:id:r:g:b (the id is the colour
+// space, which is not used).
+struct ExtendedColour {
+    int used = 0;  // numbers after k that belong to it
+    bool valid = false;
+    platform::Rgb rgb = 0;
+    int index = -1;  // of 5;n
+};
+
+ExtendedColour ParseExtendedColour(const ScanMatch& m, int k, int n) {
+    ExtendedColour e;
+    if (k + 1 >= n) return e;
+    auto byte = [](int v) { return v >= 0 && v <= 255; };
+    auto value = [&](int j) { return j < n ? Param(m, j) : -1; };
+    const int form = Param(m, k + 1);
+    if (IsSubParam(m, k + 1)) {
+        // The parts are the numbers up to the next one after a semicolon.
+        int parts = 1;
+        while (k + 1 + parts < n && IsSubParam(m, k + 1 + parts)) ++parts;
+        e.used = parts;
+        if (form == 5 && parts >= 2) {
+            e.valid = byte(value(k + 2));
+            e.index = value(k + 2);
+            e.rgb = platform::IndexedColour(e.index);
+        } else if (form == 2 && parts >= 4) {
+            const int first = k + (parts >= 5 ? 3 : 2);
+            e.valid = byte(value(first)) && byte(value(first + 1)) && byte(value(first + 2));
+            e.rgb = platform::Rgb(value(first) << 16 | value(first + 1) << 8 | value(first + 2));
+        }
+        return e;
+    }
+    if (form == 5) {
+        e.used = std::min(2, n - k - 1);
+        e.valid = e.used == 2 && byte(value(k + 2));
+        e.index = value(k + 2);
+        if (e.valid) e.rgb = platform::IndexedColour(e.index);
+    } else if (form == 2) {
+        e.used = std::min(4, n - k - 1);
+        e.valid = e.used == 4 && byte(value(k + 2)) && byte(value(k + 3)) && byte(value(k + 4));
+        if (e.valid) e.rgb = platform::Rgb(value(k + 2) << 16 | value(k + 3) << 8 | value(k + 4));
+    }
+    return e;
+}
+
+// Where the family keeps the colours SGR changes: the SCO and LINUX ones
+// before their flags are applied, the others in the explicit colour.
+bool FlagFamily(const Interpreter& in) {
+    return in.colourFamily == kColourSco || in.colourFamily == kColourLinux;
+}
+
+uint16_t& ExtendedOf(Interpreter& in) {
+    return FlagFamily(in) ? in.colours.extendedColours : in.screen->term.extendedColours;
+}
+
+uint16_t WithPart(uint16_t index, bool foreground, uint32_t colour) {
+    platform::ColourPair pair = platform::CellColours().At(index);
+    (foreground ? pair.fg : pair.bg) = colour;
+    return platform::CellColours().Intern(pair);
+}
+
+// 38 or 48 with its colour: the cells take it, and their attribute the
+// nearest of the 16 for whatever cannot show it.
+void SetExtendedColour(Interpreter& in, bool foreground, platform::Rgb rgb) {
+    // A background takes only the eight colours: the bit that would make it
+    // bright means blink or underline in some display modes.
+    const auto& palette = platform::AttributePalette();
+    const int nearest = platform::NearestColour(rgb, palette.data(), foreground ? 16 : 8);
+    TerminalState& t = in.screen->term;
+    uint16_t& ext = ExtendedOf(in);
+    ext = WithPart(ext, foreground, platform::GivenColour(rgb));
+    if (FlagFamily(in)) {
+        FamilyColours& f = in.colours;
+        f.current = uint8_t(foreground ? WithFg(f.current, nearest) : WithBg(f.current, nearest));
+        Recompute(in);
+        return;
+    }
+    if (t.attributeIndex != kExplicitColour) {
+        t.explicitColour = t.colourTable[size_t(std::clamp(t.attributeIndex, 0, 15))];
+        t.attributeIndex = kExplicitColour;
+    }
+    uint16_t& c = t.explicitColour;
+    c = foreground ? WithFg(c, nearest) : uint16_t((c & ~0x70) | (nearest << 4));
+}
+
+// What every family's number does to the renditions and extended colours
+// beside its own colours; before the family's rendition, which may show
+// them at once.
+[[gnu::noinline]] void CommonRendition(Interpreter& in, int p) {
+    TerminalState& t = in.screen->term;
+    uint16_t& ext = ExtendedOf(in);
+    uint16_t& r = t.renditions;
+    switch (p) {
+    case 0: r = 0; ext = 0; return;
+    // The LINUX family shows dim as a colour of its own.
+    case 2: if (in.colourFamily != kColourLinux) r |= platform::kAttrDim; return;
+    case 3: r |= platform::kAttrItalic; return;
+    case 9: r |= platform::kAttrStrike; return;
+    case 22: r &= ~platform::kAttrDim; return;
+    case 23: r &= ~platform::kAttrItalic; return;
+    case 29: r &= ~platform::kAttrStrike; return;
+    default: break;
+    }
+    // The rest changes only extended colours, the rare case.
+    if (ext == 0) return;
+    switch (p) {
+    case 7:
+        // The explicit colour's reverse exchanges the colours themselves;
+        // AT386 has a reverse pair of its own instead.
+        if (in.colourFamily == kColourAt386) ext = 0;
+        else if (!FlagFamily(in) && t.attributeIndex == kExplicitColour) ext = platform::SwappedColours(ext);
+        break;
+    case 8: ext = WithPart(ext, true, platform::CellColours().At(ext).bg); break;
+    case 39: ext = WithPart(ext, true, 0); break;
+    case 49: ext = WithPart(ext, false, 0); break;
+    default:
+        if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) ext = WithPart(ext, true, 0);
+        else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) ext = WithPart(ext, false, 0);
+        break;
+    }
+}
 
 // Each number of the sequence to one family's rendition.
+// 38 or 48 at number k: the numbers of its colour after k, or 0 when it has
+// none (the family's own 38 then applies: LINUX underline). A malformed
+// colour is skipped whole, so that the 5 of 38;5 is not blink. Out of line:
+// the loop over the numbers stays small for the usual ones.
+[[gnu::noinline]] int ExtendedRendition(Interpreter& in, const ScanMatch& m, int k, int n,
+                                        void (*rendition)(Interpreter&, int)) {
+    const int p = Param(m, k);
+    const ExtendedColour e = ParseExtendedColour(m, k, n);
+    if (e.used == 0 || !e.valid) return e.used;
+    if (e.index >= 0 && e.index < 16) {
+        // The first sixteen are the palette's own: as 30-37 and 90-97.
+        const int q = (p == 38 ? 30 : 40) + (e.index < 8 ? e.index : 60 + e.index - 8);
+        CommonRendition(in, q);
+        rendition(in, q);
+    } else {
+        SetExtendedColour(in, p == 38, e.rgb);
+    }
+    return e.used;
+}
+
 template <void (*Rendition)(Interpreter&, int)>
 void ApplyRenditions(Interpreter& in, const ScanMatch& m, int n) {
     for (int k = 0; k < n; ++k) {
         const int p = Param(m, k);
-        // Extended colours (38;5;n, 48;2;r;g;b) have no cell colour here:
-        // their numbers are skipped, so that the 5 of 38;5 is not blink.
-        if ((p == 38 || p == 48) && k + 1 < n) {
-            const int form = Param(m, k + 1);
-            if (form == 5 || form == 2) {
-                k += form == 5 ? 2 : 4;
+        if (p == 38 || p == 48) {
+            if (const int used = ExtendedRendition(in, m, k, n, Rendition)) {
+                k += used;
                 continue;
             }
         }
+        // Most numbers change neither renditions nor extended colours.
+        if (p == 0 || p == 2 || p == 3 || p == 9 || (p >= 22 && p <= 29) || ExtendedOf(in) != 0)
+            CommonRendition(in, p);
         Rendition(in, p);
     }
 }
@@ -341,11 +487,12 @@ void RectangleAttributes(Interpreter& in, const ScanMatch& m, bool reverse) {
         for (int c = c1; c <= c2; ++c) {
             Cell& cell = cells[c - 1];
             if (cell.ch == 32) continue;
-            auto it = std::find(t.colourTable.begin(), t.colourTable.end(), cell.attr);
+            const uint16_t kept = cell.attr & ~platform::kAttrColourBits;
+            auto it = std::find(t.colourTable.begin(), t.colourTable.end(), cell.attr & platform::kAttrColourBits);
             int idx = it == t.colourTable.end() ? 0 : int(it - t.colourTable.begin());
             if (reverse) idx ^= set;
             else idx = (idx & ~clear) | set;
-            cell.attr = t.colourTable[size_t(idx & 15)];
+            cell.attr = uint16_t(t.colourTable[size_t(idx & 15)] | kept);
         }
     }
     Repaint(s);

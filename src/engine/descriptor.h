@@ -23,7 +23,7 @@ enum class ParamType : uint8_t {
 };
 
 inline constexpr int kMaxPattern = 8;
-inline constexpr int kMaxParams = 10;
+inline constexpr int kMaxParams = 16;
 // Offset value of a Csi row meaning "omitted parameters stay omitted".
 inline constexpr int8_t kOffsetOmitted = 127;
 

@@ -116,6 +116,7 @@ void FieldAttributeKeepingProtection(Screen& s, int bits) {
     startFlags = uint8_t((startFlags & kProtectedFlag) | kFieldStartFlag);
     MarkFieldLine(s.buf, row);
     RowCells(s, row)[col - 1] = Cell{32, (startFlags & kProtectedFlag) ? guarded : plain};
+    RowColours(s, row)[col - 1] = 0;
     bool fieldEnds = false;
     for (int r = row, c = col + 1; r <= s.buf.rows && !fieldEnds; ++r, c = 1) {
         Cell* cells = RowCells(s, r);

@@ -147,6 +147,7 @@ void SetFieldAttribute(Screen& s, int bits, int kind) {
     int protect = (bits & 32) ? 1 : 0;
     int row = t.cursorRow, col = CursorCell(s);
     RowCells(s, row)[col - 1] = Cell{32, attr};
+    RowColours(s, row)[col - 1] = 0;
     RowFlags(s, row)[col - 1] = uint8_t(kFieldStartFlag | protect);
     MarkFieldLine(s.buf, row);
     DrawSpan(s, row, col, col);

@@ -351,7 +351,8 @@ void HostInvoked::PrintScreen(Interpreter& in) {
     std::vector<std::u16string> rows;
     for (int r = 1; r <= s.buf.rows; ++r) {
         std::u16string row;
-        for (int c = 1; c <= s.buf.lineLength; ++c) row += char16_t(CellAt(s, r, c).ch);
+        for (int c = 1; c <= s.buf.lineLength; ++c)
+            if (const Cell cell = CellAt(s, r, c); !IsWideTail(cell)) row += char16_t(cell.ch);
         while (!row.empty() && (row.back() == u' ' || row.back() == 0)) row.pop_back();
         rows.push_back(std::move(row));
     }

@@ -62,6 +62,7 @@ struct SavedCursor {
     int row = 1, col = 1;
     int attributeIndex = 0;
     uint16_t explicitColour = 0;
+    uint16_t renditions = 0, extendedColours = 0;
     CharsetState charsets;
     WrapMode wrapMode = WrapMode::WrapCrLf;
     bool originMode = false;
@@ -74,6 +75,7 @@ struct FamilyColours {
     uint8_t normalPair = 0x07;      // SCO / AT386 / LINUX normal colours (bg << 4 | fg)
     uint8_t reversePair = 0x70;
     uint8_t current = 0x07;         // colours before the flags are applied
+    uint16_t extendedColours = 0;   // the extended ones, before reverse is applied
     uint8_t linuxUnderline = 15;
     uint8_t linuxDim = 4;
     uint8_t border = 0;

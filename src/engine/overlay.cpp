@@ -32,7 +32,8 @@ void LeaveOverlay(Screen& s) {
 }
 
 MessageState SaveMessageState(const Screen& s) {
-    return {s.term.cursorRow, s.term.cursorCol, s.term.attributeIndex, s.term.explicitColour, s.term.cursorVisible};
+    const TerminalState& t = s.term;
+    return {t.cursorRow, t.cursorCol, t.attributeIndex, t.explicitColour, t.renditions, t.extendedColours, t.cursorVisible};
 }
 
 void RestoreMessageState(Screen& s, const MessageState& m) {
@@ -41,6 +42,8 @@ void RestoreMessageState(Screen& s, const MessageState& m) {
     s.term.cursorCol = m.col;
     s.term.attributeIndex = m.attributeIndex;
     s.term.explicitColour = m.explicitColour;
+    s.term.renditions = m.renditions;
+    s.term.extendedColours = m.extendedColours;
     s.term.cursorVisible = m.cursorVisible;
     detail::ClipCursor(s);
 }

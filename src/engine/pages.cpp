@@ -86,6 +86,7 @@ bool CopyRect(Screen& s, int srcPage, Rect src, int dstPage, int dstRow, int dst
     const Cell blank{32, s.term.colourTable[0]};
     std::vector<Cell> cells(std::size_t(height) * std::size_t(width), blank);
     std::vector<uint8_t> flags(cells.size(), 0);
+    std::vector<uint16_t> colours(cells.size(), 0);
     auto at = [](const ScreenBuffer& b, int row, int col) {
         return std::size_t(RingLine(b, row)) * std::size_t(b.lineLength) + std::size_t(col - 1);
     };
@@ -95,13 +96,16 @@ bool CopyRect(Screen& s, int srcPage, Rect src, int dstPage, int dstRow, int dst
             if (!from || row > from->rows || col > from->lineLength) continue;
             cells[std::size_t(r * width + c)] = from->cells[at(*from, row, col)];
             flags[std::size_t(r * width + c)] = from->flags[at(*from, row, col)];
+            colours[std::size_t(r * width + c)] = from->colours[at(*from, row, col)];
         }
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
             to->cells[at(*to, dstRow + r, dstCol + c)] = cells[std::size_t(r * width + c)];
             to->flags[at(*to, dstRow + r, dstCol + c)] = flags[std::size_t(r * width + c)];
+            to->colours[at(*to, dstRow + r, dstCol + c)] = colours[std::size_t(r * width + c)];
             if (flags[std::size_t(r * width + c)] & kFieldStartFlag) MarkFieldLine(*to, dstRow + r);
         }
+        if (dstRow + r <= to->rows) to->colouredLines[std::size_t(RingLine(*to, dstRow + r))] = 1;
         if (to == &s.buf) detail::DrawSpan(s, dstRow + r, dstCol, dstCol + width - 1);
     }
     return true;

@@ -28,16 +28,18 @@ void FillRect(Screen& s, Rect r, Cell cell) {
     for (int row = r.top; row <= r.bottom; ++row) {
         std::fill(RowCells(s, row) + (r.left - 1), RowCells(s, row) + r.right, cell);
         std::fill(RowFlags(s, row) + (r.left - 1), RowFlags(s, row) + r.right, uint8_t(0));
+        std::fill(RowColours(s, row) + (r.left - 1), RowColours(s, row) + r.right, uint16_t(0));
         DrawSpan(s, row, r.left, r.right);
     }
 }
 
 bool SaveRect(Screen& s, Rect r) {
     if (int(s.savedRects.size()) >= kMaxSavedRects || !Clip(s, r)) return false;
-    SavedRect saved{r, {}, {}};
+    SavedRect saved{r, {}, {}, {}};
     for (int row = r.top; row <= r.bottom; ++row) {
         saved.cells.insert(saved.cells.end(), RowCells(s, row) + (r.left - 1), RowCells(s, row) + r.right);
         saved.flags.insert(saved.flags.end(), RowFlags(s, row) + (r.left - 1), RowFlags(s, row) + r.right);
+        saved.colours.insert(saved.colours.end(), RowColours(s, row) + (r.left - 1), RowColours(s, row) + r.right);
     }
     s.savedRects.push_back(std::move(saved));
     return true;
@@ -58,6 +60,8 @@ bool RestoreRect(Screen& s) {
         int n = fit.right - fit.left + 1;
         std::copy_n(saved.cells.begin() + std::ptrdiff_t(at), n, RowCells(s, row) + (fit.left - 1));
         std::copy_n(saved.flags.begin() + std::ptrdiff_t(at), n, RowFlags(s, row) + (fit.left - 1));
+        std::copy_n(saved.colours.begin() + std::ptrdiff_t(at), n, RowColours(s, row) + (fit.left - 1));
+        MarkColoured(s, row);
         if (std::any_of(saved.flags.begin() + std::ptrdiff_t(at), saved.flags.begin() + std::ptrdiff_t(at) + n,
                         [](uint8_t f) { return f & kFieldStartFlag; }))
             MarkFieldLine(s.buf, row);

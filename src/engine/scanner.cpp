@@ -49,6 +49,7 @@ bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, in
     int* params = out.params;
     for (int k = 0; k < kMaxParams; ++k) params[k] = k < count ? def : 0;
     int cur = -1, idx = 0, i = 0;
+    uint16_t subParams = 0;
     auto store = [&] {
         if (idx < count) params[idx] = cur < 0 ? def : cur;
         ++idx;
@@ -60,6 +61,7 @@ bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, in
             cur = SaturatingDigit(cur < 0 ? 0 : cur, c);
         } else if (c == sep || c == ':') {
             store();
+            if (c == ':' && idx < kMaxParams) subParams |= uint16_t(1u << idx);
         } else if (c >= 0x20 && c <= 0x2F) {
             break;
         } else {
@@ -68,6 +70,7 @@ bool ParseSeparated(const SequenceEntry& e, char separator, const uint8_t* s, in
     }
     store();
     out.given = static_cast<uint8_t>(std::min(idx, 255));
+    out.subParams = subParams;
     out.intermediate = 0;
     for (; i < n; ++i) {
         if (s[i] < 0x20 || s[i] > 0x2F) return false;
@@ -371,6 +374,7 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
     const TerminalDescriptor& d = *t.descriptor;
     int values[kMaxParams];
     int cur = -1, idx = 0;
+    uint16_t subParams = 0;
     // ESC [, the numbers and the final within the sequence bound.
     const std::size_t limit = std::min<std::size_t>(bytes.size(), kSequenceBufferSize - 2);
     for (std::size_t k = 0; k < limit; ++k) {
@@ -382,7 +386,10 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
         if (idx < kMaxParams) values[idx] = cur;
         ++idx;
         cur = -1;
-        if (IsNumberByte(d, c)) continue;
+        if (IsNumberByte(d, c)) {
+            if (c == ':' && idx < kMaxParams) subParams |= uint16_t(1u << idx);
+            continue;
+        }
         const uint8_t row = c >= 64 && c <= 126 ? t.numericCsiRow[c] : ScannerTables::kEnd;
         if (row == ScannerTables::kEnd) return 0;
         const SequenceEntry& e = d.sequences[row];
@@ -394,6 +401,7 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
         for (int j = 0, given = std::min(idx, count); j < given; ++j)
             if (values[j] >= 0) out.params[j] = values[j];
         out.given = static_cast<uint8_t>(idx);
+        out.subParams = subParams;
         out.intermediate = 0;
         out.token = e.token;
         out.row = row;

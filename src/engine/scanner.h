@@ -70,6 +70,7 @@ struct ScanMatch {
     uint16_t token = 0;
     int params[kMaxParams] = {};
     uint8_t given = 0;          // parameters present in the sequence (stored or not)
+    uint16_t subParams = 0;     // bit k: parameter k followed a colon (a part of the one before)
     uint8_t intermediate = 0;   // first intermediate byte (32-47) of a control sequence
     uint8_t consumed = 0;       // buffer bytes the row took
     int textStart = 0;          // Text rows and continuations: where the text begins

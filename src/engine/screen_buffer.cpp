@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/screen_internal.h"
+#include "platform/cell_colours.h"
 
 namespace qw::engine {
 
@@ -33,10 +34,45 @@ void ClipCursor(Screen& s) {
     t.cursorCol = std::clamp(t.cursorCol, 1, s.buf.lineLength + 1);
 }
 
-void Blank(Cell* cells, uint8_t* flags, int n, uint16_t attr, uint16_t ch) {
+void Blank(Cell* cells, uint8_t* flags, uint16_t* colours, int n, BlankCell fill) {
     if (n <= 0) return;
-    std::fill_n(cells, n, Cell{ch, attr});
+    // From a local: a member of the argument is filled one cell at a time.
+    const Cell blank = fill.cell;
+    std::fill_n(cells, n, blank);
+    if (colours) std::fill_n(colours, n, fill.colours);
     if (flags) std::fill_n(flags, n, uint8_t(0));
+}
+
+namespace {
+
+// One half of a pair as a blank that keeps its colours.
+void UnpairCell(Screen& s, Cell* cells, int row, int col) {
+    Unpair(cells[col - 1]);
+    DrawSpan(s, row, col, col);
+}
+
+}  // namespace
+
+void SplitWideEdges(Screen& s, int row, int c1, int c2) {
+    Cell* cells = RowCells(s, row);
+    if (!cells) return;
+    const int len = s.buf.lineLength;
+    if (c1 > 1 && c1 <= len && IsWideTail(cells[c1 - 1])) UnpairCell(s, cells, row, c1 - 1);
+    if (c2 >= 1 && c2 < len && IsWideTail(cells[c2])) UnpairCell(s, cells, row, c2 + 1);
+}
+
+void DissolveWideEdges(Screen& s, int row, int c1, int c2) {
+    Cell* cells = RowCells(s, row);
+    if (!cells) return;
+    const int len = s.buf.lineLength;
+    if (c1 > 1 && c1 <= len && IsWideTail(cells[c1 - 1])) {
+        UnpairCell(s, cells, row, c1 - 1);
+        UnpairCell(s, cells, row, c1);
+    }
+    if (c2 >= 1 && c2 < len && IsWideTail(cells[c2])) {
+        UnpairCell(s, cells, row, c2);
+        UnpairCell(s, cells, row, c2 + 1);
+    }
 }
 
 void DrawSpan(Screen& s, int row, int c1, int c2) {
@@ -59,7 +95,7 @@ void DrawSpan(Screen& s, int row, int c1, int c2) {
     c1 = std::max({c1, 1, first + 1});
     c2 = std::min({c2, s.buf.lineLength, first + s.buf.columns});
     if (c1 > c2) return;
-    s.sink->DrawCells(row, c1 - first, cells + (c1 - 1), c2 - c1 + 1);
+    s.sink->DrawCells(row, c1 - first, cells + (c1 - 1), c2 - c1 + 1, RowColours(s, row) + (c1 - 1));
 }
 
 void DrawRows(Screen& s, int r1, int r2) {
@@ -82,20 +118,37 @@ void MoveFieldMark(ScreenBuffer& b, int fromRow, int toRow) {
     b.fieldLines[std::size_t(RingLine(b, toRow))] = b.fieldLines[std::size_t(RingLine(b, fromRow))];
 }
 
-void BlankLine(Screen& s, int row, uint16_t attr) {
-    Blank(RowCells(s, row), RowFlags(s, row), s.buf.lineLength, attr);
-    s.buf.fieldLines[std::size_t(RingLine(s.buf, row))] = 0;
+void BlankLine(Screen& s, int row, BlankCell fill) {
+    const int line = RingLine(s.buf, row);
+    BlankRingLine(s.buf, line, fill);
+    s.buf.fieldLines[std::size_t(line)] = 0;
+}
+
+bool AnyColoured(const Screen& s, int top, int bottom) {
+    for (int r = top; r <= bottom; ++r)
+        if (s.buf.colouredLines[std::size_t(RingLine(s.buf, r))]) return true;
+    return false;
 }
 
 }  // namespace
 
-void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
+void BlankRingLine(ScreenBuffer& b, int line, BlankCell fill) {
+    const std::size_t at = std::size_t(line) * std::size_t(b.lineLength);
+    uint8_t& coloured = b.colouredLines[std::size_t(line)];
+    Blank(b.cells.data() + at, b.flags.data() + at, coloured || fill.colours ? b.colours.data() + at : nullptr,
+          b.lineLength, fill);
+    coloured = fill.colours != 0;
+}
+
+void MoveLines(Screen& s, int top, int bottom, int n, BlankCell fill) {
     top = std::max(top, 1);
     bottom = std::min(bottom, s.buf.rows);
     if (top > bottom || n == 0) return;
     int height = bottom - top + 1;
     int len = s.buf.lineLength;
     int count = std::min(std::abs(n), height);
+    // The lines that move may take their colours anywhere in the region.
+    const bool coloured = fill.colours != 0 || AnyColoured(s, top, bottom);
     const int first = RingLine(s.buf, top);
     if (n > 0 && count < height && first + height <= s.buf.totalLines) {
         // The lines lie in one piece of the ring: one move for all.
@@ -104,7 +157,9 @@ void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
         const std::size_t shift = std::size_t(count) * std::size_t(len);
         std::copy_n(s.buf.cells.data() + from + shift, moved, s.buf.cells.data() + from);
         std::copy_n(s.buf.flags.data() + from + shift, moved, s.buf.flags.data() + from);
-        Blank(s.buf.cells.data() + from + moved, s.buf.flags.data() + from + moved, int(shift), attr);
+        std::copy_n(s.buf.colours.data() + from + shift, moved, s.buf.colours.data() + from);
+        Blank(s.buf.cells.data() + from + moved, s.buf.flags.data() + from + moved,
+              s.buf.colours.data() + from + moved, int(shift), fill);
         // Field marks are rare: most scrolls have none to move.
         uint8_t* marks = s.buf.fieldLines.data() + first;
         if (std::memchr(marks, 1, std::size_t(height))) {
@@ -115,17 +170,21 @@ void MoveLines(Screen& s, int top, int bottom, int n, uint16_t attr) {
         for (int r = top; r + count <= bottom; ++r) {
             std::copy_n(RowCells(s, r + count), len, RowCells(s, r));
             std::copy_n(RowFlags(s, r + count), len, RowFlags(s, r));
+            std::copy_n(RowColours(s, r + count), len, RowColours(s, r));
             MoveFieldMark(s.buf, r + count, r);
         }
-        for (int r = bottom - count + 1; r <= bottom; ++r) BlankLine(s, r, attr);
+        for (int r = bottom - count + 1; r <= bottom; ++r) BlankLine(s, r, fill);
     } else {
         for (int r = bottom; r - count >= top; --r) {
             std::copy_n(RowCells(s, r - count), len, RowCells(s, r));
             std::copy_n(RowFlags(s, r - count), len, RowFlags(s, r));
+            std::copy_n(RowColours(s, r - count), len, RowColours(s, r));
             MoveFieldMark(s.buf, r - count, r);
         }
-        for (int r = top; r < top + count; ++r) BlankLine(s, r, attr);
+        for (int r = top; r < top + count; ++r) BlankLine(s, r, fill);
     }
+    if (coloured)
+        for (int r = top; r <= bottom; ++r) MarkColoured(s, r);
     if (count >= height) {
         DrawRows(s, top, bottom);
         return;
@@ -143,8 +202,10 @@ bool AllocateBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes) {
     try {
         std::vector<Cell> cells(n);
         std::vector<uint8_t> flags(n, 0);
+        std::vector<uint16_t> colours(n, 0);
         b.cells.swap(cells);
         b.flags.swap(flags);
+        b.colours.swap(colours);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -169,7 +230,9 @@ bool MakeBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes, int columns
     next.firstVisibleColumn = 0;
     for (auto& c : next.cells) c = Cell{32, blankAttr};
     next.fieldLines.assign(std::size_t(next.totalLines), 0);
+    next.colouredLines.assign(std::size_t(next.totalLines), 0);
     next.status.assign(std::size_t(columns), Cell{32, blankAttr});
+    next.statusColours.assign(std::size_t(columns), 0);
     b = std::move(next);
     return true;
 }
@@ -197,6 +260,7 @@ bool InitScreenMemory(Screen& s, std::size_t requestedBytes, int rows) {
     s.term.reverseColour = s.config.reverseColour;
     s.term.tabs = s.config.tabStops;
     std::fill(s.buf.status.begin(), s.buf.status.end(), Cell{32, s.term.reverseColour});
+    std::fill(s.buf.statusColours.begin(), s.buf.statusColours.end(), uint16_t(0));
     s.pendingScrolls = 0;
     s.currentPage = 0;
     s.pages = {};
@@ -231,6 +295,14 @@ Cell CellAt(const Screen& s, int row, int col) {
     return b.cells[std::size_t(RingLine(b, row)) * std::size_t(b.lineLength) + std::size_t(col - 1)];
 }
 
+uint16_t ColoursAt(const Screen& s, int row, int col) {
+    const auto& b = s.buf;
+    if (col < 1 || col > b.lineLength) return 0;
+    if (row == b.totalRows) return b.statusColours[std::size_t(col - 1)];
+    if (row < 1 || row > b.rows) return 0;
+    return b.colours[std::size_t(RingLine(b, row)) * std::size_t(b.lineLength) + std::size_t(col - 1)];
+}
+
 uint8_t FlagsAt(const Screen& s, int row, int col) {
     const auto& b = s.buf;
     if (row < 1 || row > b.rows || col < 1 || col > b.lineLength) return 0;
@@ -247,6 +319,17 @@ uint16_t CurrentAttribute(const Screen& s) {
 uint16_t EraseAttribute(const Screen& s, int row) {
     if (row == s.buf.totalRows) return s.term.reverseColour;
     return s.term.eraseUsesCurrentAttribute ? CurrentAttribute(s) : s.term.colourTable[0];
+}
+
+BlankCell ExtendedEraseCell(const Screen& s, int row) {
+    BlankCell blank{Cell{32, EraseAttribute(s, row)}};
+    // An extended background fills what is erased in every type, as
+    // full-screen programs that use one expect.
+    if (s.term.extendedColours && row != s.buf.totalRows) {
+        const platform::ColourPair p = platform::CellColours().At(s.term.extendedColours);
+        if (p.bg) blank.colours = platform::CellColours().Intern(platform::ColourPair{0, p.bg});
+    }
+    return blank;
 }
 
 void Repaint(Screen& s) {

@@ -29,6 +29,9 @@ inline constexpr uint8_t kFieldStartFlag = 2;  // carries an embedded attribute,
 inline constexpr int kMinColumns = 80;
 inline constexpr int kMaxColumns = 255;
 inline constexpr int kMaxRows = 254;  // the status line makes 255
+// Screen memory is measured as four bytes a cell, whatever a cell takes in
+// memory, so that a size (and the review lines it gives) means the same
+// wherever it was set.
 inline constexpr std::size_t kMinScreenMemory = 14256;
 inline constexpr std::size_t kLastResortMemory = 16383;
 inline constexpr std::size_t kMaxScreenMemory = std::size_t(64) << 20;
@@ -44,6 +47,8 @@ inline constexpr int kInsufficientMemoryExitCode = 1;
 struct ScreenBuffer {
     std::vector<Cell> cells;     // totalLines * lineLength used
     std::vector<uint8_t> flags;  // one per cell
+    // The extended colours of each cell (platform::CellColours entries).
+    std::vector<uint16_t> colours;
     std::size_t memorySize = 0;  // bytes for the cells
     int lineLength = 80;
     int totalLines = 0;
@@ -55,9 +60,14 @@ struct ScreenBuffer {
     int rows = 24;
     int totalRows = 25;      // rows + the status line
     std::vector<Cell> status;  // the status line, lineLength cells
+    std::vector<uint16_t> statusColours;
     // One mark per ring line: 0 only when the line holds no field start, so
     // that a search for the next field passes over it without reading it.
     std::vector<uint8_t> fieldLines;
+    // One mark per ring line: 0 only when no cell of the line has extended
+    // colours, so that text and blanks without them need not write the
+    // line's colours.
+    std::vector<uint8_t> colouredLines;
 };
 
 // Settings fields the buffer reads; filled by the caller from the Settings
@@ -84,6 +94,7 @@ struct SavedRect {
     Rect rect;
     std::vector<Cell> cells;
     std::vector<uint8_t> flags;
+    std::vector<uint16_t> colours;
 };
 
 struct PageRecord {
@@ -97,6 +108,7 @@ struct MessageState {
     int row = 1, col = 1;
     int attributeIndex = 0;
     uint16_t explicitColour = 0x0F;
+    uint16_t renditions = 0, extendedColours = 0;
     bool cursorVisible = true;
 };
 
@@ -188,15 +200,36 @@ inline Cell* RowCells(Screen& s, int row) {
     return b.cells.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
 }
 uint8_t* RowFlags(Screen& s, int row);
+// The extended colours beside RowCells.
+inline uint16_t* RowColours(Screen& s, int row) {
+    auto& b = s.buf;
+    if (row == b.totalRows) return b.statusColours.data();
+    if (row < 1 || row > b.rows) return nullptr;
+    return b.colours.data() + std::size_t(RingLine(b, row)) * std::size_t(b.lineLength);
+}
 
 // The cell at (row, col); a blank outside the screen.
 Cell CellAt(const Screen& s, int row, int col);
+uint16_t ColoursAt(const Screen& s, int row, int col);
 uint8_t FlagsAt(const Screen& s, int row, int col);
 
 // The colour-table entry for a combination index, or the explicit colour.
 uint16_t CurrentAttribute(const Screen& s);
 // The attribute erasures fill with on `row`.
 uint16_t EraseAttribute(const Screen& s, int row);
+// A blank cell and its extended colours.
+struct BlankCell {
+    Cell cell;
+    uint16_t colours = 0;
+};
+// The blank erasures fill `row` with: that attribute and the current
+// extended background.
+BlankCell ExtendedEraseCell(const Screen& s, int row);
+inline BlankCell EraseCell(const Screen& s, int row) {
+    if (s.term.extendedColours == 0 && !s.term.eraseUsesCurrentAttribute && row != s.buf.totalRows)
+        return {Cell{32, s.term.colourTable[0]}};
+    return ExtendedEraseCell(s, row);
+}
 
 // ---- window --------------------------------------------------------------
 

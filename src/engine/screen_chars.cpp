@@ -10,25 +10,35 @@ using namespace detail;
 namespace {
 
 // Cells fromCol..lastCol move by n (right when n > 0) inside that range.
-void Shift(Screen& s, int row, int fromCol, int lastCol, int n, uint16_t attr) {
+void Shift(Screen& s, int row, int fromCol, int lastCol, int n, BlankCell fill) {
     Cell* cells = RowCells(s, row);
     if (!cells || n == 0) return;
     uint8_t* flags = RowFlags(s, row);
     fromCol = std::max(fromCol, 1);
     lastCol = std::min(lastCol, s.buf.lineLength);
     if (fromCol > lastCol) return;
+    // A pair at either edge would be cut in two by the move: it goes.
+    DissolveWideEdges(s, row, fromCol, lastCol);
+    if (fill.colours) MarkColoured(s, row);
     int width = lastCol - fromCol + 1;
     int count = std::min(std::abs(n), width);
     Cell* c = cells + (fromCol - 1);
     uint8_t* f = flags ? flags + (fromCol - 1) : nullptr;
+    uint16_t* k = RowColours(s, row) + (fromCol - 1);
     if (n > 0) {
         std::copy_backward(c, c + (width - count), c + width);
         if (f) std::copy_backward(f, f + (width - count), f + width);
-        Blank(c, f, count, attr);
+        std::copy_backward(k, k + (width - count), k + width);
+        Blank(c, f, k, count, fill);
+        // The left half of a pair pushed out at the end stays alone.
+        if (IsWideLead(c[width - 1])) Unpair(c[width - 1]);
     } else {
         std::copy(c + count, c + width, c);
         if (f) std::copy(f + count, f + width, f);
-        Blank(c + (width - count), f ? f + (width - count) : nullptr, count, attr);
+        std::copy(k + count, k + width, k);
+        Blank(c + (width - count), f ? f + (width - count) : nullptr, k + (width - count), count, fill);
+        // The right half of a pair whose left half was deleted.
+        if (IsWideTail(c[0])) Unpair(c[0]);
     }
     DrawSpan(s, row, fromCol, lastCol);
 }
@@ -47,12 +57,12 @@ int FieldEnd(Screen& s) {
 
 void ShiftRight(Screen& s, int row, int fromCol, int lastCol, int n) {
     ScreenUpdate u(s);
-    if (n > 0) Shift(s, row, fromCol, lastCol, n, EraseAttribute(s, row));
+    if (n > 0) Shift(s, row, fromCol, lastCol, n, EraseCell(s, row));
 }
 
 void ShiftLeft(Screen& s, int row, int fromCol, int lastCol, int n) {
     ScreenUpdate u(s);
-    if (n > 0) Shift(s, row, fromCol, lastCol, -n, EraseAttribute(s, row));
+    if (n > 0) Shift(s, row, fromCol, lastCol, -n, EraseCell(s, row));
 }
 
 void InsertChars(Screen& s, int n) { ShiftRight(s, s.term.cursorRow, CursorCell(s), s.buf.lineLength, n); }
@@ -63,13 +73,13 @@ void DeleteCharsProtected(Screen& s, int n) { ShiftLeft(s, s.term.cursorRow, Cur
 void ShiftScreenLeft(Screen& s, int n) {
     ScreenUpdate u(s);
     if (n <= 0) return;
-    for (int r = 1; r <= s.buf.rows; ++r) Shift(s, r, 1, s.buf.lineLength, -n, EraseAttribute(s, r));
+    for (int r = 1; r <= s.buf.rows; ++r) Shift(s, r, 1, s.buf.lineLength, -n, EraseCell(s, r));
 }
 
 void ShiftScreenRight(Screen& s, int n) {
     ScreenUpdate u(s);
     if (n <= 0) return;
-    for (int r = 1; r <= s.buf.rows; ++r) Shift(s, r, 1, s.buf.lineLength, n, EraseAttribute(s, r));
+    for (int r = 1; r <= s.buf.rows; ++r) Shift(s, r, 1, s.buf.lineLength, n, EraseCell(s, r));
 }
 
 }  // namespace qw::engine

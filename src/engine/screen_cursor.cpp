@@ -34,7 +34,7 @@ void LineFeed(Screen& s) {
             if (t.topMargin == 1 && t.bottomMargin == s.buf.rows)
                 ScrollUp(s);
             else
-                MoveLines(s, t.topMargin, t.bottomMargin, 1, EraseAttribute(s, t.cursorRow));
+                MoveLines(s, t.topMargin, t.bottomMargin, 1, EraseCell(s, t.cursorRow));
         } else if (!t.scrollingAllowed) {
             t.cursorRow = 1;
         }

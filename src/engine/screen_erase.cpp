@@ -16,7 +16,10 @@ void EraseSpan(Screen& s, int row, int c1, int c2) {
     Cell* cells = RowCells(s, row);
     if (!cells || c1 > c2) return;
     uint8_t* flags = RowFlags(s, row);
-    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, c2 - c1 + 1, EraseAttribute(s, row));
+    SplitWideEdges(s, row, c1, c2);
+    const BlankCell fill = EraseCell(s, row);
+    if (fill.colours) MarkColoured(s, row);
+    Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, RowColours(s, row) + (c1 - 1), c2 - c1 + 1, fill);
     DrawSpan(s, row, c1, c2);
 }
 
@@ -96,7 +99,8 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
                 if (stopAtProtected) break;
                 continue;
             }
-            cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : cells[c - 1].attr};
+            cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : uint16_t(cells[c - 1].attr & ~platform::kAttrWide)};
+            if (resetAttribute) RowColours(s, r)[c - 1] = 0;
             if (!first) first = c;
             last = c;
         }

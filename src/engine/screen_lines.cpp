@@ -27,7 +27,7 @@ void Insert(Screen& s, int n, bool protectedAware) {
     if (OnStatusLine(s) || n <= 0) return;
     int row = s.term.cursorRow, end = BlockEnd(s, protectedAware);
     if (row > end) return;
-    MoveLines(s, row, end, -std::min(n, end - row + 1), s.term.colourTable[0]);
+    MoveLines(s, row, end, -std::min(n, end - row + 1), {Cell{32, s.term.colourTable[0]}});
 }
 
 void Delete(Screen& s, int n, bool protectedAware) {
@@ -35,7 +35,7 @@ void Delete(Screen& s, int n, bool protectedAware) {
     if (OnStatusLine(s) || n <= 0) return;
     int row = s.term.cursorRow, end = BlockEnd(s, protectedAware);
     if (row > end) return;
-    MoveLines(s, row, end, std::min(n, end - row + 1), EraseAttribute(s, row));
+    MoveLines(s, row, end, std::min(n, end - row + 1), EraseCell(s, row));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void ScrollUp(Screen& s) {
     ScreenUpdate u(s);
     auto& b = s.buf;
     b.topLine = (b.topLine + 1) % b.totalLines;
-    Blank(RowCells(s, b.rows), RowFlags(s, b.rows), b.lineLength, EraseAttribute(s, b.rows));
+    BlankRingLine(b, RingLine(b, b.rows), EraseCell(s, b.rows));
     switch (s.config.jumpScroll) {
         case 0:
             ShowScrollNow(s);
@@ -48,7 +48,7 @@ void ScrollRegionUp(Screen& s, int n) {
         for (int i = 0; i < n; ++i) ScrollUp(s);
         return;
     }
-    MoveLines(s, t.topMargin, t.bottomMargin, n, EraseAttribute(s, t.bottomMargin));
+    MoveLines(s, t.topMargin, t.bottomMargin, n, EraseCell(s, t.bottomMargin));
 }
 
 void ScrollRegionDown(Screen& s, int n) {
@@ -56,14 +56,14 @@ void ScrollRegionDown(Screen& s, int n) {
     const auto& t = s.term;
     int height = t.bottomMargin - t.topMargin + 1;
     if (n <= 0 || height <= 0) return;
-    MoveLines(s, t.topMargin, t.bottomMargin, -std::min(n, height), EraseAttribute(s, t.topMargin));
+    MoveLines(s, t.topMargin, t.bottomMargin, -std::min(n, height), EraseCell(s, t.topMargin));
 }
 
 void PushScreenToReview(Screen& s) {
     ScreenUpdate u(s);
     auto& b = s.buf;
     b.topLine = (b.topLine + b.rows) % b.totalLines;
-    for (int r = 1; r <= b.rows; ++r) Blank(RowCells(s, r), RowFlags(s, r), b.lineLength, EraseAttribute(s, r));
+    for (int r = 1; r <= b.rows; ++r) BlankRingLine(b, RingLine(b, r), EraseCell(s, r));
     Repaint(s);
 }
 

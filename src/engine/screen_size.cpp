@@ -29,14 +29,19 @@ bool Relayout(Screen& s, int newLength, int newRows) {
     const Cell blank{32, s.term.colourTable[0]};
     std::fill(next.cells.begin(), next.cells.end(), blank);
     next.fieldLines.assign(std::size_t(newTotal), 0);
+    next.colouredLines.assign(std::size_t(newTotal), 0);
     for (int j = 0; j < keep; ++j) {
         // Oldest first: the line after the screen's bottom row is the oldest.
         int age = oldTotal - keep + j;
         std::size_t from = std::size_t((b.topLine + oldRows + age) % oldTotal) * std::size_t(oldLength);
         std::size_t to = std::size_t(j) * std::size_t(newLength);
         std::copy_n(b.cells.begin() + std::ptrdiff_t(from), copy, next.cells.begin() + std::ptrdiff_t(to));
+        // A shorter line can cut the last character two cells wide in two.
+        if (Cell& last = next.cells[to + std::size_t(copy - 1)]; IsWideLead(last)) Unpair(last);
         std::copy_n(b.flags.begin() + std::ptrdiff_t(from), copy, next.flags.begin() + std::ptrdiff_t(to));
+        std::copy_n(b.colours.begin() + std::ptrdiff_t(from), copy, next.colours.begin() + std::ptrdiff_t(to));
         next.fieldLines[std::size_t(j)] = b.fieldLines[from / std::size_t(oldLength)];
+        next.colouredLines[std::size_t(j)] = b.colouredLines[from / std::size_t(oldLength)];
     }
     next.lineLength = newLength;
     next.totalLines = newTotal;
@@ -48,6 +53,8 @@ bool Relayout(Screen& s, int newLength, int newRows) {
     next.firstVisibleColumn = std::clamp(b.firstVisibleColumn, 0, std::max(0, newLength - b.columns));
     next.status = std::move(b.status);
     next.status.resize(std::size_t(newLength), Cell{32, s.term.reverseColour});
+    next.statusColours = std::move(b.statusColours);
+    next.statusColours.resize(std::size_t(newLength), 0);
     b = std::move(next);
     auto& t = s.term;
     t.cursorCol = std::min(t.cursorCol, newLength + 1);
@@ -101,10 +108,11 @@ bool SetScreenSize(Screen& s, std::string_view text) {
         b.firstVisibleColumn = 0;
         // Rows that come into view held the oldest review lines.
         for (int r = oldRows + 1; r <= rows; ++r)
-            Blank(RowCells(s, r), RowFlags(s, r), b.lineLength, t.colourTable[0]);
+            Blank(RowCells(s, r), RowFlags(s, r), RowColours(s, r), b.lineLength, {Cell{32, t.colourTable[0]}});
         if (s.sink) s.sink->Resize(b.columns, b.totalRows);
     }
     std::fill(b.status.begin(), b.status.end(), Cell{32, t.reverseColour});
+    std::fill(b.statusColours.begin(), b.statusColours.end(), uint16_t(0));
     t.bottomMargin = rows;
     if (t.topMargin >= t.bottomMargin) t.topMargin = 1;
     t.leftMargin = 1;

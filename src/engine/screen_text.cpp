@@ -20,7 +20,8 @@ std::string ScreenRowText(const Screen& s, int row) {
     std::string out;
     int last = s.buf.lineLength;
     while (last >= 1 && CellAt(s, row, last).ch == 32) --last;
-    for (int c = 1; c <= last; ++c) AppendUnit(out, CellAt(s, row, c).ch);
+    for (int c = 1; c <= last; ++c)
+        if (const Cell cell = CellAt(s, row, c); !IsWideTail(cell)) AppendUnit(out, cell.ch);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/line_glyphs.h"
 #include "engine/screen_buffer.h"
 #include "engine/screen_internal.h"
+#include "text/width.h"
 
 namespace qw::engine {
 
@@ -15,10 +16,11 @@ struct ResolvedAttribute {
     uint16_t attr = 0;
     bool embedded = false;
     uint8_t inheritedProtect = 0;
+    uint16_t colours = 0;
 };
 
 int CombinationOf(const ColourTable& table, uint16_t attr) {
-    auto it = std::find(table.begin(), table.end(), attr);
+    auto it = std::find(table.begin(), table.end(), uint16_t(attr & platform::kAttrColourBits));
     return it == table.end() ? 0 : int(it - table.begin());
 }
 
@@ -41,13 +43,20 @@ ResolvedAttribute ResolveEmbedded(Screen& s) {
     return {t.colourTable[std::size_t(idx & 15)], true, uint8_t(FlagsAt(s, row, col) & kProtectedFlag)};
 }
 
-inline ResolvedAttribute Resolve(Screen& s) {
+inline ResolvedAttribute ResolveColours(Screen& s) {
     const auto& t = s.term;
     if (t.attributeIndex == kExplicitColour) return {t.explicitColour, false, 0};
     if (t.attributeIndex == kEmbeddedAttributes) return ResolveEmbedded(s);
     int protectBits = t.writeProtection == 1 ? t.protectFieldBits : 0;
     int idx = (t.attributeIndex >= 0 && t.attributeIndex < 16) ? t.attributeIndex : 0;
     return {t.colourTable[std::size_t((idx | protectBits) & 15)], false, 0};
+}
+
+inline ResolvedAttribute Resolve(Screen& s) {
+    ResolvedAttribute r = ResolveColours(s);
+    r.attr = uint16_t((r.attr & ~platform::kAttrWide) | s.term.renditions);
+    r.colours = s.term.extendedColours;
+    return r;
 }
 
 uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
@@ -60,17 +69,45 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
 }
 
 // Stores n units at the cursor, all on the cursor row; the last cell takes
-// `last`. The attribute comes by value: a reference could alias the cells,
-// and the copy loop would load it again for every cell.
+// `last`, and with `wide` it is the right half of the character before it.
+// The attribute comes by value: a reference could alias the cells, and the
+// copy loop would load it again for every cell.
 template <typename Unit>
-void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r) {
+void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r, bool wide = false) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
-    Cell* cells = RowCells(s, row);
+    ScreenBuffer& b = s.buf;
     // The flags lie beside the cells of screen rows; the status line has none.
-    uint8_t* flags = row >= 1 && row <= s.buf.rows ? s.buf.flags.data() + (cells - s.buf.cells.data()) : nullptr;
+    const bool screenRow = row >= 1 && row <= b.rows;
+    // RingLine for a row known to be on the screen.
+    int line = b.topLine + row - 1;
+    if (line >= b.totalLines) line -= b.totalLines;
+    if (!screenRow) line = 0;
+    const std::size_t at = std::size_t(line) * std::size_t(b.lineLength);
+    Cell* cells = screenRow ? b.cells.data() + at : b.status.data();
+    // A pair across either end loses its other half; looked at here first,
+    // as this runs for every run of text.
+    if ((col > 1 && IsWideTail(cells[col - 1])) || (col + n <= b.lineLength && IsWideTail(cells[col + n - 1])))
+        SplitWideEdges(s, row, col, col + n - 1);
+    uint8_t* flags = screenRow ? b.flags.data() + at : nullptr;
     cells += col - 1;
     for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr};
     cells[n - 1] = Cell{uint16_t(last), r.attr};
+    // A line without extended colours keeps its zeros unless these have some.
+    uint8_t* coloured = screenRow ? &b.colouredLines[std::size_t(line)] : nullptr;
+    if (r.colours || !coloured || *coloured) {
+        uint16_t* colours = (screenRow ? b.colours.data() + at : b.statusColours.data()) + (col - 1);
+        // Short runs, the usual ones between sequences, without a call.
+        if (n <= 8) {
+            for (int k = 0; k < n; ++k) colours[k] = r.colours;
+        } else {
+            std::fill_n(colours, n, r.colours);
+        }
+        if (coloured && r.colours) *coloured = 1;
+    }
+    if (wide) {
+        cells[n - 2].attr |= platform::kAttrWideLead;
+        cells[n - 1].attr |= platform::kAttrWideTail;
+    }
     if (flags) {
         flags += col - 1;
         // The written flags depend on the old ones only when protection
@@ -89,6 +126,29 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
     }
     if (s.sink) DrawSpan(s, row, col, col + n - 1);
     if (r.embedded && flags) PropagateField(s, row, col + n, r.attr, -1);
+}
+
+// A character two cells wide at the cursor. One that does not fit before
+// the end of the line goes whole to the next line; without wrap it takes
+// the last two columns.
+template <typename Unit>
+void WriteWideUnit(Screen& s, Unit unit, ResolvedAttribute r) {
+    auto& t = s.term;
+    const int len = s.buf.lineLength;
+    if (t.cursorCol >= len) {
+        if (t.wrapMode == WrapMode::NoWrap) {
+            t.cursorCol = len - 1;
+        } else {
+            t.cursorCol = 1;
+            LineFeed(s);
+            ClipCursor(s);
+            r = Resolve(s);
+        }
+    }
+    const Unit pair[2] = {unit, Unit(platform::kWideTailChar)};
+    Store(s, pair, 2, pair[1], r, true);
+    t.cursorCol += 2;
+    if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
 }
 
 // Writes units that are already in their screen form (line glyphs mapped)
@@ -113,9 +173,20 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
         std::size_t room = std::size_t(len - t.cursorCol + 1);
         std::size_t left = size - i;
         std::size_t n = std::min(room, left);
+        if constexpr (sizeof(Unit) > 1) {
+            // A character two cells wide ends the run before it.
+            std::size_t narrow = 0;
+            while (narrow < n && !text::IsWide(char16_t(text[i + narrow]))) ++narrow;
+            if (narrow == 0) {
+                WriteWideUnit(s, text[i], r);
+                ++i;
+                continue;
+            }
+            n = narrow;
+        }
         // Without wrap the characters beyond the line all land in the last
         // column: only the final one remains.
-        const bool overwriteLast = t.wrapMode == WrapMode::NoWrap && left > n;
+        const bool overwriteLast = t.wrapMode == WrapMode::NoWrap && left > n && n == room;
         Store(s, text + i, int(n), overwriteLast ? text[size - 1] : text[i + n - 1], r);
         i = overwriteLast ? size : i + n;
         t.cursorCol += int(n);
@@ -177,6 +248,7 @@ void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute) {
     ClipCursor(s);
     Cell* cells = RowCells(s, t.cursorRow);
     uint8_t* flags = RowFlags(s, t.cursorRow);
+    uint16_t* colours = RowColours(s, t.cursorRow);
     int first = t.cursorCol, last = 0;
     for (char16_t ch : text) {
         if (t.cursorCol > len) {
@@ -184,6 +256,7 @@ void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute) {
             t.cursorCol = first = 1;
         }
         cells[t.cursorCol - 1] = Cell{ScreenForm(ch), attribute};
+        colours[t.cursorCol - 1] = 0;
         if (flags) flags[t.cursorCol - 1] = 0;
         last = t.cursorCol++;
     }

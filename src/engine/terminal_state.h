@@ -35,6 +35,11 @@ struct TerminalState {
     bool insertMode = false;
     int attributeIndex = 0;
     uint16_t explicitColour = 0x0F;
+    // What every attribute mode adds to the written cells: dim, italic and
+    // strike-through (platform::kAttrRenditions), and the extended colours
+    // (an entry of platform::CellColours()).
+    uint16_t renditions = 0;
+    uint16_t extendedColours = 0;
     ColourTable colourTable = kDefaultColourTable;
     int colourSet = 0;
     // Status line colour and "reverse" of some families.

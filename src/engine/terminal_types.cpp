@@ -101,6 +101,8 @@ void SelectAttributes(Interpreter& in, std::string_view name, const TerminalType
     } else {
         t.attributeIndex = 0;
     }
+    t.renditions = t.extendedColours = 0;
+    in.colours.extendedColours = 0;
     t.protectFieldBits = 1;
     t.writeProtection = 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display_sink.h"
+
 namespace qw::platform::console {
 namespace {
 
@@ -45,6 +47,27 @@ TEST(ConsoleLook, AttributesOnTerminalsWithAndWithoutColours) {
         EXPECT_EQ(got.reverse, c.look.reverse);
         EXPECT_EQ(got.blink, c.look.blink);
     }
+}
+
+TEST(ConsoleLook, ExtendedColoursAndRenditions) {
+    const OuterCapabilities wide{256, false, true}, sixteen{16, false, true};
+    const uint16_t colours = CellColours().Intern(ColourPair{GivenColour(0xFF8700), GivenColour(0x303030)});
+    // 256 colours: the cube's and the greys' own numbers.
+    CellLook got = LookOf(0x1C, DisplayMode::Full, wide, display::kDefaultScreenAttribute, false, colours);
+    EXPECT_EQ(got.foreground, 208);
+    EXPECT_EQ(got.background, 236);
+    got = LookOf(0x1C, DisplayMode::Full, wide, display::kDefaultScreenAttribute, true, colours);
+    EXPECT_EQ(got.foreground, 236);
+    EXPECT_EQ(got.background, 208);
+    // Sixteen: the attribute's colours, the nearest ones the engine gave it.
+    got = LookOf(0x1C, DisplayMode::Full, sixteen, display::kDefaultScreenAttribute, false, colours);
+    EXPECT_EQ(got.foreground, 9);
+    EXPECT_EQ(got.background, 4);
+    got = LookOf(0x07 | kAttrDim | kAttrItalic, DisplayMode::Full, sixteen);
+    EXPECT_TRUE(got.dim);
+    EXPECT_TRUE(got.italic);
+    EXPECT_EQ(NearestIndexedColour(0x5F87AF), 67);
+    EXPECT_EQ(NearestIndexedColour(0xEEEEEE), 255);
 }
 
 TEST(ConsoleLook, LineDrawingByWhatTheTerminalTakes) {

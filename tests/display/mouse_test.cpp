@@ -150,6 +150,23 @@ TEST(Copy, TextsOfTheShapes) {
     EXPECT_EQ(CopyText(img2, &composed, 1, [](char16_t) { return std::u16string(u"e\u0301"); }), u"e\u0301");
 }
 
+TEST(Copy, WideCharactersOnce) {
+    // a, a wide character over two cells, b.
+    DisplayImage img(6, 2);
+    const Cell cells[] = {{u'a', 7}, {0x4E2D, 7 | platform::kAttrWideLead}, {0, 7 | platform::kAttrWideTail}, {u'b', 7}};
+    img.DrawCells(1, 1, cells, 4);
+    struct Case {
+        Selection sel;
+        std::u16string text;
+    } cases[] = {
+        {Selection{{1, 1}, {4, 1}, BlockType::Stream}, u"a\u4E2Db"},
+        {Selection{{3, 1}, {4, 1}, BlockType::Column}, u"\u4E2Db"},  // from its right half
+        {Selection{{1, 1}, {2, 1}, BlockType::Column}, u"a\u4E2D"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::Utf16ToUtf8(CopyText(img, &c.sel, 1)), text::Utf16ToUtf8(c.text));
+    EXPECT_EQ(WordAt(img, {3, 1}, false), u"a\u4E2Db");
+}
+
 // ---- paste ----
 
 std::string Latin1(std::u16string_view ch) { return ch[0] < 256 ? std::string(1, char(ch[0])) : std::string("?"); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/software_canvas.h"
+#include "platform/cell_colours.h"
 
 namespace qw::display {
 namespace {
@@ -26,9 +27,9 @@ struct PaintFixture : testing::Test {
         ctx.fonts = &font;
         ctx.normalAttribute = 0x07;
     }
-    void Put(int row, int col, uint16_t ch, uint16_t attr) {
+    void Put(int row, int col, uint16_t ch, uint16_t attr, uint16_t colours = 0) {
         Cell c{ch, attr};
-        image.DrawCells(row + 1, col + 1, &c, 1);
+        image.DrawCells(row + 1, col + 1, &c, 1, &colours);
     }
     SoftwareCanvas PaintAll() {
         SoftwareCanvas canvas(80, 48, &font);
@@ -252,6 +253,73 @@ TEST_F(PaintFixture, UpdateRectangleLimitsWhatIsDrawn) {
     EXPECT_EQ(canvas.Pixel(17, 20), DefaultPalette()[1]);
     EXPECT_EQ(canvas.Pixel(9, 20), 0x123456u);   // outside: untouched
     EXPECT_EQ(canvas.Pixel(17, 5), 0x123456u);
+}
+
+TEST_F(PaintFixture, ExtendedColoursAndRenditions) {
+    using namespace platform;
+    const Palette& p = DefaultPalette();
+    const uint16_t both = CellColours().Intern(ColourPair{GivenColour(0x102030), GivenColour(0x405060)});
+    const uint16_t fgOnly = CellColours().Intern(ColourPair{GivenColour(0xA0B0C0), 0});
+    struct Case {
+        const char* what;
+        uint16_t attr, colours;
+        bool reverseScreen;
+        Rgb text, paper;
+        bool strike, italic;
+    } cases[] = {
+        {"both extended", 0x07, both, false, 0x102030, 0x405060, false, false},
+        {"foreground only", 0x1E, fgOnly, false, 0xA0B0C0, p[1], false, false},
+        {"reverse screen", 0x07, both, true, 0x405060, 0x102030, false, false},
+        {"dim: halfway to the paper", 0x07 | kAttrDim, both, false, 0x283848, 0x405060, false, false},
+        {"dim palette colours", 0x0F | kAttrDim, 0, false, 0x7F7F7F, p[0], false, false},
+        {"strike-through", 0x07 | kAttrStrike, 0, false, p[7], p[0], true, false},
+        {"italic", 0x07 | kAttrItalic, 0, false, p[7], p[0], false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(0, 0, 'A', c.attr, c.colours);
+        ctx.reverseScreen = c.reverseScreen;
+        SoftwareCanvas canvas = PaintAll();
+        EXPECT_EQ(canvas.Pixel(4, 5), c.text);
+        EXPECT_EQ(canvas.Pixel(1, 5), c.paper);
+        EXPECT_EQ(canvas.Pixel(1, 8), c.strike ? c.text : c.paper);  // the middle row
+        ASSERT_FALSE(canvas.textCalls.empty());
+        EXPECT_EQ(canvas.textCalls[0].italic, c.italic);
+    }
+    // The steady cursor exchanges the extended colours too.
+    ctx.reverseScreen = false;
+    ctx.cursor.blinking = false;
+    Put(0, 0, 'A', 0x07, both);
+    image.SetCursor(1, 1, true);
+    SoftwareCanvas canvas = PaintAll();
+    EXPECT_EQ(canvas.Pixel(4, 5), 0x405060u);
+    EXPECT_EQ(canvas.Pixel(1, 5), 0x102030u);
+}
+
+TEST_F(PaintFixture, WideCharactersTakeTwoCells) {
+    using platform::kAttrWideLead;
+    using platform::kAttrWideTail;
+    for (bool covered : {true, false}) {
+        SCOPED_TRACE(covered ? "the screen font has it" : "through the fallback");
+        font.extra = covered ? std::set<uint16_t>{0x4E2D} : std::set<uint16_t>{};
+        Put(0, 0, 0x4E2D, 0x1E | kAttrWideLead);
+        Put(0, 1, platform::kWideTailChar, 0x1E | kAttrWideTail);
+        Put(0, 2, 'B', 0x1E);
+        SoftwareCanvas c = PaintAll();
+        for (auto& t : c.textCalls) EXPECT_EQ(t.text.find(u'\0'), std::u16string::npos);  // the right half draws nothing
+        // B's stroke sits in the middle of the third cell: the grid stays.
+        EXPECT_EQ(c.Pixel(20, 5), DefaultPalette()[14]);
+        EXPECT_EQ(c.Pixel(17, 5), DefaultPalette()[1]);
+        if (covered) {
+            // The glyph's stroke in the middle of its two cells.
+            EXPECT_EQ(c.Pixel(8, 5), DefaultPalette()[14]);
+            EXPECT_EQ(c.Pixel(4, 5), DefaultPalette()[1]);
+        }
+    }
+    // The cursor on the character covers both cells.
+    image.SetCursor(1, 1, true);
+    ctx.cursor.shape = CursorShape::Block;
+    EXPECT_EQ(CursorRect(ctx).w, 16);
 }
 
 }  // namespace

@@ -193,13 +193,16 @@ TEST(AnsiActions, VtRendition) {
         {"[0m", 0, 0},
         {"[92;101m", 255, uint16_t((t[0] & 0xFF00) | 0x0A | 0xC0)},
         {"[0;8m", 255, 0},
-        {"[0;38;5;196;1m", 1, 0},         // an extended colour is skipped, bold applies
-        {"[0;48;2;10;20;30;4m", 8, 0},
+        // An extended colour makes the colour explicit, its nearest one.
+        {"[0;38;5;196;1m", 255, uint16_t((t[0] & ~0x0F) | 12)},
+        {"[0;48;2;10;20;30;4m", 255, uint16_t((t[0] & ~0x70) | 0x200)},
     };
     for (const Step& s : steps) {
         f.Feed(Esc(s.sgr));
         EXPECT_EQ(f.s.term.attributeIndex, s.index) << s.sgr;
-        if (s.index == 255) EXPECT_EQ(f.s.term.explicitColour, s.colour) << s.sgr;
+        if (s.index == 255) {
+            EXPECT_EQ(f.s.term.explicitColour, s.colour) << s.sgr;
+        }
     }
 }
 

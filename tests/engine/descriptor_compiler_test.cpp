@@ -49,7 +49,7 @@ TEST(DescriptorCompiler, ReportsEachFault) {
         {"unknown type", Header("CURSOR_UP hex 1 1 ESC [ A\n", 1), "unknown parameter type \"hex\""},
         {"none with parameters", Header("SAVE_CURSOR none 2 0 ESC 7\n", 1), "type none takes no parameters"},
         {"binary without count", Header("DESIGNATE_G0 binary 0 0 ESC (\n", 1), "count of at least 1"},
-        {"too many parameters", Header("SGR csi 11 0 ESC [ m\n", 1), "more than 10 parameters"},
+        {"too many parameters", Header("SGR csi 17 0 ESC [ m\n", 1), "more than 16 parameters"},
         {"omitted outside csi", Header("SAVE_CURSOR none 0 omitted ESC 7\n", 1), "offset of csi rows only"},
         {"unknown byte", Header("SAVE_CURSOR none 0 0 ESC SEVEN\n", 1), "unknown pattern byte \"SEVEN\""},
         {"no final byte", Header("IGNORE fixed 0 0 ESC [ 1 ;\n", 1), "without a final byte"},

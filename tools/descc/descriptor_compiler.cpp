@@ -186,7 +186,7 @@ void CheckRow(const Context& cx, const Descriptor& d, const Row& r) {
                              " (must be 1 to 8)");
         return;
     }
-    if (r.count > engine::kMaxParams) cx.Error(r.line, "more than 10 parameters");
+    if (r.count > engine::kMaxParams) cx.Error(r.line, "more than " + std::to_string(engine::kMaxParams) + " parameters");
     switch (t) {
     case ParamType::None:
         if (r.count != 0) cx.Error(r.line, "type none takes no parameters");

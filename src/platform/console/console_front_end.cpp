@@ -154,7 +154,7 @@ struct ConsoleFrontEnd::Impl final : DialogHost {
     std::chrono::steady_clock::time_point lastFlush{};
 
     short PairOf(int fg, int bg);
-    void DrawRun(int y, int x, const platform::Cell* cells, int count);
+    void DrawRun(int y, int x, const platform::Cell* cells, const uint16_t* colours, int count);
     void DrawImageRow(int imageRow, int first, int last);
     void DrawStatus();
     void Flush();
@@ -211,21 +211,41 @@ short ConsoleFrontEnd::Impl::PairOf(int fg, int bg) {
     return short(next);
 }
 
-void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, int count) {
-    std::vector<cchar_t> out(size_t(std::max(count, 0)));
+void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, const uint16_t* colours, int count) {
+    std::vector<cchar_t> out;
+    out.reserve(size_t(std::max(count, 0)));
+    // A character two cells wide goes out whole when the terminal shows it
+    // in two columns and both halves are in the run; its right half is then
+    // the terminal's. Otherwise each half is a column of its own.
+    bool pairShown = false;
     for (int i = 0; i < count; ++i) {
-        const CellLook look = LookOf(cells[i].attr, mode, caps, normalAttribute, reverseScreen);
+        const platform::Cell& cell = cells[i];
+        if (platform::IsWideTail(cell) && pairShown) {
+            pairShown = false;
+            continue;
+        }
+        const CellLook look = LookOf(cell.attr, mode, caps, normalAttribute, reverseScreen, colours[i]);
         attr_t a = A_NORMAL;
         if (look.bold) a |= A_BOLD;
         if (look.underline) a |= A_UNDERLINE;
         if (look.reverse) a |= A_REVERSE;
         if (look.blink) a |= A_BLINK;
-        const Glyph g = GlyphOf(cells[i].ch, unicode, Printable);
+        if (look.dim) a |= A_DIM;
+        if (look.italic) a |= A_ITALIC;
+        Glyph g = GlyphOf(cell.ch, unicode, Printable);
+        pairShown = false;
+        if (platform::IsWideTail(cell)) {
+            g = Glyph{};
+        } else if (platform::IsWideLead(cell)) {
+            pairShown = i + 1 < count && unicode && ::wcwidth(wchar_t(cell.ch)) == 2;
+            g = Glyph{pairShown ? char32_t(cell.ch) : U'?', false};
+        }
         if (g.alternate) a |= A_ALTCHARSET;
         wchar_t text[2] = {wchar_t(g.ch), 0};
-        setcchar(&out[size_t(i)], text, a, PairOf(look.foreground, look.background), nullptr);
+        out.emplace_back();
+        setcchar(&out.back(), text, a, PairOf(look.foreground, look.background), nullptr);
     }
-    if (count > 0) mvwadd_wchnstr(stdscr, y, x, out.data(), count);
+    if (!out.empty()) mvwadd_wchnstr(stdscr, y, x, out.data(), int(out.size()));
 }
 
 // Image columns first..last of a row, where the view shows them.
@@ -243,7 +263,11 @@ void ConsoleFrontEnd::Impl::DrawImageRow(int imageRow, int first, int last) {
     first = std::max(first, left);
     last = std::min({last, left + COLS - 1, image.Columns() - 1});
     if (first > last) return;
-    DrawRun(y, first - left, image.RowCells(imageRow) + first, last - first + 1);
+    // Both halves of a wide character, where the view has them.
+    const platform::Cell* cells = image.RowCells(imageRow);
+    if (first > left && platform::IsWideTail(cells[first])) --first;
+    if (last < std::min(left + COLS - 1, image.Columns() - 1) && platform::IsWideLead(cells[last])) ++last;
+    DrawRun(y, first - left, cells + first, image.RowColours(imageRow) + first, last - first + 1);
 }
 
 void ConsoleFrontEnd::Impl::DrawStatus() {

@@ -1,7 +1,11 @@
 #include "platform/console/console_look.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <utility>
+
+#include "platform/display_sink.h"
 
 namespace qw::platform::console {
 
@@ -11,17 +15,39 @@ int AnsiColour(int paletteIndex) {
     return kAnsi[paletteIndex & 7] + (paletteIndex & 8);
 }
 
+int NearestIndexedColour(Rgb rgb) {
+    static const std::array<Rgb, 240> cube = [] {
+        std::array<Rgb, 240> c{};
+        for (int i = 0; i < 240; ++i) c[size_t(i)] = IndexedColour(16 + i);
+        return c;
+    }();
+    // A screen of them is looked up again at every repaint.
+    static std::unordered_map<Rgb, int> known;
+    if (auto it = known.find(rgb); it != known.end()) return it->second;
+    const int index = 16 + NearestColour(rgb, cube.data(), int(cube.size()));
+    if (known.size() < 4096) known.emplace(rgb, index);
+    return index;
+}
+
 CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer, uint16_t normalAttribute,
-                bool reverseScreen) {
+                bool reverseScreen, uint16_t colours) {
     // The terminal blinks by itself: the colours are those of the visible half.
     display::RunColours rc = display::ResolveRunColours(attr, mode, false);
     if (reverseScreen) std::swap(rc.foreground, rc.background);
     CellLook look;
     look.underline = rc.underline && outer.underline;
     look.blink = rc.blinks && outer.blink;
+    look.dim = attr & kAttrDim;
+    look.italic = attr & kAttrItalic;
     if (outer.colours >= 16) {
         look.foreground = AnsiColour(rc.foreground);
         look.background = AnsiColour(rc.background);
+        if (colours != 0 && outer.colours >= 256) {
+            ColourPair pair = CellColours().At(colours);
+            if (reverseScreen) std::swap(pair.fg, pair.bg);
+            if (pair.fg) look.foreground = NearestIndexedColour(pair.fg & 0xFFFFFF);
+            if (pair.bg) look.background = NearestIndexedColour(pair.bg & 0xFFFFFF);
+        }
     } else if (outer.colours >= 8) {
         look.foreground = AnsiColour(rc.foreground & 7);
         look.background = AnsiColour(rc.background & 7);

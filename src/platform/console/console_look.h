@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "display/colours.h"
+#include "platform/cell_colours.h"
 
 namespace qw::platform::console {
 
@@ -20,6 +21,7 @@ struct OuterCapabilities {
 struct CellLook {
     int foreground = -1, background = -1;
     bool bold = false, underline = false, reverse = false, blink = false;
+    bool dim = false, italic = false;
     friend bool operator==(const CellLook&, const CellLook&) = default;
 };
 
@@ -34,9 +36,17 @@ int AnsiColour(int paletteIndex);
 // and the bright backgrounds as the dim ones; one without colours shows a
 // light background as reverse and a bright foreground as bold, unless it is
 // that of the screen's normal attribute (plain text stays plain). The host's
-// reverse screen exchanges the colours before any of that.
+// reverse screen exchanges the colours before any of that. The cell's
+// extended colours (platform::CellColours) show as the nearest of a
+// 256-colour terminal's cube and greys; with fewer colours the attribute's
+// own, which are the nearest of the sixteen, show instead.
 CellLook LookOf(uint16_t attr, display::DisplayMode mode, const OuterCapabilities& outer,
-                uint16_t normalAttribute = display::kDefaultScreenAttribute, bool reverseScreen = false);
+                uint16_t normalAttribute = display::kDefaultScreenAttribute, bool reverseScreen = false,
+                uint16_t colours = 0);
+
+// The colour of a 256-colour terminal nearest to `rgb`, from its cube and
+// greys (16-255), which are the same on every such terminal.
+int NearestIndexedColour(Rgb rgb);
 
 // What to write for one screen character.
 struct Glyph {

@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTransform>
 #include <QTextOption>
 
 #include "display/line_glyphs.h"
@@ -44,7 +45,7 @@ void QtCanvas::InvertRect(const display::Rect& r) {
 }
 
 void QtCanvas::DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
-                        display::Rgb colour, int font) {
+                        display::Rgb colour, int font, bool italic) {
     if (count <= 0) return;
     if (font < 0 || font >= int(fonts_.size())) font = 0;
     if (fonts_.empty()) return;
@@ -73,7 +74,16 @@ void QtCanvas::DrawText(int x, int top, const uint16_t* text, const int* advance
     run.setGlyphIndexes(glyphs_);
     run.setPositions(positions_);
     painter_.setPen(ToQColor(colour));
+    if (!italic) {
+        painter_.drawGlyphRun(QPointF(0, 0), run);
+        return;
+    }
+    // Slanted about the baseline, as fonts without an italic face are shown.
+    const qreal baseline = top + ascent_;
+    painter_.save();
+    painter_.setTransform(QTransform().translate(0, baseline).shear(-0.2, 0).translate(0, -baseline), true);
     painter_.drawGlyphRun(QPointF(0, 0), run);
+    painter_.restore();
 }
 
 void QtCanvas::DrawMonoBitmap(const display::Rect& dst, const display::MonoBitmap& bitmap,

@@ -20,7 +20,7 @@ public:
     void FillRect(const display::Rect& r, display::Rgb colour) override;
     void InvertRect(const display::Rect& r) override;
     void DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
-                  display::Rgb colour, int font) override;
+                  display::Rgb colour, int font, bool italic) override;
     void DrawMonoBitmap(const display::Rect& dst, const display::MonoBitmap& bitmap,
                         display::Rgb ink, display::Rgb paper, bool paperTransparent) override;
     void DrawPicture(const display::Rect& dst, const display::Rect& src,

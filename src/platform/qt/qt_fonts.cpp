@@ -104,6 +104,13 @@ void QtFonts::SetScreenFont(const display::FontRequest& request, const std::stri
         alts.clear();
         for (const QString& fam : QFontDatabase::families())
             if (QFontDatabase::isFixedPitch(fam) && fam != actual_) alts << fam;
+        // Fonts of the East Asian scripts are not fixed pitch to Qt (their
+        // wide characters are twice the width of the others), yet they are
+        // where those characters are; painting places each glyph in its cells.
+        for (const auto script : {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese,
+                                  QFontDatabase::Japanese, QFontDatabase::Korean})
+            for (const QString& fam : QFontDatabase::families(script))
+                if (fam != actual_ && !alts.contains(fam)) alts << fam;
     }
     for (const QString& a : alts) {
         QFont af = f;

@@ -1,0 +1,90 @@
+// Characters two cells wide through writing, wrapping and every edit.
+#include <gtest/gtest.h>
+
+#include "charset/charset_state.h"
+#include "engine/host_charset.h"
+#include "engine_fixture.h"
+
+using namespace qw::engine;
+using namespace qw::engine::testing;
+
+namespace {
+
+// A UTF-8 screen, 80 columns.
+struct WideFixture {
+    qw::charset::CharsetState cs;
+    EngineFixture f;
+    WideFixture() {
+        UseHostCharset(f.in, cs, kSetLatin1, qw::charset::kIso);
+        f.Feed(Esc("%G"));
+    }
+};
+
+// Cells first..last of a row: W the left half of a wide character, '.' its
+// right half, else the character itself (ASCII here).
+std::string Layout(const Screen& s, int row, int first, int last) {
+    std::string out;
+    for (int c = first; c <= last; ++c) {
+        const Cell cell = CellAt(s, row, c);
+        if (qw::platform::IsWideLead(cell)) out += 'W';
+        else if (qw::platform::IsWideTail(cell)) out += '.';
+        else out += cell.ch < 128 ? char(cell.ch) : '?';
+    }
+    return out;
+}
+
+TEST(WideCharacters, WritingWrappingAndEditing) {
+    const std::string zhong = "\xe4\xb8\xad", wen = "\xe6\x96\x87", zi = "\xe5\xad\x97";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int row, first, last;
+        const char* layout;
+        int cursorCol = 0;  // 0: not checked
+    } cases[] = {
+        {"two cells, the cursor after them", "a" + zhong + "b", 1, 1, 5, "aW.b ", 5},
+        {"fits the last two columns", Esc("[1;79H") + zhong, 1, 79, 80, "W.", 81},
+        {"one column left: wraps whole", Esc("[1;80H") + zhong, 1, 80, 80, " "},
+        {"the wrapped character", Esc("[1;80H") + zhong, 2, 1, 3, "W. ", 3},
+        {"without wrap: the last two columns", Esc("[?7l") + Esc("[1;80H") + zhong, 1, 78, 80, " W.", 80},
+        {"without wrap: the next one over its right half", Esc("[?7l") + Esc("[1;80H") + zhong + "x", 1, 78, 80, "  x"},
+        {"over the left half", zhong + Esc("[1;1H") + "x", 1, 1, 3, "x  "},
+        {"over the right half", zhong + Esc("[1;2H") + "x", 1, 1, 3, " x "},
+        {"wide over two halves", zhong + wen + Esc("[1;2H") + zi, 1, 1, 5, " W.  "},
+        {"ECH on a right half", zhong + wen + Esc("[1;2H") + Esc("[1X"), 1, 1, 4, "  W."},
+        {"EL from a right half", "ab" + zhong + Esc("[1;4H") + Esc("[K"), 1, 1, 4, "ab  "},
+        {"EL to a left half", zhong + wen + Esc("[1;3H") + Esc("[1K"), 1, 1, 4, "    "},
+        {"ICH on a right half", "a" + zhong + "b" + Esc("[1;3H") + Esc("[@"), 1, 1, 5, "a   b"},
+        {"ICH on a left half moves the pair", "a" + zhong + "b" + Esc("[1;2H") + Esc("[@"), 1, 1, 5, "a W.b"},
+        {"ICH moves a pair to the end", Esc("[1;78H") + zhong + Esc("[1;1H") + Esc("[@"), 1, 78, 80, " W."},
+        {"ICH pushes a right half out", Esc("[1;79H") + zhong + Esc("[1;1H") + Esc("[@"), 1, 79, 80, "  "},
+        {"DCH on a left half", "a" + zhong + "b" + Esc("[1;2H") + Esc("[P"), 1, 1, 4, "a b "},
+        {"DCH on a right half", "a" + zhong + "b" + Esc("[1;3H") + Esc("[P"), 1, 1, 4, "a b "},
+        {"DCH moves a pair", "ab" + zhong + Esc("[1;1H") + Esc("[P"), 1, 1, 4, "bW. "},
+        {"insert mode makes room for both cells", "ab" + Esc("[4h") + Esc("[1;1H") + zhong, 1, 1, 4, "W.ab"},
+        {"fullwidth forms are wide", "\xef\xbc\xa1", 1, 1, 2, "W."},
+        {"ambiguous ones are not", "\xc2\xa7" "x", 1, 1, 2, "?x"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {std::size_t(1), SIZE_MAX}) {
+            SCOPED_TRACE(std::string(c.what) + (chunk == 1 ? ", byte by byte" : ""));
+            WideFixture w;
+            w.f.Feed(c.bytes, chunk);
+            EXPECT_EQ(Layout(w.f.s, c.row, c.first, c.last), c.layout);
+            if (c.cursorCol) {
+                EXPECT_EQ(w.f.CursorCol(), c.cursorCol);
+            }
+            // The window's image holds what the buffer holds.
+            for (int col = c.first; col <= c.last; ++col)
+                EXPECT_EQ(w.f.display.At(c.row, col), CellAt(w.f.s, c.row, col)) << col;
+        }
+    }
+}
+
+TEST(WideCharacters, TextOfTheRowHasEachCharacterOnce) {
+    WideFixture w;
+    w.f.Feed("a\xe4\xb8\xad" "b");
+    EXPECT_EQ(w.f.Row(1), "a\xe4\xb8\xad" "b");
+}
+
+}  // namespace
