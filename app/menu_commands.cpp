@@ -411,7 +411,9 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
         if (a.hostFunctions_->capture.destination == 2) a.hostFunctions_->StopCapture(a.screen_->Engine());
         else a.hostFunctions_->StartCapture(a.screen_->Engine(), 2);
         return;
-    case MenuAction::Help: a.program_.SetPendingCommand("HELP"); return;
+    // The program's help text, which also tells how to use it.
+    case MenuAction::Help:
+    case MenuAction::HelpOnHelp: a.program_.SetPendingCommand("HELP"); return;
     case MenuAction::About: {
         const auto lines = settings::AboutLines(kVersionText, a.settingsState_, a.keyboard_.keysFileName);
         if (a.window_.ShowsForms()) {
