@@ -364,15 +364,23 @@ bool Application::Events::MouseReported() const {
     return app->screen_->Engine().mouse.mode() != engine::MouseReporting::kOff;
 }
 
+namespace {
+// The action and macro key settings of each slot, in MouseSlot's order.
+constexpr std::pair<settings::ByteField, settings::SWordField> kMouseSlots[] = {
+    {settings::kMouseLeftDouble, settings::kMouseLeftDoubleKey},
+    {settings::kMouseRightClick, settings::kMouseRightClickKey},
+    {settings::kMouseRightDouble, settings::kMouseRightDoubleKey},
+    {settings::kMouseMiddleClick, settings::kMouseMiddleClickKey},
+    {settings::kMouseMiddleDouble, settings::kMouseMiddleDoubleKey},
+};
+}  // namespace
+
+bool Application::Events::MouseActionSet(MouseSlot slot) const {
+    return (settings::Get(app->settingsState_.record, kMouseSlots[size_t(slot)].first) & 0x7F) != 0;
+}
+
 WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePicks& picks) {
-    // The action and macro key settings of each slot, in MouseSlot's order.
-    static constexpr std::pair<settings::ByteField, settings::SWordField> kSlots[] = {
-        {settings::kMouseLeftDouble, settings::kMouseLeftDoubleKey},
-        {settings::kMouseRightClick, settings::kMouseRightClickKey},
-        {settings::kMouseRightDouble, settings::kMouseRightDoubleKey},
-        {settings::kMouseMiddleClick, settings::kMouseMiddleClickKey},
-        {settings::kMouseMiddleDouble, settings::kMouseMiddleDoubleKey},
-    };
+    const auto& kSlots = kMouseSlots;
     const settings::Record& rec = app->settingsState_.record;
     const auto& [actionField, keyField] = kSlots[size_t(slot)];
     const int action = settings::Get(rec, actionField), key = settings::Get(rec, keyField);

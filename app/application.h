@@ -219,6 +219,7 @@ private:
                          engine::MouseModifiers mods) override;
         bool MouseReported() const override;
         WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) override;
+        bool MouseActionSet(MouseSlot slot) const override;
         void Paste(std::u16string text) override;
         bool SettingsFileRead() const override { return !app->settingsState_.readPath.empty(); }
         bool PrintablesWanted() const override;

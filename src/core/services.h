@@ -199,6 +199,8 @@ public:
     virtual bool MouseReported() const = 0;
     // The action set for a click; text to send goes to the host here.
     virtual WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) = 0;
+    // The slot has an action (not "None").
+    virtual bool MouseActionSet(MouseSlot slot) const { (void)slot; return false; }
     // Text the user pasted, for the host, line by line.
     virtual void Paste(std::u16string text) = 0;
     // The window now has room for `columns` by `rows` screen rows (the text

@@ -68,15 +68,32 @@ void WindowMouse::Event(Kind kind, MouseButton button, display::CellPos cell, en
             Act(MouseSlot::LeftDouble, cell);
         }
         break;
-    case MouseButton::Right:
-        if (kind == Kind::Press) Act(MouseSlot::RightClick, cell);
-        else if (kind == Kind::DoubleClick) Act(MouseSlot::RightDouble, cell);
-        break;
-    case MouseButton::Middle:
-        if (kind == Kind::Press) Act(MouseSlot::MiddleClick, cell);
-        else if (kind == Kind::DoubleClick) Act(MouseSlot::MiddleDouble, cell);
-        break;
+    case MouseButton::Right: Click(kind, MouseSlot::RightClick, MouseSlot::RightDouble, cell); break;
+    case MouseButton::Middle: Click(kind, MouseSlot::MiddleClick, MouseSlot::MiddleDouble, cell); break;
     }
+}
+
+void WindowMouse::Click(Kind kind, MouseSlot single, MouseSlot twice, display::CellPos cell) {
+    if (kind == Kind::Press) {
+        // With a double-click action set, a single click waits to see
+        // whether a second one follows (the front end's timer).
+        if (onWaitForDoubleClick && events_->MouseActionSet(twice)) {
+            pending_ = Pending{single, cell};
+            onWaitForDoubleClick();
+        } else {
+            Act(single, cell);
+        }
+    } else if (kind == Kind::DoubleClick) {
+        pending_.reset();
+        Act(twice, cell);
+    }
+}
+
+void WindowMouse::DoubleClickTimeOver() {
+    if (!pending_) return;
+    const Pending p = *pending_;
+    pending_.reset();
+    Act(p.slot, p.cell);
 }
 
 void WindowMouse::Act(MouseSlot slot, display::CellPos cell) {
@@ -115,7 +132,18 @@ bool WindowMouse::Copy(platform::ClipboardKind kind) {
     return false;
 }
 
-void WindowMouse::CopyToClipboard() { Copy(platform::ClipboardKind::Clipboard); }
+void WindowMouse::CopyToClipboard() {
+    if (!Copy(platform::ClipboardKind::Clipboard) || !onCopyPicture) return;
+    // The picture goes with the text for a block, or a run within one row.
+    if (!selection_) return onCopyPicture({1, 1}, {image_.Columns(), EmulatedRows()});
+    const display::Selection& s = *selection_;
+    if (s.type == display::BlockType::Column)
+        return onCopyPicture({std::min(s.anchor.col, s.end.col), std::min(s.anchor.row, s.end.row)},
+                             {std::max(s.anchor.col, s.end.col), std::max(s.anchor.row, s.end.row)});
+    const auto spans = Highlight();
+    if (spans.size() == 1 && spans[0].last >= spans[0].first)
+        onCopyPicture({spans[0].first, spans[0].row}, {spans[0].last, spans[0].row});
+}
 
 void WindowMouse::PasteFrom(platform::ClipboardKind kind) {
     if (!events_) return;

@@ -37,6 +37,17 @@ public:
     void CopyToClipboard();
     void PasteFrom(platform::ClipboardKind kind);
 
+    // After a copy to the clipboard: the cells (1-based, inclusive) whose
+    // picture goes with the text, shown without the highlight.
+    std::function<void(display::CellPos topLeft, display::CellPos bottomRight)> onCopyPicture;
+
+    // The double-click time after a right or middle click has passed: the
+    // click that waited for it acts now.
+    void DoubleClickTimeOver();
+    // Set by a front end with a timer: asked to call DoubleClickTimeOver
+    // after the system's double-click time. Unset: single clicks act at once.
+    std::function<void()> onWaitForDoubleClick;
+
     // The display image changed: a selection on it no longer shows its text.
     void ImageChanged();
 
@@ -54,6 +65,12 @@ private:
     display::CellPos Clamp(display::CellPos cell) const;
     void Clear();
     void Act(MouseSlot slot, display::CellPos cell);
+    void Click(Kind kind, MouseSlot single, MouseSlot twice, display::CellPos cell);
+    struct Pending {
+        MouseSlot slot;
+        display::CellPos cell;
+    };
+    std::optional<Pending> pending_;
     bool Copy(platform::ClipboardKind kind);
 
     const display::DisplayImage& image_;

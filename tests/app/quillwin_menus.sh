@@ -47,6 +47,9 @@ win=$(xdotool search --pid "$app" --onlyvisible | head -1)
 xdotool windowactivate --sync "$win" key ctrl+Insert
 waitfor 50 sh -c 'xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | grep -q menu-chosen-program' ||
     fail "clipboard: '$(xclip -o -selection clipboard 2>&1 | head -3)'"
+# The screen's picture goes with the text.
+xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q '^image/png$' ||
+    fail "no picture on the clipboard: $(xclip -o -selection clipboard -t TARGETS 2>&1 | tr '\n' ' ')"
 if [ -n "$artifacts" ]; then
     # The pictures: the File menu, the pop-up menu, Advanced Options.
     xdotool mousemove --window "$win" 20 8 click 1

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ struct RecordedEvents final : WindowEvents {
         return action;
     }
     void Paste(std::u16string text) override { pasted.push_back(std::move(text)); }
+    bool MouseActionSet(MouseSlot slot) const override { return setSlots.count(slot) > 0; }
 
+    std::set<MouseSlot> setSlots;
     bool reported = false;
     WindowMouseAction action = WindowMouseAction::None;
     std::vector<std::string> buttons;
@@ -127,6 +130,71 @@ TEST(WindowMouse, ClipboardInUse) {
     f.clipboard.available = true;
     f.mouse.CopyToClipboard();  // nothing selected: the whole screen
     EXPECT_EQ(f.clipboard.texts[platform::ClipboardKind::Clipboard].substr(0, 22), u"ls my_file.txt      \r\n");
+}
+
+}  // namespace
+}  // namespace qw::core
+
+namespace qw::core {
+namespace {
+
+TEST(WindowMouse, ASingleClickWaitsOnlyWhenADoubleClickActionIsSet) {
+    MouseFixture f;
+    int waits = 0;
+    f.mouse.onWaitForDoubleClick = [&] { ++waits; };
+    // No double-click action: the right click acts at once.
+    f.mouse.Event(K::Press, MouseButton::Right, {2, 1}, {});
+    EXPECT_EQ(f.events.slots, std::vector<MouseSlot>{MouseSlot::RightClick});
+    EXPECT_EQ(waits, 0);
+    // With one: it waits; a second click makes it the double click alone.
+    f.events.slots.clear();
+    f.events.setSlots = {MouseSlot::RightDouble, MouseSlot::MiddleDouble};
+    f.mouse.Event(K::Press, MouseButton::Right, {2, 1}, {});
+    EXPECT_TRUE(f.events.slots.empty());
+    f.mouse.Event(K::DoubleClick, MouseButton::Right, {2, 1}, {});
+    f.mouse.DoubleClickTimeOver();  // the timer of the first click
+    EXPECT_EQ(f.events.slots, std::vector<MouseSlot>{MouseSlot::RightDouble});
+    // No second click: the single click acts when the time is over.
+    f.events.slots.clear();
+    f.mouse.Event(K::Press, MouseButton::Middle, {3, 1}, {});
+    EXPECT_TRUE(f.events.slots.empty());
+    f.mouse.DoubleClickTimeOver();
+    EXPECT_EQ(f.events.slots, std::vector<MouseSlot>{MouseSlot::MiddleClick});
+    EXPECT_EQ(waits, 2);
+    // A host that reads the mouse gets the click at once, and no action runs.
+    f.events.slots.clear();
+    f.events.reported = true;
+    f.mouse.Event(K::Press, MouseButton::Right, {2, 1}, {});
+    EXPECT_TRUE(f.events.slots.empty());
+    EXPECT_EQ(waits, 2);
+}
+
+}  // namespace
+}  // namespace qw::core
+
+namespace qw::core {
+namespace {
+
+TEST(WindowMouse, ACopyCarriesThePictureOfABlockOrOneRow) {
+    MouseFixture f;
+    std::vector<std::pair<display::CellPos, display::CellPos>> pictures;
+    f.mouse.onCopyPicture = [&](display::CellPos a, display::CellPos b) { pictures.emplace_back(a, b); };
+    f.mouse.CopyToClipboard();  // nothing selected: the whole screen
+    f.mouse.SetBlockType(display::BlockType::Column);
+    f.Drag({5, 2}, {2, 1});
+    f.mouse.CopyToClipboard();
+    f.mouse.SetBlockType(display::BlockType::Stream);
+    f.Drag({4, 1}, {3, 2});  // two rows of a stream: text only
+    f.mouse.CopyToClipboard();
+    f.Drag({4, 1}, {8, 1});  // within one row: to its last non-blank
+    f.mouse.CopyToClipboard();
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[0].first, (display::CellPos{1, 1}));
+    EXPECT_EQ(pictures[0].second, (display::CellPos{20, 3}));
+    EXPECT_EQ(pictures[1].first, (display::CellPos{2, 1}));
+    EXPECT_EQ(pictures[1].second, (display::CellPos{5, 2}));
+    EXPECT_EQ(pictures[2].first, (display::CellPos{4, 1}));
+    EXPECT_EQ(pictures[2].second, (display::CellPos{8, 1}));
 }
 
 }  // namespace

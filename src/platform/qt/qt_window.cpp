@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QFontDialog>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QIcon>
 #include <QMouseEvent>
@@ -625,6 +627,26 @@ TerminalWindowApp::TerminalWindowApp() : impl_(std::make_unique<Impl>()) {
     };
     m->mouse.onHighlightChanged = [m] {
         if (m->view) m->view->update();
+    };
+    // A copy carries the picture of its cells too, drawn without the highlight.
+    m->mouse.onCopyPicture = [m](display::CellPos from, display::CellPos to) {
+        if (!m->view) return;
+        const display::PaintContext ctx = display::MakePaintContext(m->model, nullptr);
+        const display::Rect r = display::CellRect(ctx, from.col - 1, to.col - 1, from.row - 1, to.row - 1);
+        auto selection = std::exchange(m->model.selection, nullptr);
+        const QPixmap picture = m->view->grab(QRect(r.x, r.y, r.w, r.h));
+        m->model.selection = std::move(selection);
+        QClipboard* cb = QGuiApplication::clipboard();
+        if (!cb || picture.isNull()) return;
+        auto* data = new QMimeData;
+        if (const QMimeData* now = cb->mimeData(QClipboard::Clipboard); now && now->hasText()) data->setText(now->text());
+        data->setImageData(picture.toImage());
+        cb->setMimeData(data, QClipboard::Clipboard);
+    };
+    // A right or middle click with a double-click action waits the system's
+    // double-click time before it acts.
+    m->mouse.onWaitForDoubleClick = [m] {
+        QTimer::singleShot(QApplication::doubleClickInterval(), m->top, [m] { m->mouse.DoubleClickTimeOver(); });
     };
 }
 
