@@ -1,6 +1,9 @@
 // The windowless FTP words run by the program against pyftpdlib.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 
 #include "app/application.h"
@@ -116,8 +119,11 @@ TEST_F(FtpWords, SpecificationsThatCannotBeUsedFailBeforeAnyConnection) {
         for (size_t at = log.find("session opened"); at != std::string::npos; at = log.find("session opened", at + 1)) ++n;
         return n;
     };
+    // The server logs that session on its own time: wait until it has.
+    for (int i = 0; i < 100 && sessions() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const size_t before = sessions();
     for (const Case& c : cases) EXPECT_EQ(program.Run("FTPGET/S " + c.spec), "01") << c.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a session would be logged by now
     EXPECT_EQ(sessions(), before) << server.Log();
 }
 
