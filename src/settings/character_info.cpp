@@ -1,3 +1,4 @@
+#include "text/lines.h"
 #include "settings/character_info.h"
 
 #include <charconv>
@@ -6,19 +7,6 @@
 namespace qw::settings {
 
 namespace {
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return out;
-}
 
 bool Hex(std::string_view s, char32_t& out) {
     uint32_t v = 0;
@@ -47,7 +35,7 @@ std::string HexCode(char32_t c) {
 
 void CharacterNames::LoadUnicodeDat(std::string_view text) {
     std::string abbreviations[128];
-    for (std::string_view line : Lines(text)) {
+    for (std::string_view line : text::Lines(text)) {
         if (line.empty() || line[0] == '#') continue;
         const auto lead = uint8_t(line[0]);
         if (lead >= 0x80) {
@@ -70,7 +58,7 @@ void CharacterNames::LoadUnicodeDat(std::string_view text) {
 
 void CharacterNames::LoadUnicodeData(std::string_view text) {
     char32_t rangeStart = 0;
-    for (std::string_view line : Lines(text)) {
+    for (std::string_view line : text::Lines(text)) {
         char32_t code;
         if (!Hex(line.substr(0, line.find(';')), code)) continue;
         std::string name = Field(line, 1);

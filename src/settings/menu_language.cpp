@@ -1,3 +1,4 @@
+#include "text/lines.h"
 #include "settings/menu_language.h"
 
 #include <charconv>
@@ -8,19 +9,6 @@
 namespace qw::settings {
 
 namespace {
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return out;
-}
 
 bool Number(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -38,6 +26,14 @@ std::string Caption(std::string_view raw) {
         }
     }
     return out;
+}
+
+// A module file, or nullopt when it cannot be read or is no module.
+std::optional<LanguageModule> ReadModule(const std::string& path) {
+    auto bytes = platform::ReadFile(path, 1 << 20);
+    if (!bytes) return std::nullopt;
+    std::string error;
+    return ParseLanguageModule(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
 }
 
 std::string Trimmed(std::string s) {
@@ -78,7 +74,7 @@ std::optional<LanguageModule> ParseLanguageModule(std::string_view text, std::st
         error = "line " + std::to_string(lineNo) + ": " + why;
         return std::nullopt;
     };
-    for (std::string_view line : Lines(text)) {
+    for (std::string_view line : text::Lines(text)) {
         ++lineNo;
         if (line.empty() || line[0] == '#') continue;
         size_t depth = 0;
@@ -161,14 +157,8 @@ std::optional<LanguageModule> LoadLanguageModule(const std::vector<std::string>&
     if (!lang) return std::nullopt;
     const std::string names[] = {"qulcustm.lang", "quill" + text::AsciiLower(lang->abbreviation) + ".lang"};
     for (const std::string& name : names)
-        for (const std::string& dir : dirs) {
-            auto bytes = platform::ReadFile(platform::JoinPath(dir, name), 1 << 20);
-            if (!bytes) continue;
-            std::string error;
-            auto m = ParseLanguageModule(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                         error);
-            if (m) return m;
-        }
+        for (const std::string& dir : dirs)
+            if (auto m = ReadModule(platform::JoinPath(dir, name))) return m;
     return std::nullopt;
 }
 
@@ -177,14 +167,11 @@ std::vector<OfferedLanguage> OfferedLanguages(const std::vector<std::string>& di
     for (const Language& l : KnownLanguages()) {
         const std::string name = "quill" + text::AsciiLower(l.abbreviation) + ".lang";
         for (const std::string& dir : dirs) {
-            auto bytes = platform::ReadFile(platform::JoinPath(dir, name), 1 << 20);
-            if (!bytes) continue;
-            std::string error;
-            auto m = ParseLanguageModule(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                         error);
+            auto m = ReadModule(platform::JoinPath(dir, name));
+            if (!m) continue;
             // Listed only when the file's name carries the abbreviation of
             // the language its menus are in.
-            const Language* in = m ? FindLanguage(m->language) : nullptr;
+            const Language* in = FindLanguage(m->language);
             if (in && text::EqualsAsciiUpper(in->abbreviation, l.abbreviation)) {
                 out.push_back({in->id, in->native, in->english});
                 break;
