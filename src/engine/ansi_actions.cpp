@@ -192,6 +192,68 @@ std::string SecondaryAttributes(const Interpreter& in) {
     return std::string("\x1b[>") + model + ";" + Num(major * 10 + minor) + ";0c";
 }
 
+// The reports that conformance tools and full-screen programs use to read
+// a terminal back: the VT420 had them, the earlier types did not answer.
+bool HasVt420Reports(const Interpreter& in) { return in.type && in.type->name == "VT420"; }
+
+// DECRQM's answer for an ANSI mode.
+int AnsiModeState(const Interpreter& in, int mode) {
+    auto state = [](bool on) { return on ? 1 : 2; };
+    switch (mode) {
+    case 2: return state(!in.hostReady);
+    case 4: return state(in.screen->term.insertMode);
+    case 12: return state(in.fullDuplex);
+    case 20: return state(in.config.autoLineFeed);
+    default: return 0;
+    }
+}
+
+// DECRQCRA: the checksum of a rectangle, as xterm computes it: the sum of
+// the characters, negated, in 16 bits. Blank cells add nothing, and a
+// rectangle of blanks only counts as one blank. In origin mode the
+// rectangle is relative to the margins and kept inside them.
+void RectChecksum(Interpreter& in, const ScanMatch& m) {
+    // A request without a single parameter is not answered (as xterm).
+    if (!HasVt420Reports(in) || m.intermediate != '*' || (m.given <= 1 && m.params[0] == kOmitted)) return;
+    const Screen& s = *in.screen;
+    const TerminalState& t = s.term;
+    int firstRow = 1, lastRow = s.buf.rows, firstCol = 1, lastCol = s.buf.lineLength;
+    if (t.originMode) {
+        firstRow = t.topMargin;
+        lastRow = t.bottomMargin;
+        firstCol = t.leftMargin;
+        lastCol = t.rightMargin;
+    }
+    auto from = [](int v, int first, int last) { return v <= 0 ? first : std::min(first + v - 1, last + 1); };
+    auto to = [](int v, int first, int last) { return v <= 0 ? last : std::min(first + v - 1, last); };
+    const int top = from(Param(m, 2, 0), firstRow, lastRow), left = from(Param(m, 3, 0), firstCol, lastCol);
+    const int bottom = to(Param(m, 4, 0), firstRow, lastRow), right = to(Param(m, 5, 0), firstCol, lastCol);
+    uint32_t total = 0;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c)
+            if (const uint16_t ch = CellAt(s, r, c).ch; ch != 32) total += ch;
+    if (total == 0 && top <= bottom && left <= right) total = 32;
+    const uint16_t sum = uint16_t(0x10000 - (total & 0xFFFF));
+    std::string hex;
+    text::AppendHexByte(hex, uint8_t(sum >> 8));
+    text::AppendHexByte(hex, uint8_t(sum));
+    AddReply(in, "\x1bP" + Num(Param(m, 0, 0)) + "!~" + hex);
+    AddReply(in, "\x1b\\");
+}
+
+// The window operations a terminal without a window of its own can
+// answer: its state and the size of its text area in characters.
+void WindowOperation(Interpreter& in, const ScanMatch& m) {
+    if (!HasVt420Reports(in)) return;
+    const ScreenBuffer& b = in.screen->buf;
+    switch (m.params[0]) {
+    case 11: AddReply(in, "\x1b[1t"); break;
+    case 18: AddReply(in, "\x1b[8;" + Num(b.rows) + ";" + Num(b.columns) + "t"); break;
+    case 19: AddReply(in, "\x1b[9;" + Num(b.rows) + ";" + Num(b.columns) + "t"); break;
+    default: break;
+    }
+}
+
 void AnsiMode(Interpreter& in, int mode, bool set) {
     switch (mode) {
     case 2: in.hostReady = !set; break;
@@ -654,8 +716,9 @@ constexpr void MarginActions(ActionTable& t) {
         if (a.m.intermediate == '$') RectangleAttributes(a.in, a.m, false);
         else if (!a.m.intermediate) SetScrollMargins(a.s, a.m);
     });
-    On(t, Token::RECT_REVERSE, [](const Action& a) {
+    On(t, Token::RECT_REVERSE_OR_WINDOW, [](const Action& a) {
         if (a.m.intermediate == '$') RectangleAttributes(a.in, a.m, true);
+        else if (!a.m.intermediate) WindowOperation(a.in, a.m);
     });
     On(t, Token::LOCK_MEMORY, [](const Action& a) {
         if (a.t.cursorRow < a.t.bottomMargin) a.t.topMargin = a.t.cursorRow;
@@ -806,6 +869,12 @@ constexpr void ReportActions(ActionTable& t) {
         if (a.in.emulationFamily != kEmulationVt || a.m.intermediate != '$' || a.m.given > 1) return;
         AddReply(a.in, "\x1b[?" + Num(a.p1) + ";" + Num(PrivateModeState(a.in, a.p1)) + "$y");
     });
+    On(t, Token::MODE_REQUEST_OR_LEVEL, [](const Action& a) {
+        if (a.in.emulationFamily != kEmulationVt || a.m.given > 1) return;
+        if (a.m.intermediate == '$')
+            AddReply(a.in, "\x1b[" + Num(a.p1) + ";" + Num(AnsiModeState(a.in, a.p1)) + "$y");
+    });
+    On(t, Token::RECT_CHECKSUM, [](const Action& a) { RectChecksum(a.in, a.m); });
     On(t, Token::SCO_REPORT_COLOURS, [](const Action& a) {
         if (a.p1 == 0 || a.p1 == 1) ReportColours(a.in, a.p1);
     });

@@ -173,7 +173,7 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(RECT_ERASE_OR_PAGE, 146, kTakesIntermediates)                          \
     X(MARGINS_FULL, 147, 0)                                                  \
     X(MARGINS_OR_RECT_ATTR, 148, kTakesIntermediates)                        \
-    X(RECT_REVERSE, 149, kTakesIntermediates)                                \
+    X(RECT_REVERSE_OR_WINDOW, 149, kTakesIntermediates)                                \
     X(SCO_FULL_RESET, 150, 0)                                                \
     X(ERASE_IN_MARGINS, 151, 0)                                              \
     X(MARGIN_REPORT, 152, 0)                                                 \
@@ -313,6 +313,8 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(FILE_LINE_INPUT, 331, 0)                                               \
     X(BLOCK_END, 332, 0)                                                     \
     X(CAN_DETECT, 333, 0)                                                    \
+    X(RECT_CHECKSUM, 334, kTakesIntermediates)                               \
+    X(MODE_REQUEST_OR_LEVEL, 335, kTakesIntermediates)                       \
     X(STATUS_STRING_REQUEST, 336, 0)                                         \
     X(HOST_STATUS_COLLECTED, 339, 0)
 

@@ -110,7 +110,7 @@ TEST(Scanner, NeedMoreAndNoMatch) {
         {Esc("[?1;"), ScanStatus::NeedMore},
         {Esc("[1$"), ScanStatus::NeedMore},
         {Esc("]"), ScanStatus::NeedMore},
-        {Esc("[y"), ScanStatus::NoMatch},       // no row ends in y
+        {Esc("[w"), ScanStatus::NoMatch},       // no row ends in w
         {Esc("[>h"), ScanStatus::NoMatch},      // a private marker no row has
         {Esc("[1?h"), ScanStatus::NoMatch},     // marker after a parameter
         {Esc("x"), ScanStatus::NoMatch},
