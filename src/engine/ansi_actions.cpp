@@ -275,6 +275,13 @@ void SetScrollMargins(Screen& s, const ScanMatch& m) {
     HomeToMargins(s);
 }
 
+void InvokeGl(Interpreter& in, int set) {
+    CharsetState& cs = in.charsets;
+    cs.glIndex = uint8_t(set & 3);
+    cs.gl = cs.g[cs.glIndex];
+    cs.glNational = cs.national[cs.glIndex];
+}
+
 void SaveCursor(Interpreter& in) {
     const TerminalState& t = in.screen->term;
     in.saved = SavedCursor{true, t.cursorRow, t.cursorCol, t.attributeIndex, t.explicitColour,
@@ -285,9 +292,14 @@ void RestoreCursor(Interpreter& in) {
     Screen& s = *in.screen;
     TerminalState& t = s.term;
     if (!in.saved.valid) {
-        // Nothing saved: a VT220 restores the power-up state.
+        // Nothing saved: a VT220 homes the cursor, resets origin mode and
+        // the renditions, and maps ASCII into GL.
         t.originMode = false;
         t.attributeIndex = 0;
+        CharsetState& cs = in.charsets;
+        cs.g[0] = kSetAscii;
+        cs.national[0] = kNrcNone;
+        InvokeGl(in, 0);
         GotoRowCol(s, 1, 1);
         return;
     }
@@ -363,13 +375,6 @@ void Designate(Interpreter& in, int set, bool ninetySix, std::string_view design
         cs.glNational = national;
     }
     if (cs.grIndex == set) cs.gr = code;
-}
-
-void InvokeGl(Interpreter& in, int set) {
-    CharsetState& cs = in.charsets;
-    cs.glIndex = uint8_t(set & 3);
-    cs.gl = cs.g[cs.glIndex];
-    cs.glNational = cs.national[cs.glIndex];
 }
 
 void InvokeGr(Interpreter& in, int set) {
@@ -522,9 +527,12 @@ void OscString(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> tex
     HandOff(in, Token::OSC_STRING, m, text);
 }
 
+// DECALN also gives back the whole screen: margins and origin mode reset.
 void ScreenAlignment(Screen& s) {
     Rect all{1, 1, s.buf.rows, s.buf.lineLength};
     FillRect(s, all, Cell{'E', s.term.colourTable[0]});
+    FullMargins(s);
+    s.term.originMode = false;
     GotoRowCol(s, 1, 1);
 }
 
@@ -902,7 +910,11 @@ constexpr void ResetActions(ActionTable& t) {
         ClearScreen(a.s);
     });
     On(t, Token::SCO_FULL_RESET, [](const Action& a) { FullReset(a.in); });
-    On(t, Token::SOFT_RESET, [](const Action& a) { SelectTerminalType(a.in, a.in.type->name, true); });
+    On(t, Token::SOFT_RESET, [](const Action& a) {
+        SelectTerminalType(a.in, a.in.type->name, true);
+        // The VT220's soft reset sets replace mode.
+        a.t.insertMode = false;
+    });
     On(t, Token::SWITCH_TO_VT220, [](const Action& a) { SelectTerminalType(a.in, "VT220", true); });
     On(t, Token::SWITCH_TO_C332, [](const Action& a) { SelectTerminalType(a.in, "C332", true); });
 }
@@ -1057,6 +1069,7 @@ void Perform(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                             in.emulationFamily == kEmulationSco || in.emulationFamily == kEmulationAt386;
         tok = clears ? Token::CLEAR_SCREEN : Token::LINE_FEED;
     }
+    CancelPendingWrap(in, tok);
     // Renditions, the most frequent sequence of all, by a direct call.
     if (const ActionHandler h = HandlerFor(in, tok); h == SharedRendition)
         SelectGraphicRendition(in, m);

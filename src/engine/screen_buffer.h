@@ -273,6 +273,9 @@ void DeleteLinesProtected(Screen& s, int n);
 void ShiftRight(Screen& s, int row, int fromCol, int lastCol, int n);
 void ShiftLeft(Screen& s, int row, int fromCol, int lastCol, int n);
 void InsertChars(Screen& s, int n);
+// Insert mode's room for n characters about to be written: a pending wrap
+// happens first, so that the characters and their room are on the next line.
+void InsertForWriting(Screen& s, int n);
 void DeleteChars(Screen& s, int n);
 // Limited to the end of the current field.
 void InsertCharsProtected(Screen& s, int n);

@@ -91,6 +91,19 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
     if (r.embedded && flags) PropagateField(s, row, col + n, r.attr, -1);
 }
 
+// The wrap of a cursor past the last column, as the wrap mode says, before
+// the next character is written.
+void WrapIfPending(Screen& s) {
+    auto& t = s.term;
+    if (t.cursorCol <= s.buf.lineLength) return;
+    if (t.wrapMode == WrapMode::NoWrap) {
+        t.cursorCol = s.buf.lineLength;
+    } else {
+        t.cursorCol = 1;
+        LineFeed(s);
+    }
+}
+
 // Writes units that are already in their screen form (line glyphs mapped)
 // at the cursor, wrapping as the wrap mode says.
 template <typename Unit>
@@ -100,14 +113,7 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
     const int len = s.buf.lineLength;
     std::size_t i = 0;
     while (i < size) {
-        if (t.cursorCol > len) {
-            if (t.wrapMode == WrapMode::NoWrap) {
-                t.cursorCol = len;
-            } else {
-                t.cursorCol = 1;
-                LineFeed(s);
-            }
-        }
+        WrapIfPending(s);
         ClipCursor(s);
         ResolvedAttribute r = Resolve(s);
         std::size_t room = std::size_t(len - t.cursorCol + 1);
@@ -126,6 +132,12 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
 }
 
 }  // namespace
+
+void InsertForWriting(Screen& s, int n) {
+    ScreenUpdate u(s);
+    WrapIfPending(s);
+    InsertChars(s, n);
+}
 
 void WriteUnits(Screen& s, std::u16string_view text) {
     ScreenUpdate u(s);

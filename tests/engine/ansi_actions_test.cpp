@@ -70,6 +70,44 @@ TEST(AnsiActions, CursorMotion) {
     for (const Case& c : cases) RunCase(c);
 }
 
+// Where a VT220 (and xterm set to one) differs from the column-81 model
+// alone: the wrap that insert mode meets, the controls that drop a pending
+// wrap, and what the resets give back.
+TEST(AnsiActions, Vt220PendingWrapAndResets) {
+    const std::string wrapAt79 = Esc("[1;79H") + "AB";  // pending wrap on row 1
+    const std::string blank78(78, ' ');
+    const Case cases[] = {
+        {"insert mode wraps before it shifts", Esc("[19;77Hffdg") + Esc("[4h") + "Q",
+         {{19, std::string(76, ' ') + "ffdg"}, {20, "Q"}}, 20, 2},
+        {"LF drops the pending wrap", wrapAt79 + "\nC", {{1, blank78 + "AB"}, {2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"VT drops it", wrapAt79 + "\x0b" "C", {{2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"FF drops it", wrapAt79 + "\x0c" "C", {{2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"IND drops it", wrapAt79 + Esc("D") + "C", {{2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"RI drops it", Esc("[2;79H") + "AB" + Esc("M") + "C", {{1, std::string(79, ' ') + "C"}}, 1, 81},
+        {"EL drops it", wrapAt79 + Esc("[K") + "C", {{1, blank78 + "AC"}, {2, ""}}, 1, 81},
+        {"EL 1 drops it", wrapAt79 + Esc("[1K") + "C", {{1, std::string(79, ' ') + "C"}}, 1, 81},
+        {"ED drops it", wrapAt79 + Esc("[J") + "C", {{1, blank78 + "AC"}, {2, ""}}, 1, 81},
+        {"ED 2 drops it", wrapAt79 + Esc("[2J") + "C", {{1, std::string(79, ' ') + "C"}}, 1, 81},
+        {"ECH drops it", wrapAt79 + Esc("[X") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"ICH drops it", wrapAt79 + Esc("[@") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"DCH drops it", wrapAt79 + Esc("[P") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"DECSEL drops it", wrapAt79 + Esc("[?K") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"DECSED drops it", wrapAt79 + Esc("[?J") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"CR keeps its meaning", wrapAt79 + "\rC", {{1, "C" + std::string(77, ' ') + "AB"}}, 1, 2},
+        {"DECRC restores a pending wrap", wrapAt79 + Esc("7") + Esc("[5;5H") + Esc("8") + "C", {{2, "C"}}, 2, 2},
+        {"DECSTR sets replace mode", "~" + Esc("[4h") + Esc("[!p") + Esc("[H") + "0", {{1, "0"}}, 1, 2},
+        {"DECRC with nothing saved maps ASCII into GL", Esc("(0") + Esc("[5;5H") + Esc("8") + "d", {{1, "d"}}, 1, 2},
+        {"DECSTR forgets the saved cursor", Esc("[5;5H") + Esc("7") + Esc("[!p") + Esc("[9;9H") + Esc("8"), {}, 1, 1},
+        {"DECALN resets the region and origin mode", Esc("[5;10r") + Esc("[?6h") + Esc("#8") + Esc("[20;1H") + "x",
+         {{20, "xEEEEEEE" + std::string(72, 'E')}}, 20, 2},
+    };
+    for (const Case& c : cases) RunCase(c);
+    // The other families keep a pending wrap through a line feed.
+    EngineFixture f("SCOANSI");
+    f.Feed(wrapAt79 + "\n");
+    EXPECT_EQ(f.CursorCol(), 81);
+}
+
 TEST(AnsiActions, ErasingAndEditing) {
     const Case cases[] = {
         {"ED 1 2 is the prefix row ED 1", kTwoLines + Esc("[2;3H") + Esc("[12J"), {{1, ""}, {2, "   lmnop"}}},
