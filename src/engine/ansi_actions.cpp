@@ -50,7 +50,10 @@ void GotoAddressed(Screen& s, int row, int col) {
     const TerminalState& t = s.term;
     row = std::max(row, 1);
     col = std::clamp(col, 1, s.buf.lineLength);
-    if (t.originMode) row = std::min(t.topMargin + row - 1, t.bottomMargin);
+    if (t.originMode) {
+        row = std::min(t.topMargin + row - 1, t.bottomMargin);
+        col = std::min(LeftEdge(s) + col - 1, RightEdge(s));
+    }
     GotoRowCol(s, std::min(row, s.buf.rows), col);
 }
 
@@ -77,8 +80,18 @@ void NextLine(Interpreter& in, int n) {
     }
 }
 
+// The text between the side margins on the rows of the scrolling region,
+// right by n columns (left when n < 0).
+void ShiftInMargins(Screen& s, int n) {
+    for (int r = s.term.topMargin; r <= s.term.bottomMargin; ++r) {
+        if (n > 0) ShiftRight(s, r, LeftEdge(s), RightEdge(s), n);
+        else ShiftLeft(s, r, LeftEdge(s), RightEdge(s), -n);
+    }
+}
+
 void HomeToMargins(Screen& s) {
-    GotoRowCol(s, s.term.originMode ? s.term.topMargin : 1, 1);
+    const bool origin = s.term.originMode;
+    GotoRowCol(s, origin ? s.term.topMargin : 1, origin ? LeftEdge(s) : 1);
 }
 
 void FullMargins(Screen& s) {
@@ -134,12 +147,17 @@ void SetColumns(Interpreter& in, int columns) {
 
 void SetOrigin(Screen& s, bool on) {
     s.term.originMode = on;
-    GotoRowCol(s, on ? s.term.topMargin : 1, 1);
+    HomeToMargins(s);
 }
 
 void SetAutowrap(Interpreter& in, bool on) {
     in.screen->term.wrapMode = !on ? WrapMode::NoWrap : VtLike(in) ? WrapMode::WrapCrLf : WrapMode::Wrap;
 }
+
+// What the VT420 added: the reports that conformance tools and full-screen
+// programs read a terminal back with, and the left and right margins; the
+// earlier types have neither.
+bool HasVt420Reports(const Interpreter& in) { return in.type && in.type->name == "VT420"; }
 
 void PrivateMode(Interpreter& in, int mode, bool set) {
     Screen& s = *in.screen;
@@ -153,6 +171,16 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
     case 7: SetAutowrap(in, set); break;
     case 25: s.term.cursorVisible = set; break;
     case 67: in.backspaceSendsBs = set; break;
+    case 69:
+        // The VT420's left and right margins; turned off they are the whole line again.
+        if (!HasVt420Reports(in)) break;
+        s.term.leftRightMargins = set;
+        s.term.marginWrapPending = false;
+        if (!set) {
+            s.term.leftMargin = 1;
+            s.term.rightMargin = s.buf.lineLength;
+        }
+        break;
     case 1000: in.mouse.SetButtonEvents(set); break;
     case 2004: in.bracketedPaste = set; break;
     default: break;
@@ -173,6 +201,7 @@ int PrivateModeState(const Interpreter& in, int mode) {
     case 25: return state(s.term.cursorVisible);
     case 38: return state(s.graphicsShown);
     case 67: return state(in.backspaceSendsBs);
+    case 69: return HasVt420Reports(in) ? state(s.term.leftRightMargins) : 0;
     case 1000: return state(in.mouse.mode() == MouseReporting::kButtonEvents);
     case 2004: return state(in.bracketedPaste);
     default: return 0;
@@ -191,10 +220,6 @@ std::string SecondaryAttributes(const Interpreter& in) {
     for (; *v >= '0' && *v <= '9'; ++v) minor = minor * 10 + (*v - '0');
     return std::string("\x1b[>") + model + ";" + Num(major * 10 + minor) + ";0c";
 }
-
-// The reports that conformance tools and full-screen programs use to read
-// a terminal back: the VT420 had them, the earlier types did not answer.
-bool HasVt420Reports(const Interpreter& in) { return in.type && in.type->name == "VT420"; }
 
 // DECRQM's answer for an ANSI mode.
 int AnsiModeState(const Interpreter& in, int mode) {
@@ -280,6 +305,18 @@ void InvokeGl(Interpreter& in, int set) {
     cs.glIndex = uint8_t(set & 3);
     cs.gl = cs.g[cs.glIndex];
     cs.glNational = cs.national[cs.glIndex];
+}
+
+// DECSLRM: omitted or 0 values are the line's ends; the cursor goes home.
+void SetSideMargins(Screen& s, const ScanMatch& m) {
+    const int cols = s.buf.lineLength;
+    int left = Param(m, 0, 0), right = Param(m, 1, 0);
+    if (left <= 0) left = 1;
+    if (right <= 0 || right > cols) right = cols;
+    if (left >= right) return;
+    s.term.leftMargin = left;
+    s.term.rightMargin = right;
+    GotoRowCol(s, s.term.originMode ? s.term.topMargin : 1, s.term.originMode ? left : 1);
 }
 
 void SaveCursor(Interpreter& in) {
@@ -401,6 +438,7 @@ void StatusStringRequest(Interpreter& in, std::span<const uint8_t> text) {
     if (req == "\"p") body = "64;1\"p";
     else if (req == "*|") body = Num(s.buf.rows) + "*|";
     else if (req == "r") body = Num(s.term.topMargin) + ";" + Num(s.term.bottomMargin) + "r";
+    else if (req == "s" && HasVt420Reports(in)) body = Num(LeftEdge(s)) + ";" + Num(RightEdge(s)) + "s";
     if (body.empty()) {
         AddReply(in, "\x1bP0$r");
     } else {
@@ -604,7 +642,9 @@ constexpr void ControlActions(ActionTable& t) {
     On(t, Token::BACKSPACE, [](const Action& a) {
         // A pending wrap is on the last column: BS moves left from there.
         if (a.t.cursorCol > a.s.buf.lineLength) a.t.cursorCol = a.s.buf.lineLength;
-        if (a.t.cursorCol > 1) GotoRowCol(a.s, a.t.cursorRow, a.t.cursorCol - 1);
+        const int stop = a.t.cursorCol >= LeftEdge(a.s) ? LeftEdge(a.s) : 1;
+        if (a.t.cursorCol > stop) GotoRowCol(a.s, a.t.cursorRow, a.t.cursorCol - 1);
+        a.t.marginWrapPending = false;
     });
     On(t, Token::TAB, [](const Action& a) { TabForward(a.s, 1); });
     On(t, {Token::LINE_FEED, Token::INDEX}, SharedLineFeed);
@@ -633,16 +673,20 @@ constexpr void CursorActions(ActionTable& t) {
     });
     On(t, Token::CURSOR_ROW, [](const Action& a) { GotoAddressed(a.s, Count(a.m), CursorColumn(a.s)); });
     On(t, Token::CURSOR_COLUMN, [](const Action& a) {
-        GotoRowCol(a.s, a.t.cursorRow, std::min(Count(a.m), a.s.buf.lineLength));
+        const int col = a.t.originMode ? std::min(LeftEdge(a.s) + Count(a.m) - 1, RightEdge(a.s)) : Count(a.m);
+        GotoRowCol(a.s, a.t.cursorRow, std::min(col, a.s.buf.lineLength));
     });
     On(t, Token::CURSOR_UP, [](const Action& a) { CursorUp(a.s, Count(a.m)); });
     On(t, Token::CURSOR_DOWN, [](const Action& a) { CursorDown(a.s, Count(a.m)); });
+    // From between the side margins the cursor stops at them.
     On(t, Token::CURSOR_RIGHT, [](const Action& a) {
-        const int cols = a.s.buf.lineLength;
-        GotoRowCol(a.s, a.t.cursorRow, std::min(CursorColumn(a.s) + std::min(Count(a.m), cols), cols));
+        const int col = CursorColumn(a.s), cols = a.s.buf.lineLength;
+        const int stop = col <= RightEdge(a.s) ? RightEdge(a.s) : cols;
+        GotoRowCol(a.s, a.t.cursorRow, std::min(col + std::min(Count(a.m), cols), stop));
     });
     On(t, Token::CURSOR_LEFT, [](const Action& a) {
-        GotoRowCol(a.s, a.t.cursorRow, std::max(CursorColumn(a.s) - Count(a.m), 1));
+        const int col = CursorColumn(a.s);
+        GotoRowCol(a.s, a.t.cursorRow, std::max(col - Count(a.m), col >= LeftEdge(a.s) ? LeftEdge(a.s) : 1));
     });
     On(t, Token::CURSOR_PREV_LINE, [](const Action& a) {
         CursorUp(a.s, Count(a.m));
@@ -655,15 +699,27 @@ constexpr void CursorActions(ActionTable& t) {
         CarriageReturn(a.s);
         ReverseIndex(a.s);
     });
+    // With the side margins on, the text between them shifts on the rows
+    // of the scrolling region; the cursor outside them only moves.
     On(t, Token::BACK_INDEX, [](const Action& a) {
-        if (CursorColumn(a.s) <= 1) ShiftScreenRight(a.s, 1);
-        else GotoRowCol(a.s, a.t.cursorRow, CursorColumn(a.s) - 1);
+        const int col = CursorColumn(a.s);
+        if (col == LeftEdge(a.s) && MarginsCutLines(a.s)) ShiftInMargins(a.s, 1);
+        else if (col <= 1) ShiftScreenRight(a.s, 1);
+        else GotoRowCol(a.s, a.t.cursorRow, col - 1);
     });
     On(t, Token::FORWARD_INDEX, [](const Action& a) {
-        if (CursorColumn(a.s) >= a.s.buf.lineLength) ShiftScreenLeft(a.s, 1);
-        else GotoRowCol(a.s, a.t.cursorRow, CursorColumn(a.s) + 1);
+        const int col = CursorColumn(a.s);
+        if (col == RightEdge(a.s) && MarginsCutLines(a.s)) ShiftInMargins(a.s, -1);
+        else if (col >= a.s.buf.lineLength) ShiftScreenLeft(a.s, 1);
+        else GotoRowCol(a.s, a.t.cursorRow, col + 1);
     });
     On(t, Token::SAVE_CURSOR, [](const Action& a) { SaveCursor(a.in); });
+    // ESC [ s saves the cursor, unless the left and right margins are on:
+    // then it sets them.
+    On(t, Token::SAVE_CURSOR_OR_MARGINS, [](const Action& a) {
+        if (a.t.leftRightMargins) SetSideMargins(a.s, a.m);
+        else if (a.m.given <= 1 && a.p1 == kOmitted) SaveCursor(a.in);
+    });
     On(t, Token::RESTORE_CURSOR, [](const Action& a) { RestoreCursor(a.in); });
     On(t, Token::TAB_FORWARD, [](const Action& a) { TabForward(a.s, std::min(Count(a.m), TabStops::kCapacity)); });
     On(t, Token::BACK_TAB, [](const Action& a) { TabBackward(a.s, std::min(Count(a.m), TabStops::kCapacity)); });
@@ -862,7 +918,8 @@ constexpr void ReportActions(ActionTable& t) {
         // Origin mode reports rows from the top margin; a pending wrap is on
         // the last column.
         const int row = a.t.originMode ? a.t.cursorRow - a.t.topMargin + 1 : a.t.cursorRow;
-        AddReply(a.in, "\x1b[" + Num(row) + ";" + Num(CursorColumn(a.s)) + "R");
+        const int col = a.t.originMode ? CursorColumn(a.s) - LeftEdge(a.s) + 1 : CursorColumn(a.s);
+        AddReply(a.in, "\x1b[" + Num(row) + ";" + Num(col) + "R");
     });
     On(t, Token::PRINTER_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[?10n"); });
     On(t, Token::DEVICE_ATTRIBUTES, [](const Action& a) {

@@ -66,9 +66,9 @@ inline ActionHandler HandlerFor(const Interpreter& in, Token tok) {
 // say so: the cursor stays on the last column.
 inline void CancelPendingWrap(Interpreter& in, Token tok) {
     Screen& s = *in.screen;
-    if ((TokenFlags(uint16_t(tok)) & kCancelsWrap) && in.emulationFamily == kEmulationVt &&
-        s.term.cursorCol > s.buf.lineLength)
-        s.term.cursorCol = s.buf.lineLength;
+    if (!(TokenFlags(uint16_t(tok)) & kCancelsWrap) || in.emulationFamily != kEmulationVt) return;
+    if (s.term.cursorCol > s.buf.lineLength) s.term.cursorCol = s.buf.lineLength;
+    s.term.marginWrapPending = false;
 }
 
 // The shared line ends and renditions, called by name where the table

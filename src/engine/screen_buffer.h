@@ -198,6 +198,17 @@ uint16_t CurrentAttribute(const Screen& s);
 // The attribute erasures fill with on `row`.
 uint16_t EraseAttribute(const Screen& s, int row);
 
+// The columns that scrolling, line and character editing and the wrap of
+// written text keep to: the left and right margins while they are on, else
+// the whole line.
+inline int LeftEdge(const Screen& s) { return s.term.leftRightMargins ? s.term.leftMargin : 1; }
+inline int RightEdge(const Screen& s) {
+    return s.term.leftRightMargins && s.term.rightMargin < s.buf.lineLength ? s.term.rightMargin : s.buf.lineLength;
+}
+// The margins leave out part of every line.
+inline bool MarginsCutLines(const Screen& s) { return LeftEdge(s) > 1 || RightEdge(s) < s.buf.lineLength; }
+inline bool InsideSideMargins(const Screen& s, int col) { return col >= LeftEdge(s) && col <= RightEdge(s); }
+
 // ---- window --------------------------------------------------------------
 
 // Copies every row (and the status line) into the display image.

@@ -95,6 +95,14 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
 // the next character is written.
 void WrapIfPending(Screen& s) {
     auto& t = s.term;
+    if (t.marginWrapPending) {
+        t.marginWrapPending = false;
+        if (t.cursorCol == RightEdge(s) && t.wrapMode != WrapMode::NoWrap) {
+            t.cursorCol = LeftEdge(s);
+            LineFeed(s);
+            return;
+        }
+    }
     if (t.cursorCol <= s.buf.lineLength) return;
     if (t.wrapMode == WrapMode::NoWrap) {
         t.cursorCol = s.buf.lineLength;
@@ -116,7 +124,10 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
         WrapIfPending(s);
         ClipCursor(s);
         ResolvedAttribute r = Resolve(s);
-        std::size_t room = std::size_t(len - t.cursorCol + 1);
+        // Between the side margins the line ends at the right margin, where
+        // the cursor then waits for the wrap.
+        const int end = OnStatusLine(s) || t.cursorCol > RightEdge(s) ? len : RightEdge(s);
+        std::size_t room = std::size_t(end - t.cursorCol + 1);
         std::size_t left = size - i;
         std::size_t n = std::min(room, left);
         // Without wrap the characters beyond the line all land in the last
@@ -125,7 +136,11 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
         Store(s, text + i, int(n), overwriteLast ? text[size - 1] : text[i + n - 1], r);
         i = overwriteLast ? size : i + n;
         t.cursorCol += int(n);
-        if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
+        if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, end);
+        if (end < len && t.cursorCol > end) {
+            t.cursorCol = end;
+            t.marginWrapPending = true;
+        }
     }
     // The cursor is inside the screen here: the row was clipped above, and
     // the column is at most one past the line.
@@ -158,8 +173,8 @@ void WriteAscii(Screen& s, std::span<const uint8_t> bytes) {
     }
     auto& t = s.term;
     const int len = s.buf.lineLength;
-    if (t.cursorRow >= 1 && t.cursorRow <= s.buf.rows && t.cursorCol >= 1 &&
-        bytes.size() <= std::size_t(len - t.cursorCol + 1)) {
+    if (t.cursorRow >= 1 && t.cursorRow <= s.buf.rows && t.cursorCol >= 1 && !t.marginWrapPending &&
+        bytes.size() <= std::size_t(len - t.cursorCol + 1) && !MarginsCutLines(s)) {
         // A run that fits the rest of a screen row: no wrap and no clipping.
         ScreenUpdate u(s);
         const int n = int(bytes.size());

@@ -320,6 +320,7 @@ inline constexpr uint8_t kCancelsWrap = 2;
     X(RECT_CHECKSUM, 334, kTakesIntermediates)                               \
     X(MODE_REQUEST_OR_LEVEL, 335, kTakesIntermediates)                       \
     X(STATUS_STRING_REQUEST, 336, 0)                                         \
+    X(SAVE_CURSOR_OR_MARGINS, 337, 0)                                        \
     X(HOST_STATUS_COLLECTED, 339, 0)
 
 enum class Token : uint16_t {

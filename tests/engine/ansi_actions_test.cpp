@@ -108,6 +108,53 @@ TEST(AnsiActions, Vt220PendingWrapAndResets) {
     EXPECT_EQ(f.CursorCol(), 81);
 }
 
+// The VT420's left and right margins (here columns 5 to 10): writing,
+// motion, editing and scrolling keep inside them; the types before it have
+// none, and CSI s then saves the cursor.
+TEST(AnsiActions, LeftAndRightMargins) {
+    const std::string lines = "abcdefghijklmnop\r\nABCDEFGHIJKLMNOP\r\n0123456789012345";
+    const std::string on = Esc("[?69h") + Esc("[5;10s");
+    const Case cases[] = {
+        {"text wraps at the right margin", on + Esc("[5;8H") + "abcde", {{5, "       abc"}, {6, "    de"}}, 6, 7, "VT420"},
+        {"the wrap waits on the margin", on + Esc("[5;8H") + "abc", {}, 5, 10, "VT420"},
+        {"CUF stops at the right margin", on + Esc("[1;6H") + Esc("[99C"), {}, 1, 10, "VT420"},
+        {"CUB stops at the left margin", on + Esc("[1;12H") + Esc("[99D"), {}, 1, 5, "VT420"},
+        {"CR goes to the left margin", on + Esc("[1;7H") + "\r", {}, 1, 5, "VT420"},
+        {"CR from left of it goes to column 1", on + Esc("[1;3H") + "\r", {}, 1, 1, "VT420"},
+        {"ICH shifts up to the right margin", lines + on + Esc("[1;6H") + Esc("[2@"), {{1, "abcde  fghklmnop"}}, 1, 6, "VT420"},
+        {"DCH pulls in blanks at the right margin", lines + on + Esc("[1;6H") + Esc("[2P"), {{1, "abcdehij  klmnop"}}, 1, 6,
+         "VT420"},
+        {"ICH outside the margins does nothing", lines + on + Esc("[1;2H") + Esc("[2@"), {{1, "abcdefghijklmnop"}}, 1, 2, "VT420"},
+        {"IL moves the part between the margins", lines + on + Esc("[1;6H") + Esc("[L"),
+         {{1, "abcd      klmnop"}, {2, "ABCDefghijKLMNOP"}, {3, "0123EFGHIJ012345"}}, 1, 5, "VT420"},
+        {"DL", lines + on + Esc("[1;6H") + Esc("[M"),
+         {{1, "abcdEFGHIJklmnop"}, {2, "ABCD456789KLMNOP"}, {3, "0123      012345"}}, 1, 5, "VT420"},
+        {"LF at the bottom margin scrolls between the margins", lines + Esc("[1;3r") + on + Esc("[3;6H") + "\n",
+         {{1, "abcdEFGHIJklmnop"}, {2, "ABCD456789KLMNOP"}, {3, "0123      012345"}}, 3, 6, "VT420"},
+        {"RI at the top margin", lines + Esc("[1;3r") + on + Esc("[1;6H") + Esc("M"),
+         {{1, "abcd      klmnop"}, {2, "ABCDefghijKLMNOP"}}, 1, 6, "VT420"},
+        {"outside the margins LF at the bottom does not scroll", lines + Esc("[1;3r") + on + Esc("[3;2H") + "\n",
+         {{1, "abcdefghijklmnop"}}, 3, 2, "VT420"},
+        {"SU", lines + on + Esc("[S"), {{1, "abcdEFGHIJklmnop"}, {3, "0123      012345"}}, 1, 1, "VT420"},
+        {"SD", lines + on + Esc("[T"), {{1, "abcd      klmnop"}, {2, "ABCDefghijKLMNOP"}}, 1, 1, "VT420"},
+        {"DECBI at the left margin shifts the text right", lines + on + Esc("[1;5H") + Esc("6"),
+         {{1, "abcd efghiklmnop"}}, 1, 5, "VT420"},
+        {"DECFI at the right margin shifts it left", lines + on + Esc("[1;10H") + Esc("9"), {{1, "abcdfghij klmnop"}}, 1, 10,
+         "VT420"},
+        {"origin mode addresses from the left margin", on + Esc("[?6h") + Esc("[1;1HX") + Esc("[1;99H"), {{1, "    X"}}, 1, 10,
+         "VT420"},
+        {"a tab stops at the right margin", on + Esc("[1;6H") + "\t\t", {}, 1, 10, "VT420"},
+        {"turned off the margins are the whole line", on + Esc("[?69l") + Esc("[1;8H") + "abcde", {{1, "       abcde"}}, 1, 13,
+         "VT420"},
+        {"turned off CSI s saves the cursor", Esc("[3;4H") + Esc("[s") + Esc("[H") + Esc("[u"), {}, 3, 4, "VT420"},
+        {"the VT220 has no side margins", on + Esc("[1;8H") + "abcde", {{1, "       abcde"}}, 1, 13, "VT220"},
+    };
+    for (const Case& c : cases) RunCase(c);
+    EngineFixture f("VT420");
+    f.Feed(on + Esc("[?69$p") + Esc("P$qs") + Esc("\\") + Esc("[?6h") + Esc("[1;3H") + Esc("[6n"));
+    EXPECT_EQ(f.replies.list, (std::vector<std::string>{Esc("[?69;1$y"), Esc("P1$r5;10s") + Esc("\\"), Esc("[1;3R")}));
+}
+
 TEST(AnsiActions, ErasingAndEditing) {
     const Case cases[] = {
         {"ED 1 2 is the prefix row ED 1", kTwoLines + Esc("[2;3H") + Esc("[12J"), {{1, ""}, {2, "   lmnop"}}},
