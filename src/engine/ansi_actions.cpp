@@ -72,6 +72,15 @@ void CursorDown(Screen& s, int n) {
 void NextLine(Interpreter& in, int n) {
     Screen& s = *in.screen;
     n = std::min(n, s.buf.rows);
+    // Between side margins the line feed looks at the column the cursor
+    // had: it scrolls only from between them.
+    if (MarginsCutLines(s)) {
+        for (int k = 0; k < n; ++k) {
+            LineFeed(s);
+            CarriageReturn(s);
+        }
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         for (char c : in.config.lineEnd) {
             if (c == '\r') CarriageReturn(s);
@@ -103,14 +112,22 @@ void FullMargins(Screen& s) {
 
 // A rectangle from host parameters: 0 or omitted bounds are the last row or
 // column; clipped to the screen. False when it is empty.
+// In origin mode the rectangle is relative to the margins and kept inside
+// them.
 bool HostRect(const Screen& s, int top, int left, int bottom, int right, Rect& r) {
-    const int rows = s.buf.rows, cols = s.buf.lineLength;
-    auto bound = [](int v, int last) { return v <= 0 ? last : std::min(v, last); };
-    r.top = std::max(top, 1);
-    r.left = std::max(left, 1);
-    r.bottom = bound(bottom, rows);
-    r.right = bound(right, cols);
-    return r.top <= r.bottom && r.left <= r.right && r.top <= rows && r.left <= cols;
+    int firstRow = 1, lastRow = s.buf.rows, firstCol = 1, lastCol = s.buf.lineLength;
+    if (s.term.originMode) {
+        firstRow = s.term.topMargin;
+        lastRow = s.term.bottomMargin;
+        firstCol = LeftEdge(s);
+        lastCol = RightEdge(s);
+    }
+    auto bound = [](int v, int first, int last) { return v <= 0 ? last : std::min(first + v - 1, last); };
+    r.top = firstRow + std::max(top, 1) - 1;
+    r.left = firstCol + std::max(left, 1) - 1;
+    r.bottom = bound(bottom, firstRow, lastRow);
+    r.right = bound(right, firstCol, lastCol);
+    return r.top <= r.bottom && r.left <= r.right && r.top <= lastRow && r.left <= lastCol;
 }
 
 void EraseRect(Screen& s, const Rect& r, uint16_t ch) {
@@ -159,6 +176,20 @@ void SetAutowrap(Interpreter& in, bool on) {
 // earlier types have neither.
 bool HasVt420Reports(const Interpreter& in) { return in.type && in.type->name == "VT420"; }
 
+// Smooth scroll, print form feed, print extent, national characters and the
+// numeric keypad: modes of the VT420 that the program keeps without acting
+// on them.
+constexpr int kKeptPrivateModes[] = {4, 18, 19, 42, 66};
+
+int KeptModeBit(int mode) {
+    for (int k = 0; k < int(std::size(kKeptPrivateModes)); ++k)
+        if (kKeptPrivateModes[k] == mode) return 1 << k;
+    return 0;
+}
+
+void SaveCursor(Interpreter& in);
+void RestoreCursor(Interpreter& in);
+
 void PrivateMode(Interpreter& in, int mode, bool set) {
     Screen& s = *in.screen;
     switch (mode) {
@@ -182,13 +213,22 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
         }
         break;
     case 1000: in.mouse.SetButtonEvents(set); break;
+    case 1048:
+        // Saving and restoring the cursor as a mode, as xterm has it.
+        if (!HasVt420Reports(in)) break;
+        if (set) SaveCursor(in);
+        else RestoreCursor(in);
+        break;
     case 2004: in.bracketedPaste = set; break;
-    default: break;
+    default:
+        if (const int bit = KeptModeBit(mode); bit && HasVt420Reports(in))
+            in.keptModes = uint8_t(set ? in.keptModes | bit : in.keptModes & ~bit);
+        break;
     }
 }
 
-// DECRQM's answer for a private mode: 1 set, 2 reset, 0 a mode the
-// terminal does not have.
+// DECRQM's answer for a private mode: 1 set, 2 reset, 4 permanently reset,
+// 0 a mode the terminal does not have.
 int PrivateModeState(const Interpreter& in, int mode) {
     const Screen& s = *in.screen;
     auto state = [](bool on) { return on ? 1 : 2; };
@@ -204,7 +244,10 @@ int PrivateModeState(const Interpreter& in, int mode) {
     case 69: return HasVt420Reports(in) ? state(s.term.leftRightMargins) : 0;
     case 1000: return state(in.mouse.mode() == MouseReporting::kButtonEvents);
     case 2004: return state(in.bracketedPaste);
-    default: return 0;
+    case 60: return HasVt420Reports(in) ? 4 : 0;  // horizontal cursor coupling
+    default:
+        if (const int bit = KeptModeBit(mode); bit && HasVt420Reports(in)) return state(in.keptModes & bit);
+        return 0;
     }
 }
 
@@ -229,6 +272,9 @@ int AnsiModeState(const Interpreter& in, int mode) {
     case 4: return state(in.screen->term.insertMode);
     case 12: return state(in.fullDuplex);
     case 20: return state(in.config.autoLineFeed);
+    // The standard's modes a VT420 has fixed: permanently reset.
+    case 1: case 5: case 7: case 10: case 11: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
+        return HasVt420Reports(in) ? 4 : 0;
     default: return 0;
     }
 }
@@ -321,8 +367,8 @@ void SetSideMargins(Screen& s, const ScanMatch& m) {
 
 void SaveCursor(Interpreter& in) {
     const TerminalState& t = in.screen->term;
-    in.saved = SavedCursor{true, t.cursorRow, t.cursorCol, t.attributeIndex, t.explicitColour,
-                           in.charsets, t.wrapMode, t.originMode};
+    in.saved = SavedCursor{true,           t.cursorRow, t.cursorCol, t.attributeIndex, t.explicitColour,
+                           in.charsets,    t.wrapMode,  t.originMode, t.writeProtection};
 }
 
 void RestoreCursor(Interpreter& in) {
@@ -345,6 +391,7 @@ void RestoreCursor(Interpreter& in) {
     in.charsets = in.saved.charsets;
     t.wrapMode = in.saved.wrapMode;
     t.originMode = in.saved.originMode;
+    t.writeProtection = in.saved.writeProtection;
     const int row = std::clamp(in.saved.row, 1, s.buf.rows);
     GotoRowCol(s, row, std::clamp(in.saved.col, 1, s.buf.lineLength));
     // A wrap that was pending stays pending.
@@ -431,6 +478,26 @@ void Identify(Interpreter& in) {
     AddReply(in, in.descriptor->identification);
 }
 
+// The VT420's settings that DECRQSS reads back, beyond those every VT type
+// answers: empty for a request it does not know.
+std::string Vt420StatusString(const Interpreter& in, std::string_view req) {
+    const TerminalState& t = in.screen->term;
+    if (req == "\"q") return std::string(t.writeProtection == 2 ? "1" : "0") + "\"q";
+    if (req == "*x") return std::string(in.rectangleExtent ? "2" : "0") + "*x";
+    if (req == "$}") return "0$}";  // the host writes to the main display
+    if (req == "$~") return Num(in.statusKind) + "$~";
+    if (req == "m") {
+        std::string sgr = "0";
+        const int idx = t.attributeIndex >= 0 && t.attributeIndex < 16 ? t.attributeIndex : 0;
+        if (idx & 1) sgr += ";1";
+        if (idx & 8) sgr += ";4";
+        if (idx & 2) sgr += ";5";
+        if (idx & 4) sgr += ";7";
+        return sgr + "m";
+    }
+    return {};
+}
+
 void StatusStringRequest(Interpreter& in, std::span<const uint8_t> text) {
     const std::string req(text.begin(), text.end());
     const Screen& s = *in.screen;
@@ -439,12 +506,43 @@ void StatusStringRequest(Interpreter& in, std::span<const uint8_t> text) {
     else if (req == "*|") body = Num(s.buf.rows) + "*|";
     else if (req == "r") body = Num(s.term.topMargin) + ";" + Num(s.term.bottomMargin) + "r";
     else if (req == "s" && HasVt420Reports(in)) body = Num(LeftEdge(s)) + ";" + Num(RightEdge(s)) + "s";
+    else if (HasVt420Reports(in)) body = Vt420StatusString(in, req);
     if (body.empty()) {
         AddReply(in, "\x1bP0$r");
     } else {
         AddReply(in, "\x1bP1$r" + body);
     }
     AddReply(in, "\x1b\\");
+}
+
+// The VT420's status reports (ESC [ ? Ps n) beyond the printer's: the
+// extended cursor report with its page, unlocked user keys, the keyboard,
+// no macro space, no locator, data integrity and sessions as a
+// single-session terminal has them. The earlier types ignore them.
+void PrivateStatusReport(Interpreter& in, const ScanMatch& m) {
+    if (!HasVt420Reports(in)) return;
+    const Screen& s = *in.screen;
+    const TerminalState& t = s.term;
+    switch (m.params[0]) {
+    case 6: {
+        const int row = t.originMode ? t.cursorRow - t.topMargin + 1 : t.cursorRow;
+        const int col = t.originMode ? CursorColumn(s) - LeftEdge(s) + 1 : CursorColumn(s);
+        AddReply(in, "\x1b[?" + Num(row) + ";" + Num(col) + ";1R");
+        break;
+    }
+    case 25: AddReply(in, "\x1b[?20n"); break;
+    case 26: AddReply(in, "\x1b[?27;1;0;0n"); break;
+    case 55: AddReply(in, "\x1b[?50n"); break;
+    case 56: AddReply(in, "\x1b[?57;0n"); break;
+    case 62: AddReply(in, "\x1b[0*{"); break;
+    case 63:
+        AddReply(in, "\x1bP" + Num(m.params[1]) + "!~0000");
+        AddReply(in, "\x1b\\");
+        break;
+    case 75: AddReply(in, "\x1b[?70n"); break;
+    case 85: AddReply(in, "\x1b[?83n"); break;
+    default: break;
+    }
 }
 
 void ReportColours(Interpreter& in, int which) {
@@ -488,7 +586,11 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
     ScreenBuffer* from = buffer(srcPage);
     ScreenBuffer* to = buffer(dstPage);
     if (!from || !to) return;
-    const int dTop = std::max(Param(m, 5, 1), 1), dLeft = std::max(Param(m, 6, 1), 1);
+    int dTop = std::max(Param(m, 5, 1), 1), dLeft = std::max(Param(m, 6, 1), 1);
+    if (s.term.originMode) {
+        dTop += s.term.topMargin - 1;
+        dLeft += LeftEdge(s) - 1;
+    }
     const int h = src.bottom - src.top + 1, w = src.right - src.left + 1;
     std::vector<Cell> tmp(size_t(h) * size_t(w));
     for (int r = 0; r < h; ++r) {
@@ -595,6 +697,13 @@ constexpr Token kHostFunctionTokens[] = {
 
 void HandOffAction(const Action& a) { HandOff(a.in, a.tok, a.m, a.text); }
 
+bool IgnoredStringRow(const Interpreter& in, const ScanMatch& m) {
+    const auto& rows = in.descriptor->sequences;
+    if (m.row < 0 || std::size_t(m.row) >= rows.size()) return false;
+    const SequenceEntry& e = rows[std::size_t(m.row)];
+    return e.length == 2 && e.pattern[0] == ESC && (e.pattern[1] == '_' || e.pattern[1] == '^' || e.pattern[1] == 'X');
+}
+
 // Tokens with their own handling before (or instead of) the hand-off.
 constexpr void HandOffActions(ActionTable& t) {
     for (Token tok : kHostFunctionTokens) On(t, tok, HandOffAction);
@@ -612,8 +721,12 @@ constexpr void HandOffActions(ActionTable& t) {
         HandOffAction(a);
         a.in.continuation = Continuation::DiscardString;
     });
-    On(t, {Token::IGNORE, Token::AUTO_PRINT_OFF, Token::PRINT_CONTROLLER_OFF, Token::PASSTHROUGH_PRINT_OFF},
-       [](const Action&) {});
+    On(t, {Token::AUTO_PRINT_OFF, Token::PRINT_CONTROLLER_OFF, Token::PASSTHROUGH_PRINT_OFF}, [](const Action&) {});
+    // An ignored string (application program command, privacy message,
+    // start of string) is read to its terminator, so none of it shows.
+    On(t, Token::IGNORE, [](const Action& a) {
+        if (a.in.emulationFamily == kEmulationVt && IgnoredStringRow(a.in, a.m)) a.in.continuation = Continuation::DiscardString;
+    });
 }
 
 constexpr void ControlActions(ActionTable& t) {
@@ -690,7 +803,7 @@ constexpr void CursorActions(ActionTable& t) {
     });
     On(t, Token::CURSOR_PREV_LINE, [](const Action& a) {
         CursorUp(a.s, Count(a.m));
-        GotoRowCol(a.s, a.t.cursorRow, 1);
+        CarriageReturn(a.s);
     });
     On(t, Token::CURSOR_LAST_ROW, [](const Action& a) { GotoRowCol(a.s, a.s.buf.rows, 1); });
     On(t, Token::NEXT_LINE, [](const Action& a) { NextLine(a.in, a.m.given ? Count(a.m) : 1); });
@@ -922,6 +1035,7 @@ constexpr void ReportActions(ActionTable& t) {
         AddReply(a.in, "\x1b[" + Num(row) + ";" + Num(col) + "R");
     });
     On(t, Token::PRINTER_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[?10n"); });
+    On(t, Token::PRIVATE_STATUS_REQUEST, [](const Action& a) { PrivateStatusReport(a.in, a.m); });
     On(t, Token::DEVICE_ATTRIBUTES, [](const Action& a) {
         if (a.in.emulationFamily == kEmulationVt) Identify(a.in);
         else a.t.cursorVisible = a.p1 != 2;
@@ -988,6 +1102,20 @@ constexpr void ColourActions(ActionTable& t) {
     On(t, Token::LINUX_PALETTE_SET, [](const Action& a) { LinuxPaletteSet(a.in, a.m); });
 }
 
+// DECIC (n > 0) and DECDC (n < 0): columns inserted or deleted at the
+// cursor's, on the rows of the scrolling region, up to the right margin;
+// nothing for a cursor outside the region or the side margins.
+void EditColumns(Screen& s, int n) {
+    const TerminalState& t = s.term;
+    const int col = CursorColumn(s);
+    if (t.cursorRow < t.topMargin || t.cursorRow > t.bottomMargin || !InsideSideMargins(s, col)) return;
+    n = std::clamp(n, -s.buf.lineLength, s.buf.lineLength);
+    for (int r = t.topMargin; r <= t.bottomMargin; ++r) {
+        if (n > 0) ShiftRight(s, r, col, RightEdge(s), n);
+        else ShiftLeft(s, r, col, RightEdge(s), -n);
+    }
+}
+
 void FillRectAction(const Action& a) {
     if (a.m.intermediate == '*') {
         a.in.rectangleExtent = a.p1 == 2;
@@ -1007,6 +1135,12 @@ void FillRectAction(const Action& a) {
 
 constexpr void RectangleActions(ActionTable& t) {
     On(t, Token::RECT_FILL_OR_EXTENT, FillRectAction);
+    On(t, Token::SELECTIVE_ERASE_RECT, [](const Action& a) {
+        Rect r;
+        if (a.m.intermediate == '$' && HasVt420Reports(a.in) &&
+            HostRect(a.s, Param(a.m, 0, 1), Param(a.m, 1, 1), Param(a.m, 2, 0), Param(a.m, 3, 0), r))
+            EraseUnprotectedRect(a.s, r);
+    });
     On(t, Token::RECT_COPY, [](const Action& a) {
         if (a.m.intermediate == '$') CopyRect(a.in, a.m);
     });
@@ -1023,14 +1157,16 @@ constexpr void RectangleActions(ActionTable& t) {
         if (a.m.intermediate == '$') {
             if (a.p1 == 1 && a.in.statusKind == 2) a.in.continuation = Continuation::HostStatusText;
         } else if (a.m.intermediate == '\'') {
-            ShiftScreenLeft(a.s, std::min(Count(a.m), a.s.buf.lineLength));
+            if (HasVt420Reports(a.in)) EditColumns(a.s, Count(a.m));
+            else ShiftScreenLeft(a.s, std::min(Count(a.m), a.s.buf.lineLength));
         }
     });
     On(t, Token::STATUS_KIND_OR_SHIFT_RIGHT, [](const Action& a) {
         if (a.m.intermediate == '$') {
             if (a.p1 >= 0 && a.p1 <= 2) a.in.statusKind = a.p1;
         } else if (a.m.intermediate == '\'') {
-            ShiftScreenRight(a.s, std::min(Count(a.m), a.s.buf.lineLength));
+            if (HasVt420Reports(a.in)) EditColumns(a.s, -Count(a.m));
+            else ShiftScreenRight(a.s, std::min(Count(a.m), a.s.buf.lineLength));
         }
     });
     On(t, Token::SET_ROWS, [](const Action& a) {

@@ -273,6 +273,9 @@ void EraseChars(Screen& s, int n);
 // else they keep their attribute.
 void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillChar = 32);
 
+// The cells of r that no protection flag keeps become blanks (DECSERA).
+void EraseUnprotectedRect(Screen& s, Rect r);
+
 // ---- lines and characters ------------------------------------------------
 
 void InsertLines(Screen& s, int n);

@@ -77,8 +77,7 @@ void TabForward(Screen& s, int count) {
 void TabBackward(Screen& s, int count) {
     ScreenUpdate u(s);
     count = std::clamp(count, 0, s.buf.lineLength);
-    const int first = CursorCell(s) >= LeftEdge(s) ? LeftEdge(s) : 1;
-    for (int i = 0; i < count; ++i) s.term.cursorCol = std::max(PreviousTabStop(s.term.tabs, CursorCell(s)), first);
+    for (int i = 0; i < count; ++i) s.term.cursorCol = PreviousTabStop(s.term.tabs, CursorCell(s));
     s.term.marginWrapPending = false;
 }
 

@@ -321,7 +321,9 @@ inline constexpr uint8_t kCancelsWrap = 2;
     X(MODE_REQUEST_OR_LEVEL, 335, kTakesIntermediates)                       \
     X(STATUS_STRING_REQUEST, 336, 0)                                         \
     X(SAVE_CURSOR_OR_MARGINS, 337, 0)                                        \
-    X(HOST_STATUS_COLLECTED, 339, 0)
+    X(SELECTIVE_ERASE_RECT, 338, kTakesIntermediates)                        \
+    X(HOST_STATUS_COLLECTED, 339, 0)                                         \
+    X(PRIVATE_STATUS_REQUEST, 340, 0)
 
 enum class Token : uint16_t {
 #define QW_TOKEN_ENUM(name, number, flags) name = number,

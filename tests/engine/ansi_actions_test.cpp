@@ -147,7 +147,28 @@ TEST(AnsiActions, LeftAndRightMargins) {
         {"turned off the margins are the whole line", on + Esc("[?69l") + Esc("[1;8H") + "abcde", {{1, "       abcde"}}, 1, 13,
          "VT420"},
         {"turned off CSI s saves the cursor", Esc("[3;4H") + Esc("[s") + Esc("[H") + Esc("[u"), {}, 3, 4, "VT420"},
+        {"mode 1048 saves and restores the cursor", Esc("[3;4H") + Esc("[?1048h") + Esc("[H") + Esc("[?1048l"), {}, 3, 4,
+         "VT420"},
         {"the VT220 has no side margins", on + Esc("[1;8H") + "abcde", {{1, "       abcde"}}, 1, 13, "VT220"},
+        {"NEL outside the margins at the bottom does not scroll", lines + Esc("[1;3r") + on + Esc("[3;12H") + Esc("E"),
+         {{1, "abcdefghijklmnop"}}, 3, 5, "VT420"},
+        {"CPL goes to the left margin", on + Esc("[4;8H") + Esc("[2F"), {}, 2, 5, "VT420"},
+        {"DECIC inserts columns up to the right margin", lines + on + Esc("[2;6H") + Esc("[2'}"),
+         {{1, "abcde  fghklmnop"}, {2, "ABCDE  FGHKLMNOP"}, {3, "01234  567012345"}}, 2, 6, "VT420"},
+        {"DECDC deletes them", lines + on + Esc("[2;6H") + Esc("[2'~"), {{1, "abcdehij  klmnop"}, {3, "01234789  012345"}}, 2, 6,
+         "VT420"},
+        {"DECDC outside the region does nothing", lines + Esc("[1;2r") + Esc("[3;6H") + Esc("[2'~"),
+         {{1, "abcdefghijklmnop"}, {3, "0123456789012345"}}, 3, 6, "VT420"},
+        {"rectangles are relative to the margins in origin mode", lines + Esc("[2;3r") + on + Esc("[?6h") + Esc("[$z"),
+         {{1, "abcdefghijklmnop"}, {2, "ABCD      KLMNOP"}, {3, "0123      012345"}}, 2, 5, "VT420"},
+        {"strings of the host are read to their end and not shown",
+         "a" + Esc("_apc text") + Esc("\\") + "b" + Esc("^pm") + Esc("\\") + "c" + Esc("Xsos\x9c") + "d", {{1, "abcd"}}, 1, 5,
+         "VT420"},
+        {"DECSC keeps the protection of what is written", Esc("[1\"q") + Esc("7") + Esc("[0\"q") + Esc("8") + "ab" +
+                                                               Esc("[1;1H") + Esc("[?K"),
+         {{1, "ab"}}, 1, 1, "VT420"},
+        {"DECSERA keeps protected cells", Esc("[1\"q") + "ab" + Esc("[0\"q") + "cd" + Esc("[1;1;1;80${"), {{1, "ab"}}, 1, 5,
+         "VT420"},
     };
     for (const Case& c : cases) RunCase(c);
     EngineFixture f("VT420");

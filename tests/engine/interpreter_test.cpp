@@ -84,6 +84,22 @@ TEST(Replies, Vt420ReadBackReports) {
         {"VT420", Esc("[4$p") + Esc("[4h") + Esc("[4$p") + Esc("[20$p") + Esc("[99$p"),
          {Esc("[4;2$y"), Esc("[4;1$y"), Esc("[20;2$y"), Esc("[99;0$y")}},
         {"SCOANSI", Esc("[4$p"), {}},
+        // Modes the VT420 has fixed are permanently reset; the ones kept
+        // without effect read back as set.
+        {"VT420", Esc("[19$p") + Esc("[?60$p") + Esc("[?66h") + Esc("[?66$p") + Esc("[?66l") + Esc("[?66$p"),
+         {Esc("[19;4$y"), Esc("[?60;4$y"), Esc("[?66;1$y"), Esc("[?66;2$y")}},
+        {"VT220", Esc("[19$p") + Esc("[?66h") + Esc("[?66$p"), {Esc("[19;0$y"), Esc("[?66;0$y")}},
+        // The DEC status reports.
+        {"VT420", Esc("[5;6H") + Esc("[?6n") + Esc("[?25n") + Esc("[?26n") + Esc("[?55n") + Esc("[?62n"),
+         {Esc("[?5;6;1R"), Esc("[?20n"), Esc("[?27;1;0;0n"), Esc("[?50n"), Esc("[0*{")}},
+        {"VT420", Esc("[?63;123n") + Esc("[?75n") + Esc("[?85n") + Esc("[?99n"),
+         {Esc("P123!~0000") + Esc("\\"), Esc("[?70n"), Esc("[?83n")}},
+        {"VT220", Esc("[?6n") + Esc("[?26n"), {}},
+        // Settings read back.
+        {"VT420", Esc("[1\"q") + Esc("[1;4;7m") + Esc("P$q\"q") + Esc("\\") + Esc("P$qm") + Esc("\\") + Esc("[2*x") +
+                      Esc("P$q*x") + Esc("\\"),
+         {Esc("P1$r1\"q") + Esc("\\"), Esc("P1$r0;1;4;7m") + Esc("\\"), Esc("P1$r2*x") + Esc("\\")}},
+        {"VT220", Esc("P$qm") + Esc("\\"), {Esc("P0$r") + Esc("\\")}},
     };
     for (const Case& c : cases) {
         EngineFixture f(c.type);

@@ -45,7 +45,7 @@ TEST(Scanner, MatchesTokensAndParameters) {
         {Esc("[20h"), Token::MODE_SET, {20}},
         {Esc("[2h"), Token::HOST_NOT_READY, {}},
         {Esc("[?15n"), Token::PRINTER_STATUS, {}},
-        {Esc("[?26n"), Token::IGNORE, {}},
+        {Esc("[?26n"), Token::PRIVATE_STATUS_REQUEST, {26}},
         {Esc("[n"), Token::CURSOR_REPORT, {}},
         {Esc("[6n"), Token::CURSOR_REPORT, {}},
         {Esc("[5n"), Token::DEVICE_STATUS, {}},
