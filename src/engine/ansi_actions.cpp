@@ -89,12 +89,12 @@ void NextLine(Interpreter& in, int n) {
     }
 }
 
-// The text between the side margins on the rows of the scrolling region,
-// right by n columns (left when n < 0).
-void ShiftInMargins(Screen& s, int n) {
+// The text from column `from` to the right margin on the rows of the
+// scrolling region, right by n columns (left when n < 0).
+void ShiftRegionColumns(Screen& s, int from, int n) {
     for (int r = s.term.topMargin; r <= s.term.bottomMargin; ++r) {
-        if (n > 0) ShiftRight(s, r, LeftEdge(s), RightEdge(s), n);
-        else ShiftLeft(s, r, LeftEdge(s), RightEdge(s), -n);
+        if (n > 0) ShiftRight(s, r, from, RightEdge(s), n);
+        else ShiftLeft(s, r, from, RightEdge(s), -n);
     }
 }
 
@@ -111,9 +111,8 @@ void FullMargins(Screen& s) {
 }
 
 // A rectangle from host parameters: 0 or omitted bounds are the last row or
-// column; clipped to the screen. False when it is empty.
-// In origin mode the rectangle is relative to the margins and kept inside
-// them.
+// column; clipped to the screen, and in origin mode relative to the margins
+// and kept inside them. False when it is empty.
 bool HostRect(const Screen& s, int top, int left, int bottom, int right, Rect& r) {
     int firstRow = 1, lastRow = s.buf.rows, firstCol = 1, lastCol = s.buf.lineLength;
     if (s.term.originMode) {
@@ -279,31 +278,21 @@ int AnsiModeState(const Interpreter& in, int mode) {
     }
 }
 
-// DECRQCRA: the checksum of a rectangle, as xterm computes it: the sum of
-// the characters, negated, in 16 bits. Blank cells add nothing, and a
-// rectangle of blanks only counts as one blank. In origin mode the
-// rectangle is relative to the margins and kept inside them.
+// DECRQCRA: the checksum of a rectangle (as the rectangle operations take
+// it), as xterm computes it: the sum of the characters, negated, in 16
+// bits. Blank cells add nothing, and a rectangle of blanks only counts as
+// one blank; an empty rectangle is 0.
 void RectChecksum(Interpreter& in, const ScanMatch& m) {
     // A request without a single parameter is not answered (as xterm).
     if (!HasVt420Reports(in) || m.intermediate != '*' || (m.given <= 1 && m.params[0] == kOmitted)) return;
     const Screen& s = *in.screen;
-    const TerminalState& t = s.term;
-    int firstRow = 1, lastRow = s.buf.rows, firstCol = 1, lastCol = s.buf.lineLength;
-    if (t.originMode) {
-        firstRow = t.topMargin;
-        lastRow = t.bottomMargin;
-        firstCol = t.leftMargin;
-        lastCol = t.rightMargin;
-    }
-    auto from = [](int v, int first, int last) { return v <= 0 ? first : std::min(first + v - 1, last + 1); };
-    auto to = [](int v, int first, int last) { return v <= 0 ? last : std::min(first + v - 1, last); };
-    const int top = from(Param(m, 2, 0), firstRow, lastRow), left = from(Param(m, 3, 0), firstCol, lastCol);
-    const int bottom = to(Param(m, 4, 0), firstRow, lastRow), right = to(Param(m, 5, 0), firstCol, lastCol);
     uint32_t total = 0;
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c)
-            if (const uint16_t ch = CellAt(s, r, c).ch; ch != 32) total += ch;
-    if (total == 0 && top <= bottom && left <= right) total = 32;
+    if (Rect r; HostRect(s, Param(m, 2, 1), Param(m, 3, 1), Param(m, 4, 0), Param(m, 5, 0), r)) {
+        for (int row = r.top; row <= r.bottom; ++row)
+            for (int c = r.left; c <= r.right; ++c)
+                if (const uint16_t ch = CellAt(s, row, c).ch; ch != 32) total += ch;
+        if (total == 0) total = 32;
+    }
     const uint16_t sum = uint16_t(0x10000 - (total & 0xFFFF));
     std::string hex;
     text::AppendHexByte(hex, uint8_t(sum >> 8));
@@ -515,21 +504,23 @@ void StatusStringRequest(Interpreter& in, std::span<const uint8_t> text) {
     AddReply(in, "\x1b\\");
 }
 
+// The cursor as its reports give it, "row;column": in origin mode from the
+// margins; a pending wrap is on the last column.
+std::string ReportedPosition(const Screen& s) {
+    const TerminalState& t = s.term;
+    const int row = t.originMode ? t.cursorRow - t.topMargin + 1 : t.cursorRow;
+    const int col = t.originMode ? CursorColumn(s) - LeftEdge(s) + 1 : CursorColumn(s);
+    return Num(row) + ";" + Num(col);
+}
+
 // The VT420's status reports (ESC [ ? Ps n) beyond the printer's: the
 // extended cursor report with its page, unlocked user keys, the keyboard,
 // no macro space, no locator, data integrity and sessions as a
 // single-session terminal has them. The earlier types ignore them.
 void PrivateStatusReport(Interpreter& in, const ScanMatch& m) {
     if (!HasVt420Reports(in)) return;
-    const Screen& s = *in.screen;
-    const TerminalState& t = s.term;
     switch (m.params[0]) {
-    case 6: {
-        const int row = t.originMode ? t.cursorRow - t.topMargin + 1 : t.cursorRow;
-        const int col = t.originMode ? CursorColumn(s) - LeftEdge(s) + 1 : CursorColumn(s);
-        AddReply(in, "\x1b[?" + Num(row) + ";" + Num(col) + ";1R");
-        break;
-    }
+    case 6: AddReply(in, "\x1b[?" + ReportedPosition(*in.screen) + ";1R"); break;
     case 25: AddReply(in, "\x1b[?20n"); break;
     case 26: AddReply(in, "\x1b[?27;1;0;0n"); break;
     case 55: AddReply(in, "\x1b[?50n"); break;
@@ -816,13 +807,13 @@ constexpr void CursorActions(ActionTable& t) {
     // of the scrolling region; the cursor outside them only moves.
     On(t, Token::BACK_INDEX, [](const Action& a) {
         const int col = CursorColumn(a.s);
-        if (col == LeftEdge(a.s) && MarginsCutLines(a.s)) ShiftInMargins(a.s, 1);
+        if (col == LeftEdge(a.s) && MarginsCutLines(a.s)) ShiftRegionColumns(a.s, LeftEdge(a.s), 1);
         else if (col <= 1) ShiftScreenRight(a.s, 1);
         else GotoRowCol(a.s, a.t.cursorRow, col - 1);
     });
     On(t, Token::FORWARD_INDEX, [](const Action& a) {
         const int col = CursorColumn(a.s);
-        if (col == RightEdge(a.s) && MarginsCutLines(a.s)) ShiftInMargins(a.s, -1);
+        if (col == RightEdge(a.s) && MarginsCutLines(a.s)) ShiftRegionColumns(a.s, LeftEdge(a.s), -1);
         else if (col >= a.s.buf.lineLength) ShiftScreenLeft(a.s, 1);
         else GotoRowCol(a.s, a.t.cursorRow, col + 1);
     });
@@ -1027,13 +1018,7 @@ constexpr void CharsetActions(ActionTable& t) {
 
 constexpr void ReportActions(ActionTable& t) {
     On(t, Token::DEVICE_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[0n"); });
-    On(t, Token::CURSOR_REPORT, [](const Action& a) {
-        // Origin mode reports rows from the top margin; a pending wrap is on
-        // the last column.
-        const int row = a.t.originMode ? a.t.cursorRow - a.t.topMargin + 1 : a.t.cursorRow;
-        const int col = a.t.originMode ? CursorColumn(a.s) - LeftEdge(a.s) + 1 : CursorColumn(a.s);
-        AddReply(a.in, "\x1b[" + Num(row) + ";" + Num(col) + "R");
-    });
+    On(t, Token::CURSOR_REPORT, [](const Action& a) { AddReply(a.in, "\x1b[" + ReportedPosition(a.s) + "R"); });
     On(t, Token::PRINTER_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[?10n"); });
     On(t, Token::PRIVATE_STATUS_REQUEST, [](const Action& a) { PrivateStatusReport(a.in, a.m); });
     On(t, Token::DEVICE_ATTRIBUTES, [](const Action& a) {
@@ -1048,7 +1033,7 @@ constexpr void ReportActions(ActionTable& t) {
         if (a.in.emulationFamily != kEmulationVt || a.m.intermediate != '$' || a.m.given > 1) return;
         AddReply(a.in, "\x1b[?" + Num(a.p1) + ";" + Num(PrivateModeState(a.in, a.p1)) + "$y");
     });
-    On(t, Token::MODE_REQUEST_OR_LEVEL, [](const Action& a) {
+    On(t, Token::ANSI_MODE_REQUEST, [](const Action& a) {
         if (a.in.emulationFamily != kEmulationVt || a.m.given > 1) return;
         if (a.m.intermediate == '$')
             AddReply(a.in, "\x1b[" + Num(a.p1) + ";" + Num(AnsiModeState(a.in, a.p1)) + "$y");
@@ -1109,11 +1094,7 @@ void EditColumns(Screen& s, int n) {
     const TerminalState& t = s.term;
     const int col = CursorColumn(s);
     if (t.cursorRow < t.topMargin || t.cursorRow > t.bottomMargin || !InsideSideMargins(s, col)) return;
-    n = std::clamp(n, -s.buf.lineLength, s.buf.lineLength);
-    for (int r = t.topMargin; r <= t.bottomMargin; ++r) {
-        if (n > 0) ShiftRight(s, r, col, RightEdge(s), n);
-        else ShiftLeft(s, r, col, RightEdge(s), -n);
-    }
+    ShiftRegionColumns(s, col, std::clamp(n, -s.buf.lineLength, s.buf.lineLength));
 }
 
 void FillRectAction(const Action& a) {

@@ -91,8 +91,8 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
     if (r.embedded && flags) PropagateField(s, row, col + n, r.attr, -1);
 }
 
-// The wrap of a cursor past the last column, as the wrap mode says, before
-// the next character is written.
+// The wrap that waits before the next character is written, as the wrap
+// mode says: of a cursor past the last column, or at the right margin.
 void WrapIfPending(Screen& s) {
     auto& t = s.term;
     if (t.marginWrapPending) {

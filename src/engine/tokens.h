@@ -318,7 +318,7 @@ inline constexpr uint8_t kCancelsWrap = 2;
     X(BLOCK_END, 332, 0)                                                     \
     X(CAN_DETECT, 333, 0)                                                    \
     X(RECT_CHECKSUM, 334, kTakesIntermediates)                               \
-    X(MODE_REQUEST_OR_LEVEL, 335, kTakesIntermediates)                       \
+    X(ANSI_MODE_REQUEST, 335, kTakesIntermediates)                           \
     X(STATUS_STRING_REQUEST, 336, 0)                                         \
     X(SAVE_CURSOR_OR_MARGINS, 337, 0)                                        \
     X(SELECTIVE_ERASE_RECT, 338, kTakesIntermediates)                        \
