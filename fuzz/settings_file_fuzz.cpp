@@ -9,8 +9,19 @@
 
 #include "settings/settings_file.h"
 
+namespace {
+
+// The file each input is written to, removed when the run ends.
+struct InputFile {
+    std::string path = "/tmp/qw-settings-fuzz-" + std::to_string(getpid()) + ".def";
+    ~InputFile() { std::remove(path.c_str()); }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/qw-settings-fuzz-" + std::to_string(getpid()) + ".def";
+    static const InputFile input;
+    const std::string& path = input.path;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
