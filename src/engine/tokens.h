@@ -177,7 +177,7 @@ inline constexpr uint8_t kCancelsWrap = 2;
     X(RECT_ERASE_OR_PAGE, 146, kTakesIntermediates)                          \
     X(MARGINS_FULL, 147, 0)                                                  \
     X(MARGINS_OR_RECT_ATTR, 148, kTakesIntermediates)                        \
-    X(RECT_REVERSE_OR_WINDOW, 149, kTakesIntermediates)                                \
+    X(RECT_REVERSE_OR_WINDOW, 149, kTakesIntermediates)                      \
     X(SCO_FULL_RESET, 150, 0)                                                \
     X(ERASE_IN_MARGINS, 151, 0)                                              \
     X(MARGIN_REPORT, 152, 0)                                                 \
