@@ -50,7 +50,10 @@ void GotoAddressed(Screen& s, int row, int col) {
     const TerminalState& t = s.term;
     row = std::max(row, 1);
     col = std::clamp(col, 1, s.buf.lineLength);
-    if (t.originMode) row = std::min(t.topMargin + row - 1, t.bottomMargin);
+    if (t.originMode) {
+        row = std::min(t.topMargin + row - 1, t.bottomMargin);
+        col = std::min(LeftEdge(s) + col - 1, RightEdge(s));
+    }
     GotoRowCol(s, std::min(row, s.buf.rows), col);
 }
 
@@ -69,6 +72,15 @@ void CursorDown(Screen& s, int n) {
 void NextLine(Interpreter& in, int n) {
     Screen& s = *in.screen;
     n = std::min(n, s.buf.rows);
+    // Between side margins the line feed looks at the column the cursor
+    // had: it scrolls only from between them.
+    if (MarginsCutLines(s)) {
+        for (int k = 0; k < n; ++k) {
+            LineFeed(s);
+            CarriageReturn(s);
+        }
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         for (char c : in.config.lineEnd) {
             if (c == '\r') CarriageReturn(s);
@@ -77,8 +89,18 @@ void NextLine(Interpreter& in, int n) {
     }
 }
 
+// The text from column `from` to the right margin on the rows of the
+// scrolling region, right by n columns (left when n < 0).
+void ShiftRegionColumns(Screen& s, int from, int n) {
+    for (int r = s.term.topMargin; r <= s.term.bottomMargin; ++r) {
+        if (n > 0) ShiftRight(s, r, from, RightEdge(s), n);
+        else ShiftLeft(s, r, from, RightEdge(s), -n);
+    }
+}
+
 void HomeToMargins(Screen& s) {
-    GotoRowCol(s, s.term.originMode ? s.term.topMargin : 1, 1);
+    const bool origin = s.term.originMode;
+    GotoRowCol(s, origin ? s.term.topMargin : 1, origin ? LeftEdge(s) : 1);
 }
 
 void FullMargins(Screen& s) {
@@ -89,15 +111,22 @@ void FullMargins(Screen& s) {
 }
 
 // A rectangle from host parameters: 0 or omitted bounds are the last row or
-// column; clipped to the screen. False when it is empty.
+// column; clipped to the screen, and in origin mode relative to the margins
+// and kept inside them. False when it is empty.
 bool HostRect(const Screen& s, int top, int left, int bottom, int right, Rect& r) {
-    const int rows = s.buf.rows, cols = s.buf.lineLength;
-    auto bound = [](int v, int last) { return v <= 0 ? last : std::min(v, last); };
-    r.top = std::max(top, 1);
-    r.left = std::max(left, 1);
-    r.bottom = bound(bottom, rows);
-    r.right = bound(right, cols);
-    return r.top <= r.bottom && r.left <= r.right && r.top <= rows && r.left <= cols;
+    int firstRow = 1, lastRow = s.buf.rows, firstCol = 1, lastCol = s.buf.lineLength;
+    if (s.term.originMode) {
+        firstRow = s.term.topMargin;
+        lastRow = s.term.bottomMargin;
+        firstCol = LeftEdge(s);
+        lastCol = RightEdge(s);
+    }
+    auto bound = [](int v, int first, int last) { return v <= 0 ? last : std::min(first + v - 1, last); };
+    r.top = firstRow + std::max(top, 1) - 1;
+    r.left = firstCol + std::max(left, 1) - 1;
+    r.bottom = bound(bottom, firstRow, lastRow);
+    r.right = bound(right, firstCol, lastCol);
+    return r.top <= r.bottom && r.left <= r.right && r.top <= lastRow && r.left <= lastCol;
 }
 
 void EraseRect(Screen& s, const Rect& r, uint16_t ch) {
@@ -134,12 +163,31 @@ void SetColumns(Interpreter& in, int columns) {
 
 void SetOrigin(Screen& s, bool on) {
     s.term.originMode = on;
-    GotoRowCol(s, on ? s.term.topMargin : 1, 1);
+    HomeToMargins(s);
 }
 
 void SetAutowrap(Interpreter& in, bool on) {
     in.screen->term.wrapMode = !on ? WrapMode::NoWrap : VtLike(in) ? WrapMode::WrapCrLf : WrapMode::Wrap;
 }
+
+// What the VT420 added: the reports that conformance tools and full-screen
+// programs read a terminal back with, and the left and right margins; the
+// earlier types have neither.
+bool HasVt420Reports(const Interpreter& in) { return in.type && in.type->name == "VT420"; }
+
+// Smooth scroll, print form feed, print extent, national characters and the
+// numeric keypad: modes of the VT420 that the program keeps without acting
+// on them.
+constexpr int kKeptPrivateModes[] = {4, 18, 19, 42, 66};
+
+int KeptModeBit(int mode) {
+    for (int k = 0; k < int(std::size(kKeptPrivateModes)); ++k)
+        if (kKeptPrivateModes[k] == mode) return 1 << k;
+    return 0;
+}
+
+void SaveCursor(Interpreter& in);
+void RestoreCursor(Interpreter& in);
 
 void PrivateMode(Interpreter& in, int mode, bool set) {
     Screen& s = *in.screen;
@@ -153,14 +201,33 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
     case 7: SetAutowrap(in, set); break;
     case 25: s.term.cursorVisible = set; break;
     case 67: in.backspaceSendsBs = set; break;
+    case 69:
+        // The VT420's left and right margins; turned off they are the whole line again.
+        if (!HasVt420Reports(in)) break;
+        s.term.leftRightMargins = set;
+        s.term.marginWrapPending = false;
+        if (!set) {
+            s.term.leftMargin = 1;
+            s.term.rightMargin = s.buf.lineLength;
+        }
+        break;
     case 1000: in.mouse.SetButtonEvents(set); break;
+    case 1048:
+        // Saving and restoring the cursor as a mode, as xterm has it.
+        if (!HasVt420Reports(in)) break;
+        if (set) SaveCursor(in);
+        else RestoreCursor(in);
+        break;
     case 2004: in.bracketedPaste = set; break;
-    default: break;
+    default:
+        if (const int bit = KeptModeBit(mode); bit && HasVt420Reports(in))
+            in.keptModes = uint8_t(set ? in.keptModes | bit : in.keptModes & ~bit);
+        break;
     }
 }
 
-// DECRQM's answer for a private mode: 1 set, 2 reset, 0 a mode the
-// terminal does not have.
+// DECRQM's answer for a private mode: 1 set, 2 reset, 4 permanently reset,
+// 0 a mode the terminal does not have.
 int PrivateModeState(const Interpreter& in, int mode) {
     const Screen& s = *in.screen;
     auto state = [](bool on) { return on ? 1 : 2; };
@@ -173,9 +240,13 @@ int PrivateModeState(const Interpreter& in, int mode) {
     case 25: return state(s.term.cursorVisible);
     case 38: return state(s.graphicsShown);
     case 67: return state(in.backspaceSendsBs);
+    case 69: return HasVt420Reports(in) ? state(s.term.leftRightMargins) : 0;
     case 1000: return state(in.mouse.mode() == MouseReporting::kButtonEvents);
     case 2004: return state(in.bracketedPaste);
-    default: return 0;
+    case 60: return HasVt420Reports(in) ? 4 : 0;  // horizontal cursor coupling
+    default:
+        if (const int bit = KeptModeBit(mode); bit && HasVt420Reports(in)) return state(in.keptModes & bit);
+        return 0;
     }
 }
 
@@ -190,6 +261,57 @@ std::string SecondaryAttributes(const Interpreter& in) {
     if (*v == '.') ++v;
     for (; *v >= '0' && *v <= '9'; ++v) minor = minor * 10 + (*v - '0');
     return std::string("\x1b[>") + model + ";" + Num(major * 10 + minor) + ";0c";
+}
+
+// DECRQM's answer for an ANSI mode.
+int AnsiModeState(const Interpreter& in, int mode) {
+    auto state = [](bool on) { return on ? 1 : 2; };
+    switch (mode) {
+    case 2: return state(!in.hostReady);
+    case 4: return state(in.screen->term.insertMode);
+    case 12: return state(in.fullDuplex);
+    case 20: return state(in.config.autoLineFeed);
+    // The standard's modes a VT420 has fixed: permanently reset.
+    case 1: case 5: case 7: case 10: case 11: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
+        return HasVt420Reports(in) ? 4 : 0;
+    default: return 0;
+    }
+}
+
+// DECRQCRA: the checksum of a rectangle (as the rectangle operations take
+// it), as xterm computes it: the sum of the characters, negated, in 16
+// bits. Blank cells add nothing, and a rectangle of blanks only counts as
+// one blank; an empty rectangle is 0.
+void RectChecksum(Interpreter& in, const ScanMatch& m) {
+    // A request without a single parameter is not answered (as xterm).
+    if (!HasVt420Reports(in) || m.intermediate != '*' || (m.given <= 1 && m.params[0] == kOmitted)) return;
+    const Screen& s = *in.screen;
+    uint32_t total = 0;
+    if (Rect r; HostRect(s, Param(m, 2, 1), Param(m, 3, 1), Param(m, 4, 0), Param(m, 5, 0), r)) {
+        for (int row = r.top; row <= r.bottom; ++row)
+            for (int c = r.left; c <= r.right; ++c)
+                if (const uint16_t ch = CellAt(s, row, c).ch; ch != 32) total += ch;
+        if (total == 0) total = 32;
+    }
+    const uint16_t sum = uint16_t(0x10000 - (total & 0xFFFF));
+    std::string hex;
+    text::AppendHexByte(hex, uint8_t(sum >> 8));
+    text::AppendHexByte(hex, uint8_t(sum));
+    AddReply(in, "\x1bP" + Num(Param(m, 0, 0)) + "!~" + hex);
+    AddReply(in, "\x1b\\");
+}
+
+// The window operations a terminal without a window of its own can
+// answer: its state and the size of its text area in characters.
+void WindowOperation(Interpreter& in, const ScanMatch& m) {
+    if (!HasVt420Reports(in)) return;
+    const ScreenBuffer& b = in.screen->buf;
+    switch (m.params[0]) {
+    case 11: AddReply(in, "\x1b[1t"); break;
+    case 18: AddReply(in, "\x1b[8;" + Num(b.rows) + ";" + Num(b.columns) + "t"); break;
+    case 19: AddReply(in, "\x1b[9;" + Num(b.rows) + ";" + Num(b.columns) + "t"); break;
+    default: break;
+    }
 }
 
 void AnsiMode(Interpreter& in, int mode, bool set) {
@@ -213,20 +335,45 @@ void SetScrollMargins(Screen& s, const ScanMatch& m) {
     HomeToMargins(s);
 }
 
+void InvokeGl(Interpreter& in, int set) {
+    CharsetState& cs = in.charsets;
+    cs.glIndex = uint8_t(set & 3);
+    cs.gl = cs.g[cs.glIndex];
+    cs.glNational = cs.national[cs.glIndex];
+}
+
+// DECSLRM: omitted or 0 values are the line's ends; the cursor goes home.
+void SetSideMargins(Screen& s, const ScanMatch& m) {
+    const int cols = s.buf.lineLength;
+    int left = Param(m, 0, 0), right = Param(m, 1, 0);
+    if (left <= 0) left = 1;
+    if (right <= 0 || right > cols) right = cols;
+    if (left >= right) return;
+    s.term.leftMargin = left;
+    s.term.rightMargin = right;
+    GotoRowCol(s, s.term.originMode ? s.term.topMargin : 1, s.term.originMode ? left : 1);
+}
+
 void SaveCursor(Interpreter& in) {
     const TerminalState& t = in.screen->term;
-    in.saved = SavedCursor{true, t.cursorRow, t.cursorCol, t.attributeIndex, t.explicitColour,
-                           t.renditions, t.extendedColours, in.charsets, t.wrapMode, t.originMode};
+    in.saved = SavedCursor{true,           t.cursorRow, t.cursorCol,  t.attributeIndex, t.explicitColour,
+                           t.renditions,   t.extendedColours, in.charsets, t.wrapMode,  t.originMode,
+                           t.writeProtection};
 }
 
 void RestoreCursor(Interpreter& in) {
     Screen& s = *in.screen;
     TerminalState& t = s.term;
     if (!in.saved.valid) {
-        // Nothing saved: a VT220 restores the power-up state.
+        // Nothing saved: a VT220 homes the cursor, resets origin mode and
+        // the renditions, and maps ASCII into GL.
         t.originMode = false;
         t.attributeIndex = 0;
         t.renditions = t.extendedColours = 0;
+        CharsetState& cs = in.charsets;
+        cs.g[0] = kSetAscii;
+        cs.national[0] = kNrcNone;
+        InvokeGl(in, 0);
         GotoRowCol(s, 1, 1);
         return;
     }
@@ -237,6 +384,7 @@ void RestoreCursor(Interpreter& in) {
     in.charsets = in.saved.charsets;
     t.wrapMode = in.saved.wrapMode;
     t.originMode = in.saved.originMode;
+    t.writeProtection = in.saved.writeProtection;
     const int row = std::clamp(in.saved.row, 1, s.buf.rows);
     GotoRowCol(s, row, std::clamp(in.saved.col, 1, s.buf.lineLength));
     // A wrap that was pending stays pending.
@@ -306,13 +454,6 @@ void Designate(Interpreter& in, int set, bool ninetySix, std::string_view design
     if (cs.grIndex == set) cs.gr = code;
 }
 
-void InvokeGl(Interpreter& in, int set) {
-    CharsetState& cs = in.charsets;
-    cs.glIndex = uint8_t(set & 3);
-    cs.gl = cs.g[cs.glIndex];
-    cs.glNational = cs.national[cs.glIndex];
-}
-
 void InvokeGr(Interpreter& in, int set) {
     CharsetState& cs = in.charsets;
     cs.grIndex = uint8_t(set & 3);
@@ -330,6 +471,26 @@ void Identify(Interpreter& in) {
     AddReply(in, in.descriptor->identification);
 }
 
+// The VT420's settings that DECRQSS reads back, beyond those every VT type
+// answers: empty for a request it does not know.
+std::string Vt420StatusString(const Interpreter& in, std::string_view req) {
+    const TerminalState& t = in.screen->term;
+    if (req == "\"q") return std::string(t.writeProtection == 2 ? "1" : "0") + "\"q";
+    if (req == "*x") return std::string(in.rectangleExtent ? "2" : "0") + "*x";
+    if (req == "$}") return "0$}";  // the host writes to the main display
+    if (req == "$~") return Num(in.statusKind) + "$~";
+    if (req == "m") {
+        std::string sgr = "0";
+        const int idx = t.attributeIndex >= 0 && t.attributeIndex < 16 ? t.attributeIndex : 0;
+        if (idx & 1) sgr += ";1";
+        if (idx & 8) sgr += ";4";
+        if (idx & 2) sgr += ";5";
+        if (idx & 4) sgr += ";7";
+        return sgr + "m";
+    }
+    return {};
+}
+
 void StatusStringRequest(Interpreter& in, std::span<const uint8_t> text) {
     const std::string req(text.begin(), text.end());
     const Screen& s = *in.screen;
@@ -337,12 +498,46 @@ void StatusStringRequest(Interpreter& in, std::span<const uint8_t> text) {
     if (req == "\"p") body = "64;1\"p";
     else if (req == "*|") body = Num(s.buf.rows) + "*|";
     else if (req == "r") body = Num(s.term.topMargin) + ";" + Num(s.term.bottomMargin) + "r";
+    else if (req == "s" && HasVt420Reports(in)) body = Num(LeftEdge(s)) + ";" + Num(RightEdge(s)) + "s";
+    else if (HasVt420Reports(in)) body = Vt420StatusString(in, req);
     if (body.empty()) {
         AddReply(in, "\x1bP0$r");
     } else {
         AddReply(in, "\x1bP1$r" + body);
     }
     AddReply(in, "\x1b\\");
+}
+
+// The cursor as its reports give it, "row;column": in origin mode from the
+// margins; a pending wrap is on the last column.
+std::string ReportedPosition(const Screen& s) {
+    const TerminalState& t = s.term;
+    const int row = t.originMode ? t.cursorRow - t.topMargin + 1 : t.cursorRow;
+    const int col = t.originMode ? CursorColumn(s) - LeftEdge(s) + 1 : CursorColumn(s);
+    return Num(row) + ";" + Num(col);
+}
+
+// The VT420's status reports (ESC [ ? Ps n) beyond the printer's: the
+// extended cursor report with its page, unlocked user keys, the keyboard,
+// no macro space, no locator, data integrity and sessions as a
+// single-session terminal has them. The earlier types ignore them.
+void PrivateStatusReport(Interpreter& in, const ScanMatch& m) {
+    if (!HasVt420Reports(in)) return;
+    switch (m.params[0]) {
+    case 6: AddReply(in, "\x1b[?" + ReportedPosition(*in.screen) + ";1R"); break;
+    case 25: AddReply(in, "\x1b[?20n"); break;
+    case 26: AddReply(in, "\x1b[?27;1;0;0n"); break;
+    case 55: AddReply(in, "\x1b[?50n"); break;
+    case 56: AddReply(in, "\x1b[?57;0n"); break;
+    case 62: AddReply(in, "\x1b[0*{"); break;
+    case 63:
+        AddReply(in, "\x1bP" + Num(m.params[1]) + "!~0000");
+        AddReply(in, "\x1b\\");
+        break;
+    case 75: AddReply(in, "\x1b[?70n"); break;
+    case 85: AddReply(in, "\x1b[?83n"); break;
+    default: break;
+    }
 }
 
 void ReportColours(Interpreter& in, int which) {
@@ -386,7 +581,11 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
     ScreenBuffer* from = buffer(srcPage);
     ScreenBuffer* to = buffer(dstPage);
     if (!from || !to) return;
-    const int dTop = std::max(Param(m, 5, 1), 1), dLeft = std::max(Param(m, 6, 1), 1);
+    int dTop = std::max(Param(m, 5, 1), 1), dLeft = std::max(Param(m, 6, 1), 1);
+    if (s.term.originMode) {
+        dTop += s.term.topMargin - 1;
+        dLeft += LeftEdge(s) - 1;
+    }
     const int h = src.bottom - src.top + 1, w = src.right - src.left + 1;
     std::vector<Cell> tmp(size_t(h) * size_t(w));
     std::vector<uint16_t> tmpColours(tmp.size());
@@ -469,9 +668,12 @@ void OscString(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> tex
     HandOff(in, Token::OSC_STRING, m, text);
 }
 
+// DECALN also gives back the whole screen: margins and origin mode reset.
 void ScreenAlignment(Screen& s) {
     Rect all{1, 1, s.buf.rows, s.buf.lineLength};
     FillRect(s, all, Cell{'E', s.term.colourTable[0]});
+    FullMargins(s);
+    s.term.originMode = false;
     GotoRowCol(s, 1, 1);
 }
 
@@ -496,6 +698,13 @@ constexpr Token kHostFunctionTokens[] = {
 
 void HandOffAction(const Action& a) { HandOff(a.in, a.tok, a.m, a.text); }
 
+bool IgnoredStringRow(const Interpreter& in, const ScanMatch& m) {
+    const auto& rows = in.descriptor->sequences;
+    if (m.row < 0 || std::size_t(m.row) >= rows.size()) return false;
+    const SequenceEntry& e = rows[std::size_t(m.row)];
+    return e.length == 2 && e.pattern[0] == ESC && (e.pattern[1] == '_' || e.pattern[1] == '^' || e.pattern[1] == 'X');
+}
+
 // Tokens with their own handling before (or instead of) the hand-off.
 constexpr void HandOffActions(ActionTable& t) {
     for (Token tok : kHostFunctionTokens) On(t, tok, HandOffAction);
@@ -513,8 +722,12 @@ constexpr void HandOffActions(ActionTable& t) {
         HandOffAction(a);
         a.in.continuation = Continuation::DiscardString;
     });
-    On(t, {Token::IGNORE, Token::AUTO_PRINT_OFF, Token::PRINT_CONTROLLER_OFF, Token::PASSTHROUGH_PRINT_OFF},
-       [](const Action&) {});
+    On(t, {Token::AUTO_PRINT_OFF, Token::PRINT_CONTROLLER_OFF, Token::PASSTHROUGH_PRINT_OFF}, [](const Action&) {});
+    // An ignored string (application program command, privacy message,
+    // start of string) is read to its terminator, so none of it shows.
+    On(t, Token::IGNORE, [](const Action& a) {
+        if (a.in.emulationFamily == kEmulationVt && IgnoredStringRow(a.in, a.m)) a.in.continuation = Continuation::DiscardString;
+    });
 }
 
 constexpr void ControlActions(ActionTable& t) {
@@ -543,7 +756,9 @@ constexpr void ControlActions(ActionTable& t) {
     On(t, Token::BACKSPACE, [](const Action& a) {
         // A pending wrap is on the last column: BS moves left from there.
         if (a.t.cursorCol > a.s.buf.lineLength) a.t.cursorCol = a.s.buf.lineLength;
-        if (a.t.cursorCol > 1) GotoRowCol(a.s, a.t.cursorRow, a.t.cursorCol - 1);
+        const int stop = a.t.cursorCol >= LeftEdge(a.s) ? LeftEdge(a.s) : 1;
+        if (a.t.cursorCol > stop) GotoRowCol(a.s, a.t.cursorRow, a.t.cursorCol - 1);
+        a.t.marginWrapPending = false;
     });
     On(t, Token::TAB, [](const Action& a) { TabForward(a.s, 1); });
     On(t, {Token::LINE_FEED, Token::INDEX}, SharedLineFeed);
@@ -572,20 +787,24 @@ constexpr void CursorActions(ActionTable& t) {
     });
     On(t, Token::CURSOR_ROW, [](const Action& a) { GotoAddressed(a.s, Count(a.m), CursorColumn(a.s)); });
     On(t, Token::CURSOR_COLUMN, [](const Action& a) {
-        GotoRowCol(a.s, a.t.cursorRow, std::min(Count(a.m), a.s.buf.lineLength));
+        const int col = a.t.originMode ? std::min(LeftEdge(a.s) + Count(a.m) - 1, RightEdge(a.s)) : Count(a.m);
+        GotoRowCol(a.s, a.t.cursorRow, std::min(col, a.s.buf.lineLength));
     });
     On(t, Token::CURSOR_UP, [](const Action& a) { CursorUp(a.s, Count(a.m)); });
     On(t, Token::CURSOR_DOWN, [](const Action& a) { CursorDown(a.s, Count(a.m)); });
+    // From between the side margins the cursor stops at them.
     On(t, Token::CURSOR_RIGHT, [](const Action& a) {
-        const int cols = a.s.buf.lineLength;
-        GotoRowCol(a.s, a.t.cursorRow, std::min(CursorColumn(a.s) + std::min(Count(a.m), cols), cols));
+        const int col = CursorColumn(a.s), cols = a.s.buf.lineLength;
+        const int stop = col <= RightEdge(a.s) ? RightEdge(a.s) : cols;
+        GotoRowCol(a.s, a.t.cursorRow, std::min(col + std::min(Count(a.m), cols), stop));
     });
     On(t, Token::CURSOR_LEFT, [](const Action& a) {
-        GotoRowCol(a.s, a.t.cursorRow, std::max(CursorColumn(a.s) - Count(a.m), 1));
+        const int col = CursorColumn(a.s);
+        GotoRowCol(a.s, a.t.cursorRow, std::max(col - Count(a.m), col >= LeftEdge(a.s) ? LeftEdge(a.s) : 1));
     });
     On(t, Token::CURSOR_PREV_LINE, [](const Action& a) {
         CursorUp(a.s, Count(a.m));
-        GotoRowCol(a.s, a.t.cursorRow, 1);
+        CarriageReturn(a.s);
     });
     On(t, Token::CURSOR_LAST_ROW, [](const Action& a) { GotoRowCol(a.s, a.s.buf.rows, 1); });
     On(t, Token::NEXT_LINE, [](const Action& a) { NextLine(a.in, a.m.given ? Count(a.m) : 1); });
@@ -594,15 +813,27 @@ constexpr void CursorActions(ActionTable& t) {
         CarriageReturn(a.s);
         ReverseIndex(a.s);
     });
+    // With the side margins on, the text between them shifts on the rows
+    // of the scrolling region; the cursor outside them only moves.
     On(t, Token::BACK_INDEX, [](const Action& a) {
-        if (CursorColumn(a.s) <= 1) ShiftScreenRight(a.s, 1);
-        else GotoRowCol(a.s, a.t.cursorRow, CursorColumn(a.s) - 1);
+        const int col = CursorColumn(a.s);
+        if (col == LeftEdge(a.s) && MarginsCutLines(a.s)) ShiftRegionColumns(a.s, LeftEdge(a.s), 1);
+        else if (col <= 1) ShiftScreenRight(a.s, 1);
+        else GotoRowCol(a.s, a.t.cursorRow, col - 1);
     });
     On(t, Token::FORWARD_INDEX, [](const Action& a) {
-        if (CursorColumn(a.s) >= a.s.buf.lineLength) ShiftScreenLeft(a.s, 1);
-        else GotoRowCol(a.s, a.t.cursorRow, CursorColumn(a.s) + 1);
+        const int col = CursorColumn(a.s);
+        if (col == RightEdge(a.s) && MarginsCutLines(a.s)) ShiftRegionColumns(a.s, LeftEdge(a.s), -1);
+        else if (col >= a.s.buf.lineLength) ShiftScreenLeft(a.s, 1);
+        else GotoRowCol(a.s, a.t.cursorRow, col + 1);
     });
     On(t, Token::SAVE_CURSOR, [](const Action& a) { SaveCursor(a.in); });
+    // ESC [ s saves the cursor, unless the left and right margins are on:
+    // then it sets them.
+    On(t, Token::SAVE_CURSOR_OR_MARGINS, [](const Action& a) {
+        if (a.t.leftRightMargins) SetSideMargins(a.s, a.m);
+        else if (a.m.given <= 1 && a.p1 == kOmitted) SaveCursor(a.in);
+    });
     On(t, Token::RESTORE_CURSOR, [](const Action& a) { RestoreCursor(a.in); });
     On(t, Token::TAB_FORWARD, [](const Action& a) { TabForward(a.s, std::min(Count(a.m), TabStops::kCapacity)); });
     On(t, Token::BACK_TAB, [](const Action& a) { TabBackward(a.s, std::min(Count(a.m), TabStops::kCapacity)); });
@@ -663,8 +894,9 @@ constexpr void MarginActions(ActionTable& t) {
         if (a.m.intermediate == '$') RectangleAttributes(a.in, a.m, false);
         else if (!a.m.intermediate) SetScrollMargins(a.s, a.m);
     });
-    On(t, Token::RECT_REVERSE, [](const Action& a) {
+    On(t, Token::RECT_REVERSE_OR_WINDOW, [](const Action& a) {
         if (a.m.intermediate == '$') RectangleAttributes(a.in, a.m, true);
+        else if (!a.m.intermediate) WindowOperation(a.in, a.m);
     });
     On(t, Token::LOCK_MEMORY, [](const Action& a) {
         if (a.t.cursorRow < a.t.bottomMargin) a.t.topMargin = a.t.cursorRow;
@@ -796,13 +1028,9 @@ constexpr void CharsetActions(ActionTable& t) {
 
 constexpr void ReportActions(ActionTable& t) {
     On(t, Token::DEVICE_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[0n"); });
-    On(t, Token::CURSOR_REPORT, [](const Action& a) {
-        // Origin mode reports rows from the top margin; a pending wrap is on
-        // the last column.
-        const int row = a.t.originMode ? a.t.cursorRow - a.t.topMargin + 1 : a.t.cursorRow;
-        AddReply(a.in, "\x1b[" + Num(row) + ";" + Num(CursorColumn(a.s)) + "R");
-    });
+    On(t, Token::CURSOR_REPORT, [](const Action& a) { AddReply(a.in, "\x1b[" + ReportedPosition(a.s) + "R"); });
     On(t, Token::PRINTER_STATUS, [](const Action& a) { AddReply(a.in, "\x1b[?10n"); });
+    On(t, Token::PRIVATE_STATUS_REQUEST, [](const Action& a) { PrivateStatusReport(a.in, a.m); });
     On(t, Token::DEVICE_ATTRIBUTES, [](const Action& a) {
         if (a.in.emulationFamily == kEmulationVt) Identify(a.in);
         else a.t.cursorVisible = a.p1 != 2;
@@ -815,6 +1043,12 @@ constexpr void ReportActions(ActionTable& t) {
         if (a.in.emulationFamily != kEmulationVt || a.m.intermediate != '$' || a.m.given > 1) return;
         AddReply(a.in, "\x1b[?" + Num(a.p1) + ";" + Num(PrivateModeState(a.in, a.p1)) + "$y");
     });
+    On(t, Token::ANSI_MODE_REQUEST, [](const Action& a) {
+        if (a.in.emulationFamily != kEmulationVt || a.m.given > 1) return;
+        if (a.m.intermediate == '$')
+            AddReply(a.in, "\x1b[" + Num(a.p1) + ";" + Num(AnsiModeState(a.in, a.p1)) + "$y");
+    });
+    On(t, Token::RECT_CHECKSUM, [](const Action& a) { RectChecksum(a.in, a.m); });
     On(t, Token::SCO_REPORT_COLOURS, [](const Action& a) {
         if (a.p1 == 0 || a.p1 == 1) ReportColours(a.in, a.p1);
     });
@@ -842,7 +1076,11 @@ constexpr void ResetActions(ActionTable& t) {
         ClearScreen(a.s);
     });
     On(t, Token::SCO_FULL_RESET, [](const Action& a) { FullReset(a.in); });
-    On(t, Token::SOFT_RESET, [](const Action& a) { SelectTerminalType(a.in, a.in.type->name, true); });
+    On(t, Token::SOFT_RESET, [](const Action& a) {
+        SelectTerminalType(a.in, a.in.type->name, true);
+        // The VT220's soft reset sets replace mode.
+        a.t.insertMode = false;
+    });
     On(t, Token::SWITCH_TO_VT220, [](const Action& a) { SelectTerminalType(a.in, "VT220", true); });
     On(t, Token::SWITCH_TO_C332, [](const Action& a) { SelectTerminalType(a.in, "C332", true); });
 }
@@ -857,6 +1095,16 @@ constexpr void ColourActions(ActionTable& t) {
         a.in.paletteChanged = 0;
     });
     On(t, Token::LINUX_PALETTE_SET, [](const Action& a) { LinuxPaletteSet(a.in, a.m); });
+}
+
+// DECIC (n > 0) and DECDC (n < 0): columns inserted or deleted at the
+// cursor's, on the rows of the scrolling region, up to the right margin;
+// nothing for a cursor outside the region or the side margins.
+void EditColumns(Screen& s, int n) {
+    const TerminalState& t = s.term;
+    const int col = CursorColumn(s);
+    if (t.cursorRow < t.topMargin || t.cursorRow > t.bottomMargin || !InsideSideMargins(s, col)) return;
+    ShiftRegionColumns(s, col, std::clamp(n, -s.buf.lineLength, s.buf.lineLength));
 }
 
 void FillRectAction(const Action& a) {
@@ -878,6 +1126,12 @@ void FillRectAction(const Action& a) {
 
 constexpr void RectangleActions(ActionTable& t) {
     On(t, Token::RECT_FILL_OR_EXTENT, FillRectAction);
+    On(t, Token::SELECTIVE_ERASE_RECT, [](const Action& a) {
+        Rect r;
+        if (a.m.intermediate == '$' && HasVt420Reports(a.in) &&
+            HostRect(a.s, Param(a.m, 0, 1), Param(a.m, 1, 1), Param(a.m, 2, 0), Param(a.m, 3, 0), r))
+            EraseUnprotectedRect(a.s, r);
+    });
     On(t, Token::RECT_COPY, [](const Action& a) {
         if (a.m.intermediate == '$') CopyRect(a.in, a.m);
     });
@@ -894,14 +1148,16 @@ constexpr void RectangleActions(ActionTable& t) {
         if (a.m.intermediate == '$') {
             if (a.p1 == 1 && a.in.statusKind == 2) a.in.continuation = Continuation::HostStatusText;
         } else if (a.m.intermediate == '\'') {
-            ShiftScreenLeft(a.s, std::min(Count(a.m), a.s.buf.lineLength));
+            if (HasVt420Reports(a.in)) EditColumns(a.s, Count(a.m));
+            else ShiftScreenLeft(a.s, std::min(Count(a.m), a.s.buf.lineLength));
         }
     });
     On(t, Token::STATUS_KIND_OR_SHIFT_RIGHT, [](const Action& a) {
         if (a.m.intermediate == '$') {
             if (a.p1 >= 0 && a.p1 <= 2) a.in.statusKind = a.p1;
         } else if (a.m.intermediate == '\'') {
-            ShiftScreenRight(a.s, std::min(Count(a.m), a.s.buf.lineLength));
+            if (HasVt420Reports(a.in)) EditColumns(a.s, -Count(a.m));
+            else ShiftScreenRight(a.s, std::min(Count(a.m), a.s.buf.lineLength));
         }
     });
     On(t, Token::SET_ROWS, [](const Action& a) {
@@ -997,6 +1253,7 @@ void Perform(Interpreter& in, const ScanMatch& m, std::span<const uint8_t> text,
                             in.emulationFamily == kEmulationSco || in.emulationFamily == kEmulationAt386;
         tok = clears ? Token::CLEAR_SCREEN : Token::LINE_FEED;
     }
+    CancelPendingWrap(in, tok);
     // Renditions, the most frequent sequence of all, by a direct call.
     if (const ActionHandler h = HandlerFor(in, tok); h == SharedRendition)
         SelectGraphicRendition(in, m);

@@ -175,7 +175,7 @@ uint8_t TextOf(uint8_t code) {
 
 void WriteUnit(Screen& s, uint16_t unit) {
     const char16_t u = char16_t(unit);
-    if (s.term.insertMode) InsertChars(s, 1);
+    if (s.term.insertMode) InsertForWriting(s, 1);
     WriteUnits(s, std::u16string_view(&u, 1));
 }
 

@@ -18,7 +18,7 @@ void WriteDecoded(Interpreter& in, char16_t c) {
     if (in.echoSuppression) return;
     Screen& s = *in.screen;
     if (c == 0xFFFF) c = 0xFFFD;  // no such character: the replacement glyph
-    if (s.term.insertMode) InsertChars(s, text::IsWide(c) ? 2 : 1);
+    if (s.term.insertMode) InsertForWriting(s, text::IsWide(c) ? 2 : 1);
     WriteUnits(s, std::u16string_view(&c, 1));
 }
 

@@ -278,6 +278,7 @@ bool LineEnd(Piece& p, uint8_t b) {
     const Token tok = Token(ControlToken(*in.descriptor, in.charsets.gl, b));
     if (tok != Token::CARRIAGE_RETURN && tok != Token::LINE_FEED) return false;
     ResumeHeldOutput(in);
+    CancelPendingWrap(in, tok);
     const ActionHandler h = HandlerFor(in, tok);
     if (h == SharedLineFeed) {
         LineFeed(*in.screen);
@@ -338,7 +339,7 @@ std::size_t AsciiRun(Piece& p, std::size_t i, std::size_t room) {
         run = std::span<const uint8_t>(stripped, j - i);
     }
     s.bytesWaiting = int(std::min<std::size_t>(n - j, 1 << 20));
-    if (s.term.insertMode) InsertChars(s, int(run.size()));
+    if (s.term.insertMode) InsertForWriting(s, int(run.size()));
     WriteAscii(s, run);
     p.in.lastChar = run.back();
     p.in.haveLastChar = true;
@@ -354,7 +355,7 @@ std::size_t HighRun(Piece& p, std::size_t i, std::size_t room) {
     const uint8_t gr = in.charsets.gr;
     const uint8_t nat = in.charsets.national[in.charsets.grIndex & 3];
     for (uint8_t c; j < end && (c = p.At(j)) >= 160; ++j) units[j - i] = char16_t(MapGraphic(gr, nat, c));
-    if (in.screen->term.insertMode) InsertChars(*in.screen, int(j - i));
+    if (in.screen->term.insertMode) InsertForWriting(*in.screen, int(j - i));
     WriteUnits(*in.screen, std::u16string_view(units, j - i));
     in.lastChar = p.data[j - 1];
     in.haveLastChar = true;
@@ -608,7 +609,7 @@ void WriteGraphic(Interpreter& in, uint8_t b, int count) {
     const int limit = s.buf.rows * s.buf.lineLength;
     count = std::clamp(count, 1, limit);
     if (CaptureRunning(in)) CaptureGraphic(in, b, unit, count);
-    if (s.term.insertMode) InsertChars(s, std::min(count, s.buf.lineLength));
+    if (s.term.insertMode) InsertForWriting(s, std::min(count, s.buf.lineLength));
     char16_t units[256];
     std::fill_n(units, std::min(count, 256), unit);
     while (count > 0) {

@@ -66,6 +66,7 @@ struct SavedCursor {
     CharsetState charsets;
     WrapMode wrapMode = WrapMode::WrapCrLf;
     bool originMode = false;
+    uint8_t writeProtection = 0;  // DECSCA
 };
 
 // SCO and LINUX colour state.
@@ -135,6 +136,9 @@ struct Interpreter {
     bool fullDuplex = true;
     engine::MouseReporting mouse;      // set by the host, read by the window
     bool bracketedPaste = false;        // ESC [ ? 2004 h: pastes are framed
+    // VT420 modes that change nothing here but are kept for the host to
+    // read back: bit k for the k-th of kKeptPrivateModes.
+    uint8_t keptModes = 0;
     bool graphicsMode = false;
     bool xoffMark = false;
     int statusKind = 0;                 // 0 none, 1 indicators, 2 host-writable

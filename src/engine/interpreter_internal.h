@@ -62,6 +62,15 @@ inline ActionHandler HandlerFor(const Interpreter& in, Token tok) {
     return own ? own : kSharedActions[k];
 }
 
+// A terminal of the VT family drops a pending wrap before the tokens that
+// say so: the cursor stays on the last column.
+inline void CancelPendingWrap(Interpreter& in, Token tok) {
+    Screen& s = *in.screen;
+    if (!(TokenFlags(uint16_t(tok)) & kCancelsWrap) || in.emulationFamily != kEmulationVt) return;
+    if (s.term.cursorCol > s.buf.lineLength) s.term.cursorCol = s.buf.lineLength;
+    s.term.marginWrapPending = false;
+}
+
 // The shared line ends and renditions, called by name where the table
 // gives them: a direct call for the most frequent actions of all.
 void SharedLineFeed(const Action& a);

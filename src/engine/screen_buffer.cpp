@@ -196,6 +196,32 @@ void MoveLines(Screen& s, int top, int bottom, int n, BlankCell fill) {
         DrawRows(s, top, top + count - 1);
 }
 
+void MoveLinesInMargins(Screen& s, int top, int bottom, int n, BlankCell fill) {
+    if (!MarginsCutLines(s)) return MoveLines(s, top, bottom, n, fill);
+    top = std::max(top, 1);
+    bottom = std::min(bottom, s.buf.rows);
+    if (top > bottom || n == 0) return;
+    const int left = LeftEdge(s), width = RightEdge(s) - left + 1;
+    const int count = std::min(std::abs(n), bottom - top + 1);
+    const bool coloured = fill.colours != 0 || AnyColoured(s, top, bottom);
+    auto copyRow = [&](int from, int to) {
+        std::copy_n(RowCells(s, from) + (left - 1), width, RowCells(s, to) + (left - 1));
+        std::copy_n(RowFlags(s, from) + (left - 1), width, RowFlags(s, to) + (left - 1));
+        std::copy_n(RowColours(s, from) + (left - 1), width, RowColours(s, to) + (left - 1));
+    };
+    if (n > 0)
+        for (int r = top; r + count <= bottom; ++r) copyRow(r + count, r);
+    else
+        for (int r = bottom; r - count >= top; --r) copyRow(r - count, r);
+    const int freed = n > 0 ? bottom - count + 1 : top;
+    for (int r = freed; r < freed + count; ++r)
+        Blank(RowCells(s, r) + (left - 1), RowFlags(s, r) + (left - 1), RowColours(s, r) + (left - 1), width, fill);
+    // The moved parts may carry their colours to any of these lines.
+    if (coloured)
+        for (int r = top; r <= bottom; ++r) MarkColoured(s, r);
+    DrawRows(s, top, bottom);
+}
+
 bool AllocateBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes) {
     if (s.memoryProbe && !s.memoryProbe(bytes)) return false;
     std::size_t n = bytes / 4;

@@ -231,6 +231,17 @@ inline BlankCell EraseCell(const Screen& s, int row) {
     return ExtendedEraseCell(s, row);
 }
 
+// The columns that scrolling, line and character editing and the wrap of
+// written text keep to: the left and right margins while they are on, else
+// the whole line.
+inline int LeftEdge(const Screen& s) { return s.term.leftRightMargins ? s.term.leftMargin : 1; }
+inline int RightEdge(const Screen& s) {
+    return s.term.leftRightMargins && s.term.rightMargin < s.buf.lineLength ? s.term.rightMargin : s.buf.lineLength;
+}
+// The margins leave out part of every line.
+inline bool MarginsCutLines(const Screen& s) { return LeftEdge(s) > 1 || RightEdge(s) < s.buf.lineLength; }
+inline bool InsideSideMargins(const Screen& s, int col) { return col >= LeftEdge(s) && col <= RightEdge(s); }
+
 // ---- window --------------------------------------------------------------
 
 // Copies every row (and the status line) into the display image.
@@ -295,6 +306,9 @@ void EraseChars(Screen& s, int n);
 // else they keep their attribute.
 void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillChar = 32);
 
+// The cells of r that no protection flag keeps become blanks (DECSERA).
+void EraseUnprotectedRect(Screen& s, Rect r);
+
 // ---- lines and characters ------------------------------------------------
 
 void InsertLines(Screen& s, int n);
@@ -306,6 +320,9 @@ void DeleteLinesProtected(Screen& s, int n);
 void ShiftRight(Screen& s, int row, int fromCol, int lastCol, int n);
 void ShiftLeft(Screen& s, int row, int fromCol, int lastCol, int n);
 void InsertChars(Screen& s, int n);
+// Insert mode's room for n characters about to be written: a pending wrap
+// happens first, so that the characters and their room are on the next line.
+void InsertForWriting(Screen& s, int n);
 void DeleteChars(Screen& s, int n);
 // Limited to the end of the current field.
 void InsertCharsProtected(Screen& s, int n);

@@ -65,8 +65,13 @@ void ShiftLeft(Screen& s, int row, int fromCol, int lastCol, int n) {
     if (n > 0) Shift(s, row, fromCol, lastCol, -n, EraseCell(s, row));
 }
 
-void InsertChars(Screen& s, int n) { ShiftRight(s, s.term.cursorRow, CursorCell(s), s.buf.lineLength, n); }
-void DeleteChars(Screen& s, int n) { ShiftLeft(s, s.term.cursorRow, CursorCell(s), s.buf.lineLength, n); }
+// Characters shift up to the right margin, for a cursor between the margins.
+void InsertChars(Screen& s, int n) {
+    if (InsideSideMargins(s, CursorCell(s))) ShiftRight(s, s.term.cursorRow, CursorCell(s), RightEdge(s), n);
+}
+void DeleteChars(Screen& s, int n) {
+    if (InsideSideMargins(s, CursorCell(s))) ShiftLeft(s, s.term.cursorRow, CursorCell(s), RightEdge(s), n);
+}
 void InsertCharsProtected(Screen& s, int n) { ShiftRight(s, s.term.cursorRow, CursorCell(s), FieldEnd(s), n); }
 void DeleteCharsProtected(Screen& s, int n) { ShiftLeft(s, s.term.cursorRow, CursorCell(s), FieldEnd(s), n); }
 

@@ -83,6 +83,19 @@ void EraseChars(Screen& s, int n) {
     EraseSpan(s, s.term.cursorRow, col, col + n - 1);
 }
 
+void EraseUnprotectedRect(Screen& s, Rect r) {
+    ScreenUpdate u(s);
+    const uint16_t attr0 = s.term.colourTable[0];
+    for (int row = std::max(r.top, 1); row <= std::min(r.bottom, s.buf.rows); ++row) {
+        Cell* cells = RowCells(s, row);
+        uint8_t* flags = RowFlags(s, row);
+        const int c1 = std::max(r.left, 1), c2 = std::min(r.right, s.buf.lineLength);
+        for (int c = c1; c <= c2; ++c)
+            if (!(flags[c - 1] & (kProtectedFlag | kFieldStartFlag))) cells[c - 1] = Cell{32, attr0};
+        if (c1 <= c2) DrawSpan(s, row, c1, c2);
+    }
+}
+
 void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillChar) {
     ScreenUpdate u(s);
     const int row = s.term.cursorRow, col = CursorCell(s), len = s.buf.lineLength;

@@ -46,6 +46,9 @@ bool OnStatusLine(const Screen& s);
 // Lines top..bottom of the screen move up (n > 0) or down (n < 0) by |n|;
 // the lines that come free are `fill`. Buffer and window.
 void MoveLines(Screen& s, int top, int bottom, int n, BlankCell fill);
+// The same for the part of those lines between the side edges (LeftEdge,
+// RightEdge): the whole lines when the margins cut none of them.
+void MoveLinesInMargins(Screen& s, int top, int bottom, int n, BlankCell fill);
 
 // An embedded attribute flows from (row, col) up to the cell before the next
 // field start, across rows: the cells take `attr`, and their protected bit

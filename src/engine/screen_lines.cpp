@@ -22,20 +22,22 @@ int BlockEnd(Screen& s, bool protectedAware) {
     return end;
 }
 
+// Lines move only for a cursor between the side margins, and only the
+// part of them between the margins.
 void Insert(Screen& s, int n, bool protectedAware) {
     ScreenUpdate u(s);
-    if (OnStatusLine(s) || n <= 0) return;
+    if (OnStatusLine(s) || n <= 0 || !InsideSideMargins(s, CursorCell(s))) return;
     int row = s.term.cursorRow, end = BlockEnd(s, protectedAware);
     if (row > end) return;
-    MoveLines(s, row, end, -std::min(n, end - row + 1), {Cell{32, s.term.colourTable[0]}});
+    MoveLinesInMargins(s, row, end, -std::min(n, end - row + 1), {Cell{32, s.term.colourTable[0]}});
 }
 
 void Delete(Screen& s, int n, bool protectedAware) {
     ScreenUpdate u(s);
-    if (OnStatusLine(s) || n <= 0) return;
+    if (OnStatusLine(s) || n <= 0 || !InsideSideMargins(s, CursorCell(s))) return;
     int row = s.term.cursorRow, end = BlockEnd(s, protectedAware);
     if (row > end) return;
-    MoveLines(s, row, end, std::min(n, end - row + 1), EraseCell(s, row));
+    MoveLinesInMargins(s, row, end, std::min(n, end - row + 1), EraseCell(s, row));
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ void ScrollRegionUp(Screen& s, int n) {
     int height = t.bottomMargin - t.topMargin + 1;
     if (n <= 0 || height <= 0) return;
     n = std::min(n, height);
+    if (MarginsCutLines(s)) return MoveLinesInMargins(s, t.topMargin, t.bottomMargin, n, EraseCell(s, t.bottomMargin));
     if (t.topMargin == 1 && t.bottomMargin == s.buf.rows) {
         for (int i = 0; i < n; ++i) ScrollUp(s);
         return;
@@ -56,7 +57,7 @@ void ScrollRegionDown(Screen& s, int n) {
     const auto& t = s.term;
     int height = t.bottomMargin - t.topMargin + 1;
     if (n <= 0 || height <= 0) return;
-    MoveLines(s, t.topMargin, t.bottomMargin, -std::min(n, height), EraseCell(s, t.topMargin));
+    MoveLinesInMargins(s, t.topMargin, t.bottomMargin, -std::min(n, height), EraseCell(s, t.topMargin));
 }
 
 void PushScreenToReview(Screen& s) {

@@ -151,6 +151,27 @@ void WriteWideUnit(Screen& s, Unit unit, ResolvedAttribute r) {
     if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
 }
 
+// The wrap that waits before the next character is written, as the wrap
+// mode says: of a cursor past the last column, or at the right margin.
+void WrapIfPending(Screen& s) {
+    auto& t = s.term;
+    if (t.marginWrapPending) {
+        t.marginWrapPending = false;
+        if (t.cursorCol == RightEdge(s) && t.wrapMode != WrapMode::NoWrap) {
+            t.cursorCol = LeftEdge(s);
+            LineFeed(s);
+            return;
+        }
+    }
+    if (t.cursorCol <= s.buf.lineLength) return;
+    if (t.wrapMode == WrapMode::NoWrap) {
+        t.cursorCol = s.buf.lineLength;
+    } else {
+        t.cursorCol = 1;
+        LineFeed(s);
+    }
+}
+
 // Writes units that are already in their screen form (line glyphs mapped)
 // at the cursor, wrapping as the wrap mode says.
 template <typename Unit>
@@ -160,17 +181,13 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
     const int len = s.buf.lineLength;
     std::size_t i = 0;
     while (i < size) {
-        if (t.cursorCol > len) {
-            if (t.wrapMode == WrapMode::NoWrap) {
-                t.cursorCol = len;
-            } else {
-                t.cursorCol = 1;
-                LineFeed(s);
-            }
-        }
+        WrapIfPending(s);
         ClipCursor(s);
         ResolvedAttribute r = Resolve(s);
-        std::size_t room = std::size_t(len - t.cursorCol + 1);
+        // Between the side margins the line ends at the right margin, where
+        // the cursor then waits for the wrap.
+        const int end = OnStatusLine(s) || t.cursorCol > RightEdge(s) ? len : RightEdge(s);
+        std::size_t room = std::size_t(end - t.cursorCol + 1);
         std::size_t left = size - i;
         std::size_t n = std::min(room, left);
         if constexpr (sizeof(Unit) > 1) {
@@ -190,13 +207,23 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
         Store(s, text + i, int(n), overwriteLast ? text[size - 1] : text[i + n - 1], r);
         i = overwriteLast ? size : i + n;
         t.cursorCol += int(n);
-        if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
+        if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, end);
+        if (end < len && t.cursorCol > end) {
+            t.cursorCol = end;
+            t.marginWrapPending = true;
+        }
     }
     // The cursor is inside the screen here: the row was clipped above, and
     // the column is at most one past the line.
 }
 
 }  // namespace
+
+void InsertForWriting(Screen& s, int n) {
+    ScreenUpdate u(s);
+    WrapIfPending(s);
+    InsertChars(s, n);
+}
 
 void WriteUnits(Screen& s, std::u16string_view text) {
     ScreenUpdate u(s);
@@ -217,8 +244,8 @@ void WriteAscii(Screen& s, std::span<const uint8_t> bytes) {
     }
     auto& t = s.term;
     const int len = s.buf.lineLength;
-    if (t.cursorRow >= 1 && t.cursorRow <= s.buf.rows && t.cursorCol >= 1 &&
-        bytes.size() <= std::size_t(len - t.cursorCol + 1)) {
+    if (t.cursorRow >= 1 && t.cursorRow <= s.buf.rows && t.cursorCol >= 1 && !t.marginWrapPending &&
+        bytes.size() <= std::size_t(len - t.cursorCol + 1) && !MarginsCutLines(s)) {
         // A run that fits the rest of a screen row: no wrap and no clipping.
         ScreenUpdate u(s);
         const int n = int(bytes.size());

@@ -29,6 +29,13 @@ struct TerminalState {
     int cursorRow = 1, cursorCol = 1;
     int topMargin = 1, bottomMargin = 24;
     int leftMargin = 1, rightMargin = 80;
+    // The VT420's left and right margins are on (DECLRMM): scrolling, line
+    // and character editing and the wrap of written text keep inside them.
+    bool leftRightMargins = false;
+    // Written text reached the right margin (with the margins on, the
+    // cursor waits there): the next character goes to the left margin of
+    // the next line.
+    bool marginWrapPending = false;
     bool originMode = false;
     bool scrollingAllowed = true;
     WrapMode wrapMode = WrapMode::Wrap;

@@ -142,6 +142,8 @@ void SelectScreenLayout(Interpreter& in, std::string_view name, const TerminalDe
     t.bottomMargin = s.buf.rows;
     t.leftMargin = 1;
     t.rightMargin = s.buf.lineLength;
+    t.leftRightMargins = false;
+    t.marginWrapPending = false;
     t.originMode = false;
     t.protectMode = 0;
     if (d.tabRule == 1) DefaultTabStops(t.tabs, s.buf.lineLength);

@@ -17,10 +17,14 @@
 // Flags: kTakesIntermediates marks tokens whose action looks at an
 // intermediate byte (32-47) of a control sequence; for any other token a
 // sequence carrying one is not the sequence the row describes and is ignored.
+// kCancelsWrap marks the tokens on which a terminal of the VT family drops a
+// pending wrap (the cursor then stays on the last column), as the VT220
+// does.
 
 namespace qw::engine {
 
 inline constexpr uint8_t kTakesIntermediates = 1;
+inline constexpr uint8_t kCancelsWrap = 2;
 
 // X(name, number, flags)
 #define QW_ENGINE_TOKENS(X)                                                  \
@@ -40,14 +44,14 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(SUB_CHAR, 13, 0)                                                       \
     X(CURSOR_POSITION, 14, 0)                                                \
     X(SCO_REVERSE_FG, 15, 0)                                                 \
-    X(SELECTIVE_ERASE_LINE, 16, 0)                                           \
-    X(ERASE_LINE_START, 17, 0)                                               \
-    X(ERASE_LINE_ALL, 18, 0)                                                 \
-    X(ERASE_LINE_END, 19, 0)                                                 \
-    X(SELECTIVE_ERASE_SCREEN, 20, 0)                                         \
-    X(ERASE_SCREEN_ALL, 21, 0)                                               \
-    X(ERASE_SCREEN_START, 22, 0)                                             \
-    X(ERASE_SCREEN_END, 23, 0)                                               \
+    X(SELECTIVE_ERASE_LINE, 16, kCancelsWrap)                                \
+    X(ERASE_LINE_START, 17, kCancelsWrap)                                    \
+    X(ERASE_LINE_ALL, 18, kCancelsWrap)                                      \
+    X(ERASE_LINE_END, 19, kCancelsWrap)                                      \
+    X(SELECTIVE_ERASE_SCREEN, 20, kCancelsWrap)                              \
+    X(ERASE_SCREEN_ALL, 21, kCancelsWrap)                                    \
+    X(ERASE_SCREEN_START, 22, kCancelsWrap)                                  \
+    X(ERASE_SCREEN_END, 23, kCancelsWrap)                                    \
     X(SCO_BLINK_BIT, 24, 0)                                                  \
     X(CURSOR_LEFT, 25, 0)                                                    \
     X(SCO_CURSOR_SHAPE, 26, 0)                                               \
@@ -55,7 +59,7 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(CURSOR_RIGHT, 28, 0)                                                   \
     X(SCO_BORDER, 29, 0)                                                     \
     X(CURSOR_UP, 30, 0)                                                      \
-    X(LINE_FEED, 31, 0)                                                      \
+    X(LINE_FEED, 31, kCancelsWrap)                                           \
     X(CURSOR_DOWN, 32, 0)                                                    \
     X(SCO_MARGIN_SET, 33, 0)                                                 \
     X(SAVE_CURSOR, 34, 0)                                                    \
@@ -83,8 +87,8 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(DESIGNATE_G0, 56, 0)                                                   \
     X(DESIGNATE_MULTIBYTE, 57, 0)                                            \
     X(DESIGNATE_G1, 58, 0)                                                   \
-    X(INDEX, 59, 0)                                                          \
-    X(REVERSE_INDEX, 60, 0)                                                  \
+    X(INDEX, 59, kCancelsWrap)                                               \
+    X(REVERSE_INDEX, 60, kCancelsWrap)                                       \
     X(FIELD_ATTRIBUTE, 61, 0)                                                \
     X(FIELD_ATTRIBUTE_KEEP, 62, 0)                                           \
     X(CHAR_ATTRIBUTE, 63, 0)                                                 \
@@ -114,17 +118,17 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(BACK_TAB, 87, 0)                                                       \
     X(SCO_REVERSE_BG, 88, 0)                                                 \
     X(TAB_FORWARD, 89, 0)                                                    \
-    X(DELETE_CHARS, 90, 0)                                                   \
+    X(DELETE_CHARS, 90, kCancelsWrap)                                        \
     X(SCO_REPORT_COLOURS, 91, 0)                                             \
     X(DELETE_LINES, 92, 0)                                                   \
-    X(INSERT_CHARS, 93, 0)                                                   \
+    X(INSERT_CHARS, 93, kCancelsWrap)                                        \
     X(SCROLL_UP, 94, 0)                                                      \
     X(SCROLL_DOWN, 95, 0)                                                    \
     X(CURSOR_ROW, 96, 0)                                                     \
     X(SCO_NORMAL_BG, 97, 0)                                                  \
     X(REPLIES_8BIT, 98, 0)                                                   \
     X(CURSOR_COLUMN, 99, 0)                                                  \
-    X(ERASE_CHARS, 100, 0)                                                   \
+    X(ERASE_CHARS, 100, kCancelsWrap)                                        \
     X(REPEAT_CHAR, 101, 0)                                                   \
     X(SCREEN_ALIGNMENT, 102, 0)                                              \
     X(DEVICE_STATUS, 103, 0)                                                 \
@@ -173,7 +177,7 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(RECT_ERASE_OR_PAGE, 146, kTakesIntermediates)                          \
     X(MARGINS_FULL, 147, 0)                                                  \
     X(MARGINS_OR_RECT_ATTR, 148, kTakesIntermediates)                        \
-    X(RECT_REVERSE, 149, kTakesIntermediates)                                \
+    X(RECT_REVERSE_OR_WINDOW, 149, kTakesIntermediates)                      \
     X(SCO_FULL_RESET, 150, 0)                                                \
     X(ERASE_IN_MARGINS, 151, 0)                                              \
     X(MARGIN_REPORT, 152, 0)                                                 \
@@ -313,8 +317,13 @@ inline constexpr uint8_t kTakesIntermediates = 1;
     X(FILE_LINE_INPUT, 331, 0)                                               \
     X(BLOCK_END, 332, 0)                                                     \
     X(CAN_DETECT, 333, 0)                                                    \
+    X(RECT_CHECKSUM, 334, kTakesIntermediates)                               \
+    X(ANSI_MODE_REQUEST, 335, kTakesIntermediates)                           \
     X(STATUS_STRING_REQUEST, 336, 0)                                         \
-    X(HOST_STATUS_COLLECTED, 339, 0)
+    X(SAVE_CURSOR_OR_MARGINS, 337, 0)                                        \
+    X(SELECTIVE_ERASE_RECT, 338, kTakesIntermediates)                        \
+    X(HOST_STATUS_COLLECTED, 339, 0)                                         \
+    X(PRIVATE_STATUS_REQUEST, 340, 0)
 
 enum class Token : uint16_t {
 #define QW_TOKEN_ENUM(name, number, flags) name = number,

@@ -70,6 +70,112 @@ TEST(AnsiActions, CursorMotion) {
     for (const Case& c : cases) RunCase(c);
 }
 
+// Where a VT220 (and xterm set to one) differs from the column-81 model
+// alone: the wrap that insert mode meets, the controls that drop a pending
+// wrap, and what the resets give back.
+TEST(AnsiActions, Vt220PendingWrapAndResets) {
+    const std::string wrapAt79 = Esc("[1;79H") + "AB";  // pending wrap on row 1
+    const std::string blank78(78, ' ');
+    const Case cases[] = {
+        {"insert mode wraps before it shifts", Esc("[19;77Hffdg") + Esc("[4h") + "Q",
+         {{19, std::string(76, ' ') + "ffdg"}, {20, "Q"}}, 20, 2},
+        {"LF drops the pending wrap", wrapAt79 + "\nC", {{1, blank78 + "AB"}, {2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"VT drops it", wrapAt79 + "\x0b" "C", {{2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"FF drops it", wrapAt79 + "\x0c" "C", {{2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"IND drops it", wrapAt79 + Esc("D") + "C", {{2, std::string(79, ' ') + "C"}}, 2, 81},
+        {"RI drops it", Esc("[2;79H") + "AB" + Esc("M") + "C", {{1, std::string(79, ' ') + "C"}}, 1, 81},
+        {"EL drops it", wrapAt79 + Esc("[K") + "C", {{1, blank78 + "AC"}, {2, ""}}, 1, 81},
+        {"EL 1 drops it", wrapAt79 + Esc("[1K") + "C", {{1, std::string(79, ' ') + "C"}}, 1, 81},
+        {"ED drops it", wrapAt79 + Esc("[J") + "C", {{1, blank78 + "AC"}, {2, ""}}, 1, 81},
+        {"ED 2 drops it", wrapAt79 + Esc("[2J") + "C", {{1, std::string(79, ' ') + "C"}}, 1, 81},
+        {"ECH drops it", wrapAt79 + Esc("[X") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"ICH drops it", wrapAt79 + Esc("[@") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"DCH drops it", wrapAt79 + Esc("[P") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"DECSEL drops it", wrapAt79 + Esc("[?K") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"DECSED drops it", wrapAt79 + Esc("[?J") + "C", {{1, blank78 + "AC"}}, 1, 81},
+        {"CR keeps its meaning", wrapAt79 + "\rC", {{1, "C" + std::string(77, ' ') + "AB"}}, 1, 2},
+        {"DECRC restores a pending wrap", wrapAt79 + Esc("7") + Esc("[5;5H") + Esc("8") + "C", {{2, "C"}}, 2, 2},
+        {"DECSTR sets replace mode", "~" + Esc("[4h") + Esc("[!p") + Esc("[H") + "0", {{1, "0"}}, 1, 2},
+        {"DECRC with nothing saved maps ASCII into GL", Esc("(0") + Esc("[5;5H") + Esc("8") + "d", {{1, "d"}}, 1, 2},
+        {"DECSTR forgets the saved cursor", Esc("[5;5H") + Esc("7") + Esc("[!p") + Esc("[9;9H") + Esc("8"), {}, 1, 1},
+        {"DECALN resets the region and origin mode", Esc("[5;10r") + Esc("[?6h") + Esc("#8") + Esc("[20;1H") + "x",
+         {{20, "xEEEEEEE" + std::string(72, 'E')}}, 20, 2},
+    };
+    for (const Case& c : cases) RunCase(c);
+    // The other families keep a pending wrap through a line feed.
+    EngineFixture f("SCOANSI");
+    f.Feed(wrapAt79 + "\n");
+    EXPECT_EQ(f.CursorCol(), 81);
+}
+
+// The VT420's left and right margins (here columns 5 to 10): writing,
+// motion, editing and scrolling keep inside them; the types before it have
+// none, and CSI s then saves the cursor.
+TEST(AnsiActions, LeftAndRightMargins) {
+    const std::string lines = "abcdefghijklmnop\r\nABCDEFGHIJKLMNOP\r\n0123456789012345";
+    const std::string on = Esc("[?69h") + Esc("[5;10s");
+    const Case cases[] = {
+        {"text wraps at the right margin", on + Esc("[5;8H") + "abcde", {{5, "       abc"}, {6, "    de"}}, 6, 7, "VT420"},
+        {"the wrap waits on the margin", on + Esc("[5;8H") + "abc", {}, 5, 10, "VT420"},
+        {"CUF stops at the right margin", on + Esc("[1;6H") + Esc("[99C"), {}, 1, 10, "VT420"},
+        {"CUB stops at the left margin", on + Esc("[1;12H") + Esc("[99D"), {}, 1, 5, "VT420"},
+        {"CR goes to the left margin", on + Esc("[1;7H") + "\r", {}, 1, 5, "VT420"},
+        {"CR from left of it goes to column 1", on + Esc("[1;3H") + "\r", {}, 1, 1, "VT420"},
+        {"ICH shifts up to the right margin", lines + on + Esc("[1;6H") + Esc("[2@"), {{1, "abcde  fghklmnop"}}, 1, 6, "VT420"},
+        {"DCH pulls in blanks at the right margin", lines + on + Esc("[1;6H") + Esc("[2P"), {{1, "abcdehij  klmnop"}}, 1, 6,
+         "VT420"},
+        {"ICH outside the margins does nothing", lines + on + Esc("[1;2H") + Esc("[2@"), {{1, "abcdefghijklmnop"}}, 1, 2, "VT420"},
+        {"IL moves the part between the margins", lines + on + Esc("[1;6H") + Esc("[L"),
+         {{1, "abcd      klmnop"}, {2, "ABCDefghijKLMNOP"}, {3, "0123EFGHIJ012345"}}, 1, 5, "VT420"},
+        {"DL", lines + on + Esc("[1;6H") + Esc("[M"),
+         {{1, "abcdEFGHIJklmnop"}, {2, "ABCD456789KLMNOP"}, {3, "0123      012345"}}, 1, 5, "VT420"},
+        {"LF at the bottom margin scrolls between the margins", lines + Esc("[1;3r") + on + Esc("[3;6H") + "\n",
+         {{1, "abcdEFGHIJklmnop"}, {2, "ABCD456789KLMNOP"}, {3, "0123      012345"}}, 3, 6, "VT420"},
+        {"RI at the top margin", lines + Esc("[1;3r") + on + Esc("[1;6H") + Esc("M"),
+         {{1, "abcd      klmnop"}, {2, "ABCDefghijKLMNOP"}}, 1, 6, "VT420"},
+        {"outside the margins LF at the bottom does not scroll", lines + Esc("[1;3r") + on + Esc("[3;2H") + "\n",
+         {{1, "abcdefghijklmnop"}}, 3, 2, "VT420"},
+        {"SU", lines + on + Esc("[S"), {{1, "abcdEFGHIJklmnop"}, {3, "0123      012345"}}, 1, 1, "VT420"},
+        {"SD", lines + on + Esc("[T"), {{1, "abcd      klmnop"}, {2, "ABCDefghijKLMNOP"}}, 1, 1, "VT420"},
+        {"DECBI at the left margin shifts the text right", lines + on + Esc("[1;5H") + Esc("6"),
+         {{1, "abcd efghiklmnop"}}, 1, 5, "VT420"},
+        {"DECFI at the right margin shifts it left", lines + on + Esc("[1;10H") + Esc("9"), {{1, "abcdfghij klmnop"}}, 1, 10,
+         "VT420"},
+        {"origin mode addresses from the left margin", on + Esc("[?6h") + Esc("[1;1HX") + Esc("[1;99H"), {{1, "    X"}}, 1, 10,
+         "VT420"},
+        {"a tab stops at the right margin", on + Esc("[1;6H") + "\t\t", {}, 1, 10, "VT420"},
+        {"turned off the margins are the whole line", on + Esc("[?69l") + Esc("[1;8H") + "abcde", {{1, "       abcde"}}, 1, 13,
+         "VT420"},
+        {"turned off CSI s saves the cursor", Esc("[3;4H") + Esc("[s") + Esc("[H") + Esc("[u"), {}, 3, 4, "VT420"},
+        {"mode 1048 saves and restores the cursor", Esc("[3;4H") + Esc("[?1048h") + Esc("[H") + Esc("[?1048l"), {}, 3, 4,
+         "VT420"},
+        {"the VT220 has no side margins", on + Esc("[1;8H") + "abcde", {{1, "       abcde"}}, 1, 13, "VT220"},
+        {"NEL outside the margins at the bottom does not scroll", lines + Esc("[1;3r") + on + Esc("[3;12H") + Esc("E"),
+         {{1, "abcdefghijklmnop"}}, 3, 5, "VT420"},
+        {"CPL goes to the left margin", on + Esc("[4;8H") + Esc("[2F"), {}, 2, 5, "VT420"},
+        {"DECIC inserts columns up to the right margin", lines + on + Esc("[2;6H") + Esc("[2'}"),
+         {{1, "abcde  fghklmnop"}, {2, "ABCDE  FGHKLMNOP"}, {3, "01234  567012345"}}, 2, 6, "VT420"},
+        {"DECDC deletes them", lines + on + Esc("[2;6H") + Esc("[2'~"), {{1, "abcdehij  klmnop"}, {3, "01234789  012345"}}, 2, 6,
+         "VT420"},
+        {"DECDC outside the region does nothing", lines + Esc("[1;2r") + Esc("[3;6H") + Esc("[2'~"),
+         {{1, "abcdefghijklmnop"}, {3, "0123456789012345"}}, 3, 6, "VT420"},
+        {"rectangles are relative to the margins in origin mode", lines + Esc("[2;3r") + on + Esc("[?6h") + Esc("[$z"),
+         {{1, "abcdefghijklmnop"}, {2, "ABCD      KLMNOP"}, {3, "0123      012345"}}, 2, 5, "VT420"},
+        {"strings of the host are read to their end and not shown",
+         "a" + Esc("_apc text") + Esc("\\") + "b" + Esc("^pm") + Esc("\\") + "c" + Esc("Xsos\x9c") + "d", {{1, "abcd"}}, 1, 5,
+         "VT420"},
+        {"DECSC keeps the protection of what is written", Esc("[1\"q") + Esc("7") + Esc("[0\"q") + Esc("8") + "ab" +
+                                                               Esc("[1;1H") + Esc("[?K"),
+         {{1, "ab"}}, 1, 1, "VT420"},
+        {"DECSERA keeps protected cells", Esc("[1\"q") + "ab" + Esc("[0\"q") + "cd" + Esc("[1;1;1;80${"), {{1, "ab"}}, 1, 5,
+         "VT420"},
+    };
+    for (const Case& c : cases) RunCase(c);
+    EngineFixture f("VT420");
+    f.Feed(on + Esc("[?69$p") + Esc("P$qs") + Esc("\\") + Esc("[?6h") + Esc("[1;3H") + Esc("[6n"));
+    EXPECT_EQ(f.replies.list, (std::vector<std::string>{Esc("[?69;1$y"), Esc("P1$r5;10s") + Esc("\\"), Esc("[1;3R")}));
+}
+
 TEST(AnsiActions, ErasingAndEditing) {
     const Case cases[] = {
         {"ED 1 2 is the prefix row ED 1", kTwoLines + Esc("[2;3H") + Esc("[12J"), {{1, ""}, {2, "   lmnop"}}},

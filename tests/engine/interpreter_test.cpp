@@ -60,6 +60,54 @@ TEST(Replies, ByteExact) {
     }
 }
 
+// The VT420's reports that conformance tools read a screen back with:
+// rectangle checksums as xterm gives them (a one-cell "A" is FFBF, blanks
+// add nothing, an all-blank rectangle counts one blank), the text area's
+// size, and the ANSI modes. The earlier types do not answer them.
+TEST(Replies, Vt420ReadBackReports) {
+    auto sum = [](const char* id, const char* hex) { return Esc(std::string("P") + id + "!~" + hex) + Esc("\\"); };
+    struct Case {
+        const char* type;
+        std::string stream;
+        std::vector<std::string> replies;
+    } cases[] = {
+        {"VT420", "A" + Esc("[1;0;1;1;1;1*y"), {sum("1", "FFBF")}},
+        {"VT420", "A" + Esc("[7;0;1;2;1;2*y"), {sum("7", "FFE0")}},
+        {"VT420", "A B" + Esc("[2;0;1;1;1;3*y") + Esc("[3;0;1;1;5;80*y"), {sum("2", "FF7D"), sum("3", "FF7D")}},
+        {"VT420", Esc("[1;1;5;5;4;4*y"), {sum("1", "0000")}},
+        // Origin mode: the rectangle is relative to the margins.
+        {"VT420", Esc("[3;10r") + Esc("[?6h") + "C" + Esc("[9;0;1;1;1;1*y"), {sum("9", "FFBD")}},
+        {"VT420", Esc("[*y") + Esc("[1;1;1;1;1;1$y"), {}},
+        {"VT220", "A" + Esc("[1;0;1;1;1;1*y") + Esc("[18t"), {}},
+        {"VT420", Esc("[18t") + Esc("[19t") + Esc("[11t"), {Esc("[8;24;80t"), Esc("[9;24;80t"), Esc("[1t")}},
+        {"VT420", Esc("[?3h") + Esc("[18t"), {Esc("[8;24;132t")}},
+        {"VT420", Esc("[4$p") + Esc("[4h") + Esc("[4$p") + Esc("[20$p") + Esc("[99$p"),
+         {Esc("[4;2$y"), Esc("[4;1$y"), Esc("[20;2$y"), Esc("[99;0$y")}},
+        {"SCOANSI", Esc("[4$p"), {}},
+        // Modes the VT420 has fixed are permanently reset; the ones kept
+        // without effect read back as set.
+        {"VT420", Esc("[19$p") + Esc("[?60$p") + Esc("[?66h") + Esc("[?66$p") + Esc("[?66l") + Esc("[?66$p"),
+         {Esc("[19;4$y"), Esc("[?60;4$y"), Esc("[?66;1$y"), Esc("[?66;2$y")}},
+        {"VT220", Esc("[19$p") + Esc("[?66h") + Esc("[?66$p"), {Esc("[19;0$y"), Esc("[?66;0$y")}},
+        // The DEC status reports.
+        {"VT420", Esc("[5;6H") + Esc("[?6n") + Esc("[?25n") + Esc("[?26n") + Esc("[?55n") + Esc("[?62n"),
+         {Esc("[?5;6;1R"), Esc("[?20n"), Esc("[?27;1;0;0n"), Esc("[?50n"), Esc("[0*{")}},
+        {"VT420", Esc("[?63;123n") + Esc("[?75n") + Esc("[?85n") + Esc("[?99n"),
+         {Esc("P123!~0000") + Esc("\\"), Esc("[?70n"), Esc("[?83n")}},
+        {"VT220", Esc("[?6n") + Esc("[?26n"), {}},
+        // Settings read back.
+        {"VT420", Esc("[1\"q") + Esc("[1;4;7m") + Esc("P$q\"q") + Esc("\\") + Esc("P$qm") + Esc("\\") + Esc("[2*x") +
+                      Esc("P$q*x") + Esc("\\"),
+         {Esc("P1$r1\"q") + Esc("\\"), Esc("P1$r0;1;4;7m") + Esc("\\"), Esc("P1$r2*x") + Esc("\\")}},
+        {"VT220", Esc("P$qm") + Esc("\\"), {Esc("P0$r") + Esc("\\")}},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f(c.type);
+        f.Feed(c.stream);
+        EXPECT_EQ(f.replies.list, c.replies) << c.type << " " << c.stream.substr(1);
+    }
+}
+
 // What programs probe: the private modes (DECRQM) and the model and
 // version (secondary device attributes).
 TEST(Replies, ModeRequestsAndSecondaryAttributes) {

@@ -45,7 +45,7 @@ TEST(Scanner, MatchesTokensAndParameters) {
         {Esc("[20h"), Token::MODE_SET, {20}},
         {Esc("[2h"), Token::HOST_NOT_READY, {}},
         {Esc("[?15n"), Token::PRINTER_STATUS, {}},
-        {Esc("[?26n"), Token::IGNORE, {}},
+        {Esc("[?26n"), Token::PRIVATE_STATUS_REQUEST, {26}},
         {Esc("[n"), Token::CURSOR_REPORT, {}},
         {Esc("[6n"), Token::CURSOR_REPORT, {}},
         {Esc("[5n"), Token::DEVICE_STATUS, {}},
@@ -110,7 +110,7 @@ TEST(Scanner, NeedMoreAndNoMatch) {
         {Esc("[?1;"), ScanStatus::NeedMore},
         {Esc("[1$"), ScanStatus::NeedMore},
         {Esc("]"), ScanStatus::NeedMore},
-        {Esc("[y"), ScanStatus::NoMatch},       // no row ends in y
+        {Esc("[w"), ScanStatus::NoMatch},       // no row ends in w
         {Esc("[>h"), ScanStatus::NoMatch},      // a private marker no row has
         {Esc("[1?h"), ScanStatus::NoMatch},     // marker after a parameter
         {Esc("x"), ScanStatus::NoMatch},
