@@ -329,11 +329,7 @@ TEST_F(PrintCupsTest, TractorPaperPdfIsAsLongAsTheJob) {
     std::string pdf = cups.dir.File("labels.pdf");
     st::Set(record, st::kPrintToFile, true);
     st::Set(record, st::kPrintFileName, pdf);
-    state.services.readLeadingMarkup = [](print::WizardBuffer& b, print::PageSetup& setup) {
-        b.firstLine = 1;
-        setup.paperBin = 8;
-    };
-    std::string job = "<PWML>\r\n";
+    std::string job = "<PWML><PAGESIZE BIN=8>\r\n";
     for (int i = 0; i < 12; ++i) job += "label " + std::to_string(i) + "\r\n";
     ASSERT_TRUE(print::PrintText(state, job));
     ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;

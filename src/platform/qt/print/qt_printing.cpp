@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qw::platform {
@@ -68,7 +70,44 @@ public:
     void DrawText(int x, int y, std::u16string_view text) override {
         if (!painter_.isActive()) return;
         QString s = QString::fromUtf16(text.data(), qsizetype(text.size()));
-        painter_.drawText(QPointF(x, y + ascent_), s);
+        if (font_.rotation % 360 == 0) {
+            if (font_.background != 0xFFFFFF)
+                painter_.fillRect(QRectF(x, y, Width(s), metrics_.height()), Colour(font_.background));
+            painter_.drawText(QPointF(x, y + ascent_), s);
+            return;
+        }
+        // Turned text pivots on the top left of its first cell.
+        painter_.save();
+        painter_.translate(x, y);
+        painter_.rotate(-font_.rotation);
+        if (font_.background != 0xFFFFFF)
+            painter_.fillRect(QRectF(0, 0, Width(s), metrics_.height()), Colour(font_.background));
+        painter_.drawText(QPointF(0, ascent_), s);
+        painter_.restore();
+    }
+
+    int TextWidth(std::u16string_view text) override {
+        return int(std::lround(Width(QString::fromUtf16(text.data(), qsizetype(text.size())))));
+    }
+    int Ascent() override { return int(std::lround(ascent_)); }
+    bool Covers(char16_t ch) override { return metrics_.inFont(QChar(ch)); }
+
+    void FillRect(int x, int y, int w, int h, uint32_t colour) override {
+        if (painter_.isActive() && w > 0 && h > 0) painter_.fillRect(QRect(x, y, w, h), Colour(colour));
+    }
+    void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) override {
+        if (!painter_.isActive() || w <= 0 || h <= 0) return;
+        pen = std::clamp(pen, 1, std::min(w, h));
+        FillRect(x, y, w, pen, colour);
+        FillRect(x, y + h - pen, w, pen, colour);
+        FillRect(x, y + pen, pen, h - 2 * pen, colour);
+        FillRect(x + w - pen, y + pen, pen, h - 2 * pen, colour);
+    }
+    void DrawPicture(int x, int y, int w, int h, const PrintPicture& p) override {
+        if (!painter_.isActive() || !p.Valid() || w <= 0 || h <= 0) return;
+        QImage image(reinterpret_cast<const uchar*>(p.pixels.data()), p.width, p.height, p.width * 4,
+                     QImage::Format_RGB32);
+        painter_.drawImage(QRect(x, y, w, h), image);
     }
 
     bool EndPage() override { return true; }
@@ -92,11 +131,20 @@ public:
 private:
     // The cell is heightDots high; the advance is made exactly widthDots so
     // that columns line up whatever the face's own width.
+    // A font without a width (a proportional face the markup asked for) keeps
+    // its own advances.
     void ApplyFont() {
-        QFont f(QString::fromStdString(font_.family));
-        f.setStyleHint(QFont::TypeWriter);
-        f.setFixedPitch(true);
+        QStringList families{QString::fromStdString(font_.family)};
+        for (const auto& f : font_.fallbacks) families << QString::fromStdString(f);
+        QFont f;
+        f.setFamilies(families);
+        if (font_.widthDots > 0) {
+            f.setStyleHint(QFont::TypeWriter);
+            f.setFixedPitch(true);
+        }
         f.setBold(font_.bold);
+        f.setItalic(font_.italic);
+        f.setUnderline(font_.underline);
         f.setPixelSize(std::max(1, font_.heightDots));
         if (font_.widthDots > 0) {
             QFontMetricsF metrics(f, printer_.get());
@@ -104,14 +152,19 @@ private:
             if (advance > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, font_.widthDots - advance);
         }
         painter_.setFont(f);
-        painter_.setPen(Qt::black);
+        painter_.setPen(Colour(font_.colour));
         painter_.setBackgroundMode(Qt::TransparentMode);
-        ascent_ = QFontMetricsF(f, printer_.get()).ascent();
+        metrics_ = QFontMetricsF(f, printer_.get());
+        ascent_ = metrics_.ascent();
     }
+
+    static QColor Colour(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)); }
+    qreal Width(const QString& s) const { return metrics_.horizontalAdvance(s); }
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     PrintFont font_;
+    QFontMetricsF metrics_{QFont()};
     qreal ascent_ = 0;
 };
 
@@ -149,6 +202,21 @@ public:
             return nullptr;
         }
         return std::make_unique<QtCanvas>(std::move(printer));
+    }
+
+    bool DecodePicture(const std::vector<uint8_t>& bytes, PrintPicture& out, std::string& error) override {
+        QImage image;
+        if (!image.loadFromData(bytes.data(), int(bytes.size()))) {
+            error = "the picture cannot be read";
+            return false;
+        }
+        image = image.convertToFormat(QImage::Format_RGB32);
+        out = PrintPicture{image.width(), image.height(), std::vector<uint32_t>(size_t(image.width()) * size_t(image.height()))};
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) out.pixels[size_t(y) * size_t(image.width()) + size_t(x)] = row[x] & 0xFFFFFF;
+        }
+        return true;
     }
 
     std::string DefaultPrinter() override { return QPrinterInfo::defaultPrinterName().toStdString(); }
