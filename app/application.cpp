@@ -69,6 +69,9 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     ps.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     ps.beep = [this] { screen_->Bell(); };
     ps.initFileDirs = {dirs_.configDir, dirs_.programDir, dirs_.shareDir};
+    ps.downloadDir = [this] { return interp_.Facts().downloadDir(); };
+    ps.trustHost = [this] { return settings::Get(settingsState_.record, command::kTrustHostCommands) == 1; };
+    ps.lastReceivedFile = [this] { return transfers_.lastReceived; };
     print::InitPrintState(print_, settingsState_.record, ps);
     WireTransfers();
     WireAutomation();

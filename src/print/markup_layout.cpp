@@ -172,6 +172,7 @@ bool DrawImage(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     const int left = (x ? *x : AreaLeft(t) + t.x) + hspace;
     const int top = t.geometry.topMargin + (y ? *y : AlignedTop(canvas, t, align, outerH)) + vspace;
     canvas.DrawPicture(left + border, top + border, wDots, hDots, p);
+    t.linePrinted = true;
     if (border > 0) canvas.FrameRect(left, top, wDots + 2 * border, hDots + 2 * border, border, m.font.colour);
     if (!x) t.x += wDots + 2 * (border + hspace);
     if (!y && (align.empty() || text::AsciiUpper(align) == "BOTTOM"))
@@ -234,6 +235,7 @@ bool DrawBarcode(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     const int left = x ? *x : AreaLeft(t) + t.x;
     const int top = t.geometry.topMargin + (y ? *y : AlignedTop(canvas, t, b.align, height));
     std::optional<Barcode> code = EncodeBarcode({b.style, b.data, b.supplement, b.addCheck, b.showGuards});
+    t.linePrinted = true;
     if (!code) {
         Debug(m, "Illegal barcode: " + b.data);
         const std::u16string text = u"Illegal barcode";

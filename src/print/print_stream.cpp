@@ -250,16 +250,16 @@ std::optional<std::vector<uint8_t>> ReadMarkupFile(PrintState& s, std::string na
         }
         return bytes;
     }
+    const std::string downloads = s.services.downloadDir ? s.services.downloadDir() : std::string();
     std::string path = platform::NormalizeSeparators(name);
-    if (!path.empty() && path[0] != '/' && !s.services.downloadDir.empty())
-        path = platform::JoinPath(s.services.downloadDir, path);
+    if (!path.empty() && path[0] != '/' && !downloads.empty()) path = platform::JoinPath(downloads, path);
     std::optional<std::string> found = platform::FindFile(path);
     std::optional<std::string> real = found ? platform::RealPath(*found) : std::nullopt;
     if (!real || !platform::FileExists(*real)) {
         *error = "file not found";
         return std::nullopt;
     }
-    if (!trusted && (s.services.downloadDir.empty() || !platform::IsWithin(*real, s.services.downloadDir))) {
+    if (!trusted && (downloads.empty() || !platform::IsWithin(*real, downloads))) {
         *error = "outside the download folder";
         return std::nullopt;
     }

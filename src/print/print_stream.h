@@ -79,7 +79,7 @@ struct PrintServices {
     // Files the markup names (pictures, overlays) are read only from the
     // download folder, and URLs not at all, unless the user trusts the host's
     // commands: print data mostly comes from the host.
-    std::string downloadDir;
+    std::function<std::string()> downloadDir;
     std::function<bool()> trustHost;
     // Reads a URL (http, https, ftp) for a trusted host; unset: URLs are not read.
     std::function<std::optional<std::vector<uint8_t>>(const std::string& url, std::string* error)> fetchUrl;

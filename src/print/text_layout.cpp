@@ -37,6 +37,7 @@ bool DrawRun(platform::PrintCanvas& canvas, TextLayout& t, std::u16string& run, 
     }
     t.x += width;
     t.lineTall = std::max(t.lineTall, t.font.heightDots);
+    t.linePrinted = true;
     run.clear();
     return true;
 }
@@ -83,8 +84,9 @@ bool Draw(platform::PrintCanvas& canvas, TextLayout& t, std::u16string_view text
                                  ((m.mode == TextMode::kXmp && tag->name == "XMP") ||
                                   (m.mode == TextMode::kListing && tag->name == "LISTING") ||
                                   (m.mode == TextMode::kLegacy && tag->name == "LEGACY"));
-                if (tag && (own || m.mode == TextMode::kMarkup)) {
+                if (tag && (own || m.mode == TextMode::kMarkup || legacy)) {
                     if (!flush()) return false;
+                    t.lineTagsOnly = true;
                     if (!ApplyTag(canvas, t, *tag)) return false;
                     i += length - 1;
                     runColumn = t.column;
@@ -131,7 +133,11 @@ bool Draw(platform::PrintCanvas& canvas, TextLayout& t, std::u16string_view text
                 t.x = 0;
                 break;
             case u'\n':
-                if (Markup(t)) {
+                if (Markup(t) && t.lineTagsOnly && !t.linePrinted) {
+                    t.lineTagsOnly = false;
+                    t.column = 1;
+                    t.x = 0;
+                } else if (Markup(t)) {
                     if (!NewLine(canvas, t)) return false;
                 } else if (t.line + 1 >= t.geometry.pageLines) {
                     if (!EndLayoutPage(canvas, t)) return false;
@@ -201,6 +207,7 @@ bool MakeRoom(platform::PrintCanvas& canvas, TextLayout& t, int height) {
 bool NewLine(platform::PrintCanvas& canvas, TextLayout& t) {
     const int advance = std::max(t.geometry.lineHeight, t.lineTall);
     t.lineTall = 0;
+    t.lineTagsOnly = t.linePrinted = false;
     t.y += advance;
     ++t.line;
     t.column = 1;
@@ -242,6 +249,7 @@ bool EndLayoutPage(platform::PrintCanvas& canvas, TextLayout& t) {
     t.x = 0;
     t.columnIndex = 0;
     t.lineTall = 0;
+    t.lineTagsOnly = t.linePrinted = false;
     if (!t.pageStarted) return true;
     if (t.beforePageEnd) t.beforePageEnd(canvas, t.page);
     t.pageStarted = false;

@@ -85,6 +85,10 @@ struct TextLayout {
     int x = 0;               // dots from the left of the text area (markup)
     int y = 0;               // dots from the top of the text area (markup)
     int lineTall = 0;        // the tallest text on the line (markup)
+    // The line so far holds tags and nothing printed: its line end is
+    // markup's and takes no room (markup).
+    bool lineTagsOnly = false;
+    bool linePrinted = false;
     int columnIndex = 0;     // the column of a multi-column page
     bool pageStarted = false;
     bool figures = false;    // after FS: blanks and a dash that follows them keep figure width

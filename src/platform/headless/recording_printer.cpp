@@ -108,7 +108,8 @@ public:
     }
     bool PassThrough(std::string_view bytes) override {
         if (!owner_.passThrough) return false;
-        Current().passThrough.append(bytes);
+        auto& doc = owner_.documents[index_];
+        (doc.pages.empty() ? doc.passThrough : doc.pages.back().passThrough).append(bytes);
         return true;
     }
     bool EndPage() override { return true; }
@@ -167,7 +168,7 @@ std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobRequest& req
         if (error) *error = "The printer refused the job";
         return nullptr;
     }
-    documents.push_back({request, request.landscape, 0, {}, false, false});
+    documents.push_back({request, request.landscape, 0, {}, {}, false, false});
     return std::make_unique<RecordingCanvas>(*this, documents.size() - 1);
 }
 

@@ -78,6 +78,7 @@ public:
         bool landscape = false;
         double paperInches = 0;   // a paper length set for the job
         std::vector<Page> pages;
+        std::string passThrough;  // printer-language bytes before the first page
         bool finished = false;
         bool aborted = false;
     };
