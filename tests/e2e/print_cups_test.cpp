@@ -19,6 +19,7 @@
 #include "platform/headless/headless_services.h"
 #include "platform/printing.h"
 #include "platform/qt/print/qt_printing.h"
+#include "print/barcode.h"
 #include "print/passthrough_print.h"
 #include "print/print_stream.h"
 #include "settings/settings_record.h"
@@ -353,6 +354,115 @@ TEST_F(PrintCupsTest, DesktopPrinterQueueReceivesThePdf) {
     std::string text = PdfText(out, cups.dir.File("desk.txt"));
     EXPECT_NE(text.find("Shipping manifest"), std::string::npos) << text;
     EXPECT_NE(text.find("Crate 17 of 20"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+// The bars as module bits ("1" bar, "0" space); for POSTNET only its tall bars.
+std::string Bits(const print::Barcode& b, bool tallOnly = false) {
+    std::string bits;
+    for (std::size_t i = 0; i < b.elements.size(); ++i) {
+        const bool bar = i % 2 == 0 && !(tallOnly && b.shortBar[i]);
+        bits.append(std::size_t(b.elements[i]), bar ? '1' : '0');
+    }
+    return bits;
+}
+
+// The rows of `zint --dump` as bits.
+std::vector<std::string> ZintRows(const std::string& args, const std::string& out) {
+    std::vector<std::string> rows;
+    if (e2e::Shell("zint " + args + " --dump > " + out) != 0) return rows;
+    std::istringstream in(ReadAll(out));
+    for (std::string line; std::getline(in, line);) {
+        std::string bits;
+        std::istringstream hex(line);
+        for (std::string byte; hex >> byte;)
+            for (int k = 7; k >= 0; --k) bits += (std::stoi(byte, nullptr, 16) >> k & 1) ? '1' : '0';
+        rows.push_back(bits);
+    }
+    return rows;
+}
+
+// zint draws what zbar cannot read: Code 11 and POSTNET agree bar for bar.
+TEST_F(PrintCupsTest, BarsAgreeWithZint) {
+    if (e2e::FindProgram("zint").empty()) GTEST_SKIP() << "zint missing (package zint)";
+    struct Case {
+        print::Symbology style;
+        std::string data;
+        std::string zint;
+        bool tall;
+    } cases[] = {
+        {print::Symbology::kCode11, "123-45", "-b 1 --vers=1", false},
+        {print::Symbology::kPostnet, "12345", "-b 40", true},
+        {print::Symbology::kPostnet, "123456789", "-b 40", true},
+    };
+    for (const auto& c : cases) {
+        auto code = print::EncodeBarcode({c.style, c.data});
+        ASSERT_TRUE(code) << c.data;
+        auto rows = ZintRows(c.zint + " -d '" + c.data + "'", cups.dir.File("zint.txt"));
+        ASSERT_FALSE(rows.empty()) << c.data;
+        std::string ours = Bits(*code, c.tall);
+        std::string theirs = rows[0];
+        ASSERT_GE(theirs.size(), ours.size()) << c.data;
+        EXPECT_EQ(theirs.substr(0, ours.size()), ours) << c.data;
+        EXPECT_EQ(theirs.find('1', ours.size()), std::string::npos) << c.data;  // nothing more
+    }
+}
+
+// A page of every symbology zbar reads, printed to PDF, rendered and read
+// back; the caption text stands where the markup put it.
+TEST_F(PrintCupsTest, BarcodesInAPdfReadBack) {
+    for (const char* tool : {"pdftoppm", "zbarimg", "pdftotext"})
+        if (e2e::FindProgram(tool).empty()) GTEST_SKIP() << tool << " missing (packages poppler-utils, zbar-tools)";
+    auto app = App();
+    std::string pdf = cups.dir.File("codes.pdf");
+    st::Set(record, st::kPrintToFile, true);
+    st::Set(record, st::kPrintFileName, pdf);
+    struct Case {
+        const char* style;
+        const char* data;
+        const char* read;  // zbar's name and text
+    } cases[] = {
+        {"EAN13", "400638133393", "EAN-13:4006381333931"},
+        {"EAN8", "9638507", "EAN-8:96385074"},
+        {"UPCA", "03600029145", "UPC-A:036000291452"},
+        {"UPCE", "0425261", "UPC-E:04252614"},
+        {"CODE39", "CODE39", "CODE-39:CODE39W"},
+        {"CODE93", "Code 93!", "CODE-93:Code 93!"},
+        {"CODE128", "Invoice 20261225", "CODE-128:Invoice 20261225"},
+        {"CODE128B", "AB-12", "CODE-128:AB-12"},
+        {"2OF5", "1234", "I2/5:012348"},
+        {"CODABAR", "A40156B", "Codabar:A40156+B"},  // the modulo-16 check: +
+    };
+    std::string job = "<PWML><BODY LEFTMARGIN=1in TOPMARGIN=0.5in>\r\n<FONT POINTSIZE=10>\r\n";
+    for (const auto& c : cases)
+        job += std::string("<BARCODE STYLE=") + c.style + " SRC=\"" + c.data + "\" POINTSIZE=28><BR><BR>\r\n";
+    job += "<GOTO X=5in Y=1in>Placed here\r\n";
+    ASSERT_TRUE(print::PrintText(state, job));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    ASSERT_EQ(e2e::Shell("pdftoppm -r 300 -png " + pdf + " " + cups.dir.File("codes")), 0);
+    std::string png = cups.dir.File("codes-1.png");
+    ASSERT_TRUE(std::filesystem::exists(png));
+    std::filesystem::copy_file(png, std::string(QW_BINARY_DIR) + "/barcodes-page.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    e2e::Shell("zbarimg -q -Si25.enable -Supca.enable -Supce.enable -Sisbn10.disable -Sisbn13.disable " + png + " > " +
+               cups.dir.File("zbar.txt"));
+    std::string read = ReadAll(cups.dir.File("zbar.txt"));
+    for (const auto& c : cases) EXPECT_NE(read.find(std::string(c.read) + "\n"), std::string::npos) << c.read << "\n" << read;
+    // GOTO X=5in Y=1in: the text's top at one inch, five inches from the left edge.
+    ASSERT_EQ(e2e::Shell("pdftotext -bbox " + pdf + " " + cups.dir.File("bbox.html")), 0);
+    std::string bbox = ReadAll(cups.dir.File("bbox.html"));
+    auto at = bbox.find(">Placed<");
+    ASSERT_NE(at, std::string::npos) << bbox;
+    std::string word = bbox.substr(bbox.rfind("<word", at), at - bbox.rfind("<word", at));
+    double xMin = std::stod(word.substr(word.find("xMin=\"") + 6));
+    double yMin = std::stod(word.substr(word.find("yMin=\"") + 6));
+    EXPECT_NEAR(xMin, 360, 3) << word;   // points
+    EXPECT_NEAR(yMin, 72, 6) << word;
 }
 
 }  // namespace
