@@ -8,6 +8,7 @@
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
 #include "comm/serial_line.h"
+#include "display/colours.h"
 #include "engine/screen_buffer.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -105,6 +106,35 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     WireWindow();
 }
 
+bool Application::PrintScreenGraphic() {
+    const engine::Screen& s = screen_->Screen();
+    const engine::Interpreter& e = screen_->Engine();
+    print::ScreenPicture picture;
+    picture.rows = s.buf.rows;
+    picture.columns = s.buf.lineLength;
+    picture.cells.reserve(std::size_t(picture.rows) * std::size_t(picture.columns));
+    const uint16_t normal = s.term.colourTable[0];
+    display::Palette palette = display::DefaultPalette();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        // The settings keep 0x00BBGGRR.
+        const uint32_t v = uint32_t(settings::Get(settingsState_.record, settings::kPalette, i));
+        palette[i] = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+    }
+    for (int r = 1; r <= picture.rows; ++r) {
+        for (int c = 1; c <= picture.columns; ++c) {
+            const engine::Cell cell = engine::CellAt(s, r, c);
+            print::ScreenCell out;
+            out.ch = char16_t(cell.ch);
+            out.defaultColours = cell.attr == normal;
+            const display::RunColours colours = display::ResolveRunColours(cell.attr, display::DisplayMode(std::min<uint8_t>(e.displayMode, 5)), false);
+            out.foreground = palette[colours.foreground & 15];
+            out.background = palette[colours.background & 15];
+            picture.cells.push_back(out);
+        }
+    }
+    return print::PrintScreenGraphic(print_, picture, std::nullopt);
+}
+
 void Application::WireHostFunctions() {
     HostFunctionsOfProgram::Parts parts{&settingsState_.record, &interp_, &keyboard_, &print_, &link_,
                                         platform_.dialogs, platform_.clock,
@@ -124,6 +154,7 @@ void Application::WireHostFunctions() {
                    (!comm::IsConnected(link_) && (!input || input->Peek().empty()));
         });
     hostFunctions_->SetStatus([this](std::string_view t) { screen_->StatusMessage(t); });
+    hostFunctions_->printing.graphicPrintScreen = [this] { return PrintScreenGraphic(); };
     hostFunctions_->encode = [this](std::u16string_view text) { return aux_.EncodeForHost(text); };
     screen_->hostFunctions = hostFunctions_.get();
     hostFunctions_->messages.showAuxDebug = [this](std::string_view line) {

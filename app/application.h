@@ -30,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/printing.h"
 #include "platform/secret_store.h"
+#include "print/graphic_screen.h"
 #include "print/print_stream.h"
 #include "settings/settings_file.h"
 #include "transfer/driver.h"
@@ -80,6 +81,9 @@ public:
     void TitleChanged();
     charset::CharsetState& Charsets() { return charsets_; }
     print::PrintState& Print() { return print_; }
+    // Print screen in its graphic form: the screen with its colours on the
+    // desktop printer. False when no page could be opened.
+    bool PrintScreenGraphic();
     HostFunctionsOfProgram& HostFunctions() { return *hostFunctions_; }
     comm::Connection& Link() { return link_; }
     // The text of an open result, with the protocol's reason.

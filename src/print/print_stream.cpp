@@ -721,6 +721,12 @@ bool IsDesktopPrinter(const PrintState& s) { return s.hostPrinterFile.empty() &&
 
 bool JobOpen(const PrintState& s) { return s.job.stage != JobStage::kNone || s.devicePrinter.device; }
 
+platform::PrintCanvas* OpenDesktopJob(PrintState& s) {
+    if (s.job.stage == JobStage::kNone) s.job.levelOverride = PrintLevel::kHigh;
+    if (!OpenJob(s)) return nullptr;
+    return s.job.canvas.get();
+}
+
 bool PrintText(PrintState& s, std::string_view text, const PrintOptions& options) {
     if (int seconds = st::Get(*s.record, st::kFlushTimer); seconds > 0) {
         s.flushArmed = true;

@@ -181,6 +181,11 @@ bool SendPrintInitFile(PrintState& state);
 
 bool JobOpen(const PrintState& state);
 
+// The job's canvas at High level, opening a job when none is open (the
+// graphic print screen draws on it itself); null when no job could be
+// opened or the open job does not draw.
+platform::PrintCanvas* OpenDesktopJob(PrintState& state);
+
 // The printer name selects the desktop printer ("WPRN", any case, or empty).
 bool IsDesktopPrinter(const settings::Record& record);
 bool IsDesktopPrinter(const PrintState& state);

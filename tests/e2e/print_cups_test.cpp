@@ -372,7 +372,8 @@ std::string Bits(const print::Barcode& b, bool tallOnly = false) {
     return bits;
 }
 
-// The rows of `zint --dump` as bits.
+// The rows of `zint --dump` as bits: hexadecimal digits of four modules each,
+// in groups of two.
 std::vector<std::string> ZintRows(const std::string& args, const std::string& out) {
     std::vector<std::string> rows;
     if (e2e::Shell("zint " + args + " --dump > " + out) != 0) return rows;
@@ -380,8 +381,10 @@ std::vector<std::string> ZintRows(const std::string& args, const std::string& ou
     for (std::string line; std::getline(in, line);) {
         std::string bits;
         std::istringstream hex(line);
-        for (std::string byte; hex >> byte;)
-            for (int k = 7; k >= 0; --k) bits += (std::stoi(byte, nullptr, 16) >> k & 1) ? '1' : '0';
+        for (char digit; hex >> digit;) {
+            int v = std::stoi(std::string(1, digit), nullptr, 16);
+            for (int k = 3; k >= 0; --k) bits += (v >> k & 1) ? '1' : '0';
+        }
         rows.push_back(bits);
     }
     return rows;
@@ -397,6 +400,7 @@ TEST_F(PrintCupsTest, BarsAgreeWithZint) {
         bool tall;
     } cases[] = {
         {print::Symbology::kCode11, "123-45", "-b 1 --vers=1", false},
+        {print::Symbology::kCode11, "0123456789-1", "-b 1", false},  // ten or more: both check digits
         {print::Symbology::kPostnet, "12345", "-b 40", true},
         {print::Symbology::kPostnet, "123456789", "-b 40", true},
     };
