@@ -175,8 +175,8 @@ bool DrawImage(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     t.linePrinted = true;
     if (border > 0) canvas.FrameRect(left, top, wDots + 2 * border, hDots + 2 * border, border, m.font.colour);
     if (!x) t.x += wDots + 2 * (border + hspace);
-    if (!y && (align.empty() || text::AsciiUpper(align) == "BOTTOM"))
-        t.lineTall = std::max(t.lineTall, outerH);
+    // The line is as tall as what reaches below its top.
+    if (!y) t.lineTall = std::max(t.lineTall, top - vspace - t.geometry.topMargin - t.y + outerH);
     return true;
 }
 

@@ -37,7 +37,9 @@ protected:
 
 void DrawPreviewSheet(PrintPreviewModel& model, QPrinter& printer, QPainter& painter) {
     const PageMetrics m = model.Page();
-    // Printable area's origin in the printer's own coordinates.
+    // The printer draws the whole sheet; the layout counts from the
+    // printable area's corner.
+    painter.translate(m.offsetLeft, m.offsetTop);
     painter.save();
     painter.fillRect(QRect(-m.offsetLeft, -m.offsetTop, m.paperWidth, m.paperHeight), Qt::white);
     const QColor grey(224, 224, 224);
@@ -82,11 +84,7 @@ bool RunPrintPreview(PrintPreviewModel& model) {
     printer.setPageSize(QPageSize(QSizeF(double(m.paperWidth) / m.dpiX, double(m.paperHeight) / m.dpiY), QPageSize::Inch,
                                   QString(), QPageSize::ExactMatch));
     printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(false);
-    printer.setPageMargins(QMarginsF(double(m.offsetLeft) / m.dpiX, double(m.offsetTop) / m.dpiY,
-                                     double(m.paperWidth - m.offsetLeft - m.printableWidth) / m.dpiX,
-                                     double(m.paperHeight - m.offsetTop - m.printableHeight) / m.dpiY),
-                           QPageLayout::Inch);
+    printer.setFullPage(true);
 
     QDialog dialog;
     dialog.setWindowTitle("Print Preview");
