@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display/background_picture.h"
 #include "display/glyph_fallback.h"
 #include "display/line_glyphs.h"
 #include "settings/settings_record.h"
+#include "text/case.h"
 
 namespace qw::print {
 namespace {
@@ -226,6 +228,54 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
         if (!LayoutText(*canvas, t, u"\r\n")) return false;
     }
     if (t.pageStarted) s.job.stage = JobStage::kPageStarted;
+    return true;
+}
+
+bool IsGraphicsFileName(const std::string& name) {
+    const std::string upper = text::AsciiUpper(name);
+    for (std::string_view ext : {".BMP", ".JPG", ".JPEG", ".GIF"})
+        if (upper.size() > ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) return true;
+    return false;
+}
+
+bool PrintGraphicsFile(PrintState& s, const std::string& name, const std::vector<uint8_t>& bytes) {
+    display::PictureCheck check = display::CheckPictureBytes(bytes, display::PictureFormatForName(name));
+    platform::PrintPicture picture;
+    std::string error = check.error;
+    if (!check.ok || !s.services.desktop || !s.services.desktop->DecodePicture(check.bytes, picture, error) ||
+        int64_t(picture.width) * picture.height > kMaxPrintPicturePixels) {
+        s.debug.Add("Invalid graphics file: " + name + (error.empty() ? "" : " (" + error + ")"), true);
+        return false;
+    }
+    // A page of its own.
+    CloseJob(s, false);
+    platform::PrintCanvas* canvas = OpenDesktopJob(s);
+    if (!canvas) {
+        s.debug.Add("Can't open printer", true);
+        return false;
+    }
+    platform::PageMetrics m = canvas->Metrics();
+    const bool wide = picture.width > picture.height;
+    if (wide != (m.printableWidth > m.printableHeight) && canvas->SetLandscape(wide)) {
+        s.debug.Add("Switched to landscape mode");
+        m = canvas->Metrics();
+    }
+    TextLayout& t = s.job.layout;
+    t.metrics = m;
+    if (!StartPageIfNeeded(*canvas, t)) {
+        s.debug.Add("Failed to print file: " + name, true);
+        return false;
+    }
+    s.job.stage = JobStage::kPageStarted;
+    // As large as the printable area allows, in the picture's proportions.
+    const double scale = std::min(double(m.printableWidth) / picture.width, double(m.printableHeight) / picture.height);
+    const int w = std::max(1, int(picture.width * scale)), h = std::max(1, int(picture.height * scale));
+    canvas->DrawPicture((m.printableWidth - w) / 2, (m.printableHeight - h) / 2, w, h, picture);
+    if (!CloseJob(s, false)) {
+        s.debug.Add("Failed to print file: " + name, true);
+        return false;
+    }
+    s.debug.Add("Graphics file printed: " + name);
     return true;
 }
 

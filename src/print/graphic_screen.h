@@ -71,4 +71,12 @@ bool UsesGraphicPrintScreen(const PrintState& state);
 // opened (then nothing is printed).
 bool PrintScreenGraphic(PrintState& state, const ScreenPicture& screen, const std::optional<ScreenMark>& mark);
 
+// PRINTFILE with a picture (.BMP, .JPG, .JPEG, .GIF): the picture alone on
+// a page of its own, turned to landscape when it is wider than tall, scaled
+// to the printable area. The messages go to the debug window.
+bool PrintGraphicsFile(PrintState& state, const std::string& name, const std::vector<uint8_t>& bytes);
+
+// The name ends with a picture's extension.
+bool IsGraphicsFileName(const std::string& name);
+
 }  // namespace qw::print

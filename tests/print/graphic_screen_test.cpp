@@ -104,5 +104,24 @@ TEST_F(GraphicPrintTest, NoPageNoPrint) {
     EXPECT_TRUE(desktop.documents.empty());
 }
 
+TEST_F(GraphicPrintTest, GraphicsFileAloneOnItsPage) {
+    const std::string wide = Bitmap24(400, 100);
+    ASSERT_TRUE(PrintGraphicsFile(state, "wide.bmp", std::vector<uint8_t>(wide.begin(), wide.end())));
+    ASSERT_EQ(desktop.documents.size(), 1u);
+    const auto& doc = desktop.documents[0];
+    EXPECT_TRUE(doc.landscape);
+    EXPECT_TRUE(doc.finished);
+    EXPECT_TRUE(DebugHas("Switched to landscape mode"));
+    EXPECT_TRUE(DebugHas("Graphics file printed: wide.bmp"));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    ASSERT_EQ(doc.pages[0].shapes.size(), 1u);
+    const auto& p = doc.pages[0].shapes[0];
+    EXPECT_EQ(p.w, 3150);  // the printable width of the turned page
+    EXPECT_EQ(p.h, 787);   // in proportion
+    EXPECT_FALSE(PrintGraphicsFile(state, "broken.bmp", {'B', 'M', 0, 1}));
+    EXPECT_NE(state.debug.text.find("Invalid graphics file: broken.bmp"), std::string::npos);
+    EXPECT_EQ(desktop.documents.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qw::print

@@ -7,6 +7,19 @@
 
 namespace qw::print {
 
+// An uncompressed 24-bit bitmap file of w x h black pixels.
+inline std::string Bitmap24(int w, int h) {
+    const int stride = (w * 3 + 3) / 4 * 4;
+    std::string b(54 + std::size_t(stride * h), '\0');
+    auto put = [&](std::size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = char(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, uint32_t(b.size()), 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(w), 4), put(22, uint32_t(h), 4);
+    put(26, 1, 2), put(28, 24, 2), put(34, uint32_t(stride * h), 4);
+    return b;
+}
+
 struct PrintFixture {
     PrintFixture() {
         record = settings::Defaults();
