@@ -173,9 +173,6 @@ public:
     virtual void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) = 0;
     // The picture stretched over the rectangle.
     virtual void DrawPicture(int x, int y, int w, int h, const PrintPicture& picture) = 0;
-    // Bytes for the printer's own language inside the page (a PCL macro call);
-    // false when the device takes none (a PDF file, a driver that draws).
-    virtual bool PassThrough(std::string_view) { return false; }
     virtual bool EndPage() = 0;
     // Ends the document and sends it; false with `error` set on failure.
     virtual bool Finish(std::string* error) = 0;

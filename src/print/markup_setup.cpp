@@ -140,4 +140,26 @@ void ReadLeadingMarkup(WizardBuffer& b, PageSetup& setup) {
     b.firstOffset = 0;
 }
 
+std::string PlainTextOfMarkup(std::u16string_view text) {
+    std::string out;
+    auto put = [&](char32_t c) { out += c <= 0xFF ? char(c) : '?'; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t length = 0;
+        if (text[i] == u'<' && ParseTag(text.substr(i), &length)) {
+            i += length - 1;
+            continue;
+        }
+        if (text[i] == u'&' && (length = EntityLength(text.substr(i))) > 0) {
+            std::u16string_view name = text.substr(i + 1, length - 2);
+            if (auto c = EntityCharacter(std::string(name.begin(), name.end()))) {
+                put(*c);
+                i += length - 1;
+                continue;
+            }
+        }
+        put(text[i]);
+    }
+    return out;
+}
+
 }  // namespace qw::print

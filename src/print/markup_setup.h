@@ -23,4 +23,8 @@ void ApplyPageTag(const Tag& tag, MarkupUnits& units, PageSetup& setup);
 // into the setup, and moves the buffer's first printable position past them.
 void ReadLeadingMarkup(WizardBuffer& buffer, PageSetup& setup);
 
+// Text without its tags, entities as their characters, as ISO 8859-1 bytes
+// ("?" for characters beyond it): for a printer that prints the text itself.
+std::string PlainTextOfMarkup(std::u16string_view text);
+
 }  // namespace qw::print

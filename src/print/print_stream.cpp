@@ -308,32 +308,13 @@ bool HasExtension(const std::string& name, std::initializer_list<const char*> ex
     return false;
 }
 
-// The overlay the markup named, under every page: a PCL overlay goes to
-// printers that take PCL; a picture is stretched over the printable area.
+// The overlay the markup named, under every page of a High-level job: a
+// picture stretched over the printable area.
 void LoadOverlay(PrintState& s) {
     const std::string name = s.setup.overlayFile;
     if (name.empty()) return;
     TextLayout& t = s.job.layout;
-    if (HasExtension(name, {".PCL"})) {
-        std::string error;
-        auto bytes = ReadMarkupFile(s, name, &error);
-        if (!bytes) {
-            Say(s, "Unable to load overlay file: " + name + " (" + error + ")", true);
-            return;
-        }
-        PclOverlay o = BuildPclOverlay(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        if (o.pages == 0 || !s.job.canvas->PassThrough(o.macros)) {
-            Say(s, "Unable to load overlay file: " + name + " (the printer takes no PCL)", true);
-            return;
-        }
-        Say(s, "PCL macro contains " + std::to_string(o.pages) + " pages");
-        s.setup.overlayCount = o.pages;
-        const int count = o.pages;
-        t.beforePageEnd = [count](platform::PrintCanvas& canvas, int page) {
-            canvas.PassThrough(PclOverlayCall(page, count));
-        };
-        return;
-    }
+    if (HasExtension(name, {".PCL"})) return;  // sent on the raw path (OpenPclOverlay)
     if (HasExtension(name, {".EMF", ".WMF"})) {
         Say(s, "Overlay file could not be read", true);  // no metafile player here
         return;
@@ -448,6 +429,49 @@ bool OpenRawDestination(PrintState& s) {
     return OpenDevice(s, s.job.out, name, true);
 }
 
+// A whole text for the desktop printer as Unicode.
+std::u16string DecodeWhole(PrintState& s, std::string_view text, bool utf8) {
+    if (utf8) return charset::Utf8ToWide(text);
+    return s.services.decodePrinterText ? s.services.decodePrinterText(text) : PrinterTextDecoder(*s.record)(text);
+}
+
+bool IsPclOverlay(const PrintState& s) { return HasExtension(s.setup.overlayFile, {".PCL"}); }
+
+// The overlay's pages as PCL macros for the raw job; false when the file
+// cannot be loaded (the job then prints at High level without it).
+bool LoadPclOverlay(PrintState& s) {
+    std::string error;
+    const std::string& name = s.setup.overlayFile;
+    auto bytes = ReadMarkupFile(s, name, &error);
+    PclOverlay o;
+    if (bytes) o = BuildPclOverlay(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!bytes || o.pages == 0) {
+        Say(s, "Unable to load overlay file: " + name + (error.empty() ? "" : " (" + error + ")"), true);
+        return false;
+    }
+    Say(s, "PCL macro contains " + std::to_string(o.pages) + " pages");
+    s.setup.overlayCount = o.pages;
+    s.job.pclMacros = std::move(o.macros);
+    s.job.pclOverlayPages = o.pages;
+    return true;
+}
+
+// Text for a PCL printer with an overlay: without its markup, and with the
+// page's macro enabled before each form feed.
+std::string PclOverlayText(PrintState& s, std::string_view text, bool utf8) {
+    std::string out;
+    for (char c : PlainTextOfMarkup(DecodeWhole(s, text, utf8))) {
+        if (c == '\f') {
+            out += PclOverlayCall(s.job.pclPage++, s.job.pclOverlayPages);
+            s.job.pclPageUsed = false;
+        } else if (c != '\r' && c != '\n') {
+            s.job.pclPageUsed = true;
+        }
+        out += c;
+    }
+    return out;
+}
+
 bool OpenJob(PrintState& s) {
     if (s.job.stage != JobStage::kNone) return !s.job.failed;
     PrintLevel level = s.job.levelOverride ? *s.job.levelOverride : SettingLevel(s);
@@ -477,6 +501,10 @@ bool OpenJob(PrintState& s) {
         return false;
     }
     s.job.stage = JobStage::kOpen;
+    if (s.job.pclOverlayPages > 0 && s.job.raw && !s.job.raw->Write(s.job.pclMacros)) {
+        WriteFailed(s, "the spooler refused the overlay");
+        s.job.failed = true;
+    }
     return true;
 }
 
@@ -498,6 +526,10 @@ bool WriteToJob(PrintState& s, std::string_view text, bool utf8) {
         ok = LayoutText(*s.job.canvas, s.job.layout, DecodeForCanvas(s, text, utf8));
         if (s.job.layout.pageStarted) s.job.stage = JobStage::kPageStarted;
         if (!ok) WriteFailed(s, "the desktop printer stopped");
+    } else if (s.job.raw && s.job.pclOverlayPages > 0) {
+        ok = s.job.raw->Write(PclOverlayText(s, text, utf8));
+        if (!ok) WriteFailed(s, "the spooler refused the data");
+        else s.job.stage = JobStage::kPageStarted;
     } else if (s.job.raw) {
         ok = s.job.raw->Write(text);
         if (!ok) WriteFailed(s, "the spooler refused the data");
@@ -525,6 +557,8 @@ bool FinishJob(PrintState& s) {
         }
         if (ok) Say(s, "Closed print job");
     } else if (j.raw) {
+        if (ok && j.pclOverlayPages > 0 && j.pclPageUsed)  // the last page takes its overlay too
+            ok = j.raw->Write(PclOverlayCall(j.pclPage, j.pclOverlayPages) + "\f");
         if (ok) ok = j.raw->Finish(&error);
         else j.raw->Cancel();
         if (ok) Say(s, j.level == PrintLevel::kLow ? "Closed print job"
@@ -540,11 +574,6 @@ bool FinishJob(PrintState& s) {
     return ok;
 }
 
-// A whole text for the desktop printer as Unicode.
-std::u16string DecodeWhole(PrintState& s, std::string_view text, bool utf8) {
-    if (utf8) return charset::Utf8ToWide(text);
-    return s.services.decodePrinterText ? s.services.decodePrinterText(text) : PrinterTextDecoder(*s.record)(text);
-}
 
 // A canvas for the first sheet only: its page is started already, and the
 // layout stops when it asks for the next.
@@ -593,7 +622,6 @@ bool Preview(PrintState& s, const std::vector<std::string>& entries, std::size_t
     PreviewModel model(PreviewFromLayout(s.job.layout, s.format.longestLine, rows, s.format.pageLength),
                        [&](platform::PrintCanvas& canvas, const PreviewLayout& preview) {
                            TextLayout t = s.job.layout;
-                           t.beforePageEnd = nullptr;
                            TakePreviewLayout(s, preview, t);
                            FirstSheet sheet(canvas);
                            for (std::size_t i = skip; i < entries.size(); ++i)
@@ -643,6 +671,12 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
         s.setup.orientation = opt.setup.orientation;
         if (s.setup.overlayFile.empty()) skip = WastedFirstPage(entries);
         if (skip) Say(s, "Wasted page at beginning eliminated");
+        // A PCL form goes under the pages on the printer itself: the job
+        // takes the raw path to the same printer.
+        if (markup && IsPclOverlay(s) && SettingLevel(s) == PrintLevel::kHigh) {
+            if (LoadPclOverlay(s)) s.job.levelOverride = PrintLevel::kLow;
+            else s.setup.overlayFile.clear();
+        }
     } else {
         if (s.job.stage != JobStage::kNone &&
             (s.job.level == PrintLevel::kHigh || s.job.level == PrintLevel::kLow))

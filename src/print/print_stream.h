@@ -116,6 +116,13 @@ struct PrintJob {
     TextLayout layout;
     std::string utf8Tail;        // an incomplete UTF-8 sequence at the end of the last text
     bool failed = false;         // writes fail until the job is closed
+    // A markup job with a PCL overlay goes to the printer raw: the overlay's
+    // macros first, then the text without its markup, each page enabling its
+    // macro before it ends.
+    std::string pclMacros;
+    int pclOverlayPages = 0;
+    int pclPage = 1;
+    bool pclPageUsed = false;
 };
 
 struct PrintState {

@@ -251,7 +251,6 @@ bool EndLayoutPage(platform::PrintCanvas& canvas, TextLayout& t) {
     t.lineTall = 0;
     t.lineTagsOnly = t.linePrinted = false;
     if (!t.pageStarted) return true;
-    if (t.beforePageEnd) t.beforePageEnd(canvas, t.page);
     t.pageStarted = false;
     return canvas.EndPage();
 }

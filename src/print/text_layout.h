@@ -95,9 +95,7 @@ struct TextLayout {
     bool figureBlank = false;
     std::u16string pending;  // text after the last line end, kept until more arrives
     std::optional<MarkupState> markup;  // markup recognised in this job
-    // Called before a page ends (the PCL overlay's macro call), and when a
-    // page starts (a picture overlay).
-    std::function<void(platform::PrintCanvas&, int page)> beforePageEnd;
+    // Called when a page starts (a picture overlay).
     std::function<void(platform::PrintCanvas&, const TextLayout&)> afterPageStart;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/qt/print/qt_printing.h"
 #include "print/barcode.h"
 #include "print/passthrough_print.h"
+#include "print/pcl_overlay.h"
 #include "print/print_stream.h"
 #include "settings/settings_record.h"
 #include "program_run.h"
@@ -302,6 +303,24 @@ TEST_F(PrintCupsTest, WinPrintSendsAFileToTheQueue) {
         config, "--exit-after=20 NONE '/Dq<F6>WINPRINT " + file + " winprint|<F6>E|' q", "CUPS_SERVER=" + cups.server);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(PrivateCups::WaitForFile(out, 14).find("Dear customer"), std::string::npos) << r.output;
+}
+
+// A markup job with a PCL form reaches the printer's queue raw: the form's
+// macros, then the text, each page calling its macro.
+TEST_F(PrintCupsTest, PclOverlayJobArrivesRawOnTheQueue) {
+    std::string out = cups.dir.File("form.bin");
+    ASSERT_TRUE(cups.AddQueue("laser", out));
+    st::Set(record, st::kDefaultPrinter, false);
+    st::Set(record, st::kChosenPrinter, "WINSPOOL,laser");
+    std::filesystem::create_directories(cups.dir.File("downloads"));
+    WriteText(cups.dir.File("downloads/form.pcl"), "\x1b&l66Eletterhead\fcontinuation");
+    state.services.downloadDir = [this] { return cups.dir.File("downloads"); };
+    ASSERT_TRUE(print::PrintText(state, "<PWML><PAGESIZE OVERLAY=form.pcl>\r\nDear <B>reader</B>,\f2\r\n"));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    const std::string macros = print::BuildPclOverlay("\x1b&l66Eletterhead\fcontinuation").macros;
+    const std::string want = macros + "\r\nDear reader," + print::PclOverlayCall(1, 2) + "\f2\r\n" +
+                             print::PclOverlayCall(2, 2) + "\f";
+    EXPECT_EQ(PrivateCups::WaitForFile(out, want.size()), want);
 }
 
 std::string PdfText(const std::string& pdf, const std::string& txt) {

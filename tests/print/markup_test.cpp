@@ -230,15 +230,27 @@ TEST_F(MarkupStreamTest, RulesBarcodesAndPictures) {
     EXPECT_TRUE(state.debug.text.find("outside the download folder") != std::string::npos) << state.debug.text;
 }
 
-TEST_F(MarkupStreamTest, PclOverlayMacrosCalledPerPage) {
-    desktop.passThrough = true;
+TEST_F(MarkupStreamTest, PclOverlayGoesRawUnderEveryPage) {
     std::ofstream(dir / "downloads" / "form.pcl", std::ios::binary) << "one\ftwo\fthree";
-    Print("<PWML><PAGESIZE OVERLAY=form.pcl>\r\n1\f2\f3\f4\r\n");
-    const auto& pages = desktop.documents.back().pages;
-    ASSERT_EQ(pages.size(), 4u) << state.debug.text;
+    ASSERT_TRUE(PrintText(state, "<PWML><PAGESIZE OVERLAY=form.pcl>\r\n<B>1</B>&amp;\f2\f3\f4\r\n"));
+    ASSERT_TRUE(CloseJob(state, false));
     EXPECT_TRUE(DebugHas("PCL macro contains 3 pages"));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NE(pages[std::size_t(i)].passThrough.find(PclOverlayCall(i + 1, 3)), std::string::npos) << i;
+    EXPECT_TRUE(desktop.documents.empty());
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    const std::string& bytes = spooler.jobs[0].bytes;
+    const std::string macros = BuildPclOverlay("one\ftwo\fthree").macros;
+    ASSERT_EQ(bytes.rfind(macros, 0), 0u) << bytes;
+    EXPECT_EQ(bytes.substr(macros.size()), "\r\n1&" + PclOverlayCall(1, 3) + "\f2" + PclOverlayCall(2, 3) + "\f3" +
+                                               PclOverlayCall(3, 3) + "\f4\r\n" + PclOverlayCall(4, 3) + "\f");
+}
+
+TEST_F(MarkupStreamTest, MissingOverlayIsReported) {
+    ASSERT_TRUE(PrintText(state, "<PWML><PAGESIZE OVERLAY=none.pcl>\r\ntext\r\n"));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_NE(state.debug.text.find("Unable to load overlay file: none.pcl"), std::string::npos) << state.debug.text;
+    EXPECT_TRUE(spooler.jobs.empty());  // printed at High level without it
+    ASSERT_EQ(desktop.documents.size(), 1u);
+    EXPECT_EQ(RecordingDesktop::Lines(desktop.documents[0].pages.at(0)), std::vector<std::u16string>{u"text"});
 }
 
 TEST_F(MarkupStreamTest, LegacyAndListingModes) {

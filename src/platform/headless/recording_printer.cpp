@@ -106,12 +106,6 @@ public:
     void DrawPicture(int x, int y, int w, int h, const PrintPicture& p) override {
         Add({RecordingDesktop::Shape::kPicture, x, y, w, h, 0, 0, p.width, p.height});
     }
-    bool PassThrough(std::string_view bytes) override {
-        if (!owner_.passThrough) return false;
-        auto& doc = owner_.documents[index_];
-        (doc.pages.empty() ? doc.passThrough : doc.pages.back().passThrough).append(bytes);
-        return true;
-    }
     bool EndPage() override { return true; }
     bool Finish(std::string*) override {
         owner_.documents[index_].finished = true;
@@ -168,7 +162,7 @@ std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobRequest& req
         if (error) *error = "The printer refused the job";
         return nullptr;
     }
-    documents.push_back({request, request.landscape, 0, {}, {}, false, false});
+    documents.push_back({request, request.landscape, 0, {}, false, false});
     return std::make_unique<RecordingCanvas>(*this, documents.size() - 1);
 }
 

@@ -71,14 +71,12 @@ public:
     struct Page {
         std::vector<Text> texts;
         std::vector<Shape> shapes;
-        std::string passThrough;  // printer-language bytes, when `passThrough` is on
     };
     struct Document {
         DesktopJobRequest request;
         bool landscape = false;
         double paperInches = 0;   // a paper length set for the job
         std::vector<Page> pages;
-        std::string passThrough;  // printer-language bytes before the first page
         bool finished = false;
         bool aborted = false;
     };
@@ -97,7 +95,6 @@ public:
     std::function<bool(PrintPreviewModel&)> preview;  // unset: Print
 
     PageMetrics metrics;        // portrait metrics; landscape swaps them
-    bool passThrough = false;   // the device takes printer-language bytes
     // Characters the fonts lack (Covers answers false for them).
     std::u16string uncovered;
     std::vector<Document> documents;
