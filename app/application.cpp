@@ -132,7 +132,10 @@ bool Application::PrintScreenGraphic() {
             picture.cells.push_back(out);
         }
     }
-    return print::PrintScreenGraphic(print_, picture, std::nullopt);
+    std::optional<print::ScreenMark> mark;
+    if (const std::optional<core::MarkedRegion> m = window_.Marked())
+        mark = print::ScreenMark{m->blockType, m->anchorRow, m->anchorColumn, m->endRow, m->endColumn};
+    return print::PrintScreenGraphic(print_, picture, mark);
 }
 
 void Application::WireHostFunctions() {
