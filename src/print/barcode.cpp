@@ -62,6 +62,17 @@ void AppendBits(Barcode& b, std::string_view bits, bool guard) {
     }
 }
 
+// The sum of values weighted 1, 2, ... from the right, the weights starting
+// again after `maxWeight`, modulo `modulus` (Code 11 and Code 93).
+int WeightedCheck(const std::vector<int>& values, int maxWeight, int modulus) {
+    int sum = 0, weight = 1;
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        sum += *it * weight;
+        weight = weight == maxWeight ? 1 : weight + 1;
+    }
+    return sum % modulus;
+}
+
 std::vector<int> BitsToWidths(std::string_view bits) {
     Barcode b;
     AppendBits(b, bits, false);
@@ -228,12 +239,9 @@ std::optional<Barcode> Code11(const BarcodeRequest& r) {
     std::string d = r.data;
     if (d.empty() || d.find_first_not_of(kChars) != std::string::npos) return std::nullopt;
     auto check = [&](int maxWeight) {
-        int sum = 0, weight = 1;
-        for (auto it = d.rbegin(); it != d.rend(); ++it) {
-            sum += int(kChars.find(*it)) * weight;
-            weight = weight == maxWeight ? 1 : weight + 1;
-        }
-        return kChars[std::size_t(sum % 11)];
+        std::vector<int> values;
+        for (char c : d) values.push_back(int(kChars.find(c)));
+        return kChars[std::size_t(WeightedCheck(values, maxWeight, 11))];
     };
     if (r.addCheck) {
         const bool two = d.size() >= 10;  // K only for long data
@@ -297,14 +305,7 @@ std::optional<Barcode> Code93(const BarcodeRequest& r) {
         values.push_back(Code39Value(pair[1]));
     }
     // Both check characters belong to the symbol.
-    for (int maxWeight : {20, 15}) {
-        int sum = 0, weight = 1;
-        for (auto it = values.rbegin(); it != values.rend(); ++it) {
-            sum += *it * weight;
-            weight = weight == maxWeight ? 1 : weight + 1;
-        }
-        values.push_back(sum % 47);
-    }
+    for (int maxWeight : {20, 15}) values.push_back(WeightedCheck(values, maxWeight, 47));
     std::string bits = kPatterns[47];
     for (int v : values) bits += kPatterns[v];
     bits += std::string(kPatterns[47]) + "1";

@@ -17,6 +17,7 @@
 #include "print/print_stream.h"
 #include "settings/settings_record.h"
 #include "support/peers.h"
+#include "../print/print_fixture.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
@@ -43,22 +44,9 @@ std::string ReadAll(const std::string& path) {
 
 // A 24-bit bitmap: a red square with a blue band.
 void WriteBitmap(const std::string& path, int w, int h) {
-    const int stride = (w * 3 + 3) / 4 * 4;
-    std::string b(54 + std::size_t(stride * h), '\0');
-    auto put = [&](std::size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = char(v >> (8 * i));
-    };
-    b[0] = 'B', b[1] = 'M';
-    put(2, uint32_t(b.size()), 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(w), 4), put(22, uint32_t(h), 4);
-    put(26, 1, 2), put(28, 24, 2), put(34, uint32_t(stride * h), 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::size_t at = 54 + std::size_t(y * stride + x * 3);
-            bool band = y > h / 3 && y < 2 * h / 3;
-            b[at] = char(band ? 0xFF : 0);      // blue
-            b[at + 2] = char(band ? 0 : 0xFF);  // red
-        }
-    std::ofstream(path, std::ios::binary) << b;
+    std::ofstream(path, std::ios::binary) << print::Bitmap24(w, h, [h](int, int y) {
+        return y > h / 3 && y < 2 * h / 3 ? 0x0000FFu : 0xFF0000u;
+    });
 }
 
 // Where a word lies in the PDF, in points from the top left.
