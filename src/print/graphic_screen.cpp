@@ -6,8 +6,8 @@
 #include "display/background_picture.h"
 #include "display/glyph_fallback.h"
 #include "display/line_glyphs.h"
+#include "print/markup_values.h"
 #include "settings/settings_record.h"
-#include "text/case.h"
 
 namespace qw::print {
 namespace {
@@ -231,12 +231,7 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
     return true;
 }
 
-bool IsGraphicsFileName(const std::string& name) {
-    const std::string upper = text::AsciiUpper(name);
-    for (std::string_view ext : {".BMP", ".JPG", ".JPEG", ".GIF"})
-        if (upper.size() > ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) return true;
-    return false;
-}
+bool IsGraphicsFileName(const std::string& name) { return HasExtension(name, {".BMP", ".JPG", ".JPEG", ".GIF"}); }
 
 bool PrintGraphicsFile(PrintState& s, const std::string& name, const std::vector<uint8_t>& bytes) {
     display::PictureCheck check = display::CheckPictureBytes(bytes, display::PictureFormatForName(name));

@@ -202,6 +202,13 @@ std::size_t EntityLength(std::u16string_view text) {
     return 0;
 }
 
+bool HasExtension(std::string_view name, std::initializer_list<std::string_view> extensions) {
+    const std::string upper = text::AsciiUpper(name);
+    for (std::string_view ext : extensions)
+        if (upper.size() > ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) return true;
+    return false;
+}
+
 const std::string* Tag::Find(std::string_view attribute) const {
     for (const auto& [name, value] : attributes)
         if (name == attribute) return &value;

@@ -2,6 +2,7 @@
 // The value syntax of the print markup: lengths with their units, colours,
 // paper names, character entities and tags.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ inline constexpr std::size_t kMaxEntity = 32;
 // The length of the entity at text[0] == '&' up to and including its ";",
 // or 0 when none ends there in time (it is then printed as written).
 std::size_t EntityLength(std::u16string_view text);
+
+// The name ends with one of the extensions (".PCL"), without regard to case.
+bool HasExtension(std::string_view name, std::initializer_list<std::string_view> extensions);
 
 struct Tag {
     std::string name;      // upper case, without the "/" of a closing tag

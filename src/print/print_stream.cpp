@@ -299,22 +299,13 @@ MarkupState NewMarkupState(PrintState& s) {
     return m;
 }
 
-bool HasExtension(const std::string& name, std::initializer_list<const char*> extensions) {
-    const std::string upper = text::AsciiUpper(name);
-    for (const char* e : extensions) {
-        const std::string ext = e;
-        if (upper.size() > ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) return true;
-    }
-    return false;
-}
-
 // The overlay the markup named, under every page of a High-level job: a
 // picture stretched over the printable area.
 void LoadOverlay(PrintState& s) {
     const std::string name = s.setup.overlayFile;
     if (name.empty()) return;
     TextLayout& t = s.job.layout;
-    if (HasExtension(name, {".PCL"})) return;  // sent on the raw path (OpenPclOverlay)
+    if (HasExtension(name, {".PCL"})) return;  // sent on the raw path (LoadPclOverlay)
     if (HasExtension(name, {".EMF", ".WMF"})) {
         Say(s, "Overlay file could not be read", true);  // no metafile player here
         return;
@@ -684,7 +675,7 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
         s.job.levelOverride = LanguageLevel(s);
     }
     if (a.kind == StreamKind::kText && s.services.desktop && st::Get(rec, st::kPrintPreview) &&
-        SettingLevel(s) == PrintLevel::kHigh && !Preview(s, entries, skip, utf8)) {
+        SettingLevel(s) == PrintLevel::kHigh && !s.job.levelOverride && !Preview(s, entries, skip, utf8)) {
         Say(s, "Canceled print job", true);
         s.jobCancelled = true;
         if (s.job.stage != JobStage::kNone) s.job.failed = true;

@@ -231,6 +231,8 @@ TEST_F(MarkupStreamTest, RulesBarcodesAndPictures) {
 }
 
 TEST_F(MarkupStreamTest, PclOverlayGoesRawUnderEveryPage) {
+    settings::Set(record, settings::kPrintPreview, true);  // nothing to preview on the raw path
+    desktop.preview = [](platform::PrintPreviewModel&) { return false; };
     std::ofstream(dir / "downloads" / "form.pcl", std::ios::binary) << "one\ftwo\fthree";
     ASSERT_TRUE(PrintText(state, "<PWML><PAGESIZE OVERLAY=form.pcl>\r\n<B>1</B>&amp;\f2\f3\f4\r\n"));
     ASSERT_TRUE(CloseJob(state, false));
