@@ -500,9 +500,7 @@ bool OpenJob(PrintState& s) {
 }
 
 std::u16string DecodeForCanvas(PrintState& s, std::string_view text, bool utf8) {
-    if (!utf8) {
-        return s.services.decodePrinterText ? s.services.decodePrinterText(text) : PrinterTextDecoder(*s.record)(text);
-    }
+    if (!utf8) return DecodeWhole(s, text, false);
     // A sequence cut between two texts waits for the rest.
     std::string bytes = s.job.utf8Tail + std::string(text);
     s.job.utf8Tail.clear();

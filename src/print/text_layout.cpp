@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charset/composition.h"
 #include "print/markup_values.h"
 #include "print/print_wizard.h"
 #include "text/composition.h"
@@ -54,10 +55,7 @@ void AppendComposed(std::u16string& run, char32_t c) {
     run += text::Utf16(c);
 }
 
-bool IsCombining(char32_t c) {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
-}
+bool IsCombining(char32_t c) { return c < 0x10000 && charset::IsCombiningMark(char16_t(c)); }
 
 bool Draw(platform::PrintCanvas& canvas, TextLayout& t, std::u16string_view text) {
     std::u16string run;
@@ -190,18 +188,28 @@ int AreaHeight(const TextLayout& t) {
     return std::max(t.geometry.lineHeight, bottom - t.geometry.topMargin);
 }
 
-bool MakeRoom(platform::PrintCanvas& canvas, TextLayout& t, int height) {
-    if (t.y == 0 || t.y + height <= AreaHeight(t)) return true;
-    // The next column when the page has columns and one more fits.
+namespace {
+
+// The next column of a page with columns when one more fits, else the next page.
+bool NextColumnOrPage(platform::PrintCanvas& canvas, TextLayout& t) {
     const Geometry& g = t.geometry;
-    if (g.columnOffset > 0 && g.rightEdge > 0 && AreaLeft(t) + g.columnOffset < g.rightEdge) {
+    const int pageRight = g.rightEdge > 0 ? g.rightEdge : t.metrics.printableWidth;
+    if (g.columnOffset > 0 && AreaLeft(t) + g.columnOffset < pageRight) {
         ++t.columnIndex;
         t.y = 0;
         t.line = 0;
         t.x = 0;
+        t.column = 1;
         return true;
     }
     return EndLayoutPage(canvas, t);
+}
+
+}  // namespace
+
+bool MakeRoom(platform::PrintCanvas& canvas, TextLayout& t, int height) {
+    if (t.y == 0 || t.y + height <= AreaHeight(t)) return true;
+    return NextColumnOrPage(canvas, t);
 }
 
 bool NewLine(platform::PrintCanvas& canvas, TextLayout& t) {
@@ -212,16 +220,7 @@ bool NewLine(platform::PrintCanvas& canvas, TextLayout& t) {
     ++t.line;
     t.column = 1;
     t.x = 0;
-    if (t.line >= t.geometry.pageLines && t.geometry.bottomEdge == 0) {
-        if (t.geometry.columnOffset > 0 && t.geometry.rightEdge > 0 &&
-            AreaLeft(t) + t.geometry.columnOffset < t.geometry.rightEdge) {
-            ++t.columnIndex;
-            t.y = 0;
-            t.line = 0;
-            return true;
-        }
-        return EndLayoutPage(canvas, t);
-    }
+    if (t.line >= t.geometry.pageLines && t.geometry.bottomEdge == 0) return NextColumnOrPage(canvas, t);
     return MakeRoom(canvas, t, t.geometry.lineHeight);
 }
 

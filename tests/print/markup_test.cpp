@@ -186,6 +186,16 @@ TEST_F(MarkupStreamTest, MarginsInTheMarkupsUnits) {
     EXPECT_EQ(t->y, 550);
 }
 
+TEST_F(MarkupStreamTest, ColumnsFillBeforeTheNextPage) {
+    const auto& page = Print("<PWML><PAGESIZE LENGTH=2><BODY COLUMNOFFSET=3in>\r\na\r\nb\r\nc\r\nd\r\ne\r\n");
+    const auto* c = Find(page, u"c");
+    ASSERT_TRUE(c) << state.debug.text;
+    EXPECT_EQ(c->x, 1800);  // three inches at 600 dpi
+    EXPECT_EQ(c->y, Find(page, u"a")->y);
+    EXPECT_EQ(Find(page, u"e")->x, 3600);
+    EXPECT_EQ(desktop.documents.back().pages.size(), 1u);  // 4900 dots hold a third column
+}
+
 TEST_F(MarkupStreamTest, FontsAndText) {
     const auto& page = Print(
         "<HTML>\r\n<FONT SIZE=3>small&nbsp;&eacute;e&#x301;</FONT>\r\n<H1>Title</H1>\r\n<FOO>plain &bogus; & more\r\n"
