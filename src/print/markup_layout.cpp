@@ -27,10 +27,8 @@ struct Units {
     int ToDotsY(double v) const { return Round(v * dpiY() / m.dotsPerInch); }
     double FromDotsX(int d) const { return double(d) * m.dotsPerInch / dpiX(); }
     double FromDotsY(int d) const { return double(d) * m.dotsPerInch / dpiY(); }
-    std::optional<double> LengthX(const std::string& v, double current) const {
-        return ParseLength(v, current, m.dotsPerInch, FromDotsY(t.geometry.lineHeight));
-    }
-    std::optional<double> LengthY(const std::string& v, double current) const {
+    // A length in markup units; "li" counts lines of the current spacing.
+    std::optional<double> Length(const std::string& v, double current) const {
         return ParseLength(v, current, m.dotsPerInch, FromDotsY(t.geometry.lineHeight));
     }
 };
@@ -98,17 +96,17 @@ bool DrawRule(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     std::optional<int> x, y;
     for (const auto& [name, value] : tag.attributes) {
         if (name == "SIZE") {
-            if (auto v = u.LengthY(value, u.FromDotsY(size))) size = std::max(1, u.ToDotsY(*v));
+            if (auto v = u.Length(value, u.FromDotsY(size))) size = std::max(1, u.ToDotsY(*v));
         } else if (name == "WIDTH") {
-            if (auto v = u.LengthX(value, u.FromDotsX(areaWidth))) width = std::clamp(u.ToDotsX(*v), 1, 1 << 20);
+            if (auto v = u.Length(value, u.FromDotsX(areaWidth))) width = std::clamp(u.ToDotsX(*v), 1, 1 << 20);
         } else if (name == "COLOR") {
             colour = ParseColour(value);
         } else if (name == "OUTLINE") {
-            if (auto v = u.LengthX(value, 0)) outline = std::max(1, u.ToDotsX(*v));
+            if (auto v = u.Length(value, 0)) outline = std::max(1, u.ToDotsX(*v));
         } else if (name == "X") {
-            if (auto v = u.LengthX(value, 0)) x = u.ToDotsX(*v) - t.metrics.offsetLeft;
+            if (auto v = u.Length(value, 0)) x = u.ToDotsX(*v) - t.metrics.offsetLeft;
         } else if (name == "Y") {
-            if (auto v = u.LengthY(value, 0)) y = u.ToDotsY(*v) - t.metrics.offsetTop - t.geometry.topMargin;
+            if (auto v = u.Length(value, 0)) y = u.ToDotsY(*v) - t.metrics.offsetTop - t.geometry.topMargin;
         }
     }
     if (!StartPageIfNeeded(canvas, t)) return false;
@@ -139,11 +137,11 @@ bool DrawImage(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         else if (name == "WIDTH") width = ParseNumber(value);
         else if (name == "HEIGHT") height = ParseNumber(value);
         else if (name == "ALIGN") align = value;
-        else if (name == "X") { if (auto v = u.LengthX(value, 0)) x = u.ToDotsX(*v) - t.metrics.offsetLeft; }
-        else if (name == "Y") { if (auto v = u.LengthY(value, 0)) y = u.ToDotsY(*v) - t.metrics.offsetTop - t.geometry.topMargin; }
-        else if (name == "BORDER") { if (auto v = u.LengthX(value, 0)) border = std::max(0, u.ToDotsX(*v)); }
-        else if (name == "HSPACE") { if (auto v = u.LengthX(value, 0)) hspace = std::max(0, u.ToDotsX(*v)); }
-        else if (name == "VSPACE") { if (auto v = u.LengthY(value, 0)) vspace = std::max(0, u.ToDotsY(*v)); }
+        else if (name == "X") { if (auto v = u.Length(value, 0)) x = u.ToDotsX(*v) - t.metrics.offsetLeft; }
+        else if (name == "Y") { if (auto v = u.Length(value, 0)) y = u.ToDotsY(*v) - t.metrics.offsetTop - t.geometry.topMargin; }
+        else if (name == "BORDER") { if (auto v = u.Length(value, 0)) border = std::max(0, u.ToDotsX(*v)); }
+        else if (name == "HSPACE") { if (auto v = u.Length(value, 0)) hspace = std::max(0, u.ToDotsX(*v)); }
+        else if (name == "VSPACE") { if (auto v = u.Length(value, 0)) vspace = std::max(0, u.ToDotsY(*v)); }
     }
     if (src.empty() || !m.loadPicture) return true;
     const std::string file = ResolveName(m, src);
@@ -215,7 +213,7 @@ bool DrawBarcode(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         else if (name == "POINTSIZE" || name == "SIZE") {
             if (auto v = ParseLength(value, b.points.value_or(m.font.points), 72); v && *v > 0) b.points = *v;
         } else if (name == "BARWIDTH") {
-            if (auto v = u.LengthX(value, b.barWidthInches * m.dotsPerInch); v && *v > 0)
+            if (auto v = u.Length(value, b.barWidthInches * m.dotsPerInch); v && *v > 0)
                 b.barWidthInches = *v / m.dotsPerInch;
         } else if (name == "BEARERBARS") b.bearerBars = On(value);
         else if (name == "TALLGUARDBARS") b.tallGuards = On(value);
@@ -225,8 +223,8 @@ bool DrawBarcode(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         else if (name == "FACE") b.face = value;
         else if (name == "ALIGN") b.align = value;
         else if (name == "ROTATION") b.rotation = ParseNumber(value).value_or(b.rotation);
-        else if (name == "X") { if (auto v = u.LengthX(value, 0)) x = u.ToDotsX(*v) - t.metrics.offsetLeft; }
-        else if (name == "Y") { if (auto v = u.LengthY(value, 0)) y = u.ToDotsY(*v) - t.metrics.offsetTop - t.geometry.topMargin; }
+        else if (name == "X") { if (auto v = u.Length(value, 0)) x = u.ToDotsX(*v) - t.metrics.offsetLeft; }
+        else if (name == "Y") { if (auto v = u.Length(value, 0)) y = u.ToDotsY(*v) - t.metrics.offsetTop - t.geometry.topMargin; }
     }
     if (b.data.empty()) return true;
     const int height = std::max(1, Round(b.points.value_or(m.font.points) * u.dpiY() / 72));
@@ -285,7 +283,7 @@ void Goto(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         const std::string v = text::AsciiUpper(value);
         if (name == "X") {
             const double current = u.FromDotsX(AreaLeft(t) + t.x + t.metrics.offsetLeft);
-            if (auto x = u.LengthX(value, current)) {
+            if (auto x = u.Length(value, current)) {
                 t.x = std::max(0, u.ToDotsX(*x) - t.metrics.offsetLeft - AreaLeft(t));
                 t.column = t.x / std::max(1, t.geometry.charWidth) + 1;
             }
@@ -306,7 +304,7 @@ void Goto(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     }
     if (yText.empty()) return;
     const double current = u.FromDotsY(t.geometry.topMargin + t.y + t.metrics.offsetTop);
-    if (auto y = u.LengthY(yText, current)) {
+    if (auto y = u.Length(yText, current)) {
         int at = u.ToDotsY(*y) - t.metrics.offsetTop - t.geometry.topMargin;
         if (align == "MIDDLE") at -= canvas.Ascent();
         else if (align == "BOTTOM") at -= t.geometry.lineHeight;
@@ -314,7 +312,7 @@ void Goto(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     }
 }
 
-// FONT's attributes; true when the font changed.
+// FONT's attributes.
 void FontAttributes(TextLayout& t, const Tag& tag) {
     MarkupState& m = *t.markup;
     Units u{t, m};
@@ -335,7 +333,7 @@ void FontAttributes(TextLayout& t, const Tag& tag) {
             if (auto v = ParseLength(value, f.points, 72); v && *v > 0 && *v < 1000) f.points = *v;
         } else if (name == "PITCH") {
             const double current = f.pitchPoints ? *f.pitchPoints * m.dotsPerInch / 72 : 0;
-            if (auto v = u.LengthX(value, current); v && *v > 0) {
+            if (auto v = u.Length(value, current); v && *v > 0) {
                 f.pitchPoints = *v * 72 / m.dotsPerInch;
                 t.geometry.charWidth = std::max(1, Round(*f.pitchPoints * u.dpiX() / 72));
             }
@@ -344,7 +342,7 @@ void FontAttributes(TextLayout& t, const Tag& tag) {
         } else if (name == "BACKGROUND") {
             f.background = ParseColour(value);
         } else if (name == "LINESPACING") {
-            if (auto v = u.LengthY(value, u.FromDotsY(t.geometry.lineHeight)); v && *v > 0)
+            if (auto v = u.Length(value, u.FromDotsY(t.geometry.lineHeight)); v && *v > 0)
                 t.geometry.lineHeight = std::max(1, u.ToDotsY(*v));
         } else if (name == "ROTATION") {
             f.rotation = ParseNumber(value).value_or(f.rotation);
@@ -400,8 +398,10 @@ bool ApplyTag(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         (n == "B" ? f.bold : n == "U" ? f.underline : f.italic) = !tag.closing;
         fontChanged = true;
     } else if (n == "BR" || n == "P" || n == "DIV") {
-        if (!tag.closing || n != "BR") {
-            if (!(n != "BR" && t.x == 0 && t.column == 1) && !NewLine(canvas, t)) return false;
+        // BR always starts a line; P and DIV only when the line holds something.
+        const bool atStart = t.x == 0 && t.column == 1;
+        if (n == "BR" ? !tag.closing : !atStart) {
+            if (!NewLine(canvas, t)) return false;
         }
     } else if (n == "SUP" || n == "SUB") {
         // The smaller text's baseline sits about 0.375 of the full font's
