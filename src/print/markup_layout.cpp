@@ -15,7 +15,9 @@ namespace {
 constexpr double kSizes[7] = {6, 8, 10, 12, 16, 20, 24};
 constexpr double kHeadings[6] = {24, 18, 14, 12, 10, 7};
 
-int Round(double v) { return int(std::lround(v)); }
+// Lengths from the host are held to what a page can hold.
+int Round(double v) { return int(std::lround(std::clamp(v, -1e7, 1e7))); }
+constexpr double kMinPoints = 1, kMaxPoints = 1000;
 
 struct Units {
     const TextLayout& t;
@@ -211,9 +213,10 @@ bool DrawBarcode(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         else if (name == "LEADOUT") b.leadOut = value;
         else if (name == "TRANSLATION") b.translation = value;
         else if (name == "POINTSIZE" || name == "SIZE") {
-            if (auto v = ParseLength(value, b.points.value_or(m.font.points), 72); v && *v > 0) b.points = *v;
+            if (auto v = ParseLength(value, b.points.value_or(m.font.points), 72); v && *v >= kMinPoints && *v <= kMaxPoints)
+                b.points = *v;
         } else if (name == "BARWIDTH") {
-            if (auto v = u.Length(value, b.barWidthInches * m.dotsPerInch); v && *v > 0)
+            if (auto v = u.Length(value, b.barWidthInches * m.dotsPerInch); v && *v > 0 && *v / m.dotsPerInch <= 1)
                 b.barWidthInches = *v / m.dotsPerInch;
         } else if (name == "BEARERBARS") b.bearerBars = On(value);
         else if (name == "TALLGUARDBARS") b.tallGuards = On(value);
@@ -330,7 +333,7 @@ void FontAttributes(TextLayout& t, const Tag& tag) {
             f.sizeClass = std::clamp(size, 1, 7);
             f.points = kSizes[f.sizeClass - 1];
         } else if (name == "POINTSIZE") {
-            if (auto v = ParseLength(value, f.points, 72); v && *v > 0 && *v < 1000) f.points = *v;
+            if (auto v = ParseLength(value, f.points, 72); v && *v >= kMinPoints && *v <= kMaxPoints) f.points = *v;
         } else if (name == "PITCH") {
             const double current = f.pitchPoints ? *f.pitchPoints * m.dotsPerInch / 72 : 0;
             if (auto v = u.Length(value, current); v && *v > 0) {
@@ -421,7 +424,7 @@ bool ApplyTag(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         }
     } else if (n == "BIG" || n == "SMALL") {
         const bool bigger = (n == "BIG") != tag.closing;
-        f.points = bigger ? f.points * 5 / 4 : f.points * 4 / 5;
+        f.points = std::clamp(bigger ? f.points * 5 / 4 : f.points * 4 / 5, kMinPoints, kMaxPoints);
         fontChanged = true;
     } else if (int h = heading()) {
         f.bold = !tag.closing;
@@ -439,9 +442,9 @@ bool ApplyTag(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     for (const auto& [name, value] : tag.attributes) {
         if (name == "DIR") m.rightToLeft = text::AsciiUpper(value) == "RTL";
         else if ((name == "DOTSPERINCH") && (n == "BODY" || n == "PAGESIZE")) {
-            if (auto v = ParseNumber(value); v && *v > 0) m.dotsPerInch = *v;
+            if (auto v = ParseNumber(value); v && *v > 0 && *v <= 100000) m.dotsPerInch = *v;
         } else if ((name == "IMGDOTSPERINCH") && (n == "BODY" || n == "PAGESIZE")) {
-            if (auto v = ParseNumber(value); v && *v > 0) m.imageDotsPerInch = *v;
+            if (auto v = ParseNumber(value); v && *v > 0 && *v <= 100000) m.imageDotsPerInch = *v;
         }
     }
     if (n == "FONT") {

@@ -20,9 +20,10 @@ bool Prints(const std::string& n) {
 void ApplyPageTag(const Tag& tag, MarkupUnits& u, PageSetup& s) {
     if (tag.closing) return;
     const std::string& n = tag.name;
+    // A length in points, no more than a hundred inches.
     auto points = [&](const std::string& v, double currentPoints) -> std::optional<double> {
         auto units = ParseLength(v, currentPoints * u.dotsPerInch / 72, u.dotsPerInch, 0);
-        if (!units) return std::nullopt;
+        if (!units || *units * 72 / u.dotsPerInch > 7200) return std::nullopt;
         return *units * 72 / u.dotsPerInch;
     };
     if (n == "PAGESIZE") {
@@ -37,9 +38,9 @@ void ApplyPageTag(const Tag& tag, MarkupUnits& u, PageSetup& s) {
         if (name == "WIDTH" && n != "HR" && n != "IMG" && n != "BARCODE") {
             if (auto w = ParseNumber(value); w && *w > 0 && *w <= 1000) s.widthColumns = *w;
         } else if (name == "DOTSPERINCH" && (n == "BODY" || n == "PAGESIZE")) {
-            if (auto d = ParseNumber(value); d && *d > 0) u.dotsPerInch = *d;
+            if (auto d = ParseNumber(value); d && *d > 0 && *d <= 100000) u.dotsPerInch = *d;
         } else if (name == "IMGDOTSPERINCH" && (n == "BODY" || n == "PAGESIZE")) {
-            if (auto d = ParseNumber(value); d && *d > 0) u.imageDotsPerInch = *d;
+            if (auto d = ParseNumber(value); d && *d > 0 && *d <= 100000) u.imageDotsPerInch = *d;
         } else if (n == "BODY") {
             std::optional<double>* margin = name == "LEFTMARGIN"     ? &s.leftMarginPoints
                                             : name == "RIGHTMARGIN"  ? &s.rightMarginPoints
@@ -69,7 +70,7 @@ void ApplyPageTag(const Tag& tag, MarkupUnits& u, PageSetup& s) {
             } else if (name == "ROTATEPITCH") {
                 // A character width, kept as characters per inch.
                 auto width = ParseLength(value, u.dotsPerInch / s.rotatePitch, u.dotsPerInch, 0);
-                if (width && *width > 0) s.rotatePitch = u.dotsPerInch / *width;
+                if (width && *width > u.dotsPerInch / 1000.0) s.rotatePitch = u.dotsPerInch / *width;
             } else if (name == "DUPLEX") {
                 const bool landscape = s.orientation == Orientation::kLandscape;
                 if (v == "OFF") s.duplex = PageSetup::Duplex::kOff;

@@ -265,6 +265,28 @@ TEST_F(MarkupStreamTest, MissingOverlayIsReported) {
     EXPECT_EQ(RecordingDesktop::Lines(desktop.documents[0].pages.at(0)), std::vector<std::u16string>{u"text"});
 }
 
+// Markup from the host that asks for too much: it prints what it can and ends.
+TEST_F(MarkupStreamTest, HostileMarkupEndsCleanly) {
+    std::string big;
+    for (int i = 0; i < 400; ++i) big += "<BIG><SUP>";
+    const std::string cases[] = {
+        "<PWML><BODY LEFTMARGIN=99999999999999999999999999999in TOPMARGIN=-5in GUTTER=1e9>\r\ntext\r\n",
+        "<PWML><PAGESIZE DOTSPERINCH=0 X=99999999999 LINESPACING=0 ROTATEPITCH=0 LENGTH=-3>\r\ntext\r\n",
+        "<PWML>\r\n" + big + "text\r\n",
+        "<PWML>\r\n<GOTO Y=99999999999in X=-99999in>text<HR SIZE=99999999in WIDTH=-5>\r\n",
+        "<PWML>\r\n<IMG SRC=/dev/zero WIDTH=99999999><IMG SRC=../../etc/passwd><BARCODE SRC=\"" +
+            std::string(3000, '1') + "\" STYLE=CODE128 BARWIDTH=9999in>\r\n",
+        "<PWML>\r\n<FONT SIZE=+999999 POINTSIZE=1e99 PITCH=0.0000001 ROTATION=99999999999>text &#99999999999; &#x110000;\r\n",
+        "<PWML>\r\n<" + std::string(5000, 'A') + " unterminated\r\n&" + std::string(5000, 'b') + "\r\n",
+    };
+    for (const auto& job : cases) {
+        desktop.documents.clear();
+        EXPECT_TRUE(PrintText(state, job));
+        EXPECT_TRUE(CloseJob(state, false)) << job.substr(0, 80);
+        for (const auto& doc : desktop.documents) EXPECT_LT(doc.pages.size(), 10u) << job.substr(0, 80);
+    }
+}
+
 TEST_F(MarkupStreamTest, LegacyAndListingModes) {
     const auto& page = Print("<PWML>\r\n<LEGACY TRIGGER=126>a<b>&amp;~<B>bold~</B>\r\n~</LEGACY><XMP><I>&amp;</XMP>\r\n");
     EXPECT_TRUE(Find(page, u"a<b>&amp;")) << state.debug.text;

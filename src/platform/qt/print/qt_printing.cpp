@@ -17,13 +17,14 @@
 #include <cmath>
 
 namespace qw::platform {
+namespace {
 
-class QtCanvas final : public PrintCanvas {
+class QtPrintCanvas final : public PrintCanvas {
 public:
-    explicit QtCanvas(std::unique_ptr<QPrinter> printer) : owned_(std::move(printer)), printer_(owned_.get()) {}
+    explicit QtPrintCanvas(std::unique_ptr<QPrinter> printer) : owned_(std::move(printer)), printer_(owned_.get()) {}
     // Over a painter already drawing on `printer` (the preview's).
-    QtCanvas(QPrinter* printer, QPainter* painter) : printer_(printer), borrowed_(painter) {}
-    ~QtCanvas() override {
+    QtPrintCanvas(QPrinter* printer, QPainter* painter) : printer_(printer), borrowed_(painter) {}
+    ~QtPrintCanvas() override {
         if (!borrowed_ && P().isActive()) {
             printer_->abort();
             P().end();
@@ -177,8 +178,6 @@ private:
     qreal ascent_ = 0;
 };
 
-namespace {
-
 // The paper size codes of the markup (1 to 15).
 QPageSize::PageSizeId PaperId(int code) {
     static constexpr QPageSize::PageSizeId kIds[] = {
@@ -231,7 +230,7 @@ public:
             if (error) *error = "The printer is not available";
             return nullptr;
         }
-        return std::make_unique<QtCanvas>(std::move(printer));
+        return std::make_unique<QtPrintCanvas>(std::move(printer));
     }
 
     bool Preview(PrintPreviewModel& model) override { return RunPrintPreview(model); }
@@ -264,7 +263,7 @@ public:
 }  // namespace
 
 std::unique_ptr<PrintCanvas> BorrowedCanvas(QPrinter& printer, QPainter& painter) {
-    return std::make_unique<QtCanvas>(&printer, &painter);
+    return std::make_unique<QtPrintCanvas>(&printer, &painter);
 }
 
 DesktopPrinting& QtDesktopPrinting() {
