@@ -167,6 +167,9 @@ public:
     virtual int Ascent() = 0;
     // The current font has a glyph for ch.
     virtual bool Covers(char16_t) { return true; }
+    // The face the device chose for the current font (the one asked for, or
+    // a substitute).
+    virtual std::string FaceUsed() { return {}; }
     // Rules, boxes and bars: a filled rectangle, and a frame of `pen` dots drawn
     // inside the rectangle.
     virtual void FillRect(int x, int y, int w, int h, uint32_t colour) = 0;

@@ -43,7 +43,12 @@ void Debug(const MarkupState& m, const std::string& line) {
 
 void ApplyFont(platform::PrintCanvas& canvas, TextLayout& t) {
     t.font = MarkupPrintFont(t);
-    if (t.pageStarted) canvas.SetFont(t.font);
+    if (!t.pageStarted) return;
+    canvas.SetFont(t.font);
+    // A face the printer has not is replaced by the device; say by which.
+    const std::string used = canvas.FaceUsed();
+    if (!t.markup->font.face.empty() && !used.empty() && text::AsciiUpper(used) != text::AsciiUpper(t.font.family))
+        Debug(*t.markup, "Requested font: " + t.font.family + "\r\n   Got font: " + used);
 }
 
 std::vector<std::string> SplitFaces(const std::string& list) {

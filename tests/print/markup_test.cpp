@@ -197,8 +197,9 @@ TEST_F(MarkupStreamTest, ColumnsFillBeforeTheNextPage) {
 }
 
 TEST_F(MarkupStreamTest, FontsAndText) {
+    desktop.substitute["Gothic Antique"] = "Courier New";
     const auto& page = Print(
-        "<HTML>\r\n<FONT SIZE=3>small&nbsp;&eacute;e&#x301;</FONT>\r\n<H1>Title</H1>\r\n<FOO>plain &bogus; & more\r\n"
+        "<HTML>\r\nx<FONT FACE='Gothic Antique'>y<FONT FACE=\"Courier New\">\r\n<FONT SIZE=3>small&nbsp;&eacute;e&#x301;</FONT>\r\n<H1>Title</H1>\r\n<FOO>plain &bogus; & more\r\n"
         "<FONT POINTSIZE=12><FONT POINTSIZE=+10%>bigger\r\n");
     const auto* small = Find(page, u"small\u00a0\u00e9\u00e9");  // the mark composes with its letter
     ASSERT_TRUE(small) << state.debug.text;
@@ -209,6 +210,7 @@ TEST_F(MarkupStreamTest, FontsAndText) {
     EXPECT_TRUE(title->font.bold);
     EXPECT_TRUE(Find(page, u"plain &bogus; & more"));
     EXPECT_TRUE(DebugHas("Unknown tag: <FOO>"));
+    EXPECT_TRUE(DebugHas("Requested font: Gothic Antique\r\n   Got font: Courier New"));
     EXPECT_TRUE(DebugHas("Unknown character entity: &bogus"));
     const auto* bigger = Find(page, u"bigger");
     ASSERT_TRUE(bigger);

@@ -97,6 +97,9 @@ public:
     }
     int Ascent() override { return font_.heightDots * 4 / 5; }
     bool Covers(char16_t ch) override { return owner_.uncovered.find(ch) == std::u16string::npos; }
+    std::string FaceUsed() override {
+        return owner_.substitute.count(font_.family) ? owner_.substitute.at(font_.family) : font_.family;
+    }
     void FillRect(int x, int y, int w, int h, uint32_t colour) override {
         Add({RecordingDesktop::Shape::kFill, x, y, w, h, colour, 0, 0, 0});
     }

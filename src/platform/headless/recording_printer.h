@@ -95,8 +95,10 @@ public:
     std::function<bool(PrintPreviewModel&)> preview;  // unset: Print
 
     PageMetrics metrics;        // portrait metrics; landscape swaps them
-    // Characters the fonts lack (Covers answers false for them).
+    // Characters the fonts lack (Covers answers false for them), and faces
+    // the device has not, with what it takes instead.
     std::u16string uncovered;
+    std::map<std::string, std::string> substitute;
     std::vector<Document> documents;
     bool refuse = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/qt/print/qt_print_preview.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -97,6 +98,7 @@ public:
     }
     int Ascent() override { return int(std::lround(ascent_)); }
     bool Covers(char16_t ch) override { return metrics_.inFont(QChar(ch)); }
+    std::string FaceUsed() override { return QFontInfo(P().isActive() ? P().font() : QFont()).family().toStdString(); }
 
     void FillRect(int x, int y, int w, int h, uint32_t colour) override {
         if (P().isActive() && w > 0 && h > 0) P().fillRect(QRect(x, y, w, h), Colour(colour));
