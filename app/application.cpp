@@ -106,7 +106,7 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     WireWindow();
 }
 
-bool Application::PrintScreenGraphic() {
+print::ScreenPicture Application::ScreenForPrint() {
     const engine::Screen& s = screen_->Screen();
     const engine::Interpreter& e = screen_->Engine();
     print::ScreenPicture picture;
@@ -120,22 +120,41 @@ bool Application::PrintScreenGraphic() {
         const uint32_t v = uint32_t(settings::Get(settingsState_.record, settings::kPalette, i));
         palette[i] = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
     }
+    const auto mode = display::DisplayMode(std::min<uint8_t>(e.displayMode, 5));
     for (int r = 1; r <= picture.rows; ++r) {
         for (int c = 1; c <= picture.columns; ++c) {
             const engine::Cell cell = engine::CellAt(s, r, c);
             print::ScreenCell out;
             out.ch = char16_t(cell.ch);
             out.defaultColours = cell.attr == normal;
-            const display::RunColours colours = display::ResolveRunColours(cell.attr, display::DisplayMode(std::min<uint8_t>(e.displayMode, 5)), false);
+            const display::RunColours colours = display::ResolveRunColours(cell.attr, mode, false);
             out.foreground = palette[colours.foreground & 15];
             out.background = palette[colours.background & 15];
             picture.cells.push_back(out);
         }
     }
-    std::optional<print::ScreenMark> mark;
-    if (const std::optional<core::MarkedRegion> m = window_.Marked())
-        mark = print::ScreenMark{m->blockType, m->anchorRow, m->anchorColumn, m->endRow, m->endColumn};
-    return print::PrintScreenGraphic(print_, picture, mark);
+    return picture;
+}
+
+std::optional<print::ScreenMark> Application::MarkForPrint() const {
+    const std::optional<core::MarkedRegion> m = window_.Marked();
+    if (!m) return std::nullopt;
+    return print::ScreenMark{m->blockType, m->anchorRow, m->anchorColumn, m->endRow, m->endColumn};
+}
+
+bool Application::PrintScreenGraphic() { return print::PrintScreenGraphic(print_, ScreenForPrint(), MarkForPrint()); }
+
+bool Application::PrintMarkedText() {
+    const std::optional<print::ScreenMark> mark = MarkForPrint();
+    if (!mark) return false;
+    const print::ScreenPicture picture = ScreenForPrint();
+    std::vector<std::u16string> rows;
+    for (const print::RegionRow& r : print::PrintRegion(picture, mark)) {
+        std::u16string row;
+        for (int c = r.first; c <= r.last; ++c) row += picture.At(r.row, c).ch;
+        rows.push_back(std::move(row));
+    }
+    return print::PrintScreenRows(print_, rows);
 }
 
 void Application::WireHostFunctions() {

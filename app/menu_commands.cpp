@@ -160,6 +160,7 @@ bool MenuCommands::Accelerator(const keyboard::KeyEvent& key) {
 }
 
 void MenuCommands::PrintScreenText() {
+    if (app_.PrintMarkedText()) return;
     if (app_.hostFunctions_) app_.hostFunctions_->Invoked().PrintScreen(app_.screen_->Engine());
 }
 

@@ -603,11 +603,13 @@ void TakePreviewLayout(PrintState& s, const PreviewLayout& preview, TextLayout& 
     }
 }
 
-// The preview of the collected job at High level; false when cancelled.
-bool Preview(PrintState& s, const std::vector<std::string>& entries, std::size_t skip, bool utf8) {
+// The preview of the collected job at High level; false when cancelled. The
+// document's rows count from its first printable line.
+bool Preview(PrintState& s, const std::vector<std::string>& entries, std::size_t skip, std::size_t firstRow,
+             bool utf8) {
     if (!OpenJob(s) || !s.job.canvas) return false;
     int rows = 0;
-    for (std::size_t i = skip; i < entries.size(); ++i) rows += entries[i] != "\f";
+    for (std::size_t i = firstRow; i < entries.size(); ++i) rows += entries[i] != "\f";
     PreviewModel model(PreviewFromLayout(s.job.layout, s.format.longestLine, rows, s.format.pageLength),
                        [&](platform::PrintCanvas& canvas, const PreviewLayout& preview) {
                            TextLayout t = s.job.layout;
@@ -652,6 +654,7 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
     for (const auto& line : a.debug) Say(s, line);
 
     std::vector<std::string> entries = std::move(s.wizard.entries);
+    const std::size_t firstPrintable = s.wizard.firstLine;  // after the leading markup
     s.wizard.Clear();
     s.wizard.stage = WizardStage::kAnalysed;
     std::size_t skip = 0;
@@ -673,7 +676,7 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
         s.job.levelOverride = LanguageLevel(s);
     }
     if (a.kind == StreamKind::kText && s.services.desktop && st::Get(rec, st::kPrintPreview) &&
-        SettingLevel(s) == PrintLevel::kHigh && !s.job.levelOverride && !Preview(s, entries, skip, utf8)) {
+        SettingLevel(s) == PrintLevel::kHigh && !s.job.levelOverride && !Preview(s, entries, skip, std::max(skip, firstPrintable), utf8)) {
         Say(s, "Canceled print job", true);
         s.jobCancelled = true;
         if (s.job.stage != JobStage::kNone) s.job.failed = true;

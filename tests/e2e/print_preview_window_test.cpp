@@ -154,7 +154,7 @@ TEST_F(PrintPreviewWindowTest, PreviewEditsTheLayoutAndPrints) {
         auto* left = dialog->findChild<QLineEdit*>("Left");
         auto* rows = dialog->findChild<QLineEdit*>("Rows");
         ASSERT_TRUE(left && rows);
-        EXPECT_EQ(rows->text(), "3");
+        EXPECT_EQ(rows->text(), "2");
         EXPECT_TRUE(rows->isReadOnly());
         left->setText("2.5");
         emit left->editingFinished();

@@ -333,7 +333,7 @@ TEST_F(PlugPointTest, LeadingMarkupAndPreview) {
     ASSERT_TRUE(CloseJob(state, false));
     EXPECT_EQ(previews, 1);
     ASSERT_EQ(fields.size(), std::size_t(PreviewField::kCount));
-    EXPECT_EQ(fields[std::size_t(PreviewField::kRows)].text, "2");
+    EXPECT_EQ(fields[std::size_t(PreviewField::kRows)].text, "1");  // the markup's line is no row
     EXPECT_EQ(fields[std::size_t(PreviewField::kColumns)].text, "9");
     EXPECT_TRUE(DebugHas("Longest line is 9 columns"));  // measured after the markup, without its tags
     ASSERT_EQ(desktop.documents.size(), 1u);
