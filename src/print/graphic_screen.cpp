@@ -6,6 +6,7 @@
 #include "display/background_picture.h"
 #include "display/glyph_fallback.h"
 #include "display/line_glyphs.h"
+#include "platform/files.h"
 #include "print/markup_values.h"
 #include "settings/settings_record.h"
 
@@ -50,6 +51,36 @@ const display::MonoBitmap* ShapeFor(platform::PrintCanvas& canvas, char16_t ch, 
         return g.Valid() ? &g : nullptr;
     }
     return nullptr;
+}
+
+// The window's background picture, unless there is none or it is a
+// watermark (which only the window shows).
+std::optional<platform::PrintPicture> BackgroundPicture(PrintState& s) {
+    const std::string file = st::Get(*s.record, st::kPictureFile);
+    if (file.empty() || st::Get(*s.record, st::kPictureMode) == 2 || !s.services.desktop) return std::nullopt;
+    auto bytes = platform::ReadFile(platform::NormalizeSeparators(file), kMaxMarkupFileBytes);
+    if (!bytes) return std::nullopt;
+    display::PictureCheck check = display::CheckPictureBytes(std::move(*bytes), display::PictureFormatForName(file));
+    platform::PrintPicture picture;
+    std::string error;
+    if (!check.ok || !s.services.desktop->DecodePicture(check.bytes, picture, error) ||
+        int64_t(picture.width) * picture.height > kMaxPrintPicturePixels) {
+        s.debug.Add("The background picture was not printed: " + file + (error.empty() ? "" : " (" + error + ")"));
+        return std::nullopt;
+    }
+    return picture;
+}
+
+// The part of the picture under the columns and rows of the screen that print.
+platform::PrintPicture Crop(const platform::PrintPicture& p, const ScreenPicture& screen, int firstColumn,
+                            int lastColumn, int firstRow, int lastRow) {
+    const int x0 = (firstColumn - 1) * p.width / screen.columns, x1 = std::max(x0 + 1, lastColumn * p.width / screen.columns);
+    const int y0 = (firstRow - 1) * p.height / screen.rows, y1 = std::max(y0 + 1, lastRow * p.height / screen.rows);
+    platform::PrintPicture out{x1 - x0, y1 - y0, {}};
+    out.pixels.reserve(std::size_t(out.width) * std::size_t(out.height));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) out.pixels.push_back(p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)]);
+    return out;
 }
 
 }  // namespace
@@ -164,6 +195,8 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
     in.topMarginPoints = st::Get(rec, st::kPrintTopMargin);
     in.cellWidth = screen.cellWidth;
     in.cellHeight = screen.cellHeight;
+    const std::optional<platform::PrintPicture> background = region.empty() ? std::nullopt : BackgroundPicture(s);
+    in.cellProportions = background && st::Get(rec, st::kPrintCellProportions);
     std::vector<std::string> debug;
     TextLayout& t = s.job.layout;
     const bool continuing = t.pageStarted;
@@ -179,6 +212,16 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
     t.font.heightDots = g.lineHeight;
     t.font.widthDots = g.charWidth;
     const platform::PrintFont plain = t.font;
+
+    // The picture first, stretched to where the region's text will stand.
+    if (background) {
+        if (!StartPageIfNeeded(*canvas, t)) return false;
+        int first = screen.columns, last = 1;
+        for (const auto& r : region) first = std::min(first, r.first), last = std::max(last, r.last);
+        const platform::PrintPicture part = Crop(*background, screen, first, last, region.front().row, region.back().row);
+        canvas->DrawPicture(AreaLeft(t), t.geometry.topMargin + t.line * t.geometry.lineHeight,
+                            (last - first + 1) * t.geometry.charWidth, int(region.size()) * t.geometry.lineHeight, part);
+    }
 
     for (const auto& row : region) {
         if (!StartPageIfNeeded(*canvas, t)) return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "print_fixture.h"
 
 namespace qw::print {
@@ -96,6 +98,26 @@ TEST_F(GraphicPrintTest, ColoursAndLineGlyphs) {
     settings::Set(record, settings::kPrintWizard, false);
     settings::Set(record, settings::kPrintLevel, uint8_t(PrintLevel::kSpooler));
     EXPECT_FALSE(UsesGraphicPrintScreen(state));
+}
+
+TEST_F(GraphicPrintTest, BackgroundPictureBeneathTheRegion) {
+    const std::string file = ::testing::TempDir() + "/background.bmp";
+    std::ofstream(file, std::ios::binary) << Bitmap24(160, 48);  // 2 pixels a cell of an 80 x 24 screen
+    settings::Set(record, settings::kPictureFile, file);
+    ScreenPicture s = Screen(24, 80, {u"text"});
+    ASSERT_TRUE(PrintScreenGraphic(state, s, ScreenMark{0, 3, 11, 4, 20}));
+    ASSERT_TRUE(CloseJob(state, false));
+    const auto& shapes = desktop.documents.at(0).pages.at(0).shapes;
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].kind, RecordingDesktop::Shape::kPicture);
+    EXPECT_EQ(shapes[0].pictureWidth, 20);   // columns 11 to 20
+    EXPECT_EQ(shapes[0].pictureHeight, 4);   // rows 3 and 4
+    EXPECT_EQ(shapes[0].w, 10 * 30);
+    // A watermark only the window shows.
+    settings::Set(record, settings::kPictureMode, uint8_t(2));
+    ASSERT_TRUE(PrintScreenGraphic(state, s, std::nullopt));
+    ASSERT_TRUE(CloseJob(state, false));
+    EXPECT_TRUE(desktop.documents.at(1).pages.at(0).shapes.empty());
 }
 
 TEST_F(GraphicPrintTest, NoPageNoPrint) {
