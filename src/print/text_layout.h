@@ -4,7 +4,6 @@
 // on, tags and entities in the text change the font and the position and
 // place rules, pictures and barcodes (markup_layout.cpp).
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +55,6 @@ struct MarkupState {
     int legacyTrigger = 26;
     bool afterTrigger = false;
     MarkupFont font;
-    std::vector<MarkupFont> headingFonts;
     std::string baseFamily;          // the printer font of the settings
     bool baseBold = false;
     double basePoints = 12;          // its size in points
