@@ -8,6 +8,7 @@
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
 #include "comm/serial_line.h"
+#include "display/colours.h"
 #include "engine/screen_buffer.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -69,6 +70,9 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     ps.status = [this](std::string_view t) { screen_->StatusMessage(t); };
     ps.beep = [this] { screen_->Bell(); };
     ps.initFileDirs = {dirs_.configDir, dirs_.programDir, dirs_.shareDir};
+    ps.downloadDir = [this] { return interp_.Facts().downloadDir(); };
+    ps.trustHost = [this] { return settings::Get(settingsState_.record, command::kTrustHostCommands) == 1; };
+    ps.lastReceivedFile = [this] { return transfers_.lastReceived; };
     print::InitPrintState(print_, settingsState_.record, ps);
     WireTransfers();
     WireAutomation();
@@ -102,6 +106,57 @@ Application::Application(Platform p, platform::ProgramDirs dirs, const ProgramOp
     WireWindow();
 }
 
+print::ScreenPicture Application::ScreenForPrint() {
+    const engine::Screen& s = screen_->Screen();
+    const engine::Interpreter& e = screen_->Engine();
+    print::ScreenPicture picture;
+    picture.rows = s.buf.rows;
+    picture.columns = s.buf.lineLength;
+    picture.cells.reserve(std::size_t(picture.rows) * std::size_t(picture.columns));
+    const uint16_t normal = s.term.colourTable[0];
+    display::Palette palette = display::DefaultPalette();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        // The settings keep 0x00BBGGRR.
+        const uint32_t v = uint32_t(settings::Get(settingsState_.record, settings::kPalette, i));
+        palette[i] = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+    }
+    const auto mode = display::DisplayMode(std::min<uint8_t>(e.displayMode, 5));
+    for (int r = 1; r <= picture.rows; ++r) {
+        for (int c = 1; c <= picture.columns; ++c) {
+            const engine::Cell cell = engine::CellAt(s, r, c);
+            print::ScreenCell out;
+            out.ch = char16_t(cell.ch);
+            out.defaultColours = cell.attr == normal;
+            const display::RunColours colours = display::ResolveRunColours(cell.attr, mode, false);
+            out.foreground = palette[colours.foreground & 15];
+            out.background = palette[colours.background & 15];
+            picture.cells.push_back(out);
+        }
+    }
+    return picture;
+}
+
+std::optional<print::ScreenMark> Application::MarkForPrint() const {
+    const std::optional<core::MarkedRegion> m = window_.Marked();
+    if (!m) return std::nullopt;
+    return print::ScreenMark{m->blockType, m->anchorRow, m->anchorColumn, m->endRow, m->endColumn};
+}
+
+bool Application::PrintScreenGraphic() { return print::PrintScreenGraphic(print_, ScreenForPrint(), MarkForPrint()); }
+
+bool Application::PrintMarkedText() {
+    const std::optional<print::ScreenMark> mark = MarkForPrint();
+    if (!mark) return false;
+    const print::ScreenPicture picture = ScreenForPrint();
+    std::vector<std::u16string> rows;
+    for (const print::RegionRow& r : print::PrintRegion(picture, mark)) {
+        std::u16string row;
+        for (int c = r.first; c <= r.last; ++c) row += picture.At(r.row, c).ch;
+        rows.push_back(std::move(row));
+    }
+    return print::PrintScreenRows(print_, rows);
+}
+
 void Application::WireHostFunctions() {
     HostFunctionsOfProgram::Parts parts{&settingsState_.record, &interp_, &keyboard_, &print_, &link_,
                                         platform_.dialogs, platform_.clock,
@@ -121,6 +176,7 @@ void Application::WireHostFunctions() {
                    (!comm::IsConnected(link_) && (!input || input->Peek().empty()));
         });
     hostFunctions_->SetStatus([this](std::string_view t) { screen_->StatusMessage(t); });
+    hostFunctions_->printing.graphicPrintScreen = [this] { return PrintScreenGraphic(); };
     hostFunctions_->encode = [this](std::u16string_view text) { return aux_.EncodeForHost(text); };
     screen_->hostFunctions = hostFunctions_.get();
     hostFunctions_->messages.showAuxDebug = [this](std::string_view line) {

@@ -30,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/printing.h"
 #include "platform/secret_store.h"
+#include "print/graphic_screen.h"
 #include "print/print_stream.h"
 #include "settings/settings_file.h"
 #include "transfer/driver.h"
@@ -80,6 +81,12 @@ public:
     void TitleChanged();
     charset::CharsetState& Charsets() { return charsets_; }
     print::PrintState& Print() { return print_; }
+    // Print screen in its graphic form: the screen (or what the mouse
+    // marked) with its colours on the desktop printer. False when no page
+    // could be opened.
+    bool PrintScreenGraphic();
+    // Print screen as text of what the mouse marked; false when nothing is.
+    bool PrintMarkedText();
     HostFunctionsOfProgram& HostFunctions() { return *hostFunctions_; }
     comm::Connection& Link() { return link_; }
     // The text of an open result, with the protocol's reason.
@@ -132,6 +139,9 @@ private:
     void WireWindow();
     // The FTP words and the scripting and automation words (automation_wiring.cpp).
     void WireAutomation();
+    // The screen as print screen draws it, and what the mouse marked on it.
+    print::ScreenPicture ScreenForPrint();
+    std::optional<print::ScreenMark> MarkForPrint() const;
     // The Command prompt on the status line, fed by the prompt reader until
     // its line has run.
     void RunCommandPrompt();

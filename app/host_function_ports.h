@@ -15,6 +15,7 @@
 #include "keyboard/keyboard_state.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "print/graphic_screen.h"
 #include "print/passthrough_print.h"
 #include "print/print_sources.h"
 #include "print/print_stream.h"
@@ -44,7 +45,13 @@ public:
     void Start(std::string_view stop) override;
     Fed Feed(std::span<const uint8_t> bytes, bool moreWaiting) override;
     void Abort() override { print::AbortPassthrough(state_, pass_, hooks); }
-    void PrintScreen(const std::vector<std::u16string>& rows) override { print::PrintScreenRows(state_, rows); }
+    // The graphic form when it applies (graphicPrintScreen draws the screen
+    // itself and says whether it did), else the rows as text.
+    void PrintScreen(const std::vector<std::u16string>& rows) override {
+        if (graphicPrintScreen && print::UsesGraphicPrintScreen(state_) && graphicPrintScreen()) return;
+        print::PrintScreenRows(state_, rows);
+    }
+    std::function<bool()> graphicPrintScreen;
     print::PassthroughHooks hooks;
     const print::PassthroughPrint& Pass() const { return pass_; }
 

@@ -160,6 +160,7 @@ bool MenuCommands::Accelerator(const keyboard::KeyEvent& key) {
 }
 
 void MenuCommands::PrintScreenText() {
+    if (app_.PrintMarkedText()) return;
     if (app_.hostFunctions_) app_.hostFunctions_->Invoked().PrintScreen(app_.screen_->Engine());
 }
 
@@ -396,8 +397,10 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
     case MenuAction::SaveSettingsAs:
         settings::SaveSettings(a.settingsState_, dialogs, out.action == MenuAction::SaveSettingsAs);
         return;
-    case MenuAction::PrintScreen:
-    case MenuAction::GraphicPrintScreen: PrintScreenText(); return;
+    case MenuAction::PrintScreen: PrintScreenText(); return;
+    case MenuAction::GraphicPrintScreen:
+        if (!a.PrintScreenGraphic()) PrintScreenText();
+        return;
     case MenuAction::GrandAbort: keyboard::PumpKey(a.keyboard_, keyboard::key::kAltA, true); return;
     case MenuAction::Unlock: keyboard::PumpKey(a.keyboard_, keyboard::key::kAltU, true); return;
     case MenuAction::CommandPrompt:

@@ -13,6 +13,7 @@
 #include "keyboard/keys_file.h"
 #include "platform/files.h"
 #include "comm/connection_settings.h"
+#include "print/graphic_screen.h"
 #include "print/print_sources.h"
 #include "print/printer_choice.h"
 #include "settings/settings_file.h"
@@ -179,20 +180,18 @@ void DoPrintFile(Application& app, Interpreter& interp, Invocation& inv) {
         name = file == std::string::npos ? std::string() : name.substr(file);
     }
     if (name.empty()) return inv.Invalid();
-    const std::string upper = text::AsciiUpper(name);
-    for (const char* picture : {".BMP", ".JPG", ".JPEG", ".GIF"}) {
-        const std::string_view ext(picture);
-        if (upper.size() >= ext.size() && upper.compare(upper.size() - ext.size(), ext.size(), ext) == 0) {
-            app.Screen().StatusMessage("Pictures cannot be printed: " + name);
-            return interp.Failed(inv);
-        }
-    }
     const std::optional<std::string> file = interp.FileToSend(inv, name);
     if (!file) return interp.Failed(inv);
     auto bytes = platform::ReadFile(*file, kMaxPrintFile + 1);
     if (!bytes || bytes->size() > kMaxPrintFile) {
+        if (print::IsGraphicsFileName(name) && !bytes) app.Print().debug.Add("Can't read graphics file: " + name, true);
         app.Screen().StatusMessage((bytes ? "FILE TOO LARGE TO PRINT: " : "CAN'T OPEN FILE: ") + name);
         return interp.Failed(inv);
+    }
+    // A picture prints by itself on the desktop printer.
+    if (print::IsGraphicsFileName(name) && print::IsDesktopPrinter(app.Print())) {
+        if (!print::PrintGraphicsFile(app.Print(), name, *bytes)) interp.Failed(inv);
+        return;
     }
     if (!print::PrintFileBytes(app.Print(), std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                                kind))

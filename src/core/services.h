@@ -219,6 +219,13 @@ public:
     virtual void Wheel(int notches, bool alt, bool atTop) { (void)notches, (void)alt, (void)atTop; }
 };
 
+// The region the user marked on the screen, 1-based from its anchor to its
+// end: block type 0 a column block, 1 a stream of text, 2 wrapped text.
+struct MarkedRegion {
+    int blockType = 1;
+    int anchorRow = 1, anchorColumn = 1, endRow = 1, endColumn = 1;
+};
+
 // The front end: a window, or the stand-in of a run without one. The main
 // loop pumps its events; the screen, the settings and the host's soft
 // characters reach it through the calls below.
@@ -262,6 +269,8 @@ public:
         (void)menu, (void)looks;
         return 0;
     }
+    // What the mouse marked on the screen, if anything (print screen prints it).
+    virtual std::optional<MarkedRegion> Marked() const { return std::nullopt; }
     // A menu item the window carries out itself (copy, paste, zoom, the
     // screen font); false when this front end cannot.
     virtual bool WindowAction(settings::MenuAction action) { (void)action; return false; }

@@ -103,10 +103,24 @@ public:
 
 struct PrintFont {
     std::string family = "Courier New";
+    std::vector<std::string> fallbacks;  // faces for characters the first one lacks
     int heightDots = 0;  // cell height
     int widthDots = 0;   // average character width; 0 lets the font choose
     bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int rotation = 0;               // degrees, counter-clockwise
+    uint32_t colour = 0x000000;     // 0xRRGGBB
+    uint32_t background = 0xFFFFFF; // white is transparent, any other colour fills behind the text
     bool operator==(const PrintFont&) const = default;
+};
+
+// A decoded picture, 0xRRGGBB per pixel, rows from the top.
+struct PrintPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool Valid() const { return width > 0 && height > 0 && pixels.size() == std::size_t(width) * height; }
 };
 
 // The page in printer dots.
@@ -126,6 +140,10 @@ struct DesktopJobRequest {
     std::string outputFile;  // when set, a PDF file instead of a queue
     std::string document;    // job title
     bool landscape = false;
+    int paperSize = 0;       // a paper size code (1 Letter ... 15 Quarto); 0 the printer's own
+    int paperWidthTenthMm = 0;   // a paper of its own size when both are set
+    int paperLengthTenthMm = 0;
+    enum class Duplex { kPrinter, kOff, kLongEdge, kShortEdge } duplex = Duplex::kPrinter;
 };
 
 // Drawing happens in dots from the top left of the printable area; `y` is the
@@ -143,18 +161,65 @@ public:
     virtual bool StartPage() = 0;
     virtual void SetFont(const PrintFont& font) = 0;
     virtual void DrawText(int x, int y, std::u16string_view text) = 0;
+    // The advance of text in the current font, and the font's ascent (the
+    // baseline below the top of the cell).
+    virtual int TextWidth(std::u16string_view text) = 0;
+    virtual int Ascent() = 0;
+    // The current font has a glyph for ch.
+    virtual bool Covers(char16_t) { return true; }
+    // The face the device chose for the current font (the one asked for, or
+    // a substitute).
+    virtual std::string FaceUsed() { return {}; }
+    // Rules, boxes and bars: a filled rectangle, and a frame of `pen` dots drawn
+    // inside the rectangle.
+    virtual void FillRect(int x, int y, int w, int h, uint32_t colour) = 0;
+    virtual void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) = 0;
+    // The picture stretched over the rectangle.
+    virtual void DrawPicture(int x, int y, int w, int h, const PrintPicture& picture) = 0;
     virtual bool EndPage() = 0;
     // Ends the document and sends it; false with `error` set on failure.
     virtual bool Finish(std::string* error) = 0;
     virtual void Abort() = 0;
 };
 
+// What the print preview shows and edits: the first sheet of a job and the
+// layout values as texts.
+class PrintPreviewModel {
+public:
+    virtual ~PrintPreviewModel() = default;
+    struct Field {
+        std::string label;
+        std::string text;
+        bool editable = true;
+    };
+    virtual PageMetrics Page() const = 0;
+    virtual std::vector<Field> Fields() const = 0;
+    // A value entered in field `index`; the fields are read again after it.
+    virtual void Apply(std::size_t index, double value) = 0;
+    // Draws the first sheet on a canvas with the page's metrics (a started page).
+    virtual void Draw(PrintCanvas& canvas) = 0;
+};
+
 class DesktopPrinting {
 public:
     virtual ~DesktopPrinting() = default;
     virtual std::unique_ptr<PrintCanvas> Open(const DesktopJobRequest& request, std::string* error) = 0;
+    // Decodes BMP, GIF or JPEG bytes that were already checked; false with
+    // `error` set when the picture cannot be read.
+    virtual bool DecodePicture(const std::vector<uint8_t>& bytes, PrintPicture& out, std::string& error) {
+        (void)bytes;
+        (void)out;
+        error = "no picture decoder";
+        return false;
+    }
     virtual std::string DefaultPrinter() = 0;
     virtual std::vector<std::string> Printers() = 0;
+    // Shows the preview dialog; true when the user chose Print. Without a
+    // window there is no one to ask, and the job prints.
+    virtual bool Preview(PrintPreviewModel& model) {
+        (void)model;
+        return true;
+    }
 };
 
 // Where a printer name leads: "LPT2:" to "/dev/lp1" (or "/dev/usb/lp1" when

@@ -115,6 +115,17 @@ Geometry ComputeGeometry(const GeometryInput& in, std::vector<std::string>* debu
         std::to_string(g.topMargin + p.offsetTop) + " dots");
     say("Line spacing = " + Number(double(resY) / g.lineHeight) + " lines per inch, " +
         std::to_string(g.pageLines) + " lines per page");
+    // The far margins count from the far edges of the paper.
+    if (su.rightMarginPoints)
+        g.rightEdge = std::clamp(p.paperWidth - p.offsetLeft - PointsToDots(*su.rightMarginPoints, resX),
+                                 g.leftMargin + 1, p.printableWidth);
+    if (su.bottomMarginPoints)
+        g.bottomEdge = std::clamp(p.paperHeight - p.offsetTop - PointsToDots(*su.bottomMarginPoints, resY),
+                                  g.topMargin + 1, p.printableHeight);
+    if (g.bottomEdge) g.pageLines = std::max(1, std::min(g.pageLines, (g.bottomEdge - g.topMargin) / g.lineHeight));
+    g.gutter = std::max(0, PointsToDots(su.gutterPoints, resX));
+    g.columnOffset = std::max(0, PointsToDots(su.columnOffsetPoints, resX));
+    g.columnGutter = std::max(0, PointsToDots(su.columnGutterPoints, resX));
     return g;
 }
 

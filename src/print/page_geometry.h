@@ -25,6 +25,11 @@ struct Geometry {
     int leftMargin = 0;      // dots from the left of the printable area
     int topMargin = 0;       // dots from the top of the printable area
     int pageLines = 0;       // lines on a page
+    int rightEdge = 0;       // dots from the left of the printable area; 0 its width
+    int bottomEdge = 0;      // dots from the top of the printable area; 0 its height
+    int gutter = 0;          // odd pages move right by this much
+    int columnOffset = 0;    // from one column's start to the next; 0 one column
+    int columnGutter = 0;
     bool switchToLandscape = false;  // AUTO wants landscape: turn the page and compute again
 };
 

@@ -4,8 +4,12 @@
 #include <cstdio>
 
 #include "charset/text_conversion.h"
+#include "display/background_picture.h"
 #include "platform/files.h"
+#include "print/markup_setup.h"
+#include "print/pcl_overlay.h"
 #include "print/print_charset.h"
+#include "print/print_preview.h"
 #include "text/case.h"
 #include "text/utf8.h"
 
@@ -211,6 +215,113 @@ bool OpenRawQueue(PrintState& s, const std::string& printer, const char* mode) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Files the markup names.
+
+bool HostTrusted(const PrintState& s) { return s.services.trustHost && s.services.trustHost(); }
+
+bool IsUrl(const std::string& name) {
+    const std::string upper = text::AsciiUpper(name.substr(0, 8));
+    return upper.rfind("HTTP://", 0) == 0 || upper.rfind("HTTPS://", 0) == 0 || upper.rfind("FTP://", 0) == 0;
+}
+
+// The bytes of a picture or overlay file, held to the download folder (and
+// no URL) unless the host is trusted, and to a size limit.
+std::optional<std::vector<uint8_t>> ReadMarkupFile(PrintState& s, std::string name, std::string* error) {
+    if (text::AsciiUpper(name) == "QUL_LAST_RECD" && s.services.lastReceivedFile) name = s.services.lastReceivedFile();
+    if (name.empty()) {
+        *error = "no file name";
+        return std::nullopt;
+    }
+    const bool trusted = HostTrusted(s);
+    if (IsUrl(name)) {
+        if (!trusted) {
+            *error = "URLs are read only for a trusted host";
+            return std::nullopt;
+        }
+        if (!s.services.fetchUrl) {
+            *error = "URLs cannot be read";
+            return std::nullopt;
+        }
+        auto bytes = s.services.fetchUrl(name, error);
+        if (bytes && bytes->size() > kMaxMarkupFileBytes) {
+            *error = "the file is too large";
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    const std::string downloads = s.services.downloadDir ? s.services.downloadDir() : std::string();
+    std::string path = platform::NormalizeSeparators(name);
+    if (!path.empty() && path[0] != '/' && !downloads.empty()) path = platform::JoinPath(downloads, path);
+    std::optional<std::string> found = platform::FindFile(path);
+    std::optional<std::string> real = found ? platform::RealPath(*found) : std::nullopt;
+    if (!real || !platform::FileExists(*real)) {
+        *error = "file not found";
+        return std::nullopt;
+    }
+    if (!trusted && (downloads.empty() || !platform::IsWithin(*real, downloads))) {
+        *error = "outside the download folder";
+        return std::nullopt;
+    }
+    auto bytes = platform::ReadFile(*real, kMaxMarkupFileBytes + 1);
+    if (!bytes) *error = "cannot be read";
+    else if (bytes->size() > kMaxMarkupFileBytes) {
+        *error = "the file is too large";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+MarkupPicture LoadMarkupPicture(PrintState& s, const std::string& name) {
+    MarkupPicture out;
+    auto bytes = ReadMarkupFile(s, name, &out.error);
+    if (!bytes) return out;
+    display::PictureCheck check = display::CheckPictureBytes(std::move(*bytes), display::PictureFormatForName(name));
+    if (!check.ok) {
+        out.error = check.error;
+        return out;
+    }
+    if (!s.services.desktop || !s.services.desktop->DecodePicture(check.bytes, out.picture, out.error)) {
+        out.picture = {};
+        return out;
+    }
+    if (int64_t(out.picture.width) * out.picture.height > kMaxPrintPicturePixels) {
+        out.picture = {};
+        out.error = "the picture is too large";
+    }
+    return out;
+}
+
+MarkupState NewMarkupState(PrintState& s) {
+    MarkupState m;
+    m.loadPicture = [&s](const std::string& name) { return LoadMarkupPicture(s, name); };
+    m.debug = [&s](const std::string& line) { Say(s, line); };
+    return m;
+}
+
+// The overlay the markup named, under every page of a High-level job: a
+// picture stretched over the printable area.
+void LoadOverlay(PrintState& s) {
+    const std::string name = s.setup.overlayFile;
+    if (name.empty()) return;
+    TextLayout& t = s.job.layout;
+    if (HasExtension(name, {".PCL"})) return;  // sent on the raw path (LoadPclOverlay)
+    if (HasExtension(name, {".EMF", ".WMF"})) {
+        Say(s, "Overlay file could not be read", true);  // no metafile player here
+        return;
+    }
+    MarkupPicture p = LoadMarkupPicture(s, name);
+    if (!p.picture.Valid()) {
+        Say(s, "Overlay file not found: " + name + (p.error.empty() ? "" : " (" + p.error + ")"), true);
+        return;
+    }
+    Say(s, "Overlay file loaded: " + name);
+    auto picture = std::make_shared<platform::PrintPicture>(std::move(p.picture));
+    t.afterPageStart = [picture](platform::PrintCanvas& canvas, const TextLayout& layout) {
+        canvas.DrawPicture(0, 0, layout.metrics.printableWidth, layout.metrics.printableHeight, *picture);
+    };
+}
+
 void SetUpLayout(PrintState& s) {
     auto& rec = *s.record;
     GeometryInput in;
@@ -240,12 +351,15 @@ void SetUpLayout(PrintState& s) {
     for (const auto& l : lines) Say(s, l);
     s.job.layout = TextLayout{};
     s.job.layout.geometry = g;
-    s.job.layout.gutterDots = s.setup.gutterDots;
+    s.job.layout.metrics = in.page;
+    s.job.layout.gutterDots = g.gutter;
     s.job.layout.font.family = st::Get(rec, st::kPrintFontName);
     if (s.job.layout.font.family.empty()) s.job.layout.font.family = "Courier New";
     s.job.layout.font.heightDots = g.lineHeight;
     s.job.layout.font.widthDots = g.charWidth;
     s.job.layout.font.bold = st::Get(rec, st::kBoldPrintFont);
+    if (s.format.markup) StartMarkup(s.job.layout, NewMarkupState(s));
+    LoadOverlay(s);
 }
 
 bool OpenHigh(PrintState& s) {
@@ -257,6 +371,18 @@ bool OpenHigh(PrintState& s) {
     request.document = "QuillWin";
     request.printer = HighPrinter(s);
     request.landscape = s.format.landscape || s.setup.orientation == Orientation::kLandscape;
+    if (s.setup.paperSize) request.paperSize = *s.setup.paperSize;
+    if (s.setup.paperWidthTenthMm || s.setup.paperLengthTenthMm) {
+        request.paperWidthTenthMm = s.setup.paperWidthTenthMm.value_or(2159);
+        request.paperLengthTenthMm = s.setup.paperLengthTenthMm.value_or(2794);
+    }
+    using Duplex = platform::DesktopJobRequest::Duplex;
+    switch (s.setup.duplex) {
+        case PageSetup::Duplex::kUnset: break;
+        case PageSetup::Duplex::kOff: request.duplex = Duplex::kOff; break;
+        case PageSetup::Duplex::kVertical: request.duplex = Duplex::kLongEdge; break;
+        case PageSetup::Duplex::kHorizontal: request.duplex = Duplex::kShortEdge; break;
+    }
     if (st::Get(*s.record, st::kPrintToFile)) {
         auto file = PrintToFileName(s, true);
         if (!file) return false;
@@ -294,6 +420,49 @@ bool OpenRawDestination(PrintState& s) {
     return OpenDevice(s, s.job.out, name, true);
 }
 
+// A whole text for the desktop printer as Unicode.
+std::u16string DecodeWhole(PrintState& s, std::string_view text, bool utf8) {
+    if (utf8) return charset::Utf8ToWide(text);
+    return s.services.decodePrinterText ? s.services.decodePrinterText(text) : PrinterTextDecoder(*s.record)(text);
+}
+
+bool IsPclOverlay(const PrintState& s) { return HasExtension(s.setup.overlayFile, {".PCL"}); }
+
+// The overlay's pages as PCL macros for the raw job; false when the file
+// cannot be loaded (the job then prints at High level without it).
+bool LoadPclOverlay(PrintState& s) {
+    std::string error;
+    const std::string& name = s.setup.overlayFile;
+    auto bytes = ReadMarkupFile(s, name, &error);
+    PclOverlay o;
+    if (bytes) o = BuildPclOverlay(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!bytes || o.pages == 0) {
+        Say(s, "Unable to load overlay file: " + name + (error.empty() ? "" : " (" + error + ")"), true);
+        return false;
+    }
+    Say(s, "PCL macro contains " + std::to_string(o.pages) + " pages");
+    s.setup.overlayCount = o.pages;
+    s.job.pclMacros = std::move(o.macros);
+    s.job.pclOverlayPages = o.pages;
+    return true;
+}
+
+// Text for a PCL printer with an overlay: without its markup, and with the
+// page's macro enabled before each form feed.
+std::string PclOverlayText(PrintState& s, std::string_view text, bool utf8) {
+    std::string out;
+    for (char c : PlainTextOfMarkup(DecodeWhole(s, text, utf8))) {
+        if (c == '\f') {
+            out += PclOverlayCall(s.job.pclPage++, s.job.pclOverlayPages);
+            s.job.pclPageUsed = false;
+        } else if (c != '\r' && c != '\n') {
+            s.job.pclPageUsed = true;
+        }
+        out += c;
+    }
+    return out;
+}
+
 bool OpenJob(PrintState& s) {
     if (s.job.stage != JobStage::kNone) return !s.job.failed;
     PrintLevel level = s.job.levelOverride ? *s.job.levelOverride : SettingLevel(s);
@@ -323,13 +492,15 @@ bool OpenJob(PrintState& s) {
         return false;
     }
     s.job.stage = JobStage::kOpen;
+    if (s.job.pclOverlayPages > 0 && s.job.raw && !s.job.raw->Write(s.job.pclMacros)) {
+        WriteFailed(s, "the spooler refused the overlay");
+        s.job.failed = true;
+    }
     return true;
 }
 
 std::u16string DecodeForCanvas(PrintState& s, std::string_view text, bool utf8) {
-    if (!utf8) {
-        return s.services.decodePrinterText ? s.services.decodePrinterText(text) : PrinterTextDecoder(*s.record)(text);
-    }
+    if (!utf8) return DecodeWhole(s, text, false);
     // A sequence cut between two texts waits for the rest.
     std::string bytes = s.job.utf8Tail + std::string(text);
     s.job.utf8Tail.clear();
@@ -344,6 +515,10 @@ bool WriteToJob(PrintState& s, std::string_view text, bool utf8) {
         ok = LayoutText(*s.job.canvas, s.job.layout, DecodeForCanvas(s, text, utf8));
         if (s.job.layout.pageStarted) s.job.stage = JobStage::kPageStarted;
         if (!ok) WriteFailed(s, "the desktop printer stopped");
+    } else if (s.job.raw && s.job.pclOverlayPages > 0) {
+        ok = s.job.raw->Write(PclOverlayText(s, text, utf8));
+        if (!ok) WriteFailed(s, "the spooler refused the data");
+        else s.job.stage = JobStage::kPageStarted;
     } else if (s.job.raw) {
         ok = s.job.raw->Write(text);
         if (!ok) WriteFailed(s, "the spooler refused the data");
@@ -371,6 +546,8 @@ bool FinishJob(PrintState& s) {
         }
         if (ok) Say(s, "Closed print job");
     } else if (j.raw) {
+        if (ok && j.pclOverlayPages > 0 && j.pclPageUsed)  // the last page takes its overlay too
+            ok = j.raw->Write(PclOverlayCall(j.pclPage, j.pclOverlayPages) + "\f");
         if (ok) ok = j.raw->Finish(&error);
         else j.raw->Cancel();
         if (ok) Say(s, j.level == PrintLevel::kLow ? "Closed print job"
@@ -384,6 +561,67 @@ bool FinishJob(PrintState& s) {
     if (!ok && !error.empty()) ReportError(s, kErrorCantOpenDevice, error);
     s.job = PrintJob{};
     return ok;
+}
+
+
+// A canvas for the first sheet only: its page is started already, and the
+// layout stops when it asks for the next.
+class FirstSheet final : public platform::PrintCanvas {
+public:
+    explicit FirstSheet(platform::PrintCanvas& c) : c_(c) {}
+    platform::PageMetrics Metrics() const override { return c_.Metrics(); }
+    bool SetLandscape(bool) override { return false; }
+    bool SetPaperLength(double) override { return false; }
+    bool StartPage() override { return pages_++ == 0; }
+    void SetFont(const platform::PrintFont& f) override { c_.SetFont(f); }
+    void DrawText(int x, int y, std::u16string_view t) override { c_.DrawText(x, y, t); }
+    int TextWidth(std::u16string_view t) override { return c_.TextWidth(t); }
+    int Ascent() override { return c_.Ascent(); }
+    bool Covers(char16_t ch) override { return c_.Covers(ch); }
+    void FillRect(int x, int y, int w, int h, uint32_t colour) override { c_.FillRect(x, y, w, h, colour); }
+    void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) override {
+        c_.FrameRect(x, y, w, h, pen, colour);
+    }
+    void DrawPicture(int x, int y, int w, int h, const platform::PrintPicture& p) override {
+        c_.DrawPicture(x, y, w, h, p);
+    }
+    bool EndPage() override { return true; }
+    bool Finish(std::string*) override { return true; }
+    void Abort() override {}
+
+private:
+    platform::PrintCanvas& c_;
+    int pages_ = 0;
+};
+
+// The layout with the preview's values; markup starts again at its font.
+void TakePreviewLayout(PrintState& s, const PreviewLayout& preview, TextLayout& t) {
+    LayoutFromPreview(preview, t);
+    if (t.markup) {
+        t.markup.reset();
+        StartMarkup(t, NewMarkupState(s));
+    }
+}
+
+// The preview of the collected job at High level; false when cancelled. The
+// document's rows count from its first printable line.
+bool Preview(PrintState& s, const std::vector<std::string>& entries, std::size_t skip, std::size_t firstRow,
+             bool utf8) {
+    if (!OpenJob(s) || !s.job.canvas) return false;
+    int rows = 0;
+    for (std::size_t i = firstRow; i < entries.size(); ++i) rows += entries[i] != "\f";
+    PreviewModel model(PreviewFromLayout(s.job.layout, s.format.longestLine, rows, s.format.pageLength),
+                       [&](platform::PrintCanvas& canvas, const PreviewLayout& preview) {
+                           TextLayout t = s.job.layout;
+                           TakePreviewLayout(s, preview, t);
+                           FirstSheet sheet(canvas);
+                           for (std::size_t i = skip; i < entries.size(); ++i)
+                               if (!LayoutText(sheet, t, DecodeWhole(s, entries[i], utf8))) return;
+                           FlushLayout(sheet, t);
+                       });
+    if (!s.services.desktop->Preview(model)) return false;
+    TakePreviewLayout(s, model.Layout(), s.job.layout);
+    return true;
 }
 
 bool AnalyseAndPrint(PrintState& s, bool utf8) {
@@ -401,8 +639,12 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
     opt.continuousPaper = s.setup.paperBin && *s.setup.paperBin == 8;
     bool language = false;
     for (const auto& e : s.wizard.entries) language = language || e.find('\x1b') != std::string::npos;
-    if (!language && s.services.readLeadingMarkup && StartsWithDocumentTag(s.wizard)) {
-        s.services.readLeadingMarkup(s.wizard, s.setup);
+    const bool markup = !language && s.services.markup && StartsWithDocumentTag(s.wizard);
+    if (markup) {
+        ReadLeadingMarkup(s.wizard, s.setup);
+        if (s.setup.utf8) utf8 = s.wizardUtf8 = true;
+        opt.utf8 = utf8;
+        opt.markup = true;
         opt.setup = s.setup;
         if (st::Get(rec, st::kAutoOrientation) && opt.setup.orientation == Orientation::kUnset)
             opt.setup.orientation = Orientation::kAuto;
@@ -412,23 +654,29 @@ bool AnalyseAndPrint(PrintState& s, bool utf8) {
     for (const auto& line : a.debug) Say(s, line);
 
     std::vector<std::string> entries = std::move(s.wizard.entries);
+    const std::size_t firstPrintable = s.wizard.firstLine;  // after the leading markup
     s.wizard.Clear();
     s.wizard.stage = WizardStage::kAnalysed;
     std::size_t skip = 0;
     if (a.kind == StreamKind::kText) {
-        s.format = {true, a.longestLine, a.pageLength, a.landscape, a.miniPageInches};
+        s.format = {true, a.longestLine, a.pageLength, a.landscape, a.miniPageInches, markup};
         s.setup.orientation = opt.setup.orientation;
-        if (s.setup.overlayCount == 0) skip = WastedFirstPage(entries);
+        if (s.setup.overlayFile.empty()) skip = WastedFirstPage(entries);
         if (skip) Say(s, "Wasted page at beginning eliminated");
+        // A PCL form goes under the pages on the printer itself: the job
+        // takes the raw path to the same printer.
+        if (markup && IsPclOverlay(s) && SettingLevel(s) == PrintLevel::kHigh) {
+            if (LoadPclOverlay(s)) s.job.levelOverride = PrintLevel::kLow;
+            else s.setup.overlayFile.clear();
+        }
     } else {
         if (s.job.stage != JobStage::kNone &&
             (s.job.level == PrintLevel::kHigh || s.job.level == PrintLevel::kLow))
             FinishJob(s);
         s.job.levelOverride = LanguageLevel(s);
     }
-    if (a.kind == StreamKind::kText && s.services.preview && st::Get(rec, st::kPrintPreview) &&
-        SettingLevel(s) == PrintLevel::kHigh &&
-        !s.services.preview(std::vector<std::string>(entries.begin() + std::ptrdiff_t(skip), entries.end()), s.format)) {
+    if (a.kind == StreamKind::kText && s.services.desktop && st::Get(rec, st::kPrintPreview) &&
+        SettingLevel(s) == PrintLevel::kHigh && !s.job.levelOverride && !Preview(s, entries, skip, std::max(skip, firstPrintable), utf8)) {
         Say(s, "Canceled print job", true);
         s.jobCancelled = true;
         if (s.job.stage != JobStage::kNone) s.job.failed = true;
@@ -498,6 +746,12 @@ bool IsDesktopPrinter(const settings::Record& record) {
 bool IsDesktopPrinter(const PrintState& s) { return s.hostPrinterFile.empty() && IsDesktopPrinter(*s.record); }
 
 bool JobOpen(const PrintState& s) { return s.job.stage != JobStage::kNone || s.devicePrinter.device; }
+
+platform::PrintCanvas* OpenDesktopJob(PrintState& s) {
+    if (s.job.stage == JobStage::kNone) s.job.levelOverride = PrintLevel::kHigh;
+    if (!OpenJob(s)) return nullptr;
+    return s.job.canvas.get();
+}
 
 bool PrintText(PrintState& s, std::string_view text, const PrintOptions& options) {
     if (int seconds = st::Get(*s.record, st::kFlushTimer); seconds > 0) {

@@ -56,6 +56,7 @@ struct JobFormat {
     int pageLength = 0;
     bool landscape = false;
     double paperInches = 0;  // a mini-page: the paper cut to the job's length
+    bool markup = false;     // the job starts with a document tag of the print markup
 };
 
 // What the print stream needs from the rest of the program.
@@ -72,15 +73,23 @@ struct PrintServices {
     std::function<std::u16string(std::string_view)> decodePrinterText;
     // Folders searched for the printing initialization file after the name itself.
     std::vector<std::string> initFileDirs;
-    // The print markup reader: when a collected job starts with a document tag
-    // ("<!DOCTYPE", "<HTML", "<PWML", any case) it reads the leading markup into
-    // the page setup and moves the buffer's first printable position past it.
-    // Unset: markup is off.
-    std::function<void(WizardBuffer&, PageSetup&)> readLeadingMarkup;
-    // The print preview of a collected job at High level with "Print Preview"
-    // on; false cancels the job. Unset: no preview.
-    std::function<bool(const std::vector<std::string>& lines, const JobFormat& format)> preview;
+    // Print markup: a collected job that starts with a document tag
+    // ("<!DOCTYPE", "<HTML", "<PWML", any case) is read as markup.
+    bool markup = true;
+    // Files the markup names (pictures, overlays) are read only from the
+    // download folder, and URLs not at all, unless the user trusts the host's
+    // commands: print data mostly comes from the host.
+    std::function<std::string()> downloadDir;
+    std::function<bool()> trustHost;
+    // Reads a URL (http, https, ftp) for a trusted host; unset: URLs are not read.
+    std::function<std::optional<std::vector<uint8_t>>(const std::string& url, std::string* error)> fetchUrl;
+    // The file named by QUL_LAST_RECD, the last output file closed.
+    std::function<std::string()> lastReceivedFile;
 };
+
+// Limits on what the markup may load: the file, and the decoded picture.
+inline constexpr std::size_t kMaxMarkupFileBytes = 32 * 1024 * 1024;
+inline constexpr int64_t kMaxPrintPicturePixels = 40'000'000;
 
 struct PrintOptions {
     bool utf8 = false;           // the text is UTF-8, else the printer character set
@@ -107,6 +116,13 @@ struct PrintJob {
     TextLayout layout;
     std::string utf8Tail;        // an incomplete UTF-8 sequence at the end of the last text
     bool failed = false;         // writes fail until the job is closed
+    // A markup job with a PCL overlay goes to the printer raw: the overlay's
+    // macros first, then the text without its markup, each page enabling its
+    // macro before it ends.
+    std::string pclMacros;
+    int pclOverlayPages = 0;
+    int pclPage = 1;
+    bool pclPageUsed = false;
 };
 
 struct PrintState {
@@ -171,6 +187,11 @@ void SetFlushTimer(PrintState& state, int seconds);
 bool SendPrintInitFile(PrintState& state);
 
 bool JobOpen(const PrintState& state);
+
+// The job's canvas at High level, opening a job when none is open (the
+// graphic print screen draws on it itself); null when no job could be
+// opened or the open job does not draw.
+platform::PrintCanvas* OpenDesktopJob(PrintState& state);
 
 // The printer name selects the desktop printer ("WPRN", any case, or empty).
 bool IsDesktopPrinter(const settings::Record& record);

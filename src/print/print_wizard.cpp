@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "print/markup_values.h"
 #include "print/page_length.h"
+#include "print/text_layout.h"
 #include "text/case.h"
 #include "text/utf8.h"
 
@@ -40,13 +42,25 @@ std::size_t CollectText(WizardBuffer& b, std::string_view text) {
     return i;
 }
 
-int LongestLine(const WizardBuffer& b, bool utf8) {
+int LongestLine(const WizardBuffer& b, bool utf8, bool markup) {
     int longest = 0;
     for (std::size_t n = b.firstLine; n < b.entries.size(); ++n) {
         const std::string& e = b.entries[n];
+        const std::u16string wide = markup ? DecodeLatin1(e) : std::u16string();
         int col = 0;
         for (std::size_t i = n == b.firstLine ? b.firstOffset : 0; i < e.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(e[i]);
+            // Tags take no room, an entity one column.
+            std::size_t length = 0;
+            if (markup && c == '<' && ParseTag(std::u16string_view(wide).substr(i), &length)) {
+                i += length - 1;
+                continue;
+            }
+            if (markup && c == '&' && (length = EntityLength(std::u16string_view(wide).substr(i))) > 0) {
+                i += length - 1;
+                longest = std::max(longest, ++col);
+                continue;
+            }
             if (c == '\r') col = 0;
             else if (c == '\t') col = (col / 8 + 1) * 8;
             else if (c == '\b') col = std::max(0, col - 1);
@@ -132,7 +146,7 @@ WizardAnalysis AnalyseCollection(const WizardBuffer& b, const WizardOptions& opt
         }
     }
 
-    a.longestLine = opt.setup.widthColumns ? *opt.setup.widthColumns : LongestLine(b, opt.utf8);
+    a.longestLine = opt.setup.widthColumns ? *opt.setup.widthColumns : LongestLine(b, opt.utf8, opt.markup);
     say("Longest line is " + std::to_string(a.longestLine) + " columns");
     if (a.formFeedPage > 0)
         say("Maximum page size = " + std::to_string(a.formFeedPage) + " lines");

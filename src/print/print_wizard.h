@@ -40,6 +40,7 @@ struct WizardOptions {
     bool guessLinage = true;
     bool miniPages = false;
     bool utf8 = false;            // lines hold UTF-8
+    bool markup = false;          // the job starts with a document tag of the print markup
     bool continuousPaper = false; // the paper source is a tractor or continuous form
     int topOffsetDots = 0;        // the printer's unprintable top
     PageSetup setup;
@@ -64,8 +65,9 @@ bool StartsWithDocumentTag(const WizardBuffer& buffer);
 
 // The longest line in columns from the first printable position: CR starts
 // the count again, TAB goes to the next tab stop, BS steps back, and with
-// UTF-8 each sequence is one column.
-int LongestLine(const WizardBuffer& buffer, bool utf8);
+// UTF-8 each sequence is one column. With markup, tags take no room and an
+// entity is one column.
+int LongestLine(const WizardBuffer& buffer, bool utf8, bool markup = false);
 
 // Leading entries of only CR, LF, FF and blanks up to and including the first
 // form feed: the count of entries to skip, 0 when there is no such page.

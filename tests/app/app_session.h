@@ -25,6 +25,8 @@ struct RecordingWindow final : core::WindowlessPort {
     std::string softData;
     int softEnds = 0;
 
+    std::optional<core::MarkedRegion> marked;  // what the mouse marked
+    std::optional<core::MarkedRegion> Marked() const override { return marked; }
     bool DrawsStatusLine() const override { return drawsStatus; }
     void ShowStatus(std::string_view text) override { status.emplace_back(text); }
     bool BeginSoftCharacters(const std::vector<int>& params) override {

@@ -177,3 +177,27 @@ TEST_F(HostApp, AnAuxDeviceThatCannotOpenIsInvalid) {
     EXPECT_FALSE(comm::AuxIsOpen(app->HostFunctions().auxDevice));
     EXPECT_NE(app->HostFunctions().auxDevice.ioResult, 0);
 }
+
+namespace {
+
+// The host's print screen takes the graphic form on the desktop printer:
+// the screen's text in its colours, its own colours left as black on white.
+TEST_F(HostApp, HostPrintScreenDrawsTheScreenInColour) {
+    platform::RecordingDesktop desktop;
+    app->Print().services.desktop = &desktop;
+    Host("\x1b[H\x1b[2J\x1b[31;44mred\x1b[0m plain\x1b[2i");
+    ASSERT_TRUE(print::CloseJob(app->Print(), false)) << app->Print().debug.text;
+    ASSERT_EQ(desktop.documents.size(), 1u) << app->Print().debug.text;
+    const auto& page = desktop.documents[0].pages.at(0);
+    ASSERT_GE(page.texts.size(), 2u);
+    EXPECT_EQ(page.texts[0].text, u"red");
+    EXPECT_NE(page.texts[0].font.colour, 0u);
+    EXPECT_EQ(page.texts[1].text, u" plain");
+    EXPECT_EQ(page.texts[1].font.colour, 0u);
+    int filled = 0;
+    for (const auto& s : page.shapes) filled += s.kind == platform::RecordingDesktop::Shape::kFill && s.colour != 0xFFFFFF;
+    EXPECT_EQ(filled, 3);  // the blue behind "red"
+    EXPECT_TRUE(printers.contents.empty());
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "app_session.h"
+#include "platform/headless/recording_printer.h"
+#include "print/print_stream.h"
 
 using namespace qw;
 
@@ -80,6 +82,31 @@ TEST_F(Menus, KioskMenuKeepsItsMask) {
     altD.alt = true;
     altD.keysym = 'd';
     EXPECT_FALSE(app->Menus().Accelerator(altD));
+}
+
+// Print Screen prints what the mouse marked: as text, and drawn.
+TEST_F(Menus, PrintScreenPrintsTheMarkedRegion) {
+    platform::RecordingDevices devices;
+    platform::RecordingDesktop desktop;
+    app->Print().services.devices = &devices;
+    app->Print().services.desktop = &desktop;
+    Host("\x1b[H\x1b[2Jfirst row\r\nsecond row here\r\nthird row");
+    window.marked = core::MarkedRegion{1, 1, 7, 2, 6};  // a stream from "row" to "second"
+
+    settings::Set(Rec(), settings::kGraphicPrintScreen, false);
+    settings::Set(Rec(), settings::kPrinterName, "screen.prn");
+    app->Menus().Choose(114);
+    print::CloseJob(app->Print(), false);
+    EXPECT_EQ(devices.contents["screen.prn"], "row\r\nsecond\r\n");
+
+    settings::Set(Rec(), settings::kGraphicPrintScreen, true);
+    settings::Set(Rec(), settings::kPrinterName, "WPRN");
+    print::SetPrinterName(app->Print(), "WPRN");
+    app->Menus().Choose(114);
+    ASSERT_TRUE(print::CloseJob(app->Print(), false));
+    ASSERT_EQ(desktop.documents.size(), 1u);
+    EXPECT_EQ(platform::RecordingDesktop::Lines(desktop.documents[0].pages.at(0)),
+              (std::vector<std::u16string>{u"row", u"second"}));
 }
 
 }  // namespace

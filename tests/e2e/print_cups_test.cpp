@@ -19,7 +19,9 @@
 #include "platform/headless/headless_services.h"
 #include "platform/printing.h"
 #include "platform/qt/print/qt_printing.h"
+#include "print/barcode.h"
 #include "print/passthrough_print.h"
+#include "print/pcl_overlay.h"
 #include "print/print_stream.h"
 #include "settings/settings_record.h"
 #include "program_run.h"
@@ -303,6 +305,24 @@ TEST_F(PrintCupsTest, WinPrintSendsAFileToTheQueue) {
     EXPECT_NE(PrivateCups::WaitForFile(out, 14).find("Dear customer"), std::string::npos) << r.output;
 }
 
+// A markup job with a PCL form reaches the printer's queue raw: the form's
+// macros, then the text, each page calling its macro.
+TEST_F(PrintCupsTest, PclOverlayJobArrivesRawOnTheQueue) {
+    std::string out = cups.dir.File("form.bin");
+    ASSERT_TRUE(cups.AddQueue("laser", out));
+    st::Set(record, st::kDefaultPrinter, false);
+    st::Set(record, st::kChosenPrinter, "WINSPOOL,laser");
+    std::filesystem::create_directories(cups.dir.File("downloads"));
+    WriteText(cups.dir.File("downloads/form.pcl"), "\x1b&l66Eletterhead\fcontinuation");
+    state.services.downloadDir = [this] { return cups.dir.File("downloads"); };
+    ASSERT_TRUE(print::PrintText(state, "<PWML><PAGESIZE OVERLAY=form.pcl>\r\nDear <B>reader</B>,\f2\r\n"));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    const std::string macros = print::BuildPclOverlay("\x1b&l66Eletterhead\fcontinuation").macros;
+    const std::string want = macros + "\r\nDear reader," + print::PclOverlayCall(1, 2) + "\f2\r\n" +
+                             print::PclOverlayCall(2, 2) + "\f";
+    EXPECT_EQ(PrivateCups::WaitForFile(out, want.size()), want);
+}
+
 std::string PdfText(const std::string& pdf, const std::string& txt) {
     if (e2e::Shell("pdftotext -layout " + pdf + " " + txt) != 0) return "(pdftotext failed)";
     return ReadAll(txt);
@@ -329,11 +349,7 @@ TEST_F(PrintCupsTest, TractorPaperPdfIsAsLongAsTheJob) {
     std::string pdf = cups.dir.File("labels.pdf");
     st::Set(record, st::kPrintToFile, true);
     st::Set(record, st::kPrintFileName, pdf);
-    state.services.readLeadingMarkup = [](print::WizardBuffer& b, print::PageSetup& setup) {
-        b.firstLine = 1;
-        setup.paperBin = 8;
-    };
-    std::string job = "<PWML>\r\n";
+    std::string job = "<PWML><PAGESIZE BIN=8>\r\n";
     for (int i = 0; i < 12; ++i) job += "label " + std::to_string(i) + "\r\n";
     ASSERT_TRUE(print::PrintText(state, job));
     ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
@@ -357,6 +373,119 @@ TEST_F(PrintCupsTest, DesktopPrinterQueueReceivesThePdf) {
     std::string text = PdfText(out, cups.dir.File("desk.txt"));
     EXPECT_NE(text.find("Shipping manifest"), std::string::npos) << text;
     EXPECT_NE(text.find("Crate 17 of 20"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+// The bars as module bits ("1" bar, "0" space); for POSTNET only its tall bars.
+std::string Bits(const print::Barcode& b, bool tallOnly = false) {
+    std::string bits;
+    for (std::size_t i = 0; i < b.elements.size(); ++i) {
+        const bool bar = i % 2 == 0 && !(tallOnly && b.shortBar[i]);
+        bits.append(std::size_t(b.elements[i]), bar ? '1' : '0');
+    }
+    return bits;
+}
+
+// The rows of `zint --dump` as bits: hexadecimal digits of four modules each,
+// in groups of two.
+std::vector<std::string> ZintRows(const std::string& args, const std::string& out) {
+    std::vector<std::string> rows;
+    if (e2e::Shell("zint " + args + " --dump > " + out) != 0) return rows;
+    std::istringstream in(ReadAll(out));
+    for (std::string line; std::getline(in, line);) {
+        std::string bits;
+        std::istringstream hex(line);
+        for (char digit; hex >> digit;) {
+            int v = std::stoi(std::string(1, digit), nullptr, 16);
+            for (int k = 3; k >= 0; --k) bits += (v >> k & 1) ? '1' : '0';
+        }
+        rows.push_back(bits);
+    }
+    return rows;
+}
+
+// zint draws what zbar cannot read: Code 11 and POSTNET agree bar for bar.
+TEST_F(PrintCupsTest, BarsAgreeWithZint) {
+    if (e2e::FindProgram("zint").empty()) GTEST_SKIP() << "zint missing (package zint)";
+    struct Case {
+        print::Symbology style;
+        std::string data;
+        std::string zint;
+        bool tall;
+    } cases[] = {
+        {print::Symbology::kCode11, "123-45", "-b 1 --vers=1", false},
+        {print::Symbology::kCode11, "0123456789-1", "-b 1", false},  // ten or more: both check digits
+        {print::Symbology::kPostnet, "12345", "-b 40", true},
+        {print::Symbology::kPostnet, "123456789", "-b 40", true},
+    };
+    for (const auto& c : cases) {
+        auto code = print::EncodeBarcode({c.style, c.data});
+        ASSERT_TRUE(code) << c.data;
+        auto rows = ZintRows(c.zint + " -d '" + c.data + "'", cups.dir.File("zint.txt"));
+        ASSERT_FALSE(rows.empty()) << c.data;
+        std::string ours = Bits(*code, c.tall);
+        std::string theirs = rows[0];
+        ASSERT_GE(theirs.size(), ours.size()) << c.data;
+        EXPECT_EQ(theirs.substr(0, ours.size()), ours) << c.data;
+        EXPECT_EQ(theirs.find('1', ours.size()), std::string::npos) << c.data;  // nothing more
+    }
+}
+
+// A page of every symbology zbar reads, printed to PDF, rendered and read
+// back; the caption text stands where the markup put it.
+TEST_F(PrintCupsTest, BarcodesInAPdfReadBack) {
+    for (const char* tool : {"pdftoppm", "zbarimg", "pdftotext"})
+        if (e2e::FindProgram(tool).empty()) GTEST_SKIP() << tool << " missing (packages poppler-utils, zbar-tools)";
+    auto app = App();
+    std::string pdf = cups.dir.File("codes.pdf");
+    st::Set(record, st::kPrintToFile, true);
+    st::Set(record, st::kPrintFileName, pdf);
+    struct Case {
+        const char* style;
+        const char* data;
+        const char* read;  // zbar's name and text
+    } cases[] = {
+        {"EAN13", "400638133393", "EAN-13:4006381333931"},
+        {"EAN8", "9638507", "EAN-8:96385074"},
+        {"UPCA", "03600029145", "UPC-A:036000291452"},
+        {"UPCE", "0425261", "UPC-E:04252614"},
+        {"CODE39", "CODE39", "CODE-39:CODE39W"},
+        {"CODE93", "Code 93!", "CODE-93:Code 93!"},
+        {"CODE128", "Invoice 20261225", "CODE-128:Invoice 20261225"},
+        {"CODE128B", "AB-12", "CODE-128:AB-12"},
+        {"2OF5", "1234", "I2/5:012348"},
+        {"CODABAR", "A40156B", "Codabar:A40156+B"},  // the modulo-16 check: +
+    };
+    std::string job = "<PWML><BODY LEFTMARGIN=1in TOPMARGIN=0.5in>\r\n<FONT POINTSIZE=10>\r\n";
+    for (const auto& c : cases)
+        job += std::string("<BARCODE STYLE=") + c.style + " SRC=\"" + c.data + "\" POINTSIZE=28><BR><BR>\r\n";
+    job += "<GOTO X=5in Y=1in>Placed here\r\n";
+    ASSERT_TRUE(print::PrintText(state, job));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    ASSERT_EQ(e2e::Shell("pdftoppm -r 300 -png " + pdf + " " + cups.dir.File("codes")), 0);
+    std::string png = cups.dir.File("codes-1.png");
+    ASSERT_TRUE(std::filesystem::exists(png));
+    std::filesystem::copy_file(png, std::string(QW_BINARY_DIR) + "/barcodes-page.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    e2e::Shell("zbarimg -q -Si25.enable -Supca.enable -Supce.enable -Sisbn10.disable -Sisbn13.disable " + png + " > " +
+               cups.dir.File("zbar.txt"));
+    std::string read = ReadAll(cups.dir.File("zbar.txt"));
+    for (const auto& c : cases) EXPECT_NE(read.find(std::string(c.read) + "\n"), std::string::npos) << c.read << "\n" << read;
+    // GOTO X=5in Y=1in: the text's top at one inch, five inches from the left edge.
+    ASSERT_EQ(e2e::Shell("pdftotext -bbox " + pdf + " " + cups.dir.File("bbox.html")), 0);
+    std::string bbox = ReadAll(cups.dir.File("bbox.html"));
+    auto at = bbox.find(">Placed<");
+    ASSERT_NE(at, std::string::npos) << bbox;
+    std::string word = bbox.substr(bbox.rfind("<word", at), at - bbox.rfind("<word", at));
+    double xMin = std::stod(word.substr(word.find("xMin=\"") + 6));
+    double yMin = std::stod(word.substr(word.find("yMin=\"") + 6));
+    EXPECT_NEAR(xMin, 360, 3) << word;   // points
+    EXPECT_NEAR(yMin, 72, 6) << word;
 }
 
 }  // namespace

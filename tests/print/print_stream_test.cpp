@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "print/print_preview.h"
 #include "print/print_sources.h"
 #include "print_fixture.h"
 
@@ -319,25 +320,22 @@ namespace {
 struct PlugPointTest : PrintFixture, ::testing::Test {};
 
 TEST_F(PlugPointTest, LeadingMarkupAndPreview) {
-    int markupCalls = 0;
-    state.services.readLeadingMarkup = [&](WizardBuffer& b, PageSetup& setup) {
-        ++markupCalls;
-        b.firstLine = 1;  // the tag line is markup
-        setup.orientation = Orientation::kLandscape;
-    };
-    std::vector<std::string> previewed;
+    int previews = 0;
+    std::vector<platform::PrintPreviewModel::Field> fields;
     bool accept = true;
-    state.services.preview = [&](const std::vector<std::string>& lines, const JobFormat& format) {
-        previewed = lines;
-        EXPECT_TRUE(format.known);
+    desktop.preview = [&](platform::PrintPreviewModel& model) {
+        ++previews;
+        fields = model.Fields();
         return accept;
     };
     settings::Set(record, settings::kPrintPreview, true);
-    ASSERT_TRUE(PrintText(state, "<pwml>\r\nbody text\r\n"));
+    ASSERT_TRUE(PrintText(state, "<pwml><pagesize orientation=landscape>\r\nbody <b>text</b>\r\n"));
     ASSERT_TRUE(CloseJob(state, false));
-    EXPECT_EQ(markupCalls, 1);
-    EXPECT_EQ(previewed.size(), 2u);
-    EXPECT_TRUE(DebugHas("Longest line is 9 columns"));  // measured after the markup
+    EXPECT_EQ(previews, 1);
+    ASSERT_EQ(fields.size(), std::size_t(PreviewField::kCount));
+    EXPECT_EQ(fields[std::size_t(PreviewField::kRows)].text, "1");  // the markup's line is no row
+    EXPECT_EQ(fields[std::size_t(PreviewField::kColumns)].text, "9");
+    EXPECT_TRUE(DebugHas("Longest line is 9 columns"));  // measured after the markup, without its tags
     ASSERT_EQ(desktop.documents.size(), 1u);
     EXPECT_TRUE(desktop.documents[0].landscape);
 
@@ -347,12 +345,15 @@ TEST_F(PlugPointTest, LeadingMarkupAndPreview) {
     ASSERT_TRUE(PrintText(state, "after the analysis\r\n"));
     ASSERT_TRUE(CloseJob(state, false));
     EXPECT_TRUE(DebugHas("Canceled print job"));
-    EXPECT_EQ(desktop.documents.size(), 1u);
+    ASSERT_EQ(desktop.documents.size(), 2u);
+    EXPECT_TRUE(desktop.documents[1].aborted);
+    EXPECT_TRUE(desktop.documents[1].pages.empty());
     accept = true;
     ASSERT_TRUE(PrintText(state, "next job\r\n"));
     ASSERT_TRUE(CloseJob(state, false));
-    EXPECT_EQ(desktop.documents.size(), 2u);
-    EXPECT_EQ(markupCalls, 1);  // plain text has no document tag
+    ASSERT_EQ(desktop.documents.size(), 3u);
+    EXPECT_TRUE(desktop.documents[2].finished);
+    EXPECT_EQ(previews, 3);
 }
 
 }  // namespace
@@ -362,11 +363,7 @@ namespace qw::print {
 namespace {
 
 TEST_F(PlugPointTest, TractorPaperIsCutToTheJob) {
-    state.services.readLeadingMarkup = [](WizardBuffer& b, PageSetup& setup) {
-        b.firstLine = 1;
-        setup.paperBin = 8;  // the tractor feed
-    };
-    std::string job = "<PWML>\r\n";
+    std::string job = "<PWML><PAGESIZE BIN=8>\r\n";  // the tractor feed
     for (int i = 0; i < 12; ++i) job += "label " + std::to_string(i) + "\r\n";
     ASSERT_TRUE(PrintText(state, job));
     ASSERT_TRUE(CloseJob(state, false));

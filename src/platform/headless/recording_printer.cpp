@@ -92,6 +92,23 @@ public:
         if (doc.pages.empty()) doc.pages.emplace_back();
         doc.pages.back().texts.push_back({x, y, std::u16string(text), font_});
     }
+    int TextWidth(std::u16string_view text) override {
+        return int(text.size()) * (font_.widthDots > 0 ? font_.widthDots : font_.heightDots * 3 / 5);
+    }
+    int Ascent() override { return font_.heightDots * 4 / 5; }
+    bool Covers(char16_t ch) override { return owner_.uncovered.find(ch) == std::u16string::npos; }
+    std::string FaceUsed() override {
+        return owner_.substitute.count(font_.family) ? owner_.substitute.at(font_.family) : font_.family;
+    }
+    void FillRect(int x, int y, int w, int h, uint32_t colour) override {
+        Add({RecordingDesktop::Shape::kFill, x, y, w, h, colour, 0, 0, 0});
+    }
+    void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) override {
+        Add({RecordingDesktop::Shape::kFrame, x, y, w, h, colour, pen, 0, 0});
+    }
+    void DrawPicture(int x, int y, int w, int h, const PrintPicture& p) override {
+        Add({RecordingDesktop::Shape::kPicture, x, y, w, h, 0, 0, p.width, p.height});
+    }
     bool EndPage() override { return true; }
     bool Finish(std::string*) override {
         owner_.documents[index_].finished = true;
@@ -100,6 +117,13 @@ public:
     void Abort() override { owner_.documents[index_].aborted = true; }
 
 private:
+    RecordingDesktop::Page& Current() {
+        auto& doc = owner_.documents[index_];
+        if (doc.pages.empty()) doc.pages.emplace_back();
+        return doc.pages.back();
+    }
+    void Add(const RecordingDesktop::Shape& shape) { Current().shapes.push_back(shape); }
+
     RecordingDesktop& owner_;
     size_t index_;
     PrintFont font_;
@@ -143,6 +167,28 @@ std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobRequest& req
     }
     documents.push_back({request, request.landscape, 0, {}, false, false});
     return std::make_unique<RecordingCanvas>(*this, documents.size() - 1);
+}
+
+bool RecordingDesktop::DecodePicture(const std::vector<uint8_t>& b, PrintPicture& out, std::string& error) {
+    auto u16 = [&](size_t at) { return unsigned(b[at]) | unsigned(b[at + 1]) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || u16(28) != 24 || u32(30) != 0) {
+        error = "not an uncompressed 24-bit bitmap";
+        return false;
+    }
+    int w = int(u32(18)), h = int(u32(22));
+    size_t offset = u32(10), stride = (size_t(w) * 3 + 3) / 4 * 4;
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || offset + stride * size_t(h) > b.size()) {
+        error = "bitmap too short";
+        return false;
+    }
+    out = PrintPicture{w, h, std::vector<uint32_t>(size_t(w) * size_t(h))};
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = b.data() + offset + stride * size_t(h - 1 - y);  // bottom-up
+        for (int x = 0; x < w; ++x)
+            out.pixels[size_t(y) * size_t(w) + size_t(x)] = uint32_t(row[x * 3 + 2]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3];
+    }
+    return true;
 }
 
 std::vector<std::u16string> RecordingDesktop::Lines(const Page& page) {

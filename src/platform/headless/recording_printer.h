@@ -1,6 +1,7 @@
 #pragma once
 // Printer doubles that keep everything they are given, for tests.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,8 +59,18 @@ public:
         std::u16string text;
         PrintFont font;
     };
+    // Rectangles and pictures, in drawing order.
+    struct Shape {
+        enum Kind { kFill, kFrame, kPicture } kind = kFill;
+        int x = 0, y = 0, w = 0, h = 0;
+        uint32_t colour = 0;
+        int pen = 0;             // frames
+        int pictureWidth = 0;    // pictures: the picture's own size
+        int pictureHeight = 0;
+    };
     struct Page {
         std::vector<Text> texts;
+        std::vector<Shape> shapes;
     };
     struct Document {
         DesktopJobRequest request;
@@ -77,7 +88,17 @@ public:
     // one y joined.
     static std::vector<std::u16string> Lines(const Page& page);
 
+    // Decodes the uncompressed 24-bit bitmaps the tests make; anything else
+    // is refused.
+    bool DecodePicture(const std::vector<uint8_t>& bytes, PrintPicture& out, std::string& error) override;
+    bool Preview(PrintPreviewModel& model) override { return preview ? preview(model) : true; }
+    std::function<bool(PrintPreviewModel&)> preview;  // unset: Print
+
     PageMetrics metrics;        // portrait metrics; landscape swaps them
+    // Characters the fonts lack (Covers answers false for them), and faces
+    // the device has not, with what it takes instead.
+    std::u16string uncovered;
+    std::map<std::string, std::string> substitute;
     std::vector<Document> documents;
     bool refuse = false;
 };

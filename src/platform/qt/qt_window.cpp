@@ -945,6 +945,13 @@ std::optional<int> TerminalWindowApp::EditForm(const settings::Form& form, setti
     return RunFormDialog(impl_->top, form, shadow, page);
 }
 
+std::optional<core::MarkedRegion> TerminalWindowApp::Marked() const {
+    const auto& selection = impl_->mouse.Selection();
+    if (!selection) return std::nullopt;
+    return core::MarkedRegion{int(selection->type), selection->anchor.row, selection->anchor.col, selection->end.row,
+                              selection->end.col};
+}
+
 bool TerminalWindowApp::WindowAction(settings::MenuAction action) {
     using settings::MenuAction;
     Impl& m = *impl_;

@@ -91,6 +91,7 @@ public:
     void ShowMenuLooks(const settings::MenuLooks& looks) override;
     int PopupMenu(const settings::Menu& menu, const settings::MenuLooks& looks) override;
     bool WindowAction(settings::MenuAction action) override;
+    std::optional<core::MarkedRegion> Marked() const override;
     bool ShowsForms() const override { return true; }
     std::optional<MouseCell> CellUnderMouse() const override;
     bool EditKeys(keyboard::KeyMap& map, const std::function<void(uint16_t)>& play) override;

@@ -8,4 +8,6 @@ namespace qw::platform {
 
 DesktopPrinting& QtDesktopPrinting();
 
+
+
 }  // namespace qw::platform
