@@ -19,6 +19,7 @@
 #include "keyboard/key_dispatch.h"
 #include "keyboard/keyboard_config.h"
 #include "keyboard/keys_file.h"
+#include "keyboard/type_ahead_ring.h"
 #include "platform/socket.h"
 #include "quillwin/version.h"
 #include "settings/charset_choices.h"
@@ -149,6 +150,14 @@ void Application::WireTransfers() {
     d.showText = [this](std::string_view text) {
         if (!screen_->Screen().buf.cells.empty()) engine::WriteString(screen_->Screen(), text);
     };
+    // The stop-and-wait Kermit reads its interrupt keys from the type-ahead
+    // ring; a file it receives as "LPT:" goes to the printer.
+    d.takeKey = [this] {
+        keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+        const std::optional<uint16_t> key = keyboard::RingTake(keyboard_.ring);
+        return key ? int(*key) : -1;
+    };
+    d.printText = [this](std::string_view bytes) { return print::PrintText(print_, bytes); };
     transfer::TransferCommandHooks hooks;
     hooks.record = &settingsState_.record;
     hooks.zmodemAutoReceive = [this](bool on) { transfer::SetZmodemAutoReceive(settingsState_.record, on); };

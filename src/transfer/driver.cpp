@@ -86,6 +86,13 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     hooks.log = [&run](LogEvent e) { run.Log(e); };
     hooks.received = [&run](const std::string& path) { run.lastFile = path; };
     hooks.show = d.showText;
+    hooks.key = d.takeKey;
+    hooks.print = d.printText;
+    hooks.askWriteError = d.askWriteError ? d.askWriteError : [&d](std::string_view text) {
+        if (!d.dialogs) return 'A';
+        const int i = d.dialogs->Ask("QuillWin", text, {"&Ignore", "&Retry", "&Abort"});
+        return i == 0 ? 'I' : i == 1 ? 'R' : 'A';
+    };
     const command::HostFolders folders = d.folders ? d.folders() : command::HostFolders{};
     ReceivedFiles files(folders, req.options.writeFailAction);
 
@@ -117,7 +124,7 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     d.running = false;
     if (run.cancelled) run.result = kResultCancelled;
     if (!send && !run.lastFile.empty()) d.lastReceived = run.lastFile;
-    return {run.result, run.lastFile};
+    return {run.result, run.lastFile, run.record.interrupted};
 }
 
 }  // namespace qw::transfer

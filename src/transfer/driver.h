@@ -35,6 +35,12 @@ struct TransferDriver {
     std::function<bool()> linkOpen;
     // Writes a server's answer on the terminal screen.
     std::function<void(std::string_view)> showText;
+    // The next key waiting (-1: none), and the printer.
+    std::function<int()> takeKey;
+    std::function<bool(std::string_view)> printText;
+    // A received file could not be written: 'I', 'R' or 'A' (none: the
+    // dialogs ask).
+    std::function<char(std::string_view)> askWriteError;
     // A receive's last file (QUL_LAST_RECD).
     std::string lastReceived;
     bool running = false;  // one transfer at a time
@@ -43,6 +49,7 @@ struct TransferDriver {
 struct TransferOutcome {
     std::string result;  // "00", "02", ...
     std::string lastFile;
+    bool interrupted = false;  // the user cut a file or the batch short
 };
 
 TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest request, std::string_view cmdLine);

@@ -79,6 +79,7 @@ struct TransferRequest {
     uint8_t kermitCheck = 0;
     // KSND, KRCV and KCOMMAND: the stop-and-wait Kermit.
     bool kermitClassic = false;
+    bool kermitMessages = false;  // its per-file texts on the screen (not the quiet forms)
     // An ITX host on a full-duplex line echoes each packet's MARK before it
     // takes the rest.
     bool echoMark = false;
