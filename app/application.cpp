@@ -107,7 +107,7 @@ void Application::WireHostFunctions() {
     HostFunctionsOfProgram::Parts parts{&settingsState_.record, &interp_, &keyboard_, &print_, &link_,
                                         platform_.dialogs, platform_.clock,
                                         {dirs_.configDir, dirs_.programDir, dirs_.shareDir},
-                                        hostTransfers_.get()};
+                                        hostTransfers_.get(), &frameReceiver_};
     hostFunctions_ = std::make_unique<HostFunctionsOfProgram>(
         parts,
         [this] {

@@ -177,10 +177,13 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
         return parts_.interp->State().grandAbort || (ending && ending());
     };
     waits.starting = [this] { parts_.interp->State().grandAbort = false; };
+    if (p.frames)
+        framedText_ = std::make_unique<transfer::FramedTextReceiver>(
+            *p.frames, files, messages, [this] { return settings::Get(*parts_.record, settings::kC332TildeDecoding) != 0; });
     invoked_ = std::make_unique<engine::HostInvoked>(
         std::move(waits),
         engine::HostInvoked::Ports{&commands, &printing, &keys, p.transfers ? p.transfers : &transfers_, &aux_,
-                                   &files, &messages});
+                                   &files, &messages, framedText_.get()});
 }
 
 void HostFunctionsOfProgram::SetStatus(std::function<void(std::string_view)> status) {

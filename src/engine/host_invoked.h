@@ -81,6 +81,7 @@ public:
         AuxPort* aux = nullptr;
         HostFilePort* files = nullptr;
         HostMessages* messages = nullptr;
+        FramedTextPort* framedText = nullptr;
     };
     HostInvoked(HostWaits waits, Ports ports) : waits_(std::move(waits)), ports_(ports) {}
 

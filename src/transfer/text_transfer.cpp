@@ -290,4 +290,27 @@ std::string FrameReceiver::Deliver(const std::function<bool(std::string_view)>& 
     return reply + "\r";
 }
 
+void FramedTextReceiver::Begin() {
+    if (tildeCoded_ && tildeCoded_() && !r_.coded) r_.StartCoded();
+    r_.Begin();
+}
+
+std::string FramedTextReceiver::Take(bool end, bool aborted) {
+    if (!end && !r_.BlockEnded()) return {};
+    std::string notice;
+    const std::string answer = r_.Deliver(
+        [this](std::string_view bytes) {
+            if (!files_.OutputOpen()) return false;
+            std::string error;
+            if (files_.WriteOutput(bytes, &error)) return true;
+            // The host must not take a lost block for a written one.
+            messages_.Message(error.empty() ? "Error writing the output file" : error);
+            files_.CloseOutput();
+            return false;
+        },
+        aborted, nullptr, &notice);
+    if (!notice.empty()) messages_.Status(notice);
+    return answer;
+}
+
 }  // namespace qw::transfer
