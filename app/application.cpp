@@ -8,6 +8,7 @@
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
 #include "comm/serial_line.h"
+#include "comm/serial_link.h"
 #include "engine/screen_buffer.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -146,6 +147,7 @@ void Application::WireTransfers() {
     d.quiet = [this] { return settings::Get(settingsState_.record, settings::kReceiveQuiet) != 0; };
     d.nowMillis = [this] { return platform_.clock->MonotonicMillis(); };
     d.linkOpen = [this] { return comm::IsConnected(link_); };
+    d.binaryLine = [this] { return comm::UseBinaryLine(link_); };
     // A Kermit server's answers (a directory, a typed file) show on the screen.
     d.showText = [this](std::string_view text) {
         if (!screen_->Screen().buf.cells.empty()) engine::WriteString(screen_->Screen(), text);

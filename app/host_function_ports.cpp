@@ -204,7 +204,6 @@ std::size_t HostFunctionsOfProgram::Receive(engine::Interpreter& in, const std::
     c.ctrlXPrint = Get(r, kCtrlXPassthrough);
     c.receiveQuiet = Get(r, kReceiveQuiet);
     c.kermitAutoReceive = Get(r, kKermitAutoReceive) != 0;
-    c.tildeDecoding = Get(r, kC332TildeDecoding);
     c.zmodemAutoReceive = transfer::ReadZmodemSettings(r).autoReceive;
     return invoked_->Receive(in, stop);
 }

@@ -621,34 +621,12 @@ void HostInvoked::ReceiveToFile(Interpreter& in) {
     }
 }
 
+// A block's checksum outside a DC2 frame: no data came with it, so only
+// the sum of its two bytes decides the answer.
 void HostInvoked::BlockEnd(Interpreter& in, const ScanMatch& m) {
-    blockSum_ = uint8_t(blockSum_ + m.params[0] * 16 + (m.params[1] & 15));
+    const uint8_t sum = uint8_t(m.params[0] * 16 + (m.params[1] & 15));
     blockMode_ = true;
-    std::string answer;
-    if (blockSum_ != 0) {
-        answer = "RRR";
-    } else {
-        std::string data = block_;
-        answer = "OK";
-        if (config.tildeDecoding) {
-            TildeDecoder::Result r = tilde_.Decode(block_);
-            for (const std::string& report : r.reports) Status(report);
-            data = std::move(r.data);
-            answer = r.answer;
-        }
-        if (answer == "OK" && ports_.files && ports_.files->OutputOpen()) {
-            std::string error;
-            if (!ports_.files->WriteOutput(data, &error)) {
-                // The host must not take a lost block for a written one.
-                answer = "XXX";
-                if (ports_.messages) ports_.messages->Message(error.empty() ? "Error writing the output file" : error);
-                ports_.files->CloseOutput();
-            }
-        }
-    }
-    Reply(in, answer + "\r");
-    block_.clear();
-    blockSum_ = 0;
+    Reply(in, sum != 0 ? "RRR\r" : "OK\r");
 }
 
 TildeDecoder::Result TildeDecoder::Decode(std::string_view block) {

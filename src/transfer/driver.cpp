@@ -115,9 +115,14 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     run.started = d.nowMillis();
     if (!(d.quiet && d.quiet())) run.view = d.progress;
     if (run.view) run.view->Open(run.Fields());
+    // XMODEM, YMODEM and ZMODEM need all eight bits of every byte; Kermit
+    // prefixes the eighth and the ASCII sender sends text.
+    const std::function<void()> restoreLine =
+        req.protocol >= kXmodem && d.binaryLine ? d.binaryLine() : std::function<void()>();
     if (send) engine->Send(req.file);
     else engine->Receive(req.file);
     port->FlushOutput();
+    if (restoreLine) restoreLine();
     if (run.view) run.view->Close();
     run.log.Close();
     engine.reset();

@@ -31,6 +31,9 @@ struct TransferDriver {
     std::function<bool()> grandAbort;
     std::function<bool()> quiet;  // Receive Quiet
     std::function<uint64_t()> nowMillis;
+    // Sets the line to 8 data bits without parity for a binary transfer;
+    // returns what puts it back (empty: nothing changed).
+    std::function<std::function<void()>()> binaryLine;
     // Whether there is a link to transfer over (none: the engine cannot start).
     std::function<bool()> linkOpen;
     // Writes a server's answer on the terminal screen.

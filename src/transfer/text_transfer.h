@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/host_invoked.h"
 #include "engine/host_ports.h"
 
 namespace qw::transfer {
@@ -141,8 +142,8 @@ private:
 // as the terminal engine hands it over.
 class FramedTextReceiver final : public engine::FramedTextPort {
 public:
-    // `tildeCoded` tells whether blocks come in the "~" coding (the C332
-    // setting) besides RECEIVE CODED.
+    // `tildeCoded` tells whether blocks come in the C332 terminal's "~"
+    // coding (its own setting, apart from RECEIVE CODED).
     FramedTextReceiver(FrameReceiver& receiver, engine::HostFilePort& files, engine::HostMessages& messages,
                        std::function<bool()> tildeCoded = {})
         : r_(receiver), files_(files), messages_(messages), tildeCoded_(std::move(tildeCoded)) {}
@@ -155,6 +156,7 @@ private:
     engine::HostFilePort& files_;
     engine::HostMessages& messages_;
     std::function<bool()> tildeCoded_;
+    engine::TildeDecoder tilde_;
 };
 
 }  // namespace qw::transfer

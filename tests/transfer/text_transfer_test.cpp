@@ -230,12 +230,13 @@ TEST(FramedText, AFailedWriteIsNotAnsweredOk) {
     EXPECT_FALSE(h.host.files.outputOpen);
 }
 
-TEST(FramedText, TheTildeSettingDecodesBlocks) {
+TEST(FramedText, TheC332TildeSettingDecodesBlocks) {
     FramedHost h;
     h.tilde = true;
-    h.host.Feed("\x12" + Block("~A1x~S") + "\x14");
+    // The second block's sequence digit is wrong: refused, not written.
+    h.host.Feed("\x12" + Block("~A1x~S~0") + Block("no~2") + Block("a~!") + "\x14");
     EXPECT_EQ(h.host.files.contents, "\x11xxxx");
-    EXPECT_EQ(h.host.replies.all, "OK\r");
+    EXPECT_EQ(h.host.replies.all, "OK\rXXX\rX\r");
 }
 
 TEST(AsciiSend, LineEndsAndCtrlZ) {
