@@ -148,6 +148,15 @@ void Application::WireTransfers() {
     d.nowMillis = [this] { return platform_.clock->MonotonicMillis(); };
     d.linkOpen = [this] { return comm::IsConnected(link_); };
     d.binaryLine = [this] { return comm::UseBinaryLine(link_); };
+    d.showReceivedGif = [this] {
+        return (settings::Get(settingsState_.record, settings::kReceiveOptions) & settings::kShowReceivedGif) != 0;
+    };
+    // The desktop's picture viewer opens it; the file stays where it is.
+    d.showPicture = [this](const std::string& path) {
+        std::string why;
+        if (platform_.desktopOpener && !platform_.desktopOpener->Open(path, why))
+            screen_->StatusMessage("Cannot show " + path + ": " + why);
+    };
     // A Kermit server's answers (a directory, a typed file) show on the screen.
     d.showText = [this](std::string_view text) {
         if (!screen_->Screen().buf.cells.empty()) engine::WriteString(screen_->Screen(), text);

@@ -1,6 +1,7 @@
 #include "transfer/driver.h"
 
 #include "platform/files.h"
+#include "text/case.h"
 #include "transfer/transfer_log.h"
 
 namespace qw::transfer {
@@ -84,7 +85,11 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     EngineHooks hooks;
     hooks.status = [&run] { run.Status(); };
     hooks.log = [&run](LogEvent e) { run.Log(e); };
-    hooks.received = [&run](const std::string& path) { run.lastFile = path; };
+    hooks.received = [&run, &d](const std::string& path) {
+        run.lastFile = path;
+        const std::string ext = path.size() >= 4 ? text::AsciiUpper(path.substr(path.size() - 4)) : "";
+        if (ext == ".GIF" && d.showPicture && d.showReceivedGif && d.showReceivedGif()) d.showPicture(path);
+    };
     hooks.show = d.showText;
     hooks.key = d.takeKey;
     hooks.print = d.printText;

@@ -44,6 +44,9 @@ struct TransferDriver {
     // A received file could not be written: 'I', 'R' or 'A' (none: the
     // dialogs ask).
     std::function<char(std::string_view)> askWriteError;
+    // Shows a received picture (a ".GIF" file) when the user asked for it.
+    std::function<bool()> showReceivedGif;
+    std::function<void(const std::string&)> showPicture;
     // A receive's last file (QUL_LAST_RECD).
     std::string lastReceived;
     bool running = false;  // one transfer at a time

@@ -806,6 +806,25 @@ TEST(KermitClassic, AFileNamedLptIsPrintedAndTextLinesEndLocally) {
     }
 }
 
+TEST(KermitClassic, AReceivedGifIsShownWhenAskedFor) {
+    for (const bool wanted : {false, true}) {
+        Rig rig;
+        HeldKey none;
+        SendingPeer peer{rig.port, none, -1, {}};
+        peer.name = "pic.Gif";
+        rig.port.react = [&](const Packet& p) {
+            peer(p);
+            if (none.release) std::exchange(none.release, nullptr)();
+        };
+        std::vector<std::string> shown;
+        rig.d.showReceivedGif = [wanted] { return wanted; };
+        rig.d.showPicture = [&shown](const std::string& path) { shown.push_back(path); };
+        rig.port.Send('S', 0, BuildInit(InitFields{}, true));
+        EXPECT_EQ(rig.Run(false, KermitWordsRequest(false, "", {})).result, "00");
+        EXPECT_EQ(shown, wanted ? std::vector<std::string>{rig.dir.File("in/pic.Gif")} : std::vector<std::string>{});
+    }
+}
+
 TEST(KermitClassic, TextFilesGoWithCrLf) {
     Rig rig;
     rig.dir.Write("t.txt", "a\nb\r\nc\n");
