@@ -172,6 +172,9 @@ void Application::WireTransfers() {
     transfer::TransferCommandHooks hooks;
     hooks.record = &settingsState_.record;
     hooks.zmodemAutoReceive = [this](bool on) { transfer::SetZmodemAutoReceive(settingsState_.record, on); };
+    hooks.editForm = [this](const settings::Form& form, settings::Record& shadow) {
+        return window_.ShowsForms() && window_.EditForm(form, shadow, 0).has_value();
+    };
     transfer::RegisterTransferCommands(interp_, d, hooks);
     RegisterTextTransferCommands(interp_, *this);
     // The transmit step sends the input file a line at a time.

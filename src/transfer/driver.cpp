@@ -81,6 +81,7 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     d.running = true;
     Run run(d, req.protocol);
     run.record.status = "Initializing";
+    if (req.options.handshakeRetry > 0) run.record.handshakeRetry = req.options.handshakeRetry;
     std::unique_ptr<TransferPort> port = d.openPort([&run] { return run.Aborted(); });
     EngineHooks hooks;
     hooks.status = [&run] { run.Status(); };
