@@ -728,6 +728,8 @@ struct SendingPeer {
             port.Send('F', 1, name);
         } else if (p.seq == 1) {
             port.Send('D', 2, data[0]);
+        } else if (p.seq == 2 && key < 0) {
+            port.Send('D', 3, data[1]);  // nobody types: nothing is held
         } else if (p.seq == 2) {
             held.key = key;
             held.release = [this] { port.Send('D', 3, data[1]); };
@@ -783,11 +785,7 @@ TEST(KermitClassic, AFileNamedLptIsPrintedAndTextLinesEndLocally) {
         SendingPeer peer{rig.port, none, -1, {}};
         peer.name = "lpt:";
         peer.data = {"one#M#Jtwo#M", "#Jthree#M", ""};
-        rig.port.react = [&](const Packet& p) {
-            peer(p);
-            // The held packet goes at once: no key is typed.
-            if (none.release) std::exchange(none.release, nullptr)();
-        };
+        rig.port.react = std::ref(peer);
         std::string printed;
         rig.d.printText = [&printed](std::string_view b) {
             printed += b;
@@ -812,10 +810,7 @@ TEST(KermitClassic, AReceivedGifIsShownWhenAskedFor) {
         HeldKey none;
         SendingPeer peer{rig.port, none, -1, {}};
         peer.name = "pic.Gif";
-        rig.port.react = [&](const Packet& p) {
-            peer(p);
-            if (none.release) std::exchange(none.release, nullptr)();
-        };
+        rig.port.react = std::ref(peer);
         std::vector<std::string> shown;
         rig.d.showReceivedGif = [wanted] { return wanted; };
         rig.d.showPicture = [&shown](const std::string& path) { shown.push_back(path); };
