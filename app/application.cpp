@@ -8,6 +8,7 @@
 #include "charset/host_encoding.h"
 #include "comm/connection_settings.h"
 #include "comm/serial_line.h"
+#include "comm/serial_link.h"
 #include "display/colours.h"
 #include "engine/screen_buffer.h"
 #include "platform/files.h"
@@ -20,6 +21,7 @@
 #include "keyboard/key_dispatch.h"
 #include "keyboard/keyboard_config.h"
 #include "keyboard/keys_file.h"
+#include "keyboard/type_ahead_ring.h"
 #include "platform/socket.h"
 #include "quillwin/version.h"
 #include "settings/charset_choices.h"
@@ -161,7 +163,7 @@ void Application::WireHostFunctions() {
     HostFunctionsOfProgram::Parts parts{&settingsState_.record, &interp_, &keyboard_, &print_, &link_,
                                         platform_.dialogs, platform_.clock,
                                         {dirs_.configDir, dirs_.programDir, dirs_.shareDir},
-                                        hostTransfers_.get()};
+                                        hostTransfers_.get(), &frameReceiver_};
     hostFunctions_ = std::make_unique<HostFunctionsOfProgram>(
         parts,
         [this] {
@@ -201,13 +203,34 @@ void Application::WireTransfers() {
     d.quiet = [this] { return settings::Get(settingsState_.record, settings::kReceiveQuiet) != 0; };
     d.nowMillis = [this] { return platform_.clock->MonotonicMillis(); };
     d.linkOpen = [this] { return comm::IsConnected(link_); };
+    d.binaryLine = [this] { return comm::UseBinaryLine(link_); };
+    d.showReceivedGif = [this] {
+        return (settings::Get(settingsState_.record, settings::kReceiveOptions) & settings::kShowReceivedGif) != 0;
+    };
+    // The desktop's picture viewer opens it; the file stays where it is.
+    d.showPicture = [this](const std::string& path) {
+        std::string why;
+        if (platform_.desktopOpener && !platform_.desktopOpener->Open(path, why))
+            screen_->StatusMessage("Cannot show " + path + ": " + why);
+    };
     // A Kermit server's answers (a directory, a typed file) show on the screen.
     d.showText = [this](std::string_view text) {
         if (!screen_->Screen().buf.cells.empty()) engine::WriteString(screen_->Screen(), text);
     };
+    // The stop-and-wait Kermit reads its interrupt keys from the type-ahead
+    // ring; a file it receives as "LPT:" goes to the printer.
+    d.takeKey = [this] {
+        keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
+        const std::optional<uint16_t> key = keyboard::RingTake(keyboard_.ring);
+        return key ? int(*key) : -1;
+    };
+    d.printText = [this](std::string_view bytes) { return print::PrintText(print_, bytes); };
     transfer::TransferCommandHooks hooks;
     hooks.record = &settingsState_.record;
     hooks.zmodemAutoReceive = [this](bool on) { transfer::SetZmodemAutoReceive(settingsState_.record, on); };
+    hooks.editForm = [this](const settings::Form& form, settings::Record& shadow) {
+        return window_.ShowsForms() && window_.EditForm(form, shadow, 0).has_value();
+    };
     transfer::RegisterTransferCommands(interp_, d, hooks);
     RegisterTextTransferCommands(interp_, *this);
     // The transmit step sends the input file a line at a time.

@@ -24,6 +24,7 @@
 #include "ftp/ftp_commands.h"
 #include "script/script_commands.h"
 #include "keyboard/keyboard_state.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/event_pump.h"
@@ -58,6 +59,7 @@ struct Platform {
     ftp::StatusView* ftpStatus = nullptr;        // null: FTP transfers show no status window
     script::DesktopAutomation* automation = nullptr;  // null: no scripts, no bus
     script::ScriptRunnerView* scriptRunner = nullptr;  // null: no script runner window
+    platform::UrlOpener* desktopOpener = nullptr;  // null: received pictures are not shown
 };
 
 // In the configuration folder: the user's names for serial ports.

@@ -177,10 +177,13 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
         return parts_.interp->State().grandAbort || (ending && ending());
     };
     waits.starting = [this] { parts_.interp->State().grandAbort = false; };
+    if (p.frames)
+        framedText_ = std::make_unique<transfer::FramedTextReceiver>(
+            *p.frames, files, messages, [this] { return settings::Get(*parts_.record, settings::kC332TildeDecoding) != 0; });
     invoked_ = std::make_unique<engine::HostInvoked>(
         std::move(waits),
         engine::HostInvoked::Ports{&commands, &printing, &keys, p.transfers ? p.transfers : &transfers_, &aux_,
-                                   &files, &messages});
+                                   &files, &messages, framedText_.get()});
 }
 
 void HostFunctionsOfProgram::SetStatus(std::function<void(std::string_view)> status) {
@@ -201,7 +204,6 @@ std::size_t HostFunctionsOfProgram::Receive(engine::Interpreter& in, const std::
     c.ctrlXPrint = Get(r, kCtrlXPassthrough);
     c.receiveQuiet = Get(r, kReceiveQuiet);
     c.kermitAutoReceive = Get(r, kKermitAutoReceive) != 0;
-    c.tildeDecoding = Get(r, kC332TildeDecoding);
     c.zmodemAutoReceive = transfer::ReadZmodemSettings(r).autoReceive;
     return invoked_->Receive(in, stop);
 }

@@ -20,6 +20,7 @@
 #include "print/print_sources.h"
 #include "print/print_stream.h"
 #include "settings/settings_record.h"
+#include "transfer/text_transfer.h"
 
 namespace qw::core {
 
@@ -171,6 +172,8 @@ public:
         std::vector<std::string> keysFileDirs;
         // The receives the host starts; without one they are not available.
         engine::TransferStarter* transfers = nullptr;
+        // The receiver of the host's framed text (DC2).
+        transfer::FrameReceiver* frames = nullptr;
     };
     // `pump` keeps the program live while a function waits for host bytes;
     // `ending` says the waits must end (the program ends, the link is gone).
@@ -205,6 +208,7 @@ private:
     std::function<void(std::string_view)> status_;
     engine::UnavailableTransfers transfers_;
     AuxOfSettings aux_;
+    std::unique_ptr<transfer::FramedTextReceiver> framedText_;
     std::unique_ptr<engine::HostInvoked> invoked_;
 };
 

@@ -101,6 +101,7 @@ int RunProgram(int argc, char** argv, int& endSignal) {
             plat = core::Platform{&clock, &window->Pump(), &window->Dialogs(), &window->Display(), window.get(),
                                   true, &platform::QtDesktopPrinting()};
             plat.transferProgress = transferProgress.get();
+            plat.desktopOpener = &urlOpener;
             ftpWindow = std::make_unique<platform::qt::QtFtpWindow>();
             ftpStatus = std::make_unique<platform::qt::QtFtpStatus>();
             scriptRunner = std::make_unique<platform::qt::QtScriptRunner>();

@@ -139,6 +139,23 @@ int Finish(Connection& c, uint8_t kind, int r, const std::string& path) {
 
 }  // namespace
 
+std::function<void()> UseBinaryLine(Connection& c) {
+    ConnectionSettings& s = c.settings;
+    const bool serial = s.kind == kKindSerial || s.kind == kKindModem;
+    const bool binary = s.dataBits == 8 && (s.parity == 'n' || s.parity == 'N');
+    if (!serial || !c.serial || !IsConnected(c) || binary) return {};
+    const char parity = s.parity;
+    const uint16_t dataBits = s.dataBits;
+    s.parity = 'n';
+    s.dataBits = 8;
+    ApplyLineSettings(c);
+    return [&c, parity, dataBits] {
+        c.settings.parity = parity;
+        c.settings.dataBits = dataBits;
+        if (c.serial) ApplyLineSettings(c);
+    };
+}
+
 int ApplyLineSettings(Connection& c) {
     const auto& s = c.settings;
     auto line = HostLine(s.parity, s.dataBits, s.stopBits, s.baud);

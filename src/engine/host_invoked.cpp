@@ -146,7 +146,7 @@ void HostInvoked::Perform(Interpreter& in, const PendingToken& p) {
     case Token::PASSTHROUGH_PRINT: Passthrough(in, StopPattern(in, Token::PASSTHROUGH_PRINT_OFF)); break;
     case Token::PRINT_DC2:
         // With an output file open the data goes to the file instead.
-        if (ports_.files && ports_.files->OutputOpen()) ReceiveToFile(in);
+        if (ports_.files && ports_.files->OutputOpen() && ports_.framedText) ReceiveToFile(in);
         else if (config.dc2Print) Passthrough(in, std::string(1, char(DC4)));
         break;
     case Token::PRINT_SCREEN: PrintScreen(in); break;
@@ -598,89 +598,35 @@ void HostInvoked::FileLine(Interpreter& in, bool output, std::string_view name) 
 }
 
 void HostInvoked::ReceiveToFile(Interpreter& in) {
-    block_.clear();
-    blockSum_ = 0;
-    bool overflow = false;
+    FramedTextPort& frame = *ports_.framedText;
+    frame.Begin();
+    int checkBytes = 0;  // the two after ETB are the block's checksum
     for (;;) {
-        if (Aborted()) break;
-        std::optional<uint8_t> b = NextByte(in, kPollMillis);
-        if (!b) {
-            if (!waits_.clock) break;
-            continue;
+        const bool aborted = Aborted();
+        std::optional<uint8_t> b = aborted ? std::nullopt : NextByte(in, kPollMillis);
+        if (!b && !aborted && waits_.clock) continue;
+        const bool more = b && frame.Feed(*b);
+        if (more && *b == ETB && checkBytes == 0) {
+            checkBytes = 2;
+            blockMode_ = true;
+        } else if (more && checkBytes > 0) {
+            --checkBytes;
+        } else if (more && !config.receiveQuiet) {
+            WriteGraphic(in, *b, 1);
         }
-        if (*b == DC4) break;
-        if (*b == ETB) {
-            std::optional<uint8_t> x = NextByte(in, kC332ByteMillis);
-            std::optional<uint8_t> y = x ? NextByte(in, kC332ByteMillis) : std::nullopt;
-            if (!y) break;
-            ScanMatch m;
-            m.params[0] = *x;
-            m.params[1] = *y;
-            if (overflow) {
-                block_.clear();
-                blockSum_ = 1;  // asks for the block again
-                overflow = false;
-            }
-            BlockEnd(in, m);
-            if (!ports_.files || !ports_.files->OutputOpen()) return;
-            continue;
-        }
-        if (!config.receiveQuiet) WriteGraphic(in, *b, 1);
-        blockSum_ = uint8_t(blockSum_ + *b);
-        if (block_.size() < kMaxFileBlock) {
-            block_ += char(*b);
-        } else if (blockMode_) {
-            overflow = true;
-        } else {
-            std::string error;
-            if (!ports_.files->WriteOutput(block_, &error)) {
-                if (ports_.messages) ports_.messages->Message(error);
-                ports_.files->CloseOutput();
-                return;
-            }
-            block_.assign(1, char(*b));
-        }
+        const std::string answer = frame.Take(!more, aborted);
+        if (!answer.empty()) Reply(in, answer);
+        // A file that could not be written is closed: the rest shows.
+        if (!more || !ports_.files->OutputOpen()) return;
     }
-    // What came outside the block exchange is written as it is.
-    if (!blockMode_ && !block_.empty() && ports_.files && ports_.files->OutputOpen()) {
-        std::string error;
-        if (!ports_.files->WriteOutput(block_, &error)) {
-            if (ports_.messages) ports_.messages->Message(error);
-            ports_.files->CloseOutput();
-        }
-    }
-    block_.clear();
-    blockSum_ = 0;
 }
 
+// A block's checksum outside a DC2 frame: no data came with it, so only
+// the sum of its two bytes decides the answer.
 void HostInvoked::BlockEnd(Interpreter& in, const ScanMatch& m) {
-    blockSum_ = uint8_t(blockSum_ + m.params[0] * 16 + (m.params[1] & 15));
+    const uint8_t sum = uint8_t(m.params[0] * 16 + (m.params[1] & 15));
     blockMode_ = true;
-    std::string answer;
-    if (blockSum_ != 0) {
-        answer = "RRR";
-    } else {
-        std::string data = block_;
-        answer = "OK";
-        if (config.tildeDecoding) {
-            TildeDecoder::Result r = tilde_.Decode(block_);
-            for (const std::string& report : r.reports) Status(report);
-            data = std::move(r.data);
-            answer = r.answer;
-        }
-        if (answer == "OK" && ports_.files && ports_.files->OutputOpen()) {
-            std::string error;
-            if (!ports_.files->WriteOutput(data, &error)) {
-                // The host must not take a lost block for a written one.
-                answer = "XXX";
-                if (ports_.messages) ports_.messages->Message(error.empty() ? "Error writing the output file" : error);
-                ports_.files->CloseOutput();
-            }
-        }
-    }
-    Reply(in, answer + "\r");
-    block_.clear();
-    blockSum_ = 0;
+    Reply(in, sum != 0 ? "RRR\r" : "OK\r");
 }
 
 TildeDecoder::Result TildeDecoder::Decode(std::string_view block) {

@@ -29,16 +29,14 @@ struct HostFunctionsConfig {
     bool receiveQuiet = false;     // host command text and received file data not shown
     bool kermitAutoReceive = false;
     bool zmodemAutoReceive = false;
-    bool tildeDecoding = false;    // C332 blocks arrive in the "~" encoding
 };
 
 // Waits for single bytes from the host.
 inline constexpr uint64_t kHostCommandWaitMillis = 54 * 55;   // 54 ticks
 inline constexpr uint64_t kKermitDetectMillis = 54 * 55;
 inline constexpr uint64_t kC332ByteMillis = 5000;
-// Host-supplied lengths: a C332 key block, a received file block.
+// Host-supplied lengths: a C332 key block.
 inline constexpr std::size_t kMaxKeyBlock = 4096;
-inline constexpr std::size_t kMaxFileBlock = 64 * 1024;
 // AUX two-way mode writes host data to the port in pieces of this size.
 inline constexpr std::size_t kAuxPiece = 245;
 
@@ -81,6 +79,7 @@ public:
         AuxPort* aux = nullptr;
         HostFilePort* files = nullptr;
         HostMessages* messages = nullptr;
+        FramedTextPort* framedText = nullptr;
     };
     HostInvoked(HostWaits waits, Ports ports) : waits_(std::move(waits)), ports_(ports) {}
 
@@ -152,9 +151,6 @@ private:
     AuxState aux_ = AuxState::kClosed;
     // C332 block exchange: the block collected since the last answer and its sum.
     bool blockMode_ = false;
-    std::string block_;
-    uint8_t blockSum_ = 0;
-    TildeDecoder tilde_;
 };
 
 }  // namespace qw::engine

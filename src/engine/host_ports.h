@@ -118,6 +118,20 @@ public:
     virtual void ShowTransferStatus() = 0;
 };
 
+// The receiver of the framed text a host sends after DC2 while an output
+// file is open: it takes the frame a byte at a time, writes what it holds
+// to the file and says what the host is to be answered.
+class FramedTextPort {
+public:
+    virtual ~FramedTextPort() = default;
+    virtual void Begin() = 0;
+    // One byte of the frame; false once it ended (DC4).
+    virtual bool Feed(uint8_t b) = 0;
+    // The answer due now (with its CR), or empty: after a block's checksum,
+    // and at the end of the frame (`end`), or dropped (`aborted`).
+    virtual std::string Take(bool end, bool aborted) = 0;
+};
+
 // The program's messages: the status line and message boxes.
 class HostMessages {
 public:

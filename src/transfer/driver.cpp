@@ -1,6 +1,7 @@
 #include "transfer/driver.h"
 
 #include "platform/files.h"
+#include "text/case.h"
 #include "transfer/transfer_log.h"
 
 namespace qw::transfer {
@@ -80,12 +81,24 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     d.running = true;
     Run run(d, req.protocol);
     run.record.status = "Initializing";
+    if (req.options.handshakeRetry > 0) run.record.handshakeRetry = req.options.handshakeRetry;
     std::unique_ptr<TransferPort> port = d.openPort([&run] { return run.Aborted(); });
     EngineHooks hooks;
     hooks.status = [&run] { run.Status(); };
     hooks.log = [&run](LogEvent e) { run.Log(e); };
-    hooks.received = [&run](const std::string& path) { run.lastFile = path; };
+    hooks.received = [&run, &d](const std::string& path) {
+        run.lastFile = path;
+        const std::string ext = path.size() >= 4 ? text::AsciiUpper(path.substr(path.size() - 4)) : "";
+        if (ext == ".GIF" && d.showPicture && d.showReceivedGif && d.showReceivedGif()) d.showPicture(path);
+    };
     hooks.show = d.showText;
+    hooks.key = d.takeKey;
+    hooks.print = d.printText;
+    hooks.askWriteError = d.askWriteError ? d.askWriteError : [&d](std::string_view text) {
+        if (!d.dialogs) return 'A';
+        const int i = d.dialogs->Ask("QuillWin", text, {"&Ignore", "&Retry", "&Abort"});
+        return i == 0 ? 'I' : i == 1 ? 'R' : 'A';
+    };
     const command::HostFolders folders = d.folders ? d.folders() : command::HostFolders{};
     ReceivedFiles files(folders, req.options.writeFailAction);
 
@@ -108,16 +121,21 @@ TransferOutcome RunTransfer(TransferDriver& d, bool send, TransferRequest req, s
     run.started = d.nowMillis();
     if (!(d.quiet && d.quiet())) run.view = d.progress;
     if (run.view) run.view->Open(run.Fields());
+    // XMODEM, YMODEM and ZMODEM need all eight bits of every byte; Kermit
+    // prefixes the eighth and the ASCII sender sends text.
+    const std::function<void()> restoreLine =
+        req.protocol >= kXmodem && d.binaryLine ? d.binaryLine() : std::function<void()>();
     if (send) engine->Send(req.file);
     else engine->Receive(req.file);
     port->FlushOutput();
+    if (restoreLine) restoreLine();
     if (run.view) run.view->Close();
     run.log.Close();
     engine.reset();
     d.running = false;
     if (run.cancelled) run.result = kResultCancelled;
     if (!send && !run.lastFile.empty()) d.lastReceived = run.lastFile;
-    return {run.result, run.lastFile};
+    return {run.result, run.lastFile, run.record.interrupted};
 }
 
 }  // namespace qw::transfer

@@ -29,6 +29,7 @@ struct EngineRecord {
     std::string status;
     int lastError = 0;
     int handshakeRetry = 10;
+    bool interrupted = false;  // the user cut a file or the batch short
     uint64_t RemainingBytes() const { return fileSize > bytesTransferred ? fileSize - bytesTransferred : 0; }
 };
 
@@ -44,6 +45,15 @@ struct EngineHooks {
     std::function<void(const std::string&)> received;
     // Text for the terminal screen (a server's answer).
     std::function<void(std::string_view)> show;
+    // The next key the user typed, or -1 (the stop-and-wait Kermit's
+    // interrupt keys).
+    std::function<int()> key;
+    // A received file could not be written: 'I' go on without the piece,
+    // 'R' write it again, 'A' give up.
+    std::function<char(std::string_view)> askWriteError;
+    // Bytes for the printer (a file received under the name "LPT:"); false
+    // when they could not be printed.
+    std::function<bool(std::string_view)> print;
 };
 
 struct EngineContext {

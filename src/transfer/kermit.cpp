@@ -44,6 +44,7 @@ public:
         peer_ = PeerDefaults(classic_);
         limit_ = rec_.handshakeRetry > 0 ? rec_.handshakeRetry : 10;
         reader_.stripParity = c.request.sevenBitLine;
+        textMode_ = !c.request.options.binary;
         sendMax_ = own_.init.maxl;
         rec_.blockSize = own_.longLength ? own_.longLength : own_.init.maxl;
         rec_.blockCheck = kCheckSum;
@@ -53,7 +54,9 @@ public:
     void Receive(const std::string& file) override;
 
 private:
-    enum class Read : uint8_t { kGood, kTimeout, kBad, kAborted };
+    enum class Read : uint8_t { kGood, kTimeout, kBad, kAborted, kInterrupted };
+    // What the user asked for with a key during a stop-and-wait transfer.
+    enum class Interrupt : uint8_t { kNone, kSkipFile, kCancelBatch, kQuit, kError };
     // How a reply wait ended.
     enum class Reply : uint8_t { kAcked, kFailed };
 
@@ -120,6 +123,21 @@ private:
         SendPacket('E', 0, "Failed to synchronize protocol");
         return false;
     }
+    // The stop-and-wait form takes the keys typed and the abort request as
+    // requests that act between packets; true when a new one came.
+    bool PollInterrupt();
+    // Quit stops at once without a word to the peer; error ends the
+    // transfer with an E packet. The other requests wait for the data.
+    bool StopNow(const char* tell) {
+        if (interrupt_ != Interrupt::kQuit && interrupt_ != Interrupt::kError) return false;
+        Fail(kErrCancelled, "Cancel requested, aborting");
+        if (interrupt_ == Interrupt::kError) SendPacket('E', 0, tell);
+        return true;
+    }
+    // A line of the stop-and-wait form's own texts, on the screen.
+    void Note(const std::string& text) {
+        if (classic_ && c_.request.kermitMessages) Show(text + "\r\n");
+    }
     void Cancelled() {
         Fail(kErrCancelled, "Cancel requested, aborting");
         SendPacket('E', 0, "Transfer cancelled");
@@ -129,7 +147,8 @@ private:
 
     // ---- sending
     bool SendFile(const std::string& path, const std::string& announced);
-    enum class Sent : uint8_t { kDone, kSkipped, kFailed };
+    // kInterrupted: the user cut the file short here.
+    enum class Sent : uint8_t { kDone, kSkipped, kInterrupted, kFailed };
     Sent SendData(SendSource& src);
     int NextSeq() { return seq_ = (seq_ + 1) & 63; }
     std::string Announced(const std::string& path, const std::string& spec) const;
@@ -163,10 +182,18 @@ private:
     int limit_ = 10;
     int seq_ = 0;
     bool batchCancelled_ = false;
+    Interrupt interrupt_ = Interrupt::kNone;
+    bool abortTaken_ = false;
     PacketReader reader_;
+    // Text: lines travel with CR LF.
+    bool textMode_ = false;
+    LineEnds lineEnds_;
     // The file being received.
     ReceiveSink sink_;
     std::string receivedPath_;
+    std::string peerName_;
+    bool printing_ = false;  // the file goes to the printer ("LPT:")
+    bool fileInterrupted_ = false;
     bool logged_ = false;
     int expect_ = 0;
     int newest_ = -1;  // the furthest data packet held
@@ -179,7 +206,11 @@ Kermit::Read Kermit::ReadPacket(Packet& p, int waitMs) {
     for (;;) {
         const int c = port_.GetChar();
         if (c < 0) {
-            if (port_.Aborted()) return Read::kAborted;
+            if (classic_) {
+                if (PollInterrupt()) return Read::kInterrupted;
+            } else if (port_.Aborted()) {
+                return Read::kAborted;
+            }
             if (port_.NowMillis() >= end || !port_.LinkUp()) {
                 reader_.Reset();
                 return Read::kTimeout;
@@ -197,6 +228,31 @@ Kermit::Read Kermit::ReadPacket(Packet& p, int waitMs) {
         }
         if (r == PacketReader::kBad) return Read::kBad;
     }
+}
+
+bool Kermit::PollInterrupt() {
+    Interrupt got = Interrupt::kNone;
+    // The abort request (F9, Alt-A, Cancel) cancels the batch, once.
+    if (!abortTaken_ && port_.Aborted()) {
+        abortTaken_ = true;
+        got = Interrupt::kCancelBatch;
+    }
+    while (got == Interrupt::kNone && c_.hooks.key) {
+        const int k = c_.hooks.key();
+        if (k < 0) break;
+        switch (k) {
+            case 0x03: got = Interrupt::kQuit; break;         // Ctrl-C
+            case 0x05: got = Interrupt::kError; break;        // Ctrl-E
+            case 0x18: got = Interrupt::kSkipFile; break;     // Ctrl-X
+            case 0x1A: got = Interrupt::kCancelBatch; break;  // Ctrl-Z
+            default: break;                                   // other keys are dropped
+        }
+    }
+    if (got == Interrupt::kNone) return false;
+    // A cancelled batch stays cancelled unless the user asks for more.
+    if (interrupt_ != Interrupt::kCancelBatch || got == Interrupt::kQuit || got == Interrupt::kError) interrupt_ = got;
+    rec_.interrupted = true;
+    return true;
 }
 
 bool Kermit::SendPacket(char type, int seq, std::string_view data, bool initCheck) {
@@ -232,6 +288,12 @@ Kermit::Reply Kermit::Transact(char type, int seq, const std::string& data, Pack
         for (;;) {
             const uint64_t now = port_.NowMillis();
             r = ReadPacket(reply, int(end > now ? end - now : 0));
+            if (r == Read::kInterrupted) {
+                if (StopNow(type == 'S' || type == 'F' || type == 'Z' || type == 'B' ? "Send file abort"
+                                                                                     : " Abort while receiving data"))
+                    return Reply::kFailed;
+                continue;
+            }
             if (r != Read::kGood) break;
             if (reply.type == 'E') {
                 PeerError(reply);
@@ -350,12 +412,15 @@ bool Kermit::SendFile(const std::string& path, const std::string& announced) {
     const int retry = rec_.handshakeRetry;
     const int blockSize = rec_.blockSize;
     const uint8_t check = rec_.blockCheck;
+    const bool interrupted = rec_.interrupted;
     rec_ = EngineRecord{};
+    rec_.interrupted = interrupted;
     rec_.handshakeRetry = retry;
     rec_.blockSize = blockSize;
     rec_.blockCheck = check;
     rec_.fileName = path.substr(0, kMaxFileName);
     SendSource src;
+    lineEnds_ = {};
     if (!src.Open(path)) {
         Fail(kErrNotFound, "File error");
         Log(LogEvent::kFailure);
@@ -377,11 +442,19 @@ bool Kermit::SendFile(const std::string& path, const std::string& announced) {
         return false;
     }
     SetStatus("Waiting EOF");
-    // A file the receiver stopped goes out with "discard".
+    // A file the receiver stopped goes out with "discard"; one the user cut
+    // short ends as it is.
     const bool skipped = sent == Sent::kSkipped;
     if (Transact('Z', NextSeq(), skipped ? "D" : "", reply) != Reply::kAcked) {
         Log(LogEvent::kFailure);
         return false;
+    }
+    Note("File " + path + (sent == Sent::kInterrupted ? " Partially sent as " : " has been sent as ") + announced);
+    if (sent == Sent::kInterrupted) {
+        rec_.lastError = kErrCancelled;
+        rec_.status = "File skipped";
+        Log(LogEvent::kSkip);
+        return true;
     }
     if (skipped) {
         rec_.lastError = kErrCancelled;
@@ -417,7 +490,8 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
         const std::size_t got = src.Read(reinterpret_cast<uint8_t*>(buf.data()), buf.size());
         if (src.Failed()) return false;
         if (got == 0) fileEnd = true;
-        pending.append(buf, 0, got);
+        if (textMode_) pending += lineEnds_.ToWire(std::string_view(buf).substr(0, got));
+        else pending.append(buf, 0, got);
         return true;
     };
     auto sendSlot = [&](const Slot& s) { return SendPacket('D', s.seq, s.data); };
@@ -428,6 +502,13 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
     };
     bool sentAny = false;
     for (;;) {
+        // The user's request acts once the packet in flight is answered.
+        if (StopNow("Send file abort")) return Sent::kFailed;
+        if (slots.empty() && (interrupt_ == Interrupt::kSkipFile || interrupt_ == Interrupt::kCancelBatch)) {
+            if (interrupt_ == Interrupt::kSkipFile) interrupt_ = Interrupt::kNone;
+            else batchCancelled_ = true;
+            return Sent::kInterrupted;
+        }
         // Fill the window.
         while (int(slots.size()) < window_) {
             if (!refill()) {
@@ -442,7 +523,8 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
             Slot s{NextSeq(), {}};
             const std::size_t took = kermit::Encode(enc_, std::string_view(pending).substr(pos), room, s.data);
             pos += took;
-            rec_.bytesTransferred += took;
+            // Text adds a CR to some lines: the count stays within the file.
+            rec_.bytesTransferred = std::min(rec_.bytesTransferred + took, textMode_ ? rec_.fileSize : UINT64_MAX);
             sentAny = true;
             if (!sendSlot(s)) return Sent::kFailed;
             slots.push_back(std::move(s));
@@ -454,6 +536,7 @@ Kermit::Sent Kermit::SendData(SendSource& src) {
             Cancelled();
             return Sent::kFailed;
         }
+        if (r == Read::kInterrupted) continue;
         if (r != Read::kGood) {
             // No answer: the oldest packet goes again.
             Slot& s = slots.front();
@@ -535,6 +618,10 @@ bool Kermit::AwaitSendInit(char askType, const std::string& ask) {
             Cancelled();
             return false;
         }
+        if (r == Read::kInterrupted) {
+            if (StopNow(" Abort while receiving data")) return false;
+            continue;
+        }
         if (r == Read::kGood && p.type == 'S') {
             ApplyPeerInit(p.data, false);
             if (!SendPacket('Y', p.seq, OwnInit(), true)) return false;
@@ -602,6 +689,10 @@ bool Kermit::ReceiveBatch() {
             Cancelled();
             return false;
         }
+        if (r == Read::kInterrupted) {
+            if (StopNow(" Abort while receiving data")) return false;
+            continue;
+        }
         if (r != Read::kGood) {
             if (!Retry(r == Read::kTimeout ? kErrTimeout : kErrCheck)) {
                 Fail(kErrTimeout, "Timeout");
@@ -657,6 +748,16 @@ bool Kermit::OpenReceived(const std::string& peerName) {
     rec_.bytesTransferred = 0;
     rec_.totalErrors = 0;
     logged_ = false;
+    peerName_ = name;
+    fileInterrupted_ = false;
+    lineEnds_ = {};
+    // The printer takes a file of that name.
+    if (classic_ && text::AsciiUpper(name) == "LPT:" && c_.hooks.print) {
+        printing_ = true;
+        receivedPath_ = "LPT:";
+        Log(LogEvent::kReceiveStart);
+        return true;
+    }
     FileChoice where;
     if (!r.asName.empty()) {
         const std::string pattern = platform::NormalizeSeparators(r.asName);
@@ -689,12 +790,35 @@ bool Kermit::OpenReceived(const std::string& peerName) {
 }
 
 bool Kermit::WriteDecoded(std::string_view field, bool toScreen) {
-    const std::string bytes = Decode(enc_, field);
+    std::string bytes = Decode(enc_, field);
     if (toScreen) {
         Show(bytes);
         return true;
     }
-    if (const int e = sink_.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+    if (textMode_) bytes = lineEnds_.ToFile(bytes);
+    if (printing_) {
+        rec_.bytesTransferred += bytes.size();
+        if (bytes.empty() || c_.hooks.print(bytes)) return true;
+        Fail(kErrShortWrite, "Printer error");
+        SendPacket('E', 0, "Error opening or writing file");
+        EndReceived(false, false);
+        return false;
+    }
+    int e = sink_.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // The stop-and-wait form asks what to do; the peer waits meanwhile.
+    while (e && classic_ && c_.hooks.askWriteError) {
+        const char choice = c_.hooks.askWriteError("Output error; Ignore, Retry, Abort");
+        if (choice == 'R') {
+            e = sink_.RetryWrite();
+        } else if (choice == 'I') {
+            sink_.DropUnwritten();
+            e = 0;
+        } else {
+            Nak(expect_);
+            break;
+        }
+    }
+    if (e) {
         Fail(e, "File error");
         SendPacket('E', 0, "Error opening or writing file");
         EndReceived(false, false);
@@ -705,7 +829,25 @@ bool Kermit::WriteDecoded(std::string_view field, bool toScreen) {
 }
 
 bool Kermit::EndReceived(bool ok, bool discard) {
+    if (printing_) {
+        printing_ = false;
+        const std::string rest = lineEnds_.Rest();
+        if (ok && !rest.empty()) c_.hooks.print(rest);
+        Log(!ok ? LogEvent::kFailure : discard ? LogEvent::kSkip : LogEvent::kSuccess);
+        logged_ = true;
+        if (ok && !discard) Note("Received " + peerName_ + " as LPT:");
+        return true;
+    }
     if (!sink_.IsOpen()) return true;
+    if (const std::string rest = lineEnds_.Rest(); ok && !discard && !rest.empty()) {
+        if (const int e = sink_.Write(reinterpret_cast<const uint8_t*>(rest.data()), rest.size())) {
+            Fail(e, "File error");
+            sink_.Discard();
+            Log(LogEvent::kFailure);
+            logged_ = true;
+            return false;
+        }
+    }
     if (!ok || discard) {
         sink_.Discard();
         Log(ok ? LogEvent::kSkip : LogEvent::kFailure);
@@ -720,6 +862,7 @@ bool Kermit::EndReceived(bool ok, bool discard) {
     }
     rec_.lastError = kErrEndOfFile;
     Log(LogEvent::kSuccess);
+    Note("Received " + peerName_ + " as " + receivedPath_);
     if (c_.hooks.received) c_.hooks.received(receivedPath_);
     return true;
 }
@@ -743,6 +886,12 @@ bool Kermit::ReceiveData(bool toScreen) {
         const Read r = ReadPacket(p, WaitMs());
         if (r == Read::kAborted) {
             Cancelled();
+            if (!toScreen) EndReceived(false, false);
+            return false;
+        }
+        if (r == Read::kInterrupted) {
+            if (interrupt_ != Interrupt::kQuit) continue;  // the next ACK carries it
+            Fail(kErrCancelled, "Cancel requested, aborting");
             if (!toScreen) EndReceived(false, false);
             return false;
         }
@@ -771,7 +920,20 @@ bool Kermit::ReceiveData(bool toScreen) {
                     if (!held[std::size_t(s)] && !Nak(s)) return false;
                 }
                 if (further) newest_ = p.seq;
-                if (!Ack(p.seq)) return false;
+                // The user's request shapes the answer; the data in hand
+                // are written all the same.
+                const Interrupt asked = classic_ ? interrupt_ : Interrupt::kNone;
+                if (asked == Interrupt::kError) {
+                    Nak(p.seq);
+                    return fail(kErrCancelled, "Cancel requested, aborting", " Abort while receiving data");
+                }
+                const char* answer = asked == Interrupt::kSkipFile ? "X" : asked == Interrupt::kCancelBatch ? "Z" : "";
+                if (*answer && !fileInterrupted_) {
+                    fileInterrupted_ = true;
+                    Note("Receiving file " + peerName_ + " as " + receivedPath_ + " Interrupted");
+                }
+                if (asked == Interrupt::kSkipFile) interrupt_ = Interrupt::kNone;
+                if (!Ack(p.seq, answer)) return false;
                 while (held[std::size_t(expect_)]) {
                     if (!WriteDecoded(*held[std::size_t(expect_)], toScreen)) return false;
                     held[std::size_t(expect_)].reset();

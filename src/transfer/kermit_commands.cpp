@@ -64,12 +64,20 @@ void RunWords(Interpreter& interp, Invocation& inv, TransferDriver& d, const Tra
         }
     }
     const std::string remote = req.file;
+    req.kermitMessages = !quiet;
     const TransferOutcome out = RunTransfer(d, send, std::move(req), line);
-    const bool ok = out.result == kResultSuccess;
+    // A file that one side cut short still ends the batch as it should.
+    const bool ok = out.result == kResultSuccess || out.result == kResultSkipped;
     if (!quiet) {
         if (out.result == kResultNoFile) interp.User().Status("FILE NOT FOUND: " + line);
-        else if (send) interp.User().Status(ok ? "Sending FILEs completed OK" : "SENDing files ABORTED");
-        else interp.User().Status(ok ? "Receiving files completed OK." : "RECEIVEing file(s)  " + remote + " ABORTED");
+        else if (!ok && send) interp.User().Status("SENDing files ABORTED");
+        else if (!ok) interp.User().Status("RECEIVEing file(s)  " + remote + " ABORTED");
+        else if (send)
+            interp.User().Status(out.interrupted ? "Sending FILEs terminated due to manual Interruption"
+                                                 : "Sending FILEs completed OK");
+        else
+            interp.User().Status(out.interrupted ? "Receiving Files terminated by manual interruption"
+                                                 : "Receiving files completed OK.");
     }
     Finish(interp, inv, quiet, ok);
 }

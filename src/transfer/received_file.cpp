@@ -83,6 +83,38 @@ int ReceiveSink::Flush() {
     return 0;
 }
 
+std::string LineEnds::ToFile(std::string_view wire) {
+    std::string out;
+    out.reserve(wire.size());
+    for (const char ch : wire) {
+        if (pendingCr && ch != '\n') out += '\r';
+        pendingCr = ch == '\r';
+        if (!pendingCr) out += ch;
+    }
+    return out;
+}
+
+std::string LineEnds::Rest() {
+    const bool cr = pendingCr;
+    pendingCr = false;
+    return cr ? "\r" : "";
+}
+
+std::string LineEnds::ToWire(std::string_view file) {
+    std::string out;
+    out.reserve(file.size() + file.size() / 16);
+    for (const char ch : file) {
+        if (ch == '\n' && !lastCr) out += '\r';
+        lastCr = ch == '\r';
+        out += ch;
+    }
+    return out;
+}
+
+void ReceiveSink::DropUnwritten() {
+    if (window_.size() > kHeldBack) window_.erase(window_.begin(), window_.end() - long(kHeldBack));
+}
+
 int ReceiveSink::Write(const uint8_t* data, std::size_t n) {
     if (!file_.IsOpen()) return kErrNotOpen;
     window_.insert(window_.end(), data, data + n);

@@ -55,6 +55,10 @@ public:
     // the error of the failed close.
     int Finish(uint64_t mtime);
     void Discard();
+    // After a failed write: what waits is written again (0 or the error), or
+    // given up.
+    int RetryWrite() { return Flush(); }
+    void DropUnwritten();
     uint64_t Written() const { return written_; }
     bool IsOpen() const { return file_.IsOpen(); }
 
@@ -65,6 +69,18 @@ private:
     std::vector<uint8_t> window_;
     uint64_t written_ = 0;
     std::optional<uint64_t> cut_;
+};
+
+// Line ends of a text transfer: the line carries CR LF, the file LF alone.
+struct LineEnds {
+    // CR LF becomes LF; a CR whose LF may come in the next piece waits.
+    std::string ToFile(std::string_view wire);
+    // What still waits at the end of the data (a lone CR).
+    std::string Rest();
+    // A LF without its CR gets one.
+    std::string ToWire(std::string_view file);
+    bool pendingCr = false;
+    bool lastCr = false;
 };
 
 // A file to send: read in an 8192-byte window.

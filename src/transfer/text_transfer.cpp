@@ -290,4 +290,37 @@ std::string FrameReceiver::Deliver(const std::function<bool(std::string_view)>& 
     return reply + "\r";
 }
 
+void FramedTextReceiver::Begin() { r_.Begin(); }
+
+std::string FramedTextReceiver::Take(bool end, bool aborted) {
+    if (!end && !r_.BlockEnded()) return {};
+    const bool tilde = !r_.coded && tildeCoded_ && tildeCoded_();
+    std::string refused;  // the "~" coding's own answer to a block it cannot take
+    std::string notice;
+    const std::string answer = r_.Deliver(
+        [&](std::string_view bytes) {
+            std::string decoded;
+            if (tilde) {
+                engine::TildeDecoder::Result t = tilde_.Decode(bytes);
+                for (const std::string& report : t.reports) messages_.Status(report);
+                if (t.answer != "OK") {
+                    refused = t.answer;
+                    return false;
+                }
+                decoded = std::move(t.data);
+                bytes = decoded;
+            }
+            if (!files_.OutputOpen()) return false;
+            std::string error;
+            if (files_.WriteOutput(bytes, &error)) return true;
+            // The host must not take a lost block for a written one.
+            messages_.Message(error.empty() ? "Error writing the output file" : error);
+            files_.CloseOutput();
+            return false;
+        },
+        aborted, nullptr, &notice);
+    if (!notice.empty()) messages_.Status(notice);
+    return refused.empty() ? answer : refused + "\r";
+}
+
 }  // namespace qw::transfer

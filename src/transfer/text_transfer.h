@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/host_invoked.h"
+#include "engine/host_ports.h"
+
 namespace qw::transfer {
 
 inline constexpr uint8_t kDc2 = 18, kDc4 = 20, kEtb = 23;
@@ -115,6 +118,8 @@ public:
     // bytes that follow it as the frame's checksum.
     bool Feed(uint8_t b);
     bool Active() const { return active_; }
+    // A block's checksum has come: its answer is due.
+    bool BlockEnded() const { return checkReceived_; }
     bool HasLines() const { return !lines_.empty() || !line_.empty() || checkReceived_; }
     // The reply the host gets (with CR) once the lines are written by
     // `write`, which says whether the write succeeded: "OK", "RRR" for a bad
@@ -131,6 +136,27 @@ private:
     bool checkReceived_ = false;
     std::string line_;
     std::deque<std::string> lines_;
+};
+
+// The host's framed text into the output file of the host's file words,
+// as the terminal engine hands it over.
+class FramedTextReceiver final : public engine::FramedTextPort {
+public:
+    // `tildeCoded` tells whether blocks come in the C332 terminal's "~"
+    // coding (its own setting, apart from RECEIVE CODED).
+    FramedTextReceiver(FrameReceiver& receiver, engine::HostFilePort& files, engine::HostMessages& messages,
+                       std::function<bool()> tildeCoded = {})
+        : r_(receiver), files_(files), messages_(messages), tildeCoded_(std::move(tildeCoded)) {}
+    void Begin() override;
+    bool Feed(uint8_t b) override { return r_.Feed(b); }
+    std::string Take(bool end, bool aborted) override;
+
+private:
+    FrameReceiver& r_;
+    engine::HostFilePort& files_;
+    engine::HostMessages& messages_;
+    std::function<bool()> tildeCoded_;
+    engine::TildeDecoder tilde_;
 };
 
 }  // namespace qw::transfer

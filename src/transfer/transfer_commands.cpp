@@ -87,6 +87,12 @@ void RegisterTransferCommands(Interpreter& interp, TransferDriver& driver, Trans
             RunCommand(in, inv, driver, hooks, k);
         });
     RegisterKermitCommands(interp, driver, hooks);
+    // The Protocol Options dialog: OK stores its values into the saved settings.
+    interp.Register(Action::kTransferOpt, [hooks](Interpreter& in, Invocation& inv) {
+        if (!hooks.record || !hooks.editForm) return in.Failed(inv);
+        settings::Record shadow = *hooks.record;
+        if (hooks.editForm(TransferOptionsForm(), shadow)) *hooks.record = shadow;
+    });
 }
 
 bool HostStartedTransfers::Start(engine::HostTransfer kind) {

@@ -16,6 +16,9 @@ struct TransferCommandHooks {
     std::function<void(bool)> zmodemAutoReceive;
     // The record's saved transfer settings.
     settings::Record* record = nullptr;
+    // Shows a settings form on a copy of the record; false when cancelled
+    // or when there is no window to show it.
+    std::function<bool(const settings::Form&, settings::Record& shadow)> editForm;
 };
 
 // Installs the commands. The plain forms fail unless the result is "00";

@@ -1,5 +1,6 @@
 #include "transfer/transfer_options.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "transfer/transfer_codes.h"
@@ -35,6 +36,7 @@ enum : std::size_t {
     kAsciiCr = 23,
     kAsciiLf = 24,
     kAsciiStopZ = 25,
+    kHandshakeRetry = 26,
 };
 
 // Paths here are longer than the names of the system the program came from,
@@ -103,6 +105,7 @@ TransferSettings ReadTransferSettings(const settings::Record& record) {
     s.crHandling = block[kAsciiCr] <= 2 ? block[kAsciiCr] : 0;
     s.lfHandling = block[kAsciiLf] <= 2 ? block[kAsciiLf] : 0;
     s.stopOnCtrlZ = block[kAsciiStopZ] != 0;
+    s.handshakeRetry = block[kHandshakeRetry];
     KermitSettings& k = s.kermit;
     k.blockCheck = block[kKermitCheck];
     if (block[kKermitMaxLength]) k.maxLength = block[kKermitMaxLength];
@@ -118,6 +121,58 @@ TransferSettings ReadTransferSettings(const settings::Record& record) {
     s.lineDelayMs = settings::Get(record, settings::kLineDelay);
     s.zmodem = ReadZmodemSettings(record);
     return s;
+}
+
+settings::Form TransferOptionsForm() {
+    using settings::FieldValue;
+    using settings::FormField;
+    using settings::Record;
+    using Kind = FormField::Kind;
+    const uint16_t at = settings::kTransferBlock.offset;
+    auto check = [at](const char* label, int index) {
+        return FormField{Kind::Check, label, {}, 0, {},
+                         [at, index](const Record& r) -> FieldValue { return r[at + index] != 0; },
+                         [at, index](Record& r, const FieldValue& v) { r[at + index] = std::get<bool>(v) ? 1 : 0; },
+                         {}};
+    };
+    auto number = [at](const char* label, int index) {
+        return FormField{Kind::Number, label, {}, 0, {},
+                         [at, index](const Record& r) -> FieldValue { return long(r[at + index]); },
+                         [at, index](Record& r, const FieldValue& v) {
+                             r[at + index] = uint8_t(std::clamp(std::get<long>(v), 0L, 255L));
+                         },
+                         {}};
+    };
+    FormField writeFail = number("Write fail action", kWriteFail);
+    writeFail.kind = Kind::Choice;
+    writeFail.choices = {{"Fail the attempt", kFailIfExists},
+                         {"Rename the existing file", kRenameIncoming},
+                         {"Overwrite the existing file", kOverwrite},
+                         {"Resume", kResume}};
+    FormField directory{Kind::Text, "Destination directory", {}, settings::kDownloadDir.capacity, {},
+                        [](const Record& r) -> FieldValue { return settings::Get(r, settings::kDownloadDir); },
+                        [](Record& r, const FieldValue& v) {
+                            std::string dir = std::get<std::string>(v);
+                            if (!dir.empty() && dir.back() != '/') dir += '/';
+                            settings::Set(r, settings::kDownloadDir, dir);
+                        },
+                        {}};
+    // The lock is kept in the mode; it means nothing without a directory.
+    FormField lock{Kind::Check, "Lock directory", {}, 0, {},
+                   [](const Record& r) -> FieldValue { return settings::Get(r, settings::kDownloadDirMode) == 2; },
+                   [](Record& r, const FieldValue& v) {
+                       const bool hasDir = !settings::Get(r, settings::kDownloadDir).empty();
+                       settings::Set(r, settings::kDownloadDirMode, uint8_t(!hasDir ? 0 : std::get<bool>(v) ? 2 : 1));
+                   },
+                   {}};
+    return {"Protocol Options",
+            {{"Transmit", {check("Include directory information", kIncludeDir), check("Ask for host name to use", kAskHostName)}, {}},
+             {"General",
+              {number("Handshake retry:", kHandshakeRetry), check("Upper case file names", kUpperCase),
+               check("Debug transfer", kLogOn)},
+              {}},
+             {"Receive", {directory, lock, writeFail, number("Finish wait:", kFinishWait)}, {}}},
+            {}};
 }
 
 TransferRequest ParseTransferArguments(uint8_t protocol, std::string_view line, const TransferSettings& saved) {

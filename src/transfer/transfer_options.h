@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/forms.h"
 #include "settings/settings_record.h"
 
 namespace qw::transfer {
@@ -46,6 +47,7 @@ struct TransferSettings {
     uint8_t writeFailAction = kRenameIncoming;
     int finishWaitTicks = 20;
     int blockWaitTicks = 91;
+    int handshakeRetry = 0;  // 0: 10
     // The ASCII sender.
     int charDelayMs = 0;
     int lineDelayMs = 0;
@@ -68,6 +70,12 @@ void SetZmodemAutoReceive(settings::Record& record, bool on);
 // The saved settings of the record (its transfer block and delays).
 TransferSettings ReadTransferSettings(const settings::Record& record);
 
+// "Protocol Options" (TRANSFER-OPT): what is sent, the common settings and
+// where received files go. OK stores the destination directory with a
+// separator at its end, and the download-directory mode from it and the
+// lock (2 locked, 1 a directory, 0 none).
+settings::Form TransferOptionsForm();
+
 struct TransferRequest {
     uint8_t protocol = 0;
     std::string file;  // name or mask; empty: ask
@@ -79,6 +87,7 @@ struct TransferRequest {
     uint8_t kermitCheck = 0;
     // KSND, KRCV and KCOMMAND: the stop-and-wait Kermit.
     bool kermitClassic = false;
+    bool kermitMessages = false;  // its per-file texts on the screen (not the quiet forms)
     // An ITX host on a full-duplex line echoes each packet's MARK before it
     // takes the rest.
     bool echoMark = false;

@@ -1091,7 +1091,7 @@ Outcome Zmodem::ReceiveFile(const std::string& info, uint8_t conv, uint8_t manag
 bool Zmodem::ReceiveData(FileSink& sink, uint64_t& pos, bool text) {
     rec_.bytesTransferred = pos;
     int errors = 0;
-    bool pendingCr = false;  // text: a CR whose LF may be in the next piece
+    LineEnds lineEnds;  // text: lines end here with LF alone
     std::string data;
     data.reserve(kMaxSubpacket);
     std::string out;
@@ -1099,13 +1099,7 @@ bool Zmodem::ReceiveData(FileSink& sink, uint64_t& pos, bool text) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(d.data());
         std::size_t n = d.size();
         if (text) {
-            // Lines end here with LF alone: the CR of a CR LF goes.
-            out.clear();
-            for (char ch : d) {
-                if (pendingCr && ch != '\n') out += '\r';
-                pendingCr = ch == '\r';
-                if (!pendingCr) out += ch;
-            }
+            out = lineEnds.ToFile(d);
             p = reinterpret_cast<const uint8_t*>(out.data());
             n = out.size();
         }
@@ -1141,10 +1135,8 @@ bool Zmodem::ReceiveData(FileSink& sink, uint64_t& pos, bool text) {
             case ZEOF:
                 // A ZEOF at another length is stale: the data go on.
                 if (h.Pos() != uint32_t(pos)) continue;
-                if (text && pendingCr) {
-                    static const std::string kCr = "\r";
-                    pendingCr = false;
-                    if (sink.Write(reinterpret_cast<const uint8_t*>(kCr.data()), 1)) {
+                if (const std::string rest = lineEnds.Rest(); !rest.empty()) {
+                    if (sink.Write(reinterpret_cast<const uint8_t*>(rest.data()), rest.size())) {
                         Fail(kErrShortWrite, "File error");
                         SendCancel();
                         return false;

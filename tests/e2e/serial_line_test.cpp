@@ -137,6 +137,31 @@ TEST_F(PtyPair, LineSettingsReachTheDeviceAndDataFlowsBothWays) {
     EXPECT_FALSE(comm::IsConnected(s.c));
 }
 
+TEST_F(PtyPair, ABinaryTransferHasEightBitsWithoutParityAndTheLineComesBack) {
+    e2e::CommSession s;
+    s.c.settings.kind = comm::kKindSerial;
+    s.c.settings.hostName = a;
+    s.c.settings.parity = 'o';
+    s.c.settings.dataBits = 7;
+    ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText;
+    // A pty shows the parity's sense only: odd comes and goes.
+    auto odd = [&] { return (" " + Stty(a)).find(" parodd") != std::string::npos; };
+    ASSERT_TRUE(odd());
+    std::function<void()> back = comm::UseBinaryLine(s.c);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(odd());
+    EXPECT_EQ(s.c.settings.dataBits, 8);
+    back();
+    EXPECT_TRUE(odd());
+    EXPECT_EQ(s.c.settings.parity, 'o');
+    EXPECT_EQ(s.c.settings.dataBits, 7);
+    // A line that is binary already is left alone.
+    s.c.settings.parity = 'n';
+    s.c.settings.dataBits = 8;
+    EXPECT_FALSE(comm::UseBinaryLine(s.c));
+    comm::CloseConnection(s.c);
+}
+
 TEST_F(PtyPair, AMissingDeviceIsABadCommPort) {
     e2e::CommSession s;
     s.c.settings.kind = comm::kKindSerial;

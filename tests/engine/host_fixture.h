@@ -213,6 +213,8 @@ struct HostFixture {
     // Runs at every wait; the test may add input here.
     std::function<void()> onPump;
     int pumps = 0;
+    // The receiver of the host's framed text, when the test has one.
+    FramedTextPort* framedText = nullptr;
     HostInvoked host{HostWaits{&clock,
                                [this] {
                                    clock.now += 10;
@@ -221,9 +223,10 @@ struct HostFixture {
                                },
                                [this] { return pumps > 100000; },
                                {}},
-                     HostInvoked::Ports{&commands, &print, &keys, &transfers, &aux, &files, &messages}};
+                     HostInvoked::Ports{&commands, &print, &keys, &transfers, &aux, &files, &messages, framedText}};
 
-    explicit HostFixture(std::string_view type = "VT220") {
+    explicit HostFixture(std::string_view type = "VT220", FramedTextPort* frames = nullptr)
+        : framedText(frames) {
         s.sink = &display;
         s.config.jumpScroll = 0;
         InitScreenMemory(s, 0, 24);

@@ -416,41 +416,7 @@ TEST(C332Files, NamesWithTheirSum) {
     }
 }
 
-std::string Block(std::string_view data, int sumAdjust = 0) {
-    unsigned sum = 0;
-    for (unsigned char c : data) sum += c;
-    // ^W x y makes the block sum zero.
-    const unsigned need = (256 - (sum + unsigned(sumAdjust)) % 256) % 256;
-    return std::string(data) + "\x17" + char('0' + need / 16) + char('0' + need % 16);
-}
-
-TEST(C332Files, BlocksWithGoodAndBadSums) {
-    HostFixture f("N7900");
-    f.files.outputOpen = true;
-    f.Feed("\x12" + Block("first") + Block("bad", 3) + Block("again") + "\x14" "z");
-    EXPECT_EQ(f.files.contents, "firstagain");
-    EXPECT_EQ(f.replies.all, "OK\rRRR\rOK\r");
-    EXPECT_TRUE(f.host.BlockMode());
-    EXPECT_EQ(f.Row(1), "firstbadagainz");
-}
-
-TEST(C332Files, FailedWriteIsNotAnsweredOk) {
-    HostFixture f("N7900");
-    f.files.outputOpen = true;
-    f.files.failWrites = true;
-    f.Feed("\x12" + Block("data") + "more\x14");
-    EXPECT_EQ(f.replies.all, "XXX\r");
-    EXPECT_EQ(f.messages.messages, std::vector<std::string>{"DISK FULL"});
-    EXPECT_FALSE(f.files.outputOpen);
-}
-
-TEST(C332Files, DataOutsideBlocksAndTransferStatus) {
-    HostFixture f("N7900");
-    f.files.outputOpen = true;
-    f.host.config.receiveQuiet = true;
-    f.Feed("\x12" "plain data\x14");
-    EXPECT_EQ(f.files.contents, "plain data");
-    EXPECT_EQ(f.Row(1), "");
+TEST(C332Files, TransferStatus) {
     HostFixture c332("C332");
     c332.Feed("\x02");
     EXPECT_EQ(c332.files.statusShown, 1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <map>
 
 #include "scripted_port.h"
@@ -637,6 +640,261 @@ TEST(KermitEngine, ServerCommandAndGet) {
     // The old file is kept; the new one takes the "&" name.
     EXPECT_EQ(rig.dir.Read("in/got.txt"), "old");
     EXPECT_EQ(rig.dir.Read("in/got&.txt"), "data\r\n");
+}
+
+
+// ---- the stop-and-wait form's keys, texts and special names --------------------
+
+// A key reaches the engine only while it waits: the peer holds back its next
+// packet until the key has been read.
+struct HeldKey {
+    int key = -1;
+    std::function<void()> release;  // the peer's held packet
+    int operator()() {
+        if (!release) return -1;
+        const int k = key;
+        key = -1;
+        std::exchange(release, nullptr)();
+        return k;
+    }
+};
+
+TEST(KermitClassic, KeysDuringASend) {
+    struct Case {
+        int key;
+        bool grandAbort;
+        const char* types;  // what the engine sends
+        const char* result;
+    };
+    for (const Case c : {Case{0x18, false, "SFDZFDDDZB", "04"},  // Ctrl-X: this file ends, the next goes
+                         Case{0x1A, false, "SFDZB", "04"},      // Ctrl-Z: the batch ends
+                         Case{-1, true, "SFDZB", "04"},         // F9 / Alt-A: the same
+                         Case{0x03, false, "SFD", "07"},        // Ctrl-C: no further packet
+                         Case{0x05, false, "SFDE", "07"},       // Ctrl-E: the peer is told
+                         Case{'q', false, "SFDDDZFDDDZB", "00"}}) {
+        Rig rig;
+        rig.dir.Write("a.txt", std::string(150, 'a') + Bytes(50, 1));
+        rig.dir.Write("b.txt", Bytes(150, 2));
+        InitFields f;
+        f.rept = ' ';
+        ReceivingPeer peer(rig.port, BuildInit(f, false), 94, 1);
+        HeldKey held;
+        bool abort = false;
+        int dataSeen = 0;
+        rig.port.react = [&](const Packet& p) {
+            if (p.type == 'D' && ++dataSeen == 1) {
+                // The first data packet's ACK waits for the key.
+                held.key = c.key;
+                abort = c.grandAbort;
+                held.release = [&peer, p] { peer(p); };
+                return;
+            }
+            peer(p);
+        };
+        rig.d.takeKey = std::ref(held);
+        rig.d.grandAbort = [&abort] { return abort; };
+        TransferRequest req = KermitWordsRequest(true, rig.dir.File("*.txt"), {});
+        req.kermitMessages = true;
+        const TransferOutcome out = rig.Run(true, req);
+        EXPECT_EQ(rig.port.Types(), c.types) << c.key;
+        EXPECT_EQ(out.result, c.result) << c.key;
+        EXPECT_EQ(out.interrupted, c.key != 'q') << c.key;
+        if (c.key == 0x05) {
+            EXPECT_EQ(rig.port.sent.back().data, "Send file abort");
+        }
+        if (c.key == 0x1A) {
+            EXPECT_EQ(rig.port.sent[3].data, "");  // the Z of a file cut short carries nothing
+            EXPECT_NE(rig.shown.find(" Partially sent as "), std::string::npos) << rig.shown;
+        }
+        if (c.key == 'q') {
+            EXPECT_NE(rig.shown.find("a.txt has been sent as a.txt\r\n"), std::string::npos) << rig.shown;
+        }
+    }
+}
+
+// A sender of one file "f.txt" in three data packets; the second waits for
+// the key the receiver's user types.
+struct SendingPeer {
+    PeerPort& port;
+    HeldKey& held;
+    int key;
+    std::string lastAck;  // the data of the ACK to the second data packet
+    std::string name = "f.txt";
+    std::vector<std::string> data{"hello", "world", "again"};
+    void operator()(const Packet& p) {
+        if (p.type != 'Y') return;
+        if (p.seq == 0) {
+            port.negotiated = true;
+            port.Send('F', 1, name);
+        } else if (p.seq == 1) {
+            port.Send('D', 2, data[0]);
+        } else if (p.seq == 2 && key < 0) {
+            port.Send('D', 3, data[1]);  // nobody types: nothing is held
+        } else if (p.seq == 2) {
+            held.key = key;
+            held.release = [this] { port.Send('D', 3, data[1]); };
+        } else if (p.seq == 3) {
+            lastAck = p.data;
+            if (p.data.empty()) port.Send('D', 4, data[2]);
+            else port.Send('Z', 4, "D");
+        } else if (p.seq == 4) {
+            if (lastAck.empty()) port.Send('Z', 5, "");
+            else port.Send('B', 5, "");
+        } else if (p.seq == 5) {
+            port.Send('B', 6, "");
+        }
+    }
+};
+
+TEST(KermitClassic, KeysDuringAReceive) {
+    struct Case {
+        int key;
+        const char* ack;  // the answer to the data packet after the key
+        const char* last;  // the engine's last packets
+        const char* result;
+    };
+    for (const Case c : {Case{0x18, "X", "YY", "04"}, Case{0x1A, "Z", "YY", "04"}, Case{0x05, "", "NE", "07"},
+                         Case{0x03, "", "YY", "07"}}) {
+        Rig rig;
+        HeldKey held;
+        SendingPeer peer{rig.port, held, c.key, {}};
+        rig.port.react = std::ref(peer);
+        rig.d.takeKey = std::ref(held);
+        rig.port.Send('S', 0, BuildInit(InitFields{}, true));
+        TransferRequest req = KermitWordsRequest(false, "", {});
+        req.kermitMessages = true;
+        const TransferOutcome out = rig.Run(false, req);
+        EXPECT_EQ(out.result, c.result) << c.key;
+        EXPECT_EQ(peer.lastAck, c.ack) << c.key;
+        const std::string types = rig.port.Types();
+        EXPECT_EQ(types.substr(types.size() - 2), c.last) << c.key;
+        // Nothing cut short is kept.
+        EXPECT_FALSE(std::filesystem::exists(rig.dir.File("in/f.txt"))) << c.key;
+        if (*c.ack) {
+            EXPECT_NE(rig.shown.find("Receiving file f.txt as " + rig.dir.File("in/f.txt") + " Interrupted"),
+                      std::string::npos)
+                << rig.shown;
+        }
+    }
+}
+
+TEST(KermitClassic, AFileNamedLptIsPrintedAndTextLinesEndLocally) {
+    for (const bool text : {false, true}) {
+        Rig rig;
+        HeldKey none;
+        SendingPeer peer{rig.port, none, -1, {}};
+        peer.name = "lpt:";
+        peer.data = {"one#M#Jtwo#M", "#Jthree#M", ""};
+        rig.port.react = std::ref(peer);
+        std::string printed;
+        rig.d.printText = [&printed](std::string_view b) {
+            printed += b;
+            return true;
+        };
+        rig.port.Send('S', 0, BuildInit(InitFields{}, true));
+        TransferRequest req = KermitWordsRequest(false, "", {});
+        req.options.binary = !text;
+        req.kermitMessages = true;
+        const TransferOutcome out = rig.Run(false, req);
+        EXPECT_EQ(out.result, "00");
+        // A CR LF split between packets, and a lone CR at the end.
+        EXPECT_EQ(printed, text ? "one\ntwo\nthree\r" : "one\r\ntwo\r\nthree\r");
+        EXPECT_TRUE(std::filesystem::is_empty(rig.dir.File("in")));
+        EXPECT_NE(rig.shown.find("Received lpt: as LPT:"), std::string::npos) << rig.shown;
+    }
+}
+
+TEST(KermitClassic, AReceivedGifIsShownWhenAskedFor) {
+    for (const bool wanted : {false, true}) {
+        Rig rig;
+        HeldKey none;
+        SendingPeer peer{rig.port, none, -1, {}};
+        peer.name = "pic.Gif";
+        rig.port.react = std::ref(peer);
+        std::vector<std::string> shown;
+        rig.d.showReceivedGif = [wanted] { return wanted; };
+        rig.d.showPicture = [&shown](const std::string& path) { shown.push_back(path); };
+        rig.port.Send('S', 0, BuildInit(InitFields{}, true));
+        EXPECT_EQ(rig.Run(false, KermitWordsRequest(false, "", {})).result, "00");
+        EXPECT_EQ(shown, wanted ? std::vector<std::string>{rig.dir.File("in/pic.Gif")} : std::vector<std::string>{});
+    }
+}
+
+TEST(KermitClassic, TextFilesGoWithCrLf) {
+    Rig rig;
+    rig.dir.Write("t.txt", "a\nb\r\nc\n");
+    InitFields f;
+    f.rept = ' ';
+    ReceivingPeer peer(rig.port, BuildInit(f, false), 94, 1);
+    rig.port.react = std::ref(peer);
+    TransferRequest req = KermitWordsRequest(true, rig.dir.File("t.txt"), {});
+    req.options.binary = false;
+    EXPECT_EQ(rig.Run(true, req).result, "00");
+    EXPECT_EQ(peer.data, "a\r\nb\r\nc\r\n");
+}
+
+TEST(KermitClassic, AWriteErrorAsksIgnoreRetryAbort) {
+    // The file may grow only so far; room is made as the last answer goes.
+    struct Case {
+        std::vector<char> answers;
+        const char* result;
+        bool whole;  // the received file is kept whole (else: its start is missing)
+        bool kept;
+    };
+    const std::string data = Bytes(30000, 7);
+    for (const Case& c : {Case{{'R', 'R'}, "00", true, true}, Case{{'I'}, "00", false, true},
+                          Case{{'A'}, "07", false, false}}) {
+        Rig rig;
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::size_t asked = 0;
+        rig.d.askWriteError = [&](std::string_view text) {
+            EXPECT_EQ(text, "Output error; Ignore, Retry, Abort");
+            if (++asked == c.answers.size()) setrlimit(RLIMIT_FSIZE, &old);
+            return asked <= c.answers.size() ? c.answers[asked - 1] : 'A';
+        };
+        const Encoding e{'#', 0, 0, 3, 93};
+        std::vector<std::string> packets;
+        for (std::size_t i = 0; i < data.size(); i += 40) packets.push_back(EncodeAll(e, data.substr(i, 40)));
+        std::size_t next = 0;
+        rig.port.react = [&](const Packet& p) {
+            if (p.type != 'Y') return;
+            const int seq = int(next + 2) & 63;
+            if (p.seq == 0 && next == 0 && !rig.port.negotiated) {
+                rig.port.negotiated = true;
+                rig.port.Send('F', 1, "big.bin");
+            } else if (next < packets.size()) {
+                rig.port.Send('D', seq, packets[next++]);
+            } else if (next++ == packets.size()) {
+                rig.port.Send('Z', seq, "");
+            } else {
+                rig.port.Send('B', seq, "");
+            }
+        };
+        InitFields f;
+        f.qbin = 'N';
+        f.rept = ' ';
+        rig.port.Send('S', 0, BuildInit(f, false));
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const TransferOutcome out = rig.Run(false, KermitWordsRequest(false, "", {}));
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(asked, c.answers.size());
+        EXPECT_EQ(out.result, c.result);
+        const std::string got = rig.dir.Read("in/big.bin");
+        EXPECT_EQ(std::filesystem::exists(rig.dir.File("in/big.bin")), c.kept);
+        if (c.whole) {
+            EXPECT_TRUE(got == data);
+        } else if (c.kept) {
+            // The piece that could not be written (at least 8 KB) is gone, the rest is there.
+            EXPECT_LE(got.size(), data.size() - 8192);
+            EXPECT_TRUE(got == data.substr(data.size() - got.size()));
+        } else {
+            EXPECT_EQ(rig.port.Types().substr(rig.port.Types().size() - 2), "NE");
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../engine/host_fixture.h"
 #include "scripted_port.h"
 #include "settings/settings_record.h"
 #include "transfer/ascii_send.h"
@@ -173,6 +174,69 @@ TEST(FrameReceive, ChecksumsDecideTheReplyAndWhatIsWritten) {
     aborted.Begin();
     aborted.Feed('x');
     EXPECT_EQ(aborted.Deliver([](std::string_view) { return true; }, true, nullptr, nullptr), "XXX\r");
+}
+
+// ---- the host's framed text, from the terminal engine into the output file ----
+
+std::string Block(std::string_view data, int sumAdjust = 0) {
+    unsigned sum = 0;
+    for (unsigned char c : data) sum += c;
+    // ^W x y makes the block sum zero.
+    const unsigned need = (256 - (sum + unsigned(sumAdjust)) % 256) % 256;
+    return std::string(data) + "\x17" + char('0' + need / 16) + char('0' + need % 16);
+}
+
+// The engine's fixture and the program's receiver on its files.
+struct FramedHost {
+    // The fixture takes its port first; the receiver comes after it.
+    struct Later final : engine::FramedTextPort {
+        engine::FramedTextPort* to = nullptr;
+        void Begin() override { to->Begin(); }
+        bool Feed(uint8_t b) override { return to->Feed(b); }
+        std::string Take(bool end, bool aborted) override { return to->Take(end, aborted); }
+    } later;
+    FrameReceiver receiver;
+    bool tilde = false;
+    engine::testing::HostFixture host{"N7900", &later};
+    FramedTextReceiver port{receiver, host.files, host.messages, [this] { return tilde; }};
+    FramedHost() {
+        later.to = &port;
+        host.files.outputOpen = true;
+    }
+};
+
+TEST(FramedText, BlocksWithGoodAndBadSumsAndPlainData) {
+    FramedHost h;
+    h.host.Feed("\x12" + Block("first") + Block("bad", 3) + Block("again") + "tail\x14" "z");
+    EXPECT_EQ(h.host.files.contents, "firstagaintail");
+    EXPECT_EQ(h.host.replies.all, "OK\rRRR\rOK\r");
+    EXPECT_TRUE(h.host.host.BlockMode());
+    EXPECT_EQ(h.host.Row(1), "firstbadagaintailz");
+
+    FramedHost quiet;
+    quiet.host.host.config.receiveQuiet = true;
+    quiet.host.Feed("\x12" "plain data\x14");
+    EXPECT_EQ(quiet.host.files.contents, "plain data");
+    EXPECT_EQ(quiet.host.replies.all, "");
+    EXPECT_EQ(quiet.host.Row(1), "");
+}
+
+TEST(FramedText, AFailedWriteIsNotAnsweredOk) {
+    FramedHost h;
+    h.host.files.failWrites = true;
+    h.host.Feed("\x12" + Block("data") + "more\x14");
+    EXPECT_EQ(h.host.replies.all, "XXX\r");
+    EXPECT_EQ(h.host.messages.messages, std::vector<std::string>{"DISK FULL"});
+    EXPECT_FALSE(h.host.files.outputOpen);
+}
+
+TEST(FramedText, TheC332TildeSettingDecodesBlocks) {
+    FramedHost h;
+    h.tilde = true;
+    // The second block's sequence digit is wrong: refused, not written.
+    h.host.Feed("\x12" + Block("~A1x~S~0") + Block("no~2") + Block("a~!") + "\x14");
+    EXPECT_EQ(h.host.files.contents, "\x11xxxx");
+    EXPECT_EQ(h.host.replies.all, "OK\rXXX\rX\r");
 }
 
 TEST(AsciiSend, LineEndsAndCtrlZ) {

@@ -108,5 +108,35 @@ TEST(TransferProgress, ElapsedTimeAndMeter) {
     EXPECT_EQ(r.RemainingBytes(), 0u);
 }
 
+TEST(ProtocolOptions, TheFormStoresIntoTheSavedSettings) {
+    using settings::FieldValue;
+    const settings::Form form = TransferOptionsForm();
+    ASSERT_EQ(form.pages.size(), 3u);
+    struct Case {
+        std::string dir;
+        bool lock;
+        std::string storedDir;
+        uint8_t mode;
+    };
+    for (const Case& c : {Case{"/tmp/in", true, "/tmp/in/", 2}, Case{"/tmp/in/", false, "/tmp/in/", 1},
+                          Case{"", true, "", 0}}) {
+        settings::Record r = settings::Defaults();
+        settings::LeavePage(form.pages[0], {FieldValue(true), FieldValue(false)}, r);
+        settings::LeavePage(form.pages[1], {FieldValue(4L), FieldValue(true), FieldValue(true)}, r);
+        settings::LeavePage(form.pages[2], {FieldValue(c.dir), FieldValue(c.lock), FieldValue(long(kOverwrite)), FieldValue(300L)}, r);
+        const TransferSettings t = ReadTransferSettings(r);
+        EXPECT_TRUE(t.includeDirectory);
+        EXPECT_FALSE(t.askHostName);
+        EXPECT_EQ(t.handshakeRetry, 4);
+        EXPECT_TRUE(t.upperCaseNames && t.log);
+        EXPECT_EQ(t.writeFailAction, kOverwrite);
+        EXPECT_EQ(t.finishWaitTicks, 255);  // a byte holds no more
+        EXPECT_EQ(settings::Get(r, settings::kDownloadDir), c.storedDir);
+        EXPECT_EQ(settings::Get(r, settings::kDownloadDirMode), c.mode) << c.dir;
+        // The form shows what it stored.
+        EXPECT_EQ(std::get<bool>(settings::PageValues(form.pages[2], r)[1]), c.mode == 2);
+    }
+}
+
 }  // namespace
 }  // namespace qw::transfer

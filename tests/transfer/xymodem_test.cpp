@@ -221,5 +221,24 @@ TEST(TransferDriver, CancelAndMissingEngines) {
     EXPECT_EQ(r.Run(false, kNoProtocol, "").result, "08");  // no engine for the code
 }
 
+TEST(TransferDriver, BinaryProtocolsHaveAnEightBitLineWhileTheyRun) {
+    Rig r;
+    r.dir.Write("f.bin", "abc");
+    std::string events;
+    r.d.binaryLine = [&events]() -> std::function<void()> {
+        events += "8";
+        return [&events] { events += "back"; };
+    };
+    struct Case {
+        uint8_t protocol;
+        const char* events;
+    };
+    for (const Case c : {Case{kXmodem, "8back"}, Case{kZmodem, "8back"}, Case{kKermit, ""}, Case{kAscii, ""}}) {
+        events.clear();
+        r.Run(true, c.protocol, r.dir.File("f.bin"));
+        EXPECT_EQ(events, c.events) << int(c.protocol);
+    }
+}
+
 }  // namespace
 }  // namespace qw::transfer
