@@ -1174,6 +1174,9 @@ bool Zmodem::ReceiveData(FileSink& sink, uint64_t& pos, bool text) {
             errors = 0;
             rec_.blockErrors = 0;
             Status();
+            // Data that never pause would never reach a wait that looks:
+            // Cancel and the abort keys are looked at after every block.
+            if (port_.Aborted() && Fatal(kAborted)) return false;
             if (end == ZCRCW || end == ZCRCQ) {
                 if (!SendHex(Header::At(ZACK, uint32_t(pos)))) return false;
             }

@@ -1,6 +1,9 @@
 // ZMODEM against lrzsz's sz and rz: on a pseudo-terminal as a local
 // program, and through the SSH connection to OpenSSH's sshd.
 #include <gtest/gtest.h>
+#include <thread>
+#include <chrono>
+#include <atomic>
 
 #include <signal.h>
 
@@ -111,37 +114,63 @@ TEST(ZmodemLrzsz, ResumesAfterTheSenderWasKilled) {
     NEED_LRZSZ();
     TransferSession t;
     const std::string data = t.peerDir + "/big.bin";
-    MakeFile(data, 16 << 20, 13);
+    // Big enough that the sender is still going when it is killed, however
+    // fast this machine moves it.
+    MakeFile(data, 64 << 20, 13);
     const std::string partial = t.downloads + "/big.bin";
     const std::string pidFile = t.dir.File("sz.pid");
     ASSERT_TRUE(t.StartPeer("sh -c 'echo $$ > " + pidFile + "; exec sz -q big.bin'"));
-    // Half-way, the sender is killed.
-    bool killed = false;
-    t.driver.grandAbort = [&] {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(partial, ec);
-        if (!killed && !ec && size > (4u << 20)) {
-            killed = true;
-            ::kill(std::stoi(ReadAll(pidFile)), SIGKILL);
+    // Half-way, the sender is killed: a watcher beside the transfer, which
+    // may never stop to look while the data flow without a pause.
+    std::atomic<bool> killed = false, done = false;
+    std::thread watcher([&] {
+        while (!done && !killed) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(partial, ec);
+            if (!ec && size > (2u << 20)) {
+                killed = true;
+                ::kill(std::stoi(ReadAll(pidFile)), SIGKILL);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return false;
-    };
+    });
     const TransferOutcome cut = t.Run(false, transfer::kZmodem, "-V");
+    done = true;
+    watcher.join();
     t.Finish();
     EXPECT_EQ(cut.result, "07") << ReadAll(t.downloads + "/xfer.log");
     ASSERT_TRUE(killed);
     std::error_code ec;
     const auto have = std::filesystem::file_size(partial, ec);
     EXPECT_GT(have, 0u);
-    EXPECT_LT(have, 16u << 20);
+    EXPECT_LT(have, 64u << 20);
     // What arrived is kept; "sz -r" goes on from its end (without resume an
     // existing file would be refused).
-    t.driver.grandAbort = nullptr;
     ASSERT_TRUE(t.StartPeer("sz -q -r big.bin"));
     const TransferOutcome resumed = t.Run(false, transfer::kZmodem, "");
     t.Finish();
     EXPECT_EQ(resumed.result, "00");
     EXPECT_TRUE(SameFiles(data, partial));
+}
+
+// The abort request stops a receive whose data never pause.
+TEST(ZmodemLrzsz, AbortStopsAReceiveInFullFlow) {
+    NEED_LRZSZ();
+    TransferSession t;
+    MakeFile(t.peerDir + "/big.bin", 64 << 20, 17);
+    const std::string partial = t.downloads + "/big.bin";
+    ASSERT_TRUE(t.StartPeer("sz -q big.bin"));
+    t.driver.grandAbort = [&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(partial, ec);
+        return !ec && size > (2u << 20);
+    };
+    const TransferOutcome cut = t.Run(false, transfer::kZmodem, "");
+    t.Finish();
+    // The program-wide abort ends the file as failed (Cancel in the window gives "05").
+    EXPECT_EQ(cut.result, "07") << ReadAll(t.downloads + "/xfer.log");
+    std::error_code ec;
+    EXPECT_LT(std::filesystem::file_size(partial, ec), 64u << 20);
 }
 
 // Through telnetd: the login script runs sz or rz on the server's terminal.
