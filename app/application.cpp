@@ -274,6 +274,14 @@ std::string Application::ProgramAux::EncodeForHost(std::u16string_view text) {
     return charset::EncodeHostText(app->charsets_, text, charset::ScreenCharset(app->settingsState_.record));
 }
 
+uint64_t Application::ProgramAux::NextDue() const {
+    const uint64_t now = app->platform_.clock->MonotonicMillis();
+    uint64_t due = print::PrintDueAt(app->print_, now);
+    // Launched programs are reaped as the loop turns: a tick at a time while any run.
+    if (!app->interp_.State().children.running.empty()) due = std::min(due, now + kMillisPerTick);
+    return due;
+}
+
 std::optional<std::string> Application::ProgramAux::AuxTwoWayBytes() {
     return app->hostFunctions_ ? app->hostFunctions_->Aux().InputBytes() : std::nullopt;
 }

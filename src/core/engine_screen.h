@@ -62,7 +62,8 @@ public:
     bool SelectTerminalType(const std::string& name) override;
     void ClearAndHome() override;
     void ReceiveLoop() override;
-    size_t BytesWaiting() const override { return link_.ring.Unread(); }
+    // The ring's unread bytes and those the engine gave back to read again.
+    size_t BytesWaiting() const override { return link_.ring.Unread() + engine_.giveBack.size(); }
     void Bell() override;
     void StatusMessage(std::string_view text) override;
     void RefreshStatus(bool full) override;

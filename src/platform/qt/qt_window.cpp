@@ -158,7 +158,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     QMenuBar* menu = nullptr;
     std::map<int, QAction*> menuActions;
     bool pumpedFromMainLoop = true;
-    QTimer cursorTimer, blinkTimer, waitTimer;
+    QTimer cursorTimer, waitTimer;
     uint64_t delivered = 0;
     bool wasMaximized = false;
     QSize laidOutSize;  // the size the layout last gave the window
@@ -599,14 +599,15 @@ bool TerminalWindowApp::Impl::PumpPending() {
 
 void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
     SyncNotifiers();
-    if (watches.AnyReady() || PollWatches() || timeoutMs <= 0) {
+    if (watches.AnyReady() || PollWatches() || timeoutMs == 0) {
         FlushThrottled();
         return;
     }
     owner->Flush();  // about to sleep: the window shows everything first
     // Waiting runs the events that end the wait; the next PumpPending finds
-    // whatever else arrived.
-    waitTimer.start(timeoutMs);
+    // whatever else arrived. Without a timeout only an event (input, a
+    // descriptor, the window's own blink timer) ends it.
+    if (timeoutMs > 0) waitTimer.start(timeoutMs);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     waitTimer.stop();
     PollWatches();
@@ -634,7 +635,6 @@ TerminalWindowApp::~TerminalWindowApp() {
     impl_->notifiers.clear();
     impl_->topOwner.reset();
     impl_->cursorTimer.stop();
-    impl_->blinkTimer.stop();
     impl_.reset();
 }
 
@@ -706,15 +706,16 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     display::CreateWindowModel(m.model, m, m.fonts);
 
     // The caret-blink time is a full period; each half is one timer step.
+    // The caret and blinking text share the one timer, so an idle window
+    // wakes once a half period, not twice.
     const int half = std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2);
     m.cursorTimer.setInterval(half);
-    m.blinkTimer.setInterval(half);
     QObject::connect(&m.cursorTimer, &QTimer::timeout, [&m] {
         display::OnCursorBlink(m.model, m);
+        display::OnAttributeBlink(m.model, m);
         // Lock keys change in other windows too; the indicators follow.
         m.RefreshLockKeys();
     });
-    QObject::connect(&m.blinkTimer, &QTimer::timeout, [&m] { display::OnAttributeBlink(m.model, m); });
 
     if (settings.narrow.maximized) m.Maximize();
     else m.top->show();
@@ -724,7 +725,6 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
         if (!self->LoadPicture(settings.picture.file, why)) m.dialogs.Message("QuillWin", why);
     }
     m.cursorTimer.start();
-    m.blinkTimer.start();
     display::DrawStatusLine(m.model);
     self->Flush();
     return self;
