@@ -204,6 +204,24 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     bool PollWatches();
 
     static constexpr int kRepaintIntervalMs = 15;
+    // Whether anything on the window blinks now: the caret (when it blinks,
+    // is shown and has the focus) or text whose attribute blinks in the
+    // display mode. The blink timer runs only then: an idle window with
+    // nothing blinking sleeps.
+    bool Blinks() const {
+        const display::TerminalWindow& w = model;
+        if (w.cursor.blinking && w.cursor.hasFocus && w.image.CursorVisible()) return true;
+        const display::DisplayMode mode = w.settings.mode;
+        if (mode != display::DisplayMode::BlBright && mode != display::DisplayMode::BlDim &&
+            mode != display::DisplayMode::Full)
+            return false;
+        for (int row = 0; row < w.image.Rows(); ++row) {
+            const auto* cells = w.image.RowCells(row);
+            for (int c = 0; c < w.image.Columns(); ++c)
+                if (display::AttributeBlinks(cells[c].attr, mode)) return true;
+        }
+        return false;
+    }
     int laidOutColumns = 80, laidOutRows = 25;
     std::chrono::steady_clock::time_point lastFlush{};
     void FlushThrottled();
@@ -713,8 +731,10 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     QObject::connect(&m.cursorTimer, &QTimer::timeout, [&m] {
         display::OnCursorBlink(m.model, m);
         display::OnAttributeBlink(m.model, m);
-        // Lock keys change in other windows too; the indicators follow.
+        // Lock keys change in other windows too; the indicators follow
+        // while the timer runs, and at the next key or focus change otherwise.
         m.RefreshLockKeys();
+        if (!m.Blinks()) m.cursorTimer.stop();  // Flush starts it again
     });
 
     if (settings.narrow.maximized) m.Maximize();
@@ -1073,6 +1093,7 @@ void TerminalWindowApp::Flush() {
     for (int r = 0; r + 1 < int(d.rows.size()) && !textChanged; ++r) textChanged = d.rows[r].first <= d.rows[r].second;
     if (textChanged) m.mouse.ImageChanged();
     display::FlushDamage(m.model, m);
+    if (!m.cursorTimer.isActive() && m.Blinks()) m.cursorTimer.start();
 }
 
 display::Picture TerminalWindowApp::Grab() {
