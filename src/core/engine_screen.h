@@ -77,6 +77,7 @@ public:
 
     // Replies the engine made for the host, whole, within `budget` bytes.
     std::string TakeReplies(std::size_t budget) override;
+    bool RepliesWaiting() const override { return !replies_.Empty(); }
     // The program around the screen (none: no settings file, nobody listens).
     ScreenEvents* events = nullptr;
 

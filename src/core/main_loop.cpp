@@ -183,10 +183,10 @@ bool Program::ReceiveWanted() const {
 }
 
 uint64_t Program::NextDue(bool sent) const {
-    // Work at hand: received bytes the last receive step left, a command,
-    // key events the window handed over.
-    if ((s_.screen->BytesWaiting() > 0 && ReceiveWanted()) || !st_.pendingCommand.empty() ||
-        s_.keyboard->KeyEventWaiting())
+    // Work at hand: received bytes the last receive step left, replies
+    // that did not fit its send, a command, key events the window handed over.
+    if ((s_.screen->BytesWaiting() > 0 && ReceiveWanted()) || s_.screen->RepliesWaiting() ||
+        !st_.pendingCommand.empty() || s_.keyboard->KeyEventWaiting())
         return 0;
     uint64_t due = kNothingDue;
     // Queued text goes out a piece a tick, as before; the status line

@@ -123,6 +123,8 @@ public:
     // whole and in order: as many as fit `budget` bytes together, at least
     // one; the others wait for the next call.
     virtual std::string TakeReplies(std::size_t /*budget*/) { return {}; }
+    // Replies wait that the last TakeReplies had no room for.
+    virtual bool RepliesWaiting() const { return false; }
     virtual void ReleaseSavedRects() {}
 };
 
