@@ -177,6 +177,10 @@ void Program::RefreshStatus() {
     st_.lastStatusTick = now;
 }
 
+bool Program::ExitOnCheckOwed() const {
+    return !st_.exitOn.empty() && s_.screen->ChangeCount() != st_.exitOnCheckedChange;
+}
+
 bool Program::ReceiveWanted() const {
     return !s_.keyboard->ScrollLockHold() &&
            !(s_.screen->ReceptionSuppressed() && s_.screen->BytesWaiting() <= kSuppressedBytes);
@@ -189,9 +193,9 @@ uint64_t Program::NextDue(bool sent) const {
         !st_.pendingCommand.empty() || s_.keyboard->KeyEventWaiting())
         return 0;
     uint64_t due = kNothingDue;
-    // Queued text goes out a piece a tick, as before; the status line
-    // follows at the next tick.
-    if (sent || st_.statusRefreshRequested) due = clock_.NextTickAt();
+    // Queued text goes out a piece a tick, as before; the status line and
+    // the search for the --exit-on text follow at the next tick.
+    if (sent || st_.statusRefreshRequested || ExitOnCheckOwed()) due = clock_.NextTickAt();
     // Each deadline is due the moment Passed turns true, and only where the
     // loop looks at it then (the input delay only while the host is not ready).
     auto at = [&](const Deadline& d, bool looked) {
@@ -239,8 +243,11 @@ void Program::RunPendingCommand() {
 
 void Program::CheckRunControls() {
     if (st_.exitAfter.armed && clock_.Passed(st_.exitAfter)) st_.runState = kQuit;
-    if (!st_.exitOn.empty() && s_.screen->ChangeCount() != st_.exitOnCheckedChange) {
+    // The screen is searched at most once a tick: a flood changes it
+    // thousands of times a second, and a search costs more than the bytes.
+    if (ExitOnCheckOwed() && clock_.Now() != st_.exitOnCheckedTick) {
         st_.exitOnCheckedChange = s_.screen->ChangeCount();
+        st_.exitOnCheckedTick = clock_.Now();
         for (int r = 1; r <= s_.screen->Rows(); ++r) {
             if (s_.screen->RowText(r).find(st_.exitOn) != std::string::npos) {
                 st_.runState = kQuit;

@@ -78,6 +78,7 @@ struct CoreState {
     Deadline exitAfter;
     std::string exitOn;
     uint64_t exitOnCheckedChange = ~uint64_t(0);
+    uint32_t exitOnCheckedTick = 0xFFFFFFFF;
 };
 
 class Program {
@@ -123,6 +124,8 @@ private:
     void IdleWork();
     void RefreshStatus();
     void CheckRunControls();
+    // The screen changed since the last search for the --exit-on text.
+    bool ExitOnCheckOwed() const;
     // Whether the receive step runs (scroll lock and block modes hold it).
     bool ReceiveWanted() const;
     // When the loop must turn again without an event: 0 at once.
