@@ -259,6 +259,7 @@ void Program::CheckRunControls() {
 
 void Program::Step() {
     s_.connection->Poll();
+    int key = -1;
     for (;;) {
         const bool sent = !s_.aux->WaitingForLaunchedProgram() && TransmitStep();
         Rest(sent);
@@ -266,13 +267,16 @@ void Program::Step() {
         s_.window->Pump(true);
         st_.pumpingFromMainLoop = false;
         if (!st_.pendingCommand.empty()) RunPendingCommand();
-        int key = s_.keyboard->PumpKeyEvent();
+        key = s_.keyboard->PumpKeyEvent();
         // F4 and F6 are taken together with the key event that follows them.
         const bool heldKey = key == keyboard::key::kF4 || key == keyboard::key::kF6;
         bool again = key >= 0 && heldKey && st_.hostReady && !st_.lineSent && !st_.waitFor.armed &&
                      !st_.sendDelay.armed;
         if (!again || st_.runState != kRunning) break;
     }
+    // A key just typed goes out before the host's next bytes are read, so
+    // typing keeps its pace under a flood.
+    if (key >= 0 && s_.keyboard->HasKey() && !s_.aux->WaitingForLaunchedProgram()) TransmitStep();
     if (ReceiveWanted()) s_.screen->ReceiveLoop();
     if (st_.deferredBell) {
         s_.screen->Bell();

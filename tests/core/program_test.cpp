@@ -307,20 +307,34 @@ TEST_F(Fixture, QueuedKeysGoATickApart) {
 
 namespace {
 
+// Keys as the window hands them over: events that PumpKeyEvent takes into
+// the type-ahead ring one at a time.
+struct TypingKeyboard final : PlainKeyboard {
+    int PumpKeyEvent() override {
+        if (events.empty()) return -1;
+        const int k = events.front();
+        events.erase(events.begin());
+        queue.push_back(k);
+        return k;
+    }
+    bool KeyEventWaiting() const override { return !events.empty(); }
+    std::vector<int> events;
+};
+
 // A host that never stops sending: bytes always wait, and every receive
 // step uses its whole slice of time. A key is typed during the sixth.
 struct FloodScreen final : PlainScreen {
-    explicit FloodScreen(platform::ManualClock& c, PlainKeyboard& k) : clock(c), keyboard(k) {}
+    explicit FloodScreen(platform::ManualClock& c, TypingKeyboard& k) : clock(c), keyboard(k) {}
     size_t BytesWaiting() const override { return 8192; }
     void ReceiveLoop() override {
         if (++steps == 6) {
-            keyboard.queue.push_back('k');
+            keyboard.events.push_back('k');
             typedAt = clock.now;
         }
         clock.now += kReceiveSliceMillis;
     }
     platform::ManualClock& clock;
-    PlainKeyboard& keyboard;
+    TypingKeyboard& keyboard;
     int steps = 0;
     uint64_t typedAt = 0;
 };
@@ -328,8 +342,9 @@ struct FloodScreen final : PlainScreen {
 }  // namespace
 
 TEST_F(Fixture, KeyTypedDuringAFloodGoesWithinTheReceiveSlice) {
-    FloodScreen flood(clock, keyboard);
-    Program p{Services{&dialogs, &settings, &connection, &flood, &keyboard, &commands, &window, &aux},
+    TypingKeyboard typing;
+    FloodScreen flood(clock, typing);
+    Program p{Services{&dialogs, &settings, &connection, &flood, &typing, &commands, &window, &aux},
               TickClock(clock)};
     settings.values.hostName = "h";
     ASSERT_TRUE(p.Start({}, platform::ProgramDirs{}));
