@@ -31,6 +31,7 @@ struct Stream {
     std::string bytes;
     bool utf8;  // has characters beyond ASCII
     Figures engine, vterm, ratio;
+    Figures slower;  // the ASCII stream's rate over this one's, run by run
 };
 
 class NullReplies final : public ReplySink {
@@ -128,7 +129,7 @@ int main(int, char** argv) {
     using namespace qw::bench;
     std::vector<Stream> streams;
     auto add = [&](const char* name, std::string bytes, bool utf8) {
-        streams.push_back(Stream{name, std::move(bytes), utf8, {}, {}, {}});
+        streams.push_back(Stream{name, std::move(bytes), utf8, {}, {}, {}, {}});
     };
     add("ascii", PlainText(kStreamBytes), false);
     add("utf8-latin", Utf8Latin(kStreamBytes), true);
@@ -145,27 +146,26 @@ int main(int, char** argv) {
     // Interleaved, so that the machine's load falls on both sides alike.
     for (int r = 0; r < runs; ++r) {
         for (Stream& s : streams) {
+            // Each stream's slowdown against ASCII timed side by side.
+            const double ascii = &s == &streams[0] ? 0 : EngineRate(streams[0].bytes);
             const double e = EngineRate(s.bytes), v = VtermRate(s.bytes);
             s.engine.Add(e);
             s.vterm.Add(v);
             s.ratio.Add(e / v);
+            if (ascii > 0) s.slower.Add(ascii / e);
         }
     }
     std::printf("engine and libvterm, UTF-8 on, %zu MiB streams in %zu-byte pieces, %d runs: median [low-high]\n",
                 kStreamBytes >> 20, kRingBytes, runs);
     std::printf("%-15s %-22s %-22s %-20s %s\n", "stream", "engine MB/s", "libvterm MB/s", "engine/libvterm",
                 "ASCII/this");
-    const double asciiRate = streams[0].engine.Median();
-    for (const Stream& s : streams) {
-        char slower[32] = "";
-        if (s.utf8) std::snprintf(slower, sizeof slower, "%.2fx", asciiRate / s.engine.Median());
+    for (const Stream& s : streams)
         std::printf("%-15s %-22s %-22s %-20s %s\n", s.name, s.engine.Text("%.0f").c_str(), s.vterm.Text("%.0f").c_str(),
-                    s.ratio.Text("%.1f").c_str(), slower);
-    }
+                    s.ratio.Text("%.1f").c_str(), s.utf8 ? s.slower.Text("%.2f").c_str() : "");
     double worstSlower = 0, worstRatio = 1e9;
     for (const Stream& s : streams) {
         if (!s.utf8) continue;
-        worstSlower = std::max(worstSlower, asciiRate / s.engine.Median());
+        worstSlower = std::max(worstSlower, s.slower.Median());
         worstRatio = std::min(worstRatio, s.ratio.Median());
     }
     std::printf("goals: UTF-8 within 2x of ASCII: %s (worst %.2fx); UTF-8 at least 10x libvterm: %s (worst %.1fx)\n",

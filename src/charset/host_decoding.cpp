@@ -218,10 +218,22 @@ Utf8Run DecodeUtf8Run(const CharsetState& state, std::span<const uint8_t> bytes,
     const uint8_t asciiSpan = withAscii ? 95 : 0;
     auto trail = [&](size_t k) { return text::IsUtf8Trail(p[k]); };
     size_t i = 0, u = 0;
-    // The usual characters first, with the fewest tests: ASCII, then the
+    // The usual characters first, with the fewest tests: ASCII and the
     // two-byte ones (Latin, Greek, Cyrillic, Hebrew, Arabic).
     while (u < room && i < n) {
         const uint8_t b = p[i];
+        if (b < 0xE0 && i + 1 < n) {
+            // ASCII or a two-byte character, told apart without a branch
+            // that text mixing the two would mispredict.
+            const bool two = b >= 0xC2;
+            const uint8_t t = p[i + 1];
+            const bool valid = two ? text::IsUtf8Trail(t) && b != euro : uint8_t(b - 32) < asciiSpan;
+            if (valid) {
+                out[u++] = two ? char16_t((b & 0x1F) << 6 | (t & 0x3F)) : char16_t(b);
+                i += two ? 2 : 1;
+                continue;
+            }
+        }
         if (uint8_t(b - 32) < asciiSpan) {
             out[u++] = b;
             ++i;
