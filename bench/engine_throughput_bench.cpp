@@ -2,7 +2,8 @@
 // UTF-8, in one run: MB/s of each as the median of several runs with the
 // lowest and highest, the ratio of the two, and for the UTF-8 streams how
 // much slower than plain ASCII they replay. Then quill-replay as a whole
-// program on 64 MiB of ASCII and of UTF-8 text.
+// program on 64 MiB of ASCII and of UTF-8 text (QW_BENCH_OTHER=PATH runs
+// another build's quill-replay beside it). QW_BENCH_RUNS sets the runs.
 #include <vterm.h>
 
 #include <chrono>
@@ -105,7 +106,9 @@ void ReplayWholeProgram(const char* self, int runs) {
         std::printf("quill-replay: cannot write the files in %s\n", tmpl);
         return;
     }
-    Figures a, u;
+    // Another build's quill-replay in the same run (QW_BENCH_OTHER=PATH).
+    const char* other = std::getenv("QW_BENCH_OTHER");
+    Figures a, u, oa, ou;
     for (int r = 0; r < runs; ++r) {
         const double sa = ReplaySeconds(tool, ascii, "");
         const double su = ReplaySeconds(tool, utf8, "--charset UTF8");
@@ -115,12 +118,19 @@ void ReplayWholeProgram(const char* self, int runs) {
         }
         a.Add(sa);
         u.Add(su);
+        if (other && *other) {
+            oa.Add(ReplaySeconds(other, ascii, ""));
+            ou.Add(ReplaySeconds(other, utf8, "--charset UTF8"));
+        }
     }
     std::system((std::string("rm -rf ") + tmpl).c_str());
     if (a.Empty()) return;
     std::printf("\nquill-replay, whole program, 64 MiB (seconds, median [low-high] of %d runs)\n", runs);
     std::printf("  ASCII %s   UTF-8 Cyrillic %s   UTF-8 / ASCII %.2fx\n", a.Text().c_str(), u.Text().c_str(),
                 u.Median() / a.Median());
+    if (!oa.Empty())
+        std::printf("  other build: ASCII %s   UTF-8 Cyrillic %s   UTF-8 / ASCII %.2fx\n", oa.Text().c_str(),
+                    ou.Text().c_str(), ou.Median() / oa.Median());
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 // on which our program ends; ssh ends with the command); both log in with
 // the same password through the same SSH_ASKPASS program. Several runs
 // each, interleaved: MB/s as the median with the lowest and highest, and
-// the ratio of the medians. Needs root (a throwaway login for sshd).
+// the ratio of the medians (QW_BENCH_RUNS sets the runs, QW_BENCH_OTHER=PATH
+// adds another build of the program). Needs root (a throwaway login for sshd).
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,8 @@ int main() {
         {"chacha20-poly1305", "Ciphers chacha20-poly1305@openssh.com\n"},
     };
     const int runs = qw::bench::Runs(3);
+    // Another build of the program in the same run (QW_BENCH_OTHER=PATH).
+    const char* other = std::getenv("QW_BENCH_OTHER");
     std::printf("SSH, %zu MB end to end, whole processes on a pseudo-terminal, %d runs: MB/s median [low-high]\n",
                 kFileBytes / 1000000, runs);
     std::printf("%-26s %-22s %-22s %s\n", "cipher", "quillwin", "ssh -tt", "quillwin / ssh");
@@ -72,12 +76,19 @@ int main() {
             continue;
         }
         const std::string port = std::to_string(sshd.port);
-        Figures ours, theirs;
+        Figures ours, theirs, others;
         std::string failed;
+        auto runOurs = [&](const char* program) {
+            return RunOnPty({program, "--headless", "--accept-new-host-key", std::string("--exit-on=") + kEnd, "NONE",
+                             std::string("(USER=") + kSshUser + ")", "SSH://127.0.0.1", port},
+                            env);
+        };
         for (int r = 0; r < runs; ++r) {
-            const auto q = RunOnPty({QW_QUILLWIN, "--headless", "--accept-new-host-key", std::string("--exit-on=") + kEnd,
-                                     "NONE", std::string("(USER=") + kSshUser + ")", "SSH://127.0.0.1", port},
-                                    env);
+            const auto q = runOurs(QW_QUILLWIN);
+            if (other && *other) {
+                const auto b = runOurs(other);
+                if (b.seconds > 0 && b.status == 0) others.Add(kFileBytes / 1e6 / b.seconds);
+            }
             const auto o = RunOnPty({"ssh", "-q", "-tt", "-p", port, "-o", "StrictHostKeyChecking=no", "-o",
                                      "UserKnownHostsFile=/dev/null", "-o", "PubkeyAuthentication=no", "-o",
                                      "NumberOfPasswordPrompts=1", std::string(kSshUser) + "@127.0.0.1"},
@@ -89,6 +100,7 @@ int main() {
         }
         std::printf("%-26s %-22s %-22s %.2fx\n", c.name, ours.Text("%.0f").c_str(), theirs.Text("%.0f").c_str(),
                     ours.Empty() || theirs.Empty() ? 0.0 : ours.Median() / theirs.Median());
+        if (!others.Empty()) std::printf("  other build: %s MB/s\n", others.Text("%.0f").c_str());
         if (!failed.empty()) std::printf("  failed runs:%s\n%s\n", failed.c_str(), sshd.Log().c_str());
     }
     std::printf("goal: quillwin / ssh at least 1 (level with OpenSSH)\n");

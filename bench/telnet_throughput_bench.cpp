@@ -4,10 +4,12 @@
 // start to exit. The same telnetd under tcpserver runs the same program for
 // both (cat of the file, then an end marker on which our program ends;
 // telnet ends when the server closes). Several runs each, interleaved: MB/s
-// as the median with the lowest and highest, and the ratio of the medians.
+// as the median with the lowest and highest, and the ratio of the medians
+// (QW_BENCH_RUNS sets the runs, QW_BENCH_OTHER=PATH adds another build).
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,12 +56,21 @@ int main() {
         return 1;
     }
     const int runs = qw::bench::Runs(3);
-    Figures ours, theirs;
+    // Another build of the program in the same run (QW_BENCH_OTHER=PATH).
+    const char* other = std::getenv("QW_BENCH_OTHER");
+    Figures ours, theirs, others;
     std::string failed;
+    auto runOurs = [&](const char* program) {
+        return RunOnPty({program, "--headless", std::string("--exit-on=") + kEnd, "NONE", "127.0.0.1",
+                         std::to_string(port)},
+                        {"XDG_CONFIG_HOME=" + cfg});
+    };
     for (int r = 0; r < runs; ++r) {
-        const auto q = RunOnPty({QW_QUILLWIN, "--headless", std::string("--exit-on=") + kEnd, "NONE", "127.0.0.1",
-                                 std::to_string(port)},
-                                {"XDG_CONFIG_HOME=" + cfg});
+        const auto q = runOurs(QW_QUILLWIN);
+        if (other && *other) {
+            const auto b = runOurs(other);
+            if (b.seconds > 0 && b.status == 0) others.Add(kFileBytes / 1e6 / b.seconds);
+        }
         const auto t = RunOnPty({"telnet", "127.0.0.1", std::to_string(port)});
         if (q.seconds > 0 && q.status == 0) ours.Add(kFileBytes / 1e6 / q.seconds);
         else failed += " quillwin (status " + std::to_string(q.status) + ")";
@@ -72,6 +83,7 @@ int main() {
     std::printf("%-22s %-22s %s\n", "quillwin", "telnet", "quillwin / telnet");
     std::printf("%-22s %-22s %.2fx\n", ours.Text("%.0f").c_str(), theirs.Text("%.0f").c_str(),
                 ours.Empty() || theirs.Empty() ? 0.0 : ours.Median() / theirs.Median());
+    if (!others.Empty()) std::printf("other build: %s MB/s\n", others.Text("%.0f").c_str());
     if (!failed.empty()) std::printf("failed runs:%s\n", failed.c_str());
     std::printf("goal: quillwin / telnet at least 1 (level with telnet)\n");
     return 0;
