@@ -20,17 +20,29 @@ inline std::string PlainText(size_t bytes) {
     return s;
 }
 
-inline std::string DenseColours(size_t bytes) {
+// Runs of three characters, each run in the colours that `sgr` writes for
+// its number (an SGR sequence into buf), sixteen runs a line.
+template <typename Sgr>
+std::string ColouredRuns(size_t bytes, Sgr sgr) {
     std::string s;
     s.reserve(bytes + 100);
     int i = 0;
     while (s.size() < bytes) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "\x1b[%d;%dm%c%c%c", 30 + i % 8, 40 + (i / 8) % 8, 'a' + i % 26, 'b' + i % 24, ' ');
+        char buf[64];
+        sgr(buf, sizeof buf, i);
         s += buf;
+        s += char('a' + i % 26);
+        s += char('b' + i % 24);
+        s += ' ';
         if (++i % 16 == 0) s += "\x1b[0m\r\n";
     }
     return s;
+}
+
+inline std::string DenseColours(size_t bytes) {
+    return ColouredRuns(bytes, [](char* buf, size_t n, int i) {
+        std::snprintf(buf, n, "\x1b[%d;%dm", 30 + i % 8, 40 + (i / 8) % 8);
+    });
 }
 
 // An editor repainting the whole screen, row by row.
@@ -99,34 +111,18 @@ inline std::string Utf8Emoji(size_t bytes) {
     return Utf8Lines(bytes, "ok \U0001F600 \U0001F389 \U0001F680 \U0001F44D done \U0001F525\U0001F4A1\U0001F308 ", 36);
 }
 
-// Colours from the 256-colour palette, foreground and background, a few
-// characters each.
+// Colours from the 256-colour palette, foreground and background.
 inline std::string Palette256(size_t bytes) {
-    std::string s;
-    s.reserve(bytes + 100);
-    int i = 0;
-    while (s.size() < bytes) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "\x1b[38;5;%d;48;5;%dm%c%c%c", i % 256, (i * 7 + 3) % 256, 'a' + i % 26,
-                      'b' + i % 24, ' ');
-        s += buf;
-        if (++i % 16 == 0) s += "\x1b[0m\r\n";
-    }
-    return s;
+    return ColouredRuns(bytes, [](char* buf, size_t n, int i) {
+        std::snprintf(buf, n, "\x1b[38;5;%d;48;5;%dm", i % 256, (i * 7 + 3) % 256);
+    });
 }
 
 inline std::string TrueColour(size_t bytes) {
-    std::string s;
-    s.reserve(bytes + 100);
-    int i = 0;
-    while (s.size() < bytes) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%dm\x1b[48;2;%d;%d;%dm%c%c%c", i % 256, (i * 3) % 256,
-                      (i * 5) % 256, 255 - i % 256, (i * 11) % 256, (i * 13) % 256, 'a' + i % 26, 'b' + i % 24, ' ');
-        s += buf;
-        if (++i % 16 == 0) s += "\x1b[0m\r\n";
-    }
-    return s;
+    return ColouredRuns(bytes, [](char* buf, size_t n, int i) {
+        std::snprintf(buf, n, "\x1b[38;2;%d;%d;%dm\x1b[48;2;%d;%d;%dm", i % 256, (i * 3) % 256, (i * 5) % 256,
+                      255 - i % 256, (i * 11) % 256, (i * 13) % 256);
+    });
 }
 
 }  // namespace qw::bench

@@ -61,4 +61,16 @@ inline PtyRun RunOnPty(const std::vector<std::string>& argv, const std::vector<s
     return r;
 }
 
+// The data of the end-to-end runs over SSH and telnet: text without line
+// ends (so that the far side's terminal passes it unchanged), then a line
+// with the end marker on which our program ends.
+inline constexpr size_t kEndToEndBytes = 200u * 1000 * 1000;
+inline constexpr char kEndToEndMarker[] = "END-OF-DATA";
+
+inline bool WriteEndToEndData(const std::string& path) {
+    const std::string cmd = "head -c 150000000 /dev/zero | base64 -w 0 | head -c " + std::to_string(kEndToEndBytes) +
+                            " > '" + path + "'";
+    return std::system(cmd.c_str()) == 0;
+}
+
 }  // namespace qw::bench

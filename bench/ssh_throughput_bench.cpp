@@ -25,8 +25,8 @@ using qw::bench::RunOnPty;
 
 namespace {
 
-constexpr size_t kFileBytes = 200u * 1000 * 1000;
-const char kEnd[] = "END-OF-DATA";
+constexpr size_t kFileBytes = qw::bench::kEndToEndBytes;
+constexpr const char* kEnd = qw::bench::kEndToEndMarker;
 
 struct Cipher {
     const char* name;
@@ -47,9 +47,7 @@ int main() {
     EnsureSshUser();
     TempDir dir;
     const std::string file = dir.File("data.txt"), askpass = dir.File("askpass.sh"), cfg = dir.File("cfg");
-    // Text without line ends, so the remote terminal passes it unchanged.
-    if (Shell("head -c 150000000 /dev/zero | base64 -w 0 | head -c " + std::to_string(kFileBytes) + " > " + file +
-              " && chmod 644 " + file + " && chmod 755 " + dir.path) != 0) {
+    if (!qw::bench::WriteEndToEndData(file) || Shell("chmod 644 " + file + " && chmod 755 " + dir.path) != 0) {
         std::printf("ssh_throughput: cannot write the data file\n");
         return 1;
     }

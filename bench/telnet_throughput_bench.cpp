@@ -24,8 +24,8 @@ using qw::bench::RunOnPty;
 
 namespace {
 
-constexpr size_t kFileBytes = 200u * 1000 * 1000;
-const char kEnd[] = "END-OF-DATA";
+constexpr size_t kFileBytes = qw::bench::kEndToEndBytes;
+constexpr const char* kEnd = qw::bench::kEndToEndMarker;
 
 }  // namespace
 
@@ -38,8 +38,7 @@ int main() {
     }
     TempDir dir;
     const std::string file = dir.File("data.txt"), host = dir.File("host.sh"), cfg = dir.File("cfg");
-    // Text without line ends, so the server's terminal passes it unchanged.
-    if (Shell("head -c 150000000 /dev/zero | base64 -w 0 | head -c " + std::to_string(kFileBytes) + " > " + file) != 0) {
+    if (!qw::bench::WriteEndToEndData(file)) {
         std::printf("telnet_throughput: cannot write the data file\n");
         return 1;
     }

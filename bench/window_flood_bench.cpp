@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "bench_stats.h"
+#include "flood_file.h"
 
 namespace {
 
@@ -477,19 +478,6 @@ void IdleWakes(::Display* dpy, Terminal& t, const std::string& self, const std::
     t.idleWakes.Add(double(ContextSwitches(s.pid) - before) / 3);
 }
 
-void WriteFlood(const std::string& file, size_t bytes) {
-    std::ofstream out(file, std::ios::binary);
-    size_t written = 0;
-    for (int n = 0; written < bytes; ++n) {
-        std::string line = "line " + std::to_string(n) + " ";
-        while (line.size() < 78) line += char('a' + (line.size() + n) % 26);
-        line += '\n';
-        out << line;
-        written += line.size();
-    }
-    out << kEndMarker << '\n';
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -523,8 +511,8 @@ int main(int argc, char** argv) {
     std::erase_if(terms, [](const Terminal& t) { return t.binary.empty(); });
 
     const std::string file32 = dir + "/flood32.txt", file128 = dir + "/flood128.txt";
-    WriteFlood(file32, 32u << 20);
-    WriteFlood(file128, 128u << 20);
+    qw::bench::WriteFloodFile(file32, 32u << 20, kEndMarker);
+    qw::bench::WriteFloodFile(file128, 128u << 20, kEndMarker);
     const std::string host32 = WriteHost(dir, "cat32.sh", "cat '" + file32 + "'");
     const std::string host128 = WriteHost(dir, "cat128.sh", "cat '" + file128 + "'");
 
