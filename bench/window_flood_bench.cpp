@@ -14,7 +14,8 @@
 //    happening.
 //
 // QW_BENCH_RUNS sets the number of runs, QW_BENCH_OTHER=PATH adds another
-// build of the program ("other") to the same run.
+// build of the program ("other") to the same run, QW_BENCH_ONLY=PART runs
+// one part (flood, keys, echo, idle).
 //
 // The host program is this executable itself (`--probe MODE FIFO`): it
 // reports what it reads, with the time, through a FIFO.
@@ -518,8 +519,11 @@ int main(int argc, char** argv) {
 
     const int runs = qw::bench::Runs(3);
     const int keys = 40;
+    // QW_BENCH_ONLY=flood (or keys, echo, idle) runs that part alone.
+    const char* only = std::getenv("QW_BENCH_ONLY");
+    auto part = [&](const char* name) { return !only || !*only || std::strcmp(only, name) == 0; };
     Figures limit32, limit128;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runs && part("flood"); ++r) {
         limit32.Add(LimitSeconds(host32));
         limit128.Add(LimitSeconds(host128));
         for (auto& t : terms) {
@@ -531,9 +535,9 @@ int main(int argc, char** argv) {
         }
     }
     for (auto& t : terms) {
-        KeyLatency(x.dpy, t, self, dir, keys);
-        EchoLatency(x.dpy, t, self, dir, keys);
-        IdleWakes(x.dpy, t, self, dir);
+        if (part("keys")) KeyLatency(x.dpy, t, self, dir, keys);
+        if (part("echo")) EchoLatency(x.dpy, t, self, dir, keys);
+        if (part("idle")) IdleWakes(x.dpy, t, self, dir);
     }
 
     std::printf("whole programs under Xvfb, median [low-high]; floods of %d runs, %d keys each\n", runs, keys);

@@ -201,11 +201,10 @@ uint64_t Program::NextDue(bool sent) const {
     auto at = [&](const Deadline& d, bool looked) {
         if (d.armed && looked) due = std::min(due, d.atMillis + 1);
     };
-    const bool idle = !sent;
     at(st_.waitFor, true);
     at(st_.sendDelay, true);
     at(st_.inputDelay, !st_.hostReady);
-    at(st_.idleBell, idle);
+    at(st_.idleBell, !sent);
     at(st_.runTimeLimit, true);
     at(st_.exitAfter, true);
     return std::min({due, s_.connection->NextDue(), s_.aux->NextDue()});

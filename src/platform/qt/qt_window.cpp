@@ -560,6 +560,7 @@ void TerminalWindowApp::Impl::SyncNotifiers() {
     for (const auto& e : watches.Entries()) {
         auto add = [&](QSocketNotifier::Type type) {
             notifiers.push_back(std::make_unique<QSocketNotifier>(qintptr(e.fd), type));
+            notifiers.back()->setEnabled(false);  // WaitForEvents turns them on to sleep
         };
         if (e.events & platform::kFdRead) add(QSocketNotifier::Read);
         if (e.events & platform::kFdWrite) add(QSocketNotifier::Write);
@@ -608,7 +609,9 @@ bool TerminalWindowApp::Impl::PumpPending() {
     FlushThrottled();
     const uint64_t before = delivered;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    PollWatches();
+    // The wait before found the descriptors ready, or none were: a
+    // pseudo-terminal polled again costs the kernel a flush of its buffers.
+    if (!watches.AnyReady()) PollWatches();
     const bool dispatched = watches.DispatchReady();
     SyncNotifiers();
     FlushThrottled();
@@ -625,8 +628,13 @@ void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
     // Waiting runs the events that end the wait; the next PumpPending finds
     // whatever else arrived. Without a timeout only an event (input, a
     // descriptor, the window's own blink timer) ends it.
+    // The descriptors' notifiers wake the event loop only here: the pump's
+    // own polls look at the descriptors, and the toolkit's polls of a busy
+    // pseudo-terminal between would be work for nothing.
     if (timeoutMs > 0) waitTimer.start(timeoutMs);
+    for (auto& n : notifiers) n->setEnabled(true);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto& n : notifiers) n->setEnabled(false);
     waitTimer.stop();
     PollWatches();
 }
