@@ -4,7 +4,8 @@
 //
 //  - flood: `cat` of 32 and 128 MiB through the pseudo-terminal, from the
 //    start of the process to its exit (our program ends on the end marker,
-//    the others when their command ends); beside them the machine's limit,
+//    the others when their command ends; ours with its settings saved, as a
+//    user has it); beside them the machine's limit,
 //    a process that only reads the pseudo-terminal and discards;
 //  - keystroke latency during a flood: a key pressed through XTest until
 //    the host program in the terminal reads it, while it floods;
@@ -243,8 +244,18 @@ struct Terminal {
     std::string note;
 };
 
+// Our program reads the settings file that PrepareSettings saved, as a
+// user's run does (a run without one shows the splash over the window).
 std::vector<std::string> OursArgs(const std::string& bin, const std::string& host, const std::string&) {
-    return {bin, std::string("--exit-on=") + kEndMarker, "NONE", "LOCAL://" + host};
+    return {bin, std::string("--exit-on=") + kEndMarker, "LOCAL://" + host};
+}
+
+// Saves the built-in settings in cfg, as a user's first run would.
+bool PrepareSettings(const std::string& bin, const std::string& cfg) {
+    const std::string cmd = "XDG_CONFIG_HOME='" + cfg + "' '" + bin +
+                            "' --headless --exit-after=20 NEW '/Dq<F6>DEFAULTS|<F6>E|' q </dev/null >/dev/null 2>&1";
+    struct stat st;
+    return std::system(cmd.c_str()) == 0 && stat((cfg + "/quillwin/QUILLWIN.DEF").c_str(), &st) == 0;
 }
 std::vector<std::string> UrxvtArgs(const std::string& bin, const std::string& host, const std::string&) {
     return {bin, "-geometry", "80x24+0+0", "-e", host};
@@ -511,6 +522,10 @@ int main(int argc, char** argv) {
         if (t.binary.empty()) missing += " " + t.name;
     std::erase_if(terms, [](const Terminal& t) { return t.binary.empty(); });
 
+    if (!PrepareSettings(terms[0].binary, dir + "/cfg")) {
+        std::printf("window_flood: the program could not save its settings in %s/cfg\n", dir.c_str());
+        return 1;
+    }
     const std::string file32 = dir + "/flood32.txt", file128 = dir + "/flood128.txt";
     qw::bench::WriteFloodFile(file32, 32u << 20, kEndMarker);
     qw::bench::WriteFloodFile(file128, 128u << 20, kEndMarker);
