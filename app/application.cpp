@@ -277,8 +277,11 @@ std::string Application::ProgramAux::EncodeForHost(std::u16string_view text) {
 uint64_t Application::ProgramAux::NextDue() const {
     const uint64_t now = app->platform_.clock->MonotonicMillis();
     uint64_t due = print::PrintDueAt(app->print_, now);
-    // Launched programs are reaped as the loop turns: a tick at a time while any run.
-    if (!app->interp_.State().children.running.empty()) due = std::min(due, now + kMillisPerTick);
+    // Launched programs are reaped, and a bus without a window is served, as
+    // the loop turns: a tick at a time while there is any.
+    if (!app->interp_.State().children.running.empty() ||
+        (app->platform_.automation && app->platform_.automation->WantsTurns()))
+        due = std::min(due, now + kMillisPerTick);
     return due;
 }
 
