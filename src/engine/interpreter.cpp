@@ -11,6 +11,7 @@
 #include "engine/interpreter_internal.h"
 #include "text/case.h"
 #include "text/hex.h"
+#include "text/width.h"
 
 namespace qw::engine {
 
@@ -402,7 +403,11 @@ std::size_t Utf8TextRun(Piece& p, std::size_t i) {
     Screen& s = *in.screen;
     const std::size_t j = i + run.bytes;
     s.bytesWaiting = int(std::min<std::size_t>(p.data.size() - j, 1 << 20));
-    if (s.term.insertMode) InsertChars(s, int(run.units));
+    if (s.term.insertMode) {
+        int cells = 0;  // a wide character takes two
+        for (std::size_t k = 0; k < run.units; ++k) cells += text::IsWide(units[k]) ? 2 : 1;
+        InsertChars(s, cells);
+    }
     WriteUnits(s, std::u16string_view(units, run.units));
     // Only ASCII is kept as the character to repeat, as one at a time.
     if (run.lastAscii >= 0) {
