@@ -353,6 +353,17 @@ std::string Application::ProgramAux::EncodeForHost(std::u16string_view text) {
     return charset::EncodeHostText(app->charsets_, text, charset::ScreenCharset(app->settingsState_.record));
 }
 
+uint64_t Application::ProgramAux::NextDue() const {
+    const uint64_t now = app->platform_.clock->MonotonicMillis();
+    uint64_t due = print::PrintDueAt(app->print_, now);
+    // Launched programs are reaped, and a bus without a window is served, as
+    // the loop turns: a tick at a time while there is any.
+    if (!app->interp_.State().children.running.empty() ||
+        (app->platform_.automation && app->platform_.automation->WantsTurns()))
+        due = std::min(due, now + kMillisPerTick);
+    return due;
+}
+
 std::optional<std::string> Application::ProgramAux::AuxTwoWayBytes() {
     return app->hostFunctions_ ? app->hostFunctions_->Aux().InputBytes() : std::nullopt;
 }

@@ -193,6 +193,7 @@ private:
         }
         bool OpenPrinterDevice(const std::string& name) override { return print::SetPrinterName(app->print_, name); }
         void PrintFlushTimer() override { print::PrintIdle(app->print_, app->platform_.clock->MonotonicMillis()); }
+        uint64_t NextDue() const override;
         void ClosePrinting() override { print::ClosePrinting(app->print_); }
         // AUX input mode: what the port delivers goes to the host.
         std::optional<std::string> AuxTwoWayBytes() override;

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "flood_file.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -35,16 +37,7 @@ struct Scratch {
 const Scratch& Files() {
     static Scratch s;
     static bool made = [] {
-        std::ofstream out(s.File("flood.txt"), std::ios::binary);
-        size_t written = 0;
-        for (size_t n = 0; written < kFloodBytes; ++n) {
-            std::string line = "line " + std::to_string(n) + " ";
-            while (line.size() < 78) line += char('a' + (line.size() + n) % 26);
-            line += '\n';
-            out << line;
-            written += line.size();
-        }
-        out << kLastLine << "\n";
+        qw::bench::WriteFloodFile(s.File("flood.txt"), kFloodBytes, kLastLine);
         std::ofstream(s.File("host.sh")) << "#!/bin/sh\ncat " << s.File("flood.txt") << "\nexec sleep 600\n";
         return std::system(("chmod +x " + s.File("host.sh")).c_str()) == 0;
     }();

@@ -1,143 +1,106 @@
-// `cat` of a 200 MB file over SSH to loopback, with this client and with
-// OpenSSH's ssh in the same run and with the same cipher. Reports MB/s for
-// both and their ratio. Needs root (a throwaway login for a private sshd).
-#include <benchmark/benchmark.h>
+// 200 MB over SSH to loopback, end to end: the whole program (without a
+// window, its emulation and all) against OpenSSH's `ssh -tt`, each on a
+// pseudo-terminal of its own that is read and discarded, from process start
+// to exit, login included. The same private sshd serves both with the same
+// cipher and the same forced command (cat of the file, then an end marker
+// on which our program ends; ssh ends with the command); both log in with
+// the same password through the same SSH_ASKPASS program. Several runs
+// each, interleaved: MB/s as the median with the lowest and highest, and
+// the ratio of the medians (QW_BENCH_RUNS sets the runs, QW_BENCH_OTHER=PATH
+// adds another build of the program). Needs root (a throwaway login for sshd).
+#include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "bench_stats.h"
+#include "pty_run.h"
 #include "ssh_support.h"
 
-using namespace qw;
 using namespace qw::e2e;
+using qw::bench::Figures;
+using qw::bench::RunOnPty;
 
 namespace {
 
-constexpr size_t kFileBytes = 200u * 1000 * 1000;
+constexpr size_t kFileBytes = qw::bench::kEndToEndBytes;
+constexpr const char* kEnd = qw::bench::kEndToEndMarker;
 
-struct Setup {
-    Sshd sshd;
-    TempDir dir;
-    std::string file, key;
-    std::string error;
+struct Cipher {
+    const char* name;
+    const char* config;
 };
-
-std::unique_ptr<Setup> Prepare(const std::string& serverCrypto) {
-    auto s = std::make_unique<Setup>();
-    if (!IsRoot()) {
-        s->error = "needs root (a throwaway login for sshd)";
-        return s;
-    }
-    EnsureSshUser();
-    s->key = s->dir.File("id_ed25519");
-    s->file = s->dir.File("data.txt");
-    // Text without line ends, so the remote terminal passes it unchanged.
-    if (Shell("ssh-keygen -q -N '' -t ed25519 -f " + s->key) != 0 ||
-        Shell("head -c 150000000 /dev/zero | base64 -w 0 | head -c " + std::to_string(kFileBytes) + " > " + s->file +
-              " && chmod 644 " + s->file) != 0 ||
-        !s->sshd.Start("ed25519", serverCrypto)) {
-        s->error = "could not prepare sshd";
-        return s;
-    }
-    std::ifstream pub(s->key + ".pub");
-    std::string line;
-    std::getline(pub, line);
-    s->sshd.Authorize(line);
-    return s;
-}
-
-// Seconds for this client to receive the whole file.
-double RunQuill(Setup& s) {
-    ssh::SshOptions o;
-    o.host = "127.0.0.1";
-    o.port = s.sshd.port;
-    o.userName = kSshUser;
-    o.autoLogin = true;
-    o.keyFile = s.key;
-    o.acceptNewHostKey = true;
-    o.hostKeyFile = s.dir.File("SshHostKeys");
-    QueuePrompts prompts;
-    ssh::SshClient client(o, &prompts, nullptr, platform::SystemClock(), nullptr);
-    SshLink link;
-    link.fd = ConnectLoopback(o.port);
-    link.client = &client;
-    client.Start();
-    if (!link.RunUntil([&] { return client.Running(); }, 20000)) return -1;
-    link.Type("stty raw -echo; echo START-OF-DATA; cat " + s.file + "; echo END-OF-DATA; exit\n");
-    if (!link.RunUntil([&] { return link.screen.find("START-OF-DATA\n") != std::string::npos ||
-                                    link.screen.find("START-OF-DATA\r\n") != std::string::npos; }, 20000))
-        return -1;
-    auto t0 = std::chrono::steady_clock::now();
-    size_t got = 0;
-    std::string tail;
-    uint8_t buf[1 << 18];
-    while (true) {
-        const ssh::Bytes& out = client.PendingWire();
-        if (!out.empty()) {
-            ssize_t n = send(link.fd, out.data(), out.size(), MSG_NOSIGNAL);
-            if (n > 0) client.ConsumeWire(size_t(n));
-        }
-        pollfd p{link.fd, POLLIN, 0};
-        if (poll(&p, 1, 1000) <= 0) return -1;
-        ssize_t n = recv(link.fd, buf, sizeof buf, 0);
-        if (n <= 0) return -1;
-        client.ReceiveWire(buf, size_t(n));
-        size_t k;
-        while ((k = client.ReadHost(buf, sizeof buf)) > 0) {
-            got += k;
-            tail.append(reinterpret_cast<char*>(buf) + (k > 64 ? k - 64 : 0), std::min<size_t>(k, 64));
-            if (tail.size() > 128) tail.erase(0, tail.size() - 128);
-        }
-        if (tail.find("END-OF-DATA") != std::string::npos) break;
-        if (client.Closed()) return -1;
-    }
-    std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    return got >= kFileBytes ? d.count() : -1;
-}
-
-// OpenSSH's time for the same command, less the time of its login (a run
-// of the same command without the cat), so both figures count the data only.
-double RunOpenSsh(Setup& s) {
-    auto timed = [&](const std::string& remote) {
-        std::string cmd = "ssh -q -tt -i " + s.key + " -p " + std::to_string(s.sshd.port) +
-                          " -o BatchMode=yes -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null " +
-                          kSshUser + "@127.0.0.1 '" + remote + "' > /dev/null";
-        auto t0 = std::chrono::steady_clock::now();
-        if (Shell(cmd) != 0) return -1.0;
-        std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-        return d.count();
-    };
-    double login = timed("stty raw -echo");
-    double whole = timed("stty raw -echo; cat " + s.file);
-    return login < 0 || whole < 0 ? -1 : whole - login;
-}
-
-void Throughput(benchmark::State& state, const std::string& serverCrypto) {
-    auto s = Prepare(serverCrypto);
-    if (!s->error.empty()) {
-        state.SkipWithError(s->error.c_str());
-        return;
-    }
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        ours = RunQuill(*s);
-        theirs = RunOpenSsh(*s);
-        if (ours <= 0 || theirs <= 0) {
-            state.SkipWithError("a transfer failed");
-            return;
-        }
-        state.SetIterationTime(ours);
-    }
-    double mb = double(kFileBytes) / 1e6;
-    state.counters["quill_MBps"] = mb / ours;
-    state.counters["openssh_MBps"] = mb / theirs;
-    state.counters["ratio"] = theirs / ours;
-}
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Throughput, aes128_ctr_hmac_sha2_256, std::string("Ciphers aes128-ctr\nMACs hmac-sha2-256\n"))
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Throughput, chacha20_poly1305, std::string("Ciphers chacha20-poly1305@openssh.com\n"))
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+int main() {
+    if (!IsRoot()) {
+        std::printf("ssh_throughput: skipped: needs root (a throwaway login for sshd)\n");
+        return 0;
+    }
+    if (FindProgram("ssh").empty() || FindProgram("/usr/sbin/sshd").empty()) {
+        std::printf("ssh_throughput: skipped: OpenSSH is not installed (openssh-client, openssh-server)\n");
+        return 0;
+    }
+    EnsureSshUser();
+    TempDir dir;
+    const std::string file = dir.File("data.txt"), askpass = dir.File("askpass.sh"), cfg = dir.File("cfg");
+    if (!qw::bench::WriteEndToEndData(file) || Shell("chmod 644 " + file + " && chmod 755 " + dir.path) != 0) {
+        std::printf("ssh_throughput: cannot write the data file\n");
+        return 1;
+    }
+    WriteText(askpass, "#!/bin/sh\necho '" + std::string(kSshPassword) + "'\n");
+    chmod(askpass.c_str(), 0755);
+    mkdir(cfg.c_str(), 0700);
+    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + cfg, "SSH_ASKPASS=" + askpass,
+                                          "SSH_ASKPASS_REQUIRE=force"};
+    const std::string command = "ForceCommand cat " + file + "; echo; echo " + kEnd + "\n";
+    const Cipher ciphers[] = {
+        {"aes128-ctr hmac-sha2-256", "Ciphers aes128-ctr\nMACs hmac-sha2-256\n"},
+        {"chacha20-poly1305", "Ciphers chacha20-poly1305@openssh.com\n"},
+    };
+    const int runs = qw::bench::Runs(3);
+    // Another build of the program in the same run (QW_BENCH_OTHER=PATH).
+    const char* other = std::getenv("QW_BENCH_OTHER");
+    std::printf("SSH, %zu MB end to end, whole processes on a pseudo-terminal, %d runs: MB/s median [low-high]\n",
+                kFileBytes / 1000000, runs);
+    std::printf("%-26s %-22s %-22s %s\n", "cipher", "quillwin", "ssh -tt", "quillwin / ssh");
+    for (const Cipher& c : ciphers) {
+        Sshd sshd;
+        if (!sshd.Start("ed25519", std::string(c.config) + command)) {
+            std::printf("%-26s sshd did not start\n", c.name);
+            continue;
+        }
+        const std::string port = std::to_string(sshd.port);
+        Figures ours, theirs, others;
+        std::string failed;
+        auto runOurs = [&](const char* program) {
+            return RunOnPty({program, "--headless", "--accept-new-host-key", std::string("--exit-on=") + kEnd, "NONE",
+                             std::string("(USER=") + kSshUser + ")", "SSH://127.0.0.1", port},
+                            env);
+        };
+        for (int r = 0; r < runs; ++r) {
+            const auto q = runOurs(QW_QUILLWIN);
+            if (other && *other) {
+                const auto b = runOurs(other);
+                if (b.seconds > 0 && b.status == 0) others.Add(kFileBytes / 1e6 / b.seconds);
+            }
+            const auto o = RunOnPty({"ssh", "-q", "-tt", "-p", port, "-o", "StrictHostKeyChecking=no", "-o",
+                                     "UserKnownHostsFile=/dev/null", "-o", "PubkeyAuthentication=no", "-o",
+                                     "NumberOfPasswordPrompts=1", std::string(kSshUser) + "@127.0.0.1"},
+                                    env);
+            if (q.seconds > 0 && q.status == 0) ours.Add(kFileBytes / 1e6 / q.seconds);
+            else failed += " quillwin (status " + std::to_string(q.status) + ")";
+            if (o.seconds > 0 && o.status == 0) theirs.Add(kFileBytes / 1e6 / o.seconds);
+            else failed += " ssh (status " + std::to_string(o.status) + ")";
+        }
+        std::printf("%-26s %-22s %-22s %.2fx\n", c.name, ours.Text("%.0f").c_str(), theirs.Text("%.0f").c_str(),
+                    ours.Empty() || theirs.Empty() ? 0.0 : ours.Median() / theirs.Median());
+        if (!others.Empty()) std::printf("  other build: %s MB/s\n", others.Text("%.0f").c_str());
+        if (!failed.empty()) std::printf("  failed runs:%s\n%s\n", failed.c_str(), sshd.Log().c_str());
+    }
+    std::printf("goal: quillwin / ssh at least 1 (level with OpenSSH)\n");
+    return 0;
+}

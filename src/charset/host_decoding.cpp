@@ -37,8 +37,7 @@ DecodeResult DecodeUtf8(std::string_view p) {
     char32_t value = 0;
     if (!text::DecodeUtf8At({reinterpret_cast<const uint8_t*>(p.data()), length}, 0, value))
         return Complete(kNoCharacter);  // overlong forms and surrogates are rejected
-    if (value > 0xFFFF) return Complete(0xFFFD);  // a cell holds one 16-bit unit
-    return Complete(char16_t(value));
+    return Complete(Utf8CellUnit(value));
 }
 
 // T160E: ESC [ a ; b _ names host code a * 256 + b.
@@ -208,6 +207,70 @@ DecodeResult DecodeHostChar(CharsetState& state, std::string_view pending, Chars
     if (IsByteTableSet(id)) return DecodeByteTable(state, id, pending);
     if (IsCodePageId(id)) return DecodeCodePage(state, uint32_t(id), pending);
     return kSingle;
+}
+
+Utf8Run DecodeUtf8Run(const CharsetState& state, std::span<const uint8_t> bytes, char16_t* out, size_t room,
+                      bool withAscii) {
+    const uint8_t* p = bytes.data();
+    const size_t n = bytes.size();
+    const uint8_t euro = state.config.euroByte;
+    // Printable ASCII is b - 32 below 95; with no ASCII wanted nothing is.
+    const uint8_t asciiSpan = withAscii ? 95 : 0;
+    auto trail = [&](size_t k) { return text::IsUtf8Trail(p[k]); };
+    size_t i = 0, u = 0;
+    // The usual characters first, with the fewest tests: ASCII and the
+    // two-byte ones (Latin, Greek, Cyrillic, Hebrew, Arabic).
+    while (u < room && i < n) {
+        const uint8_t b = p[i];
+        if (b < 0xE0 && i + 1 < n) {
+            // ASCII or a two-byte character, told apart without a branch
+            // that text mixing the two would mispredict.
+            const bool two = b >= 0xC2;
+            const uint8_t t = p[i + 1];
+            const bool valid = two ? text::IsUtf8Trail(t) && b != euro : uint8_t(b - 32) < asciiSpan;
+            if (valid) {
+                out[u++] = two ? char16_t((b & 0x1F) << 6 | (t & 0x3F)) : char16_t(b);
+                i += two ? 2 : 1;
+                continue;
+            }
+        }
+        if (uint8_t(b - 32) < asciiSpan) {
+            out[u++] = b;
+            ++i;
+            continue;
+        }
+        if (b < 0x80 || b == euro) break;
+        char32_t c;
+        if (uint8_t(b - 0xC2) < 0x1E && i + 1 < n && trail(i + 1)) {
+            out[u++] = char16_t((b & 0x1F) << 6 | (p[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (b >= 0xE0 && b <= 0xEF && i + 2 < n && trail(i + 1) && trail(i + 2)) {
+            c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            // Overlong forms and surrogates are the slow way's to reject.
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) break;
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < n && trail(i + 1) && trail(i + 2) && trail(i + 3)) {
+            c = char32_t(b & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12 | char32_t(p[i + 2] & 0x3F) << 6 |
+                (p[i + 3] & 0x3F);
+            if (c < 0x10000 || c > 0x10FFFF) break;
+            i += 4;
+        } else {
+            break;
+        }
+        out[u++] = Utf8CellUnit(c);
+    }
+    Utf8Run run;
+    run.bytes = i;
+    run.units = u;
+    for (size_t k = i; k-- > 0;) {
+        if (p[k] < 0x80) {
+            run.lastAscii = p[k];
+            break;
+        }
+    }
+    return run;
 }
 
 void FeedHostByte(CharsetState& state, HostDecoder& decoder, uint8_t byte, std::vector<DecodedItem>& out) {

@@ -15,7 +15,9 @@
 //                 are not lost).
 //
 // HostDecoder wraps this for callers that read a byte at a time.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,25 @@ struct DecodeResult {
 };
 
 DecodeResult DecodeHostChar(CharsetState& state, std::string_view pending, CharsetId id);
+
+// The screen unit of a decoded UTF-8 character: a cell holds one 16-bit
+// unit, so a character beyond U+FFFF shows the replacement glyph.
+inline char16_t Utf8CellUnit(char32_t value) { return value > 0xFFFF ? char16_t(0xFFFD) : char16_t(value); }
+
+// A run of UTF-8 text decoded at once, for the receive step's fast path:
+// the longest start of `bytes` made of whole, well-formed UTF-8 characters
+// of two to four bytes and, when `withAscii`, printable ASCII (32-126),
+// each written to `out` as one unit (at most `room` of them), exactly as
+// DecodeHostChar would give them one at a time. It stops before anything
+// else (controls, DEL, a broken, overlong or cut-off character, the euro
+// byte), which the byte-at-a-time way takes.
+struct Utf8Run {
+    size_t bytes = 0;       // taken from the input
+    size_t units = 0;       // written to out
+    int lastAscii = -1;     // the run's last ASCII byte, -1 when it had none
+};
+Utf8Run DecodeUtf8Run(const CharsetState& state, std::span<const uint8_t> bytes, char16_t* out, size_t room,
+                      bool withAscii);
 
 // What a byte fed to a HostDecoder produced: a character, or a byte that is
 // not part of one and is the caller's own (controls, ASCII, pass-through).

@@ -906,6 +906,19 @@ int PollConnection(Connection& c) {
     return e;
 }
 
+uint64_t PollDueAt(const Connection& c, uint64_t unwatchedIntervalMs) {
+    uint64_t due = ~uint64_t(0);
+    if (c.announced) due = std::min(due, c.announceEraseAt);
+    if (c.dropPending || c.lastError != 0) due = c.clock.MonotonicMillis();
+    if (IsConnected(c)) {
+        if (!c.watchId) due = std::min(due, c.clock.MonotonicMillis() + unwatchedIntervalMs);
+        if (c.settings.stayaliveSeconds > 0 &&
+            (c.linkKind == kKindTelnet || (c.linkKind == kKindSsh && !c.quitRequested)))
+            due = std::min(due, c.nextStayalive);
+    }
+    return due;
+}
+
 void Announce(Connection& c, const std::string& text) { Announce(c, 10, text); }
 
 void Announce(Connection& c, int column, const std::string& text) {

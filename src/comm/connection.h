@@ -346,6 +346,11 @@ void ResumeOutput(Connection& c);
 
 // The periodic housekeeping of the main loop; returns the last error.
 int PollConnection(Connection& c);
+// When PollConnection next has work by the clock (monotonic milliseconds):
+// a keep-alive, a notice to erase, the receiving of a link that nothing
+// watches (at the given interval); ~0 when nothing is due. A watched link
+// needs no periodic receive: its readiness wakes the loop.
+uint64_t PollDueAt(const Connection& c, uint64_t unwatchedIntervalMs = 55);
 int PeekLastError(const Connection& c);
 int TakeLastError(Connection& c);
 void ReceiveNow(Connection& c);

@@ -84,14 +84,15 @@ void EngineScreen::ClearAndHome() {
 
 void EngineScreen::ReceiveLoop() {
     if (!ready_) return;
-    // Host bytes until the tick clock moves on, so the window stays live.
-    uint32_t tick = clock_.Now();
+    // Host bytes for a slice of time at most, so that the window and the
+    // keyboard have their turn however fast the host sends.
+    const uint64_t until = clock_.Millis() + kReceiveSliceMillis;
     engine_.feedPrintables = events && events->PrintablesWanted();
     if (engine_.feedPrintables && !engine_.onPrintable)
         engine_.onPrintable = [this](char c) { events->ReceivedPrintable(c); };
     screen_.bytesWaiting = int(link_.ring.Unread());
-    auto tickMoved = [&] { return clock_.Now() != tick; };
-    std::size_t taken = hostFunctions ? hostFunctions->Receive(engine_, tickMoved) : engine::ReceiveStep(engine_, tickMoved);
+    auto sliceOver = [&] { return clock_.Millis() >= until; };
+    std::size_t taken = hostFunctions ? hostFunctions->Receive(engine_, sliceOver) : engine::ReceiveStep(engine_, sliceOver);
     screen_.bytesWaiting = int(link_.ring.Unread());
     if (engine_.failedReplies != failedReplies_) {  // a reply found no room to wait
         failedReplies_ = engine_.failedReplies;

@@ -62,7 +62,8 @@ public:
     bool SelectTerminalType(const std::string& name) override;
     void ClearAndHome() override;
     void ReceiveLoop() override;
-    size_t BytesWaiting() const override { return link_.ring.Unread(); }
+    // The ring's unread bytes and those the engine gave back to read again.
+    size_t BytesWaiting() const override { return link_.ring.Unread() + engine_.giveBack.size(); }
     void Bell() override;
     void StatusMessage(std::string_view text) override;
     void RefreshStatus(bool full) override;
@@ -76,6 +77,7 @@ public:
 
     // Replies the engine made for the host, whole, within `budget` bytes.
     std::string TakeReplies(std::size_t budget) override;
+    bool RepliesWaiting() const override { return !replies_.Empty(); }
     // The program around the screen (none: no settings file, nobody listens).
     ScreenEvents* events = nullptr;
 

@@ -1,4 +1,7 @@
 #include "core/program.h"
+
+#include <algorithm>
+
 #include "keyboard/key_codes.h"
 
 namespace qw::core {
@@ -78,7 +81,7 @@ bool Program::SendByte(char c) {
     return ok;
 }
 
-void Program::TransmitStep() {
+bool Program::TransmitStep() {
     SpineSettings v = s_.settings->Values();
     // Replies answer the host whatever else waits, each one whole: the
     // emulation's that fit one send go now, the others at the next steps
@@ -151,6 +154,7 @@ void Program::TransmitStep() {
     }
     if (!sent) IdleWork();
     RefreshStatus();
+    return sent;
 }
 
 void Program::IdleWork() {
@@ -161,21 +165,61 @@ void Program::IdleWork() {
     s_.aux->PrintFlushTimer();
 }
 
+// The status line follows at most once a tick.
 void Program::RefreshStatus() {
-    uint32_t now = clock_.Now();
-    if (now == st_.lastStatusTick) {
-        // Nothing has moved on: give the window a moment (it wakes on events).
-        uint64_t ms = clock_.Millis();
-        int wait = int(kMillisPerTick - (ms & 0x7FFFFFFF) % kMillisPerTick);
-        s_.window->WaitForEvents(wait);
-        return;
-    }
+    const uint32_t now = clock_.Now();
+    if (now == st_.lastStatusTick) return;
     if (st_.statusRefreshRequested) {
         s_.screen->RefreshStatus(st_.fullStatusRefresh);
         st_.statusRefreshRequested = false;
         st_.fullStatusRefresh = false;
     }
     st_.lastStatusTick = now;
+}
+
+bool Program::ExitOnCheckOwed() const {
+    return !st_.exitOn.empty() && s_.screen->ChangeCount() != st_.exitOnCheckedChange;
+}
+
+bool Program::ReceiveWanted() const {
+    return !s_.keyboard->ScrollLockHold() &&
+           !(s_.screen->ReceptionSuppressed() && s_.screen->BytesWaiting() <= kSuppressedBytes);
+}
+
+uint64_t Program::NextDue(bool sent) const {
+    // Work at hand: received bytes the last receive step left, replies
+    // that did not fit its send, a command, key events the window handed over.
+    if ((s_.screen->BytesWaiting() > 0 && ReceiveWanted()) || s_.screen->RepliesWaiting() ||
+        !st_.pendingCommand.empty() || s_.keyboard->KeyEventWaiting())
+        return 0;
+    uint64_t due = kNothingDue;
+    // Queued text goes out a piece a tick, as before; the status line and
+    // the search for the --exit-on text follow at the next tick.
+    if (sent || st_.statusRefreshRequested || ExitOnCheckOwed()) due = clock_.NextTickAt();
+    // Each deadline is due the moment Passed turns true, and only where the
+    // loop looks at it then (the input delay only while the host is not ready).
+    auto at = [&](const Deadline& d, bool looked) {
+        if (d.armed && looked) due = std::min(due, d.atMillis + 1);
+    };
+    at(st_.waitFor, true);
+    at(st_.sendDelay, true);
+    at(st_.inputDelay, !st_.hostReady);
+    at(st_.idleBell, !sent);
+    at(st_.runTimeLimit, true);
+    at(st_.exitAfter, true);
+    return std::min({due, s_.connection->NextDue(), s_.aux->NextDue()});
+}
+
+// Nothing more to do this turn: sleep until an event comes or something is
+// due. Something due that its part did not take is looked at again after a
+// millisecond, never in a spin.
+void Program::Rest(bool sent) {
+    const uint64_t due = NextDue(sent);
+    if (due == 0) return;
+    if (due == kNothingDue) return s_.window->WaitForEvents(-1);
+    const uint64_t now = clock_.Millis();
+    const uint64_t wait = due > now ? due - now : 1;
+    s_.window->WaitForEvents(int(std::min<uint64_t>(wait, 1u << 30)));
 }
 
 void Program::RunPendingCommand() {
@@ -198,8 +242,11 @@ void Program::RunPendingCommand() {
 
 void Program::CheckRunControls() {
     if (st_.exitAfter.armed && clock_.Passed(st_.exitAfter)) st_.runState = kQuit;
-    if (!st_.exitOn.empty() && s_.screen->ChangeCount() != st_.exitOnCheckedChange) {
+    // The screen is searched at most once a tick: a flood changes it
+    // thousands of times a second, and a search costs more than the bytes.
+    if (ExitOnCheckOwed() && clock_.Now() != st_.exitOnCheckedTick) {
         st_.exitOnCheckedChange = s_.screen->ChangeCount();
+        st_.exitOnCheckedTick = clock_.Now();
         for (int r = 1; r <= s_.screen->Rows(); ++r) {
             if (s_.screen->RowText(r).find(st_.exitOn) != std::string::npos) {
                 st_.runState = kQuit;
@@ -211,22 +258,25 @@ void Program::CheckRunControls() {
 
 void Program::Step() {
     s_.connection->Poll();
+    int key = -1;
     for (;;) {
-        if (!s_.aux->WaitingForLaunchedProgram()) TransmitStep();
+        const bool sent = !s_.aux->WaitingForLaunchedProgram() && TransmitStep();
+        Rest(sent);
         st_.pumpingFromMainLoop = true;
         s_.window->Pump(true);
         st_.pumpingFromMainLoop = false;
         if (!st_.pendingCommand.empty()) RunPendingCommand();
-        int key = s_.keyboard->PumpKeyEvent();
+        key = s_.keyboard->PumpKeyEvent();
         // F4 and F6 are taken together with the key event that follows them.
         const bool heldKey = key == keyboard::key::kF4 || key == keyboard::key::kF6;
         bool again = key >= 0 && heldKey && st_.hostReady && !st_.lineSent && !st_.waitFor.armed &&
                      !st_.sendDelay.armed;
         if (!again || st_.runState != kRunning) break;
     }
-    if (!s_.keyboard->ScrollLockHold() &&
-        !(s_.screen->ReceptionSuppressed() && s_.screen->BytesWaiting() <= 260))
-        s_.screen->ReceiveLoop();
+    // A key just typed goes out before the host's next bytes are read, so
+    // typing keeps its pace under a flood.
+    if (key >= 0 && s_.keyboard->HasKey() && !s_.aux->WaitingForLaunchedProgram()) TransmitStep();
+    if (ReceiveWanted()) s_.screen->ReceiveLoop();
     if (st_.deferredBell) {
         s_.screen->Bell();
         st_.deferredBell = false;

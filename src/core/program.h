@@ -27,6 +27,8 @@ inline constexpr size_t kMaxPendingLine = 80;
 inline constexpr size_t kWidePieceBytes = 241;  // pieces of just over 240 bytes
 inline constexpr size_t kMaxSendBytes = 255;    // what one send of the connection layer takes
 inline constexpr uint32_t kIdleBellTicks = 1080;
+// Block and local modes hold reception while at most this many bytes wait.
+inline constexpr size_t kSuppressedBytes = 260;
 
 // The borrowed services the spine drives.
 struct Services {
@@ -76,6 +78,7 @@ struct CoreState {
     Deadline exitAfter;
     std::string exitOn;
     uint64_t exitOnCheckedChange = ~uint64_t(0);
+    uint32_t exitOnCheckedTick = 0xFFFFFFFF;
 };
 
 class Program {
@@ -93,7 +96,8 @@ public:
     void Run();
     // One step of the main loop.
     void Step();
-    void TransmitStep();
+    // The transmit step; true when it sent something.
+    bool TransmitStep();
     void Shutdown();
 
     // Requests from commands and menus.
@@ -120,6 +124,13 @@ private:
     void IdleWork();
     void RefreshStatus();
     void CheckRunControls();
+    // The screen changed since the last search for the --exit-on text.
+    bool ExitOnCheckOwed() const;
+    // Whether the receive step runs (scroll lock and block modes hold it).
+    bool ReceiveWanted() const;
+    // When the loop must turn again without an event: 0 at once.
+    uint64_t NextDue(bool sent) const;
+    void Rest(bool sent);
 
     Services s_;
     TickClock clock_;

@@ -25,6 +25,16 @@ struct KeyEvent;
 
 namespace qw::core {
 
+// When a part of the program next has work by the clock: a time of the
+// monotonic millisecond clock, or kNothingDue. Between events the main loop
+// sleeps until the earliest of them, and never wakes for nothing.
+inline constexpr uint64_t kNothingDue = ~uint64_t(0);
+
+// The longest the receive step keeps the host's bytes flowing before the
+// window and the keyboard have their turn: a key typed during a flood goes
+// out within about this, and the window's frames are still coalesced.
+inline constexpr uint64_t kReceiveSliceMillis = 4;
+
 // The settings values the spine reads, as plain data.
 struct SpineSettings {
     bool autoConnect = true;
@@ -75,6 +85,9 @@ public:
     virtual void Poll() = 0;
     virtual bool IsOpen() const = 0;
     virtual bool Send(std::string_view bytes) = 0;
+    // When Poll must run again by the clock (a keep-alive, a notice to
+    // erase, a link that nothing watches).
+    virtual uint64_t NextDue() const { return kNothingDue; }
     // Sends the pending disconnect actions, then closes.
     virtual void Close() = 0;
     // Telnet login already authenticated by SRP (no auto-login then).
@@ -88,7 +101,8 @@ public:
     virtual bool InitMemory(long bytes, uint32_t reviewLines) = 0;
     virtual bool SelectTerminalType(const std::string& name) = 0;
     virtual void ClearAndHome() = 0;
-    // The receive loop: host bytes to the screen until the tick moves on.
+    // The receive loop: host bytes to the screen for at most
+    // kReceiveSliceMillis, or until none wait.
     virtual void ReceiveLoop() = 0;
     // Block/local modes that hold reception while few bytes wait.
     virtual bool ReceptionSuppressed() const { return false; }
@@ -109,6 +123,8 @@ public:
     // whole and in order: as many as fit `budget` bytes together, at least
     // one; the others wait for the next call.
     virtual std::string TakeReplies(std::size_t /*budget*/) { return {}; }
+    // Replies wait that the last TakeReplies had no room for.
+    virtual bool RepliesWaiting() const { return false; }
     virtual void ReleaseSavedRects() {}
 };
 
@@ -118,6 +134,8 @@ public:
     // Moves the next key event from the window into the type-ahead ring;
     // returns its key code, or -1 when none was waiting.
     virtual int PumpKeyEvent() = 0;
+    // Key events from the window that PumpKeyEvent has yet to take.
+    virtual bool KeyEventWaiting() const { return false; }
     virtual bool HasKey() const = 0;
     // One keyboard turn: a step of the running key definition or one key
     // from the type-ahead ring (key map, default sequences, compose, code
@@ -236,6 +254,8 @@ public:
     // Delivers pending window events; fromMainLoop tells the window that the
     // pump runs from the main loop (not from a nested loop).
     virtual void Pump(bool fromMainLoop) = 0;
+    // Waits at most timeoutMs for an event; a negative timeout waits for
+    // one however long it takes.
     virtual void WaitForEvents(int timeoutMs) = 0;
     virtual void Clear() = 0;
     virtual void Message(std::string_view text) = 0;
@@ -365,6 +385,8 @@ public:
     }
     virtual bool OpenPrinterDevice(const std::string& name) { (void)name; return true; }
     virtual void PrintFlushTimer() {}
+    // When PrintFlushTimer or the reaping of launched programs is next due.
+    virtual uint64_t NextDue() const { return kNothingDue; }
     virtual void ClosePrinting() {}
     virtual void ClosePrinterDevice() {}
     virtual void CloseAux() {}

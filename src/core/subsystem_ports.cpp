@@ -104,6 +104,7 @@ std::string ConnectionSubsystem::ResultText(int result) const {
 void ConnectionSubsystem::Poll() { comm::PollConnection(c_); }
 bool ConnectionSubsystem::IsOpen() const { return comm::IsConnected(c_); }
 bool ConnectionSubsystem::Send(std::string_view bytes) { return comm::SendString(c_, bytes); }
+uint64_t ConnectionSubsystem::NextDue() const { return comm::PollDueAt(c_); }
 void ConnectionSubsystem::Close() { comm::CloseConnection(c_); }
 
 }  // namespace qw::core

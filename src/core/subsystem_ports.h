@@ -22,6 +22,7 @@ public:
     keyboard::KeyTranslator& Translator() { return tr_; }
 
     int PumpKeyEvent() override;
+    bool KeyEventWaiting() const override { return !tr_.words.empty(); }
     bool HasKey() const override;
     bool TakeKey(std::string& bytes) override;
     void DefineKey(char key, const std::string& bytes) override;
@@ -100,6 +101,7 @@ public:
     void Poll() override;
     bool IsOpen() const override;
     bool Send(std::string_view bytes) override;
+    uint64_t NextDue() const override;
     void Close() override;
     bool SecureLoginDone() const override { return secureLogin; }
     bool secureLogin = false;  // telnet authentication took over the login

@@ -9,6 +9,11 @@ uint32_t TickOf(uint64_t millis) {
 
 uint32_t TickClock::Now() const { return TickOf(Millis()); }
 
+uint64_t TickClock::NextTickAt() const {
+    const uint64_t now = Millis();
+    return now - (now & 0x7FFFFFFFu) % kMillisPerTick + kMillisPerTick;
+}
+
 Deadline TickClock::After(uint64_t ticks) const {
     uint64_t now = Millis();
     Deadline d;

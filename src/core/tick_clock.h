@@ -26,6 +26,8 @@ public:
     // reduced below one day.
     uint32_t Now() const;
     uint64_t Millis() const { return clock_->MonotonicMillis(); }
+    // The millisecond time at which the day tick next moves on.
+    uint64_t NextTickAt() const;
 
     // A deadline n ticks from now (n may be a day or more).
     Deadline After(uint64_t ticks) const;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charset/charset_state.h"
+#include "charset/host_decoding.h"
 #include "engine/charsets.h"
 #include "engine/host_capture.h"
 #include "engine/host_charset.h"
 #include "engine/interpreter_internal.h"
 #include "text/case.h"
 #include "text/hex.h"
+#include "text/width.h"
 
 namespace qw::engine {
 
@@ -180,12 +183,16 @@ struct Piece {
     // set no byte needs looking at before the emulation; the modes are
     // looked at again after anything that may have changed them.
     bool plain = false;
+    // Likewise for a host that speaks UTF-8: its text may go in runs.
+    bool utf8 = false;
     ScanMatch m;  // the numeric reader's, which sets all of it
 
     bool Strip() const { return mask != 0xFF; }
     uint8_t At(std::size_t i) const { return uint8_t(data[i] & mask); }
     void LookAtModes() {
-        plain = in.waitFor.empty() && !in.monitor && !in.capture && !in.hostCharsets;
+        const bool noWatch = in.waitFor.empty() && !in.monitor && !in.capture;
+        plain = noWatch && !in.hostCharsets;
+        utf8 = noWatch && in.hostCharsets && in.hostCharset == charset::kUtf8 && !Strip();
     }
     // Whether the input must be looked at again before the next byte: bytes
     // were given back, a handler may have read input itself, or the step
@@ -362,19 +369,63 @@ std::size_t HighRun(Piece& p, std::size_t i, std::size_t room) {
     return j;
 }
 
-// A run of printable bytes written at once where nothing about them needs
-// looking at one by one; returns where it ends, or i when no run applies.
-std::size_t PrintableRun(Piece& p, uint8_t b, std::size_t i) {
-    Interpreter& in = p.in;
+// Whether printable bytes may be written in runs: nothing about them needs
+// looking at one by one. 0 when not, else the room left on the line.
+std::size_t RunRoom(const Piece& p) {
+    const Interpreter& in = p.in;
     const TerminalState& t = in.screen->term;
     const int len = in.screen->buf.lineLength;
     const bool fast = (p.plain || (in.waitFor.empty() && !CaptureRunning(in))) && !in.feedPrintables &&
                       t.protectMode == 0 && in.echoSuppression == 0 && in.charsets.singleShift < 0 &&
                       t.cursorCol <= len;
-    if (!fast) return i;
-    const std::size_t room = std::size_t(len - t.cursorCol + 1);
+    return fast ? std::size_t(len - t.cursorCol + 1) : 0;
+}
+
+// GL holds ASCII itself: printable ASCII bytes are their own characters.
+bool AsciiInGl(const Interpreter& in) {
     const uint8_t gl = in.charsets.gl;
-    const bool asciiGl = (gl == kSetAscii && in.charsets.glNational == 0) || gl == kSetWyseText;
+    return (gl == kSetAscii && in.charsets.glNational == 0) || gl == kSetWyseText;
+}
+
+// UTF-8 from a host that speaks it, from a lead byte on: whole characters
+// and the ASCII between them decoded and written at once, as the host
+// character set would give them a byte at a time. Returns where the run
+// ends, or i when no run applies.
+std::size_t Utf8TextRun(Piece& p, std::size_t i) {
+    Interpreter& in = p.in;
+    if (in.seqLen != 0 || in.continuation != Continuation::None || !in.hostCharsetPending.empty() ||
+        in.charsets.gr != kSetMultiByte || !AsciiInGl(in))
+        return i;
+    const std::size_t room = std::min<std::size_t>(RunRoom(p), 256);
+    if (room == 0) return i;
+    char16_t units[256];
+    const charset::Utf8Run run = charset::DecodeUtf8Run(*in.hostCharsets, p.data.subspan(i), units, room, true);
+    if (run.units == 0) return i;
+    Screen& s = *in.screen;
+    const std::size_t j = i + run.bytes;
+    s.bytesWaiting = int(std::min<std::size_t>(p.data.size() - j, 1 << 20));
+    if (s.term.insertMode) {
+        int cells = 0;  // a wide character takes two
+        for (std::size_t k = 0; k < run.units; ++k) cells += text::IsWide(units[k]) ? 2 : 1;
+        InsertChars(s, cells);
+    }
+    WriteUnits(s, std::u16string_view(units, run.units));
+    // Only ASCII is kept as the character to repeat, as one at a time.
+    if (run.lastAscii >= 0) {
+        in.lastChar = uint8_t(run.lastAscii);
+        in.haveLastChar = true;
+    }
+    return j;
+}
+
+// A run of printable bytes written at once where nothing about them needs
+// looking at one by one; returns where it ends, or i when no run applies.
+std::size_t PrintableRun(Piece& p, uint8_t b, std::size_t i) {
+    Interpreter& in = p.in;
+    const std::size_t room = RunRoom(p);
+    if (room == 0) return i;
+    const uint8_t gl = in.charsets.gl;
+    const bool asciiGl = AsciiInGl(in);
     if (b < 127 && asciiGl) return AsciiRun(p, i, room);
     if (b < 159 && gl != kSetAscii && gl != kSetWyseText) {
         // The same byte repeated (a line of a box, say) is one write.
@@ -402,6 +453,12 @@ std::size_t ProcessPiece(Interpreter& in, std::span<const uint8_t> data) {
         if (b == 0 && in.config.ignoreNul) {
             ++i;
             continue;
+        }
+        if (p.utf8 && b >= 0xC2) {
+            if (const std::size_t j = Utf8TextRun(p, i); j > i) {
+                i = j;
+                continue;
+            }
         }
         if (!p.plain) {
             const Step step = SpecialModeByte(p, b, i);

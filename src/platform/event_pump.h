@@ -11,7 +11,8 @@ public:
     virtual ~EventPump() = default;
     // Delivers every pending event; returns true when any was delivered.
     virtual bool PumpPending() = 0;
-    // Waits at most timeoutMs for an event to arrive (does not deliver it).
+    // Waits at most timeoutMs for an event to arrive (does not deliver it);
+    // a negative timeout waits for one however long it takes.
     virtual void WaitForEvents(int timeoutMs) = 0;
     // The descriptor watches this pump serves (platform/fd_watch.h): socket
     // and pty readiness wake WaitForEvents and run their callbacks inside

@@ -811,6 +811,15 @@ void PrintIdle(PrintState& s, uint64_t nowMillis, bool captureRunning) {
     }
 }
 
+uint64_t PrintDueAt(const PrintState& s, uint64_t nowMillis) {
+    uint64_t due = ~uint64_t(0);
+    auto writing = [](const DeviceOutput& o) { return o.device && !o.pending.empty(); };
+    if (writing(s.job.out) || writing(s.devicePrinter) || !s.draining.empty()) due = nowMillis + 55;
+    // Passthrough holds the flush until it ends, which host bytes do.
+    if (s.flushArmed && !s.passthroughActive) due = std::min(due, s.flushDeadline);
+    return due;
+}
+
 void ClosePrinting(PrintState& s) {
     CloseJob(s, false);
     Retire(s, s.devicePrinter);

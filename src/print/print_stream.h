@@ -162,6 +162,9 @@ bool CloseJob(PrintState& state, bool formFeed);
 // Idle work: drains slow devices; after the flush deadline (unless capture to
 // printer or the host's passthrough print is running) closes the job.
 void PrintIdle(PrintState& state, uint64_t nowMillis, bool captureRunning = false);
+// When PrintIdle next has work (milliseconds; ~0 when none): output a
+// device has yet to take, a tick at a time, and the flush timer.
+uint64_t PrintDueAt(const PrintState& state, uint64_t nowMillis);
 
 // At program end: closes the job and the device printer, giving slow
 // devices up to their busy timeout to take what is left.

@@ -119,6 +119,9 @@ public:
     virtual bool Offer(ProgramCalls calls) = 0;
     // Delivers what the bus brought; the main loop calls it at each turn.
     virtual void Pump() = 0;
+    // Whether only those turns deliver it (a run without a window, whose
+    // bus no event wakes): the idle loop then turns a tick at a time.
+    virtual bool WantsTurns() const { return false; }
 };
 
 }  // namespace qw::script

@@ -37,6 +37,9 @@ struct ClosingWindow final : core::WindowlessPort {
             closed = true;
     }
     bool Closed() const override { return closed; }
+    // The user's clicks are the events that end the loop's waits: each
+    // wait ends at once, so the turns come without delay.
+    void WaitForEvents(int) override {}
 };
 
 struct ExitQuestion : ::testing::Test {

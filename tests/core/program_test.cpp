@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "core/windowless_port.h"
@@ -24,9 +25,11 @@ struct RecordingConnection : NoConnection {
     }
     std::string ResultText(int r) const override { return "OPEN FAILED " + std::to_string(r); }
     std::vector<size_t> sendSizes;
+    std::function<void()> onSend;
     bool Send(std::string_view b) override {
         if (failSends) return false;
         sendSizes.push_back(b.size());
+        if (onSend) onSend();
         return NoConnection::Send(b);
     }
     void Close() override { ++closes; }
@@ -61,9 +64,22 @@ struct CommandsSeen : NoCommands {
     std::string TakeReplies() override { return std::exchange(replies, {}); }
 };
 
+// A pump that no event ever reaches: every wait is counted and lets the
+// clock run to its end; one without a timeout lasts a simulated hour.
+struct CountingPump final : platform::EventPump {
+    explicit CountingPump(platform::ManualClock& c) : clock(c) {}
+    bool PumpPending() override { return false; }
+    void WaitForEvents(int timeoutMs) override {
+        waits.push_back(timeoutMs);
+        clock.now += timeoutMs < 0 ? 3600 * 1000 : uint64_t(timeoutMs);
+    }
+    platform::ManualClock& clock;
+    std::vector<int> waits;
+};
+
 struct Fixture : ::testing::Test {
     platform::ManualClock clock{1000};
-    platform::HeadlessPump pump{clock};
+    CountingPump pump{clock};
     platform::QueueDialogs dialogs;
     CountingSettings settings;
     RecordingConnection connection;
@@ -173,10 +189,11 @@ TEST_F(Fixture, RunStatesAndShutdown) {
 TEST_F(Fixture, RunTimeLimitEndsWithTheCheckThatCannotCancel) {
     settings.values.runTimeLimitSeconds = 2;
     ASSERT_TRUE(Start());
-    program.Step();
-    EXPECT_EQ(program.State().runState, kRunning);
-    clock.now += 2 * 18 * 55 + 1;
+    const uint64_t limit = clock.now + 2 * 18 * 55;
     program.Run();
+    // The idle loop slept until the limit and ended there.
+    EXPECT_GT(clock.now, limit);
+    EXPECT_LE(clock.now, limit + 2);
     EXPECT_EQ(program.State().runState, kQuitAfterDrop);
     EXPECT_EQ(settings.checks, std::vector<bool>{false});
     EXPECT_EQ(connection.closes, 1);
@@ -229,4 +246,118 @@ TEST_F(Fixture, FirstRunAbortEndsBeforeTheConnection) {
     EXPECT_EQ(program.State().exitCode, 0);
     EXPECT_EQ(connection.opens, 0);
     EXPECT_TRUE(screen.types.empty());
+}
+
+namespace {
+
+// Steps the loop through one simulated second; the clock moves only while
+// the loop waits.
+std::vector<int> WaitsOverASecond(Fixture& f) {
+    f.pump.waits.clear();
+    const uint64_t end = f.clock.now + 1000;
+    for (int steps = 0; f.clock.now < end && steps < 1000; ++steps) f.program.Step();
+    return f.pump.waits;
+}
+
+}  // namespace
+
+// Idle is asleep: the loop waits once, however long, when nothing is due,
+// and otherwise only until the earliest thing that is.
+TEST_F(Fixture, IdleLoopSleepsUntilSomethingIsDue) {
+    ASSERT_TRUE(Start());
+    program.Step();  // the start-up's status refresh
+    EXPECT_EQ(WaitsOverASecond(*this), std::vector<int>{-1});
+
+    // A wait for host text that runs out in 300 ms.
+    program.State().waitFor = program.Clock().After(6);  // 330 ms
+    const uint64_t expiry = program.State().waitFor.atMillis;
+    const uint64_t before = clock.now;
+    std::vector<int> waits = WaitsOverASecond(*this);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(before + uint64_t(waits[0]), expiry + 1);
+    EXPECT_FALSE(program.State().waitFor.armed);
+    EXPECT_EQ(waits[1], -1);
+
+    // A command runs at once; the status line follows it at the next tick.
+    program.SetPendingCommand("CLS");
+    waits = WaitsOverASecond(*this);
+    EXPECT_EQ(commands.ran.back(), "CLS");
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_GT(waits[0], 0);
+    EXPECT_LE(waits[0], int(kMillisPerTick));
+    EXPECT_FALSE(program.State().statusRefreshRequested);
+    EXPECT_EQ(waits[1], -1);
+}
+
+// Typed-ahead keys still go out one a tick, and then the loop sleeps.
+TEST_F(Fixture, QueuedKeysGoATickApart) {
+    ASSERT_TRUE(Start());
+    program.Step();
+    keyboard.queue = {'a', 'b', 'c'};
+    std::vector<uint32_t> ticks;
+    connection.onSend = [&] { ticks.push_back(program.Clock().Now()); };
+    const std::vector<int> waits = WaitsOverASecond(*this);
+    EXPECT_EQ(connection.sent, "abc");
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks[1], ticks[0] + 1);
+    EXPECT_EQ(ticks[2], ticks[1] + 1);
+    EXPECT_EQ(waits.back(), -1);
+    EXPECT_EQ(waits.size(), 4u);
+}
+
+namespace {
+
+// Keys as the window hands them over: events that PumpKeyEvent takes into
+// the type-ahead ring one at a time.
+struct TypingKeyboard final : PlainKeyboard {
+    int PumpKeyEvent() override {
+        if (events.empty()) return -1;
+        const int k = events.front();
+        events.erase(events.begin());
+        queue.push_back(k);
+        return k;
+    }
+    bool KeyEventWaiting() const override { return !events.empty(); }
+    std::vector<int> events;
+};
+
+// A host that never stops sending: bytes always wait, and every receive
+// step uses its whole slice of time. A key is typed during the sixth.
+struct FloodScreen final : PlainScreen {
+    explicit FloodScreen(platform::ManualClock& c, TypingKeyboard& k) : clock(c), keyboard(k) {}
+    size_t BytesWaiting() const override { return 8192; }
+    void ReceiveLoop() override {
+        if (++steps == 6) {
+            keyboard.events.push_back('k');
+            typedAt = clock.now;
+        }
+        clock.now += kReceiveSliceMillis;
+    }
+    platform::ManualClock& clock;
+    TypingKeyboard& keyboard;
+    int steps = 0;
+    uint64_t typedAt = 0;
+};
+
+}  // namespace
+
+TEST_F(Fixture, KeyTypedDuringAFloodGoesWithinTheReceiveSlice) {
+    TypingKeyboard typing;
+    FloodScreen flood(clock, typing);
+    Program p{Services{&dialogs, &settings, &connection, &flood, &typing, &commands, &window, &aux},
+              TickClock(clock)};
+    settings.values.hostName = "h";
+    ASSERT_TRUE(p.Start({}, platform::ProgramDirs{}));
+    uint64_t sentAt = 0;
+    connection.onSend = [&] { sentAt = clock.now; };
+    pump.waits.clear();
+    for (int i = 0; i < 20 && !sentAt; ++i) p.Step();
+    ASSERT_EQ(connection.sent, "k");
+    EXPECT_LE(sentAt - flood.typedAt, kReceiveSliceMillis);
+    // The flood was never held up by a wait, before the key or after it:
+    // every step received.
+    const int received = flood.steps;
+    for (int i = 0; i < 20; ++i) p.Step();
+    EXPECT_TRUE(pump.waits.empty()) << pump.waits.size() << " waits";
+    EXPECT_EQ(flood.steps, received + 20);
 }

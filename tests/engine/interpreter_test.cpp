@@ -10,6 +10,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "charset/charset_state.h"
+#include "engine/host_charset.h"
 #include "engine_fixture.h"
 #include "quillwin/version.h"
 
@@ -317,6 +319,46 @@ TEST(Interpreter, FastPathsMatchTheSingleBytePath) {
     EXPECT_EQ(whole.Snapshot(), bytes.Snapshot());
     // The single shift takes one character from G2, the next is ASCII again.
     EXPECT_EQ(whole.Row(1), "\u2500\u2500ins\u2500q\u2500\u2500\u2500\u2500\u00e9\u00e9\u00e0");
+}
+
+// UTF-8 text goes to the screen in runs when the whole piece is at hand:
+// whatever the cut, the screen, the cursor and the character that REP
+// repeats are those of the byte-at-a-time way.
+TEST(Interpreter, Utf8RunsMatchTheSingleBytePath) {
+    const std::string ascii78(78, 'a');
+    const struct {
+        std::string stream;
+        std::string row1;  // "" where row 1 is not the point
+        uint8_t euroByte = 0;
+    } cases[] = {
+        {"a\xC3\xA9" "b\xE2\x82\xAC\xF0\x9F\x98\x80" "c \xD0\x9F\xD1\x80\xD0\xB8", "a\u00e9b\u20ac\ufffdc \u041f\u0440\u0438"},
+        // Broken, overlong, surrogate and out-of-range forms, and a
+        // character cut by a control.
+        {"\xC3" "A \xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82\rz", ""},
+        // Across the end of the line, and with the bit of wrap mode off.
+        {ascii78 + "\xC3\xA9\xC3\xA8\xC3\xA0\xC3\xBC", ""},
+        {Esc("[?7l") + ascii78 + "\xC3\xA9\xC3\xA8\xC3\xA0\xC3\xBC", ""},
+        // Insert mode, attributes between characters, REP after a run.
+        {"ab" + Esc("[1;1H") + Esc("[4h") + "\xC3\xA9\xE2\x82\xAC" + Esc("[4l"), "\u00e9\u20acab"},
+        {"\xC3\xA9" + Esc("[1m") + "\xC3\xA8" + Esc("[0m") + "x\xC3\xA9y\xC3\xA9" + Esc("[2b"), "\u00e9\u00e8x\u00e9y\u00e9yy"},
+        // The euro byte is the euro sign where a character starts only.
+        {"\xA4 \xC2\xA4", "\u20ac \u00a4", 0xA4},
+        // Line drawing in GL: ASCII bytes are no longer their own.
+        {Esc("(0") + "q\xC3\xA9q" + Esc("(B"), "\u2500\u00e9\u2500"},
+    };
+    for (const auto& c : cases) {
+        qw::charset::CharsetState wholeSets, byteSets;
+        wholeSets.config.euroByte = byteSets.config.euroByte = c.euroByte;
+        EngineFixture whole, bytes;
+        UseHostCharset(whole.in, wholeSets, kSetMultiByte, qw::charset::kUtf8);
+        SelectHostUtf8(whole.in);
+        UseHostCharset(bytes.in, byteSets, kSetMultiByte, qw::charset::kUtf8);
+        SelectHostUtf8(bytes.in);
+        whole.Feed(c.stream);
+        bytes.Feed(c.stream, 1);
+        EXPECT_EQ(whole.Snapshot(), bytes.Snapshot()) << c.stream;
+        if (!c.row1.empty()) EXPECT_EQ(whole.Row(1), c.row1) << c.stream;
+    }
 }
 
 TEST(Interpreter, HandsWorkElsewhere) {

@@ -546,15 +546,15 @@ bool ConsoleFrontEnd::PumpPending() {
 void ConsoleFrontEnd::WaitForEvents(int timeoutMs) {
     Impl& m = *impl_;
     platform::FdWatchRegistry& watches = *m.inner->Watches();
-    if (timeoutMs > 0 && !watches.AnyReady() && m.Dirty()) {
+    if (timeoutMs != 0 && !watches.AnyReady() && m.Dirty()) {
         // A flood waits for its next bytes many times a second: only when
         // nothing comes for a moment is the loop at rest, and the terminal
         // shows everything first.
-        const int settle = std::min(timeoutMs, Impl::kSettleMs);
+        const int settle = timeoutMs < 0 ? Impl::kSettleMs : std::min(timeoutMs, Impl::kSettleMs);
         m.inner->WaitForEvents(settle);
         if (watches.AnyReady()) return m.FlushThrottled();
         m.Flush();
-        timeoutMs -= settle;
+        if (timeoutMs > 0) timeoutMs -= settle;
     }
     m.FlushThrottled();
     m.inner->WaitForEvents(timeoutMs);

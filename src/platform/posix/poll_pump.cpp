@@ -16,6 +16,8 @@ bool PollPump::Poll(int timeoutMs) {
         if (timeoutMs > 0) {
             timespec ts{time_t(timeoutMs / 1000), long(timeoutMs % 1000) * 1000000L};
             nanosleep(&ts, nullptr);
+        } else if (timeoutMs < 0) {
+            ::poll(nullptr, 0, -1);  // nothing to watch: only a signal ends the wait
         }
         return false;
     }
@@ -50,7 +52,7 @@ bool PollPump::Poll(int timeoutMs) {
 
 void PollPump::WaitForEvents(int timeoutMs) {
     if (watches_.AnyReady()) return;
-    Poll(timeoutMs < 0 ? 0 : timeoutMs);
+    Poll(timeoutMs < 0 ? -1 : timeoutMs);
 }
 
 bool PollPump::PumpPending() {

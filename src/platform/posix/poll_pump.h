@@ -8,7 +8,8 @@ namespace qw::platform {
 // The pump of a program without a window (headless runs and end-to-end
 // tests): its only events are descriptor readiness. WaitForEvents polls
 // every watched descriptor for at most the timeout (waking as soon as one is
-// ready); PumpPending takes what is ready now and runs the callbacks.
+// ready; a negative timeout waits until one is); PumpPending takes what is
+// ready now and runs the callbacks.
 class PollPump final : public EventPump {
 public:
     bool PumpPending() override;

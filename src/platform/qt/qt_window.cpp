@@ -160,7 +160,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     QMenuBar* menu = nullptr;
     std::map<int, QAction*> menuActions;
     bool pumpedFromMainLoop = true;
-    QTimer cursorTimer, blinkTimer, waitTimer;
+    QTimer cursorTimer, waitTimer;
     uint64_t delivered = 0;
     bool wasMaximized = false;
     QSize laidOutSize;  // the size the layout last gave the window
@@ -206,6 +206,24 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     bool PollWatches();
 
     static constexpr int kRepaintIntervalMs = 15;
+    // Whether anything on the window blinks now: the caret (when it blinks,
+    // is shown and has the focus) or text whose attribute blinks in the
+    // display mode. The blink timer runs only then: an idle window with
+    // nothing blinking sleeps.
+    bool Blinks() const {
+        const display::TerminalWindow& w = model;
+        if (w.cursor.blinking && w.cursor.hasFocus && w.image.CursorVisible()) return true;
+        const display::DisplayMode mode = w.settings.mode;
+        if (mode != display::DisplayMode::BlBright && mode != display::DisplayMode::BlDim &&
+            mode != display::DisplayMode::Full)
+            return false;
+        for (int row = 0; row < w.image.Rows(); ++row) {
+            const auto* cells = w.image.RowCells(row);
+            for (int c = 0; c < w.image.Columns(); ++c)
+                if (display::AttributeBlinks(cells[c].attr, mode)) return true;
+        }
+        return false;
+    }
     int laidOutColumns = 80, laidOutRows = 25;
     std::chrono::steady_clock::time_point lastFlush{};
     void FlushThrottled();
@@ -544,6 +562,7 @@ void TerminalWindowApp::Impl::SyncNotifiers() {
     for (const auto& e : watches.Entries()) {
         auto add = [&](QSocketNotifier::Type type) {
             notifiers.push_back(std::make_unique<QSocketNotifier>(qintptr(e.fd), type));
+            notifiers.back()->setEnabled(false);  // WaitForEvents turns them on to sleep
         };
         if (e.events & platform::kFdRead) add(QSocketNotifier::Read);
         if (e.events & platform::kFdWrite) add(QSocketNotifier::Write);
@@ -592,7 +611,9 @@ bool TerminalWindowApp::Impl::PumpPending() {
     FlushThrottled();
     const uint64_t before = delivered;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    PollWatches();
+    // The wait before found the descriptors ready, or none were: a
+    // pseudo-terminal polled again costs the kernel a flush of its buffers.
+    if (!watches.AnyReady()) PollWatches();
     const bool dispatched = watches.DispatchReady();
     SyncNotifiers();
     FlushThrottled();
@@ -601,15 +622,21 @@ bool TerminalWindowApp::Impl::PumpPending() {
 
 void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
     SyncNotifiers();
-    if (watches.AnyReady() || PollWatches() || timeoutMs <= 0) {
+    if (watches.AnyReady() || PollWatches() || timeoutMs == 0) {
         FlushThrottled();
         return;
     }
     owner->Flush();  // about to sleep: the window shows everything first
     // Waiting runs the events that end the wait; the next PumpPending finds
-    // whatever else arrived.
-    waitTimer.start(timeoutMs);
+    // whatever else arrived. Without a timeout only an event (input, a
+    // descriptor, the window's own blink timer) ends it.
+    // The descriptors' notifiers wake the event loop only here: the pump's
+    // own polls look at the descriptors, and the toolkit's polls of a busy
+    // pseudo-terminal between would be work for nothing.
+    if (timeoutMs > 0) waitTimer.start(timeoutMs);
+    for (auto& n : notifiers) n->setEnabled(true);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto& n : notifiers) n->setEnabled(false);
     waitTimer.stop();
     PollWatches();
 }
@@ -656,7 +683,6 @@ TerminalWindowApp::~TerminalWindowApp() {
     impl_->notifiers.clear();
     impl_->topOwner.reset();
     impl_->cursorTimer.stop();
-    impl_->blinkTimer.stop();
     impl_.reset();
 }
 
@@ -728,15 +754,18 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
     display::CreateWindowModel(m.model, m, m.fonts);
 
     // The caret-blink time is a full period; each half is one timer step.
+    // The caret and blinking text share the one timer, so an idle window
+    // wakes once a half period, not twice.
     const int half = std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2);
     m.cursorTimer.setInterval(half);
-    m.blinkTimer.setInterval(half);
     QObject::connect(&m.cursorTimer, &QTimer::timeout, [&m] {
         display::OnCursorBlink(m.model, m);
-        // Lock keys change in other windows too; the indicators follow.
+        display::OnAttributeBlink(m.model, m);
+        // Lock keys change in other windows too; the indicators follow
+        // while the timer runs, and at the next key or focus change otherwise.
         m.RefreshLockKeys();
+        if (!m.Blinks()) m.cursorTimer.stop();  // Flush starts it again
     });
-    QObject::connect(&m.blinkTimer, &QTimer::timeout, [&m] { display::OnAttributeBlink(m.model, m); });
 
     if (settings.narrow.maximized) m.Maximize();
     else m.top->show();
@@ -746,7 +775,6 @@ std::unique_ptr<TerminalWindowApp> TerminalWindowApp::Create(int& argc, char** a
         if (!self->LoadPicture(settings.picture.file, why)) m.dialogs.Message("QuillWin", why);
     }
     m.cursorTimer.start();
-    m.blinkTimer.start();
     display::DrawStatusLine(m.model);
     self->Flush();
     return self;
@@ -1102,6 +1130,7 @@ void TerminalWindowApp::Flush() {
     for (int r = 0; r + 1 < int(d.rows.size()) && !textChanged; ++r) textChanged = d.rows[r].first <= d.rows[r].second;
     if (textChanged) m.mouse.ImageChanged();
     display::FlushDamage(m.model, m);
+    if (!m.cursorTimer.isActive() && m.Blinks()) m.cursorTimer.start();
 }
 
 display::Picture TerminalWindowApp::Grab() {

@@ -456,6 +456,8 @@ void QtAutomation::Pump() {
     if (g_ownApplication) QCoreApplication::processEvents();
 }
 
+bool QtAutomation::WantsTurns() const { return g_ownApplication && impl_->conn.has_value(); }
+
 bool QtAutomation::Registered(const std::string& service) {
     if (!impl_->conn) return false;
     return HasOwner(*impl_->conn, Q(service)) || Activatable(*impl_->conn, Q(service));

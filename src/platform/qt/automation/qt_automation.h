@@ -28,6 +28,7 @@ public:
     // Delivers the bus's calls to the program; a run without a window has
     // no other event loop that would.
     void Pump() override;
+    bool WantsTurns() const override;
     std::unique_ptr<script::ScriptEngine> NewEngine() override { return NewScriptEngine(); }
     script::AutomationBus* Bus() override { return this; }
     script::ConversationBus* Conversations() override { return this; }
