@@ -74,6 +74,27 @@ public:
     virtual void Receive(const std::string& file) = 0;
 };
 
+// What every engine holds and how it reports: the port, the progress
+// record and the driver's hooks.
+class EngineBase : public Engine {
+protected:
+    explicit EngineBase(EngineContext& c) : c_(c), port_(c.port), rec_(c.record) {}
+    void SetStatus(std::string_view s) {
+        rec_.status = std::string(s);
+        Status();
+    }
+    void Status() {
+        if (c_.hooks.status) c_.hooks.status();
+    }
+    void Log(LogEvent e) {
+        if (c_.hooks.log) c_.hooks.log(e);
+    }
+
+    EngineContext& c_;
+    TransferPort& port_;
+    EngineRecord& rec_;
+};
+
 // Makes the engine of a protocol code, or nullptr when the program has none.
 using EngineFactory = std::function<std::unique_ptr<Engine>(EngineContext&)>;
 

@@ -36,9 +36,9 @@ InitFields PeerDefaults(bool classic) {
 
 uint8_t RecordCheck(int chk) { return chk == 3 ? kCheckKermitCrc : chk == 2 ? kCheckSum2 : kCheckSum; }
 
-class Kermit final : public Engine {
+class Kermit final : public EngineBase {
 public:
-    explicit Kermit(EngineContext& c) : c_(c), port_(c.port), rec_(c.record) {
+    explicit Kermit(EngineContext& c) : EngineBase(c) {
         own_ = KermitOwnParameters(c.request);
         classic_ = own_.classic;
         peer_ = PeerDefaults(classic_);
@@ -82,16 +82,6 @@ private:
     std::string OwnInit() const { return BuildInit(own_.init, !classic_); }
 
     // ---- reporting
-    void SetStatus(const char* s) {
-        rec_.status = s;
-        Status();
-    }
-    void Status() {
-        if (c_.hooks.status) c_.hooks.status();
-    }
-    void Log(LogEvent e) {
-        if (c_.hooks.log) c_.hooks.log(e);
-    }
     void Show(std::string_view t) {
         if (c_.hooks.show) c_.hooks.show(t);
     }
@@ -168,9 +158,6 @@ private:
     bool EndReceived(bool ok, bool discard);
     bool ServerCommand();
 
-    EngineContext& c_;
-    TransferPort& port_;
-    EngineRecord& rec_;
     KermitOwn own_;
     bool classic_ = false;
     InitFields peer_;

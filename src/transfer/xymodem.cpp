@@ -18,9 +18,9 @@ constexpr int kMsPerTick = 55;
 // by clearing its input loses the first one, and should not cost a block wait.
 constexpr int kStartRepeatMs = 2000;
 
-class XyModem final : public Engine {
+class XyModem final : public EngineBase {
 public:
-    explicit XyModem(EngineContext& c) : c_(c), port_(c.port), rec_(c.record) {
+    explicit XyModem(EngineContext& c) : EngineBase(c) {
         const uint8_t p = c.request.protocol;
         ymodem_ = IsYmodem(p);
         streaming_ = p == kXmodem1KG || p == kYmodemG;
@@ -38,16 +38,6 @@ public:
 
 private:
     // ---- shared
-    void SetStatus(const char* s) {
-        rec_.status = s;
-        Status();
-    }
-    void Status() {
-        if (c_.hooks.status) c_.hooks.status();
-    }
-    void Log(LogEvent e) {
-        if (c_.hooks.log) c_.hooks.log(e);
-    }
     // An error shown and counted against the block.
     void CountError(int code) {
         rec_.lastError = code;
@@ -101,9 +91,6 @@ private:
     bool ReceiveData(ReceiveSink& sink, uint8_t firstNumber, bool startSent);
     bool ReceiveBatch();
 
-    EngineContext& c_;
-    TransferPort& port_;
-    EngineRecord& rec_;
     bool ymodem_ = false, streaming_ = false, crc_ = true;
     int blockSize_ = 128;
     int blockWaitMs_ = 5005;

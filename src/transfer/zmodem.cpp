@@ -444,9 +444,9 @@ IncomingFile ParseFileInfo(const std::string& info, uint64_t now) {
     return f;
 }
 
-class Zmodem final : public Engine {
+class Zmodem final : public EngineBase {
 public:
-    explicit Zmodem(EngineContext& c) : c_(c), port_(c.port), rec_(c.record), rd_(c.port) {
+    explicit Zmodem(EngineContext& c) : EngineBase(c), rd_(c.port) {
         const TransferRequest& r = c.request;
         const ZmodemSettings& z = r.options.zmodem;
         maxBlock_ = (r.recoverFlag2 || z.blocks8K) ? 8192 : 1024;
@@ -472,16 +472,10 @@ private:
     void SendFiles(const std::string& mask);
     void ReceiveFiles(const std::string& file);
     // ---- shared
-    void SetStatus(const std::string& s) {
-        rec_.status = s;
-        Status();
-    }
-    void Status() {
-        if (c_.hooks.status) c_.hooks.status();
-    }
+    // Remembers that a failure went to the log, so the end adds none of its own.
     void Log(LogEvent e) {
         failureLogged_ = failureLogged_ || e == LogEvent::kFailure;
-        if (c_.hooks.log) c_.hooks.log(e);
+        EngineBase::Log(e);
     }
     void CountError(int code, const char* status) {
         rec_.lastError = code;
@@ -542,9 +536,6 @@ private:
     bool ReceiveData(FileSink& sink, uint64_t& pos, bool text);
     void EndSession();
 
-    EngineContext& c_;
-    TransferPort& port_;
-    EngineRecord& rec_;
     Reader rd_;
     bool crc32_ = true;
     bool escapeAll_ = false;
