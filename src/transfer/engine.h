@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,16 @@ protected:
     }
     void Log(LogEvent e) {
         if (c_.hooks.log) c_.hooks.log(e);
+    }
+    // The files of a mask to send; none: "File error" with the reason,
+    // logged as a failure.
+    std::optional<MaskFiles> FilesToSend(const std::string& mask) {
+        MaskFiles files = FilesOfMask(mask);
+        if (!files.paths.empty()) return files;
+        rec_.lastError = files.error;
+        rec_.status = "File error";
+        Log(LogEvent::kFailure);
+        return std::nullopt;
     }
 
     EngineContext& c_;

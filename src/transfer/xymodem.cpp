@@ -366,13 +366,9 @@ bool XyModem::SendOne(const std::string& path) {
 }
 
 void XyModem::Send(const std::string& mask) {
-    const MaskFiles files = FilesOfMask(mask);
-    if (files.paths.empty()) {
-        rec_.lastError = files.error;
-        rec_.status = "File error";
-        Log(LogEvent::kFailure);
-        return;
-    }
+    const std::optional<MaskFiles> found = FilesToSend(mask);
+    if (!found) return;
+    const MaskFiles& files = *found;
     first_ = true;
     for (const std::string& path : (ymodem_ ? files.paths : std::vector<std::string>{files.paths.front()})) {
         if (!SendOne(path)) return;

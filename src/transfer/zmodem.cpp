@@ -833,13 +833,9 @@ void Zmodem::SayGoodbye() {
 }
 
 void Zmodem::SendFiles(const std::string& mask) {
-    const MaskFiles files = FilesOfMask(mask);
-    if (files.paths.empty()) {
-        rec_.lastError = files.error;
-        rec_.status = "File error";
-        Log(LogEvent::kFailure);
-        return;
-    }
+    const std::optional<MaskFiles> found = FilesToSend(mask);
+    if (!found) return;
+    const MaskFiles& files = *found;
     if (!Handshake()) {
         rec_.lastError = rec_.lastError == kErrHandshake ? kErrHandshake + 10000 : rec_.lastError;
         Log(LogEvent::kFailure);
