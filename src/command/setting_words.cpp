@@ -404,8 +404,9 @@ void RegisterSettingWords(Interpreter& interp) {
         interp.Register(w.action, [&w](Interpreter& i, Invocation& inv) { DoSwitch(i, inv, w); });
     for (const ChoiceWord& w : kChoiceWords)
         interp.Register(w.action, [&w](Interpreter& i, Invocation& inv) { DoChoice(i, inv, w); });
-    for (const auto& [action, value] : kHostSystems) {
-        interp.Register(action, [value](Interpreter& i, Invocation& inv) {
+    for (const auto& entry : kHostSystems) {
+        const auto value = entry.second;  // copied: a structured binding cannot be captured everywhere
+        interp.Register(entry.first, [value](Interpreter& i, Invocation& inv) {
             if (!inv.args.AtEnd()) return inv.Invalid();
             if (s::Record* rec = RecordFor(i, inv)) s::Set(*rec, s::kHostSystem, value);
         });
