@@ -129,7 +129,7 @@ TEST_F(ScriptFixture, ATimeOutStopsARunawayProcedure) {
     EXPECT_NE(messages[0].find("longer than 1 seconds"), std::string::npos) << messages[0];
     // The engine is not left interrupted for the next run.
     interp.Execute("SCRIPT " + Script("ok.js", "function Main() { return 'BEEP'; }"));
-    EXPECT_EQ(ran, std::vector<std::string>{"BEEP"});
+    EXPECT_EQ(ran, std::vector<std::string>{"BEEP"}) << (messages.size() > 1 ? messages[1] : std::string("no message"));
 }
 
 // A bus of objects: the root "/A/B" has a property X that is the object
