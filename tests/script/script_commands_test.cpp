@@ -1,6 +1,7 @@
 #include "script/script_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -54,7 +55,8 @@ struct ScriptFixture : ::testing::Test {
     std::vector<std::string> messages, prompts, ran;
     std::deque<std::string> answers;
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("qw-script-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                // Each test runs in a process of its own, side by side with others.
+                                ("qw-script-" + std::to_string(::getpid()) + "-" +
                                  std::to_string(reinterpret_cast<uintptr_t>(this)));
     void SetUp() override {
         std::filesystem::create_directories(dir);
