@@ -40,7 +40,7 @@ std::string LastPart(const std::string& path) {
 }
 
 // The terminal's own password goes only to the terminal's own host, and only
-// when the user asked: never to a host a specification names, nor for a
+// when the user asked: never to a host a address names, nor for a
 // command the host sent.
 std::string PasswordFor(const Interpreter& interp, const Invocation& inv, const FtpContext& ctx) {
     if (interp.HostLimited(inv) || !ctx.storedPassword) return {};
@@ -50,15 +50,15 @@ std::string PasswordFor(const Interpreter& interp, const Invocation& inv, const 
     return pw;
 }
 
-void Windowless(Interpreter& interp, Invocation& inv, FtpContext& ctx, Op op, const std::string& spec,
+void Windowless(Interpreter& interp, Invocation& inv, FtpContext& ctx, Op op, const std::string& address,
                 std::string local, bool passive, bool binary) {
     FtpTarget defaults;
     defaults.host = HostWithoutPort(ctx.connectedHost ? ctx.connectedHost() : std::string());
     defaults.user = ctx.loginUser ? ctx.loginUser() : std::string();
     defaults.password = PasswordFor(interp, inv, ctx);
     std::string why;
-    const std::optional<FtpTarget> target = ParseFtpTarget(spec, defaults, why);
-    if (!target) return Fail(interp, inv, kReplyFailed, "FTP: " + why + ": " + spec);
+    const std::optional<FtpTarget> target = ParseFtpTarget(address, defaults, why);
+    if (!target) return Fail(interp, inv, kReplyFailed, "FTP: " + why + ": " + address);
     if (target->path.empty()) return Fail(interp, inv, kReplyFailed, "FTP: no remote file named");
 
     std::string path;  // the local file
@@ -189,9 +189,9 @@ void DoTransfer(Interpreter& interp, Invocation& inv, FtpContext& ctx, Op op) {
 }
 
 void DoDelete(Interpreter& interp, Invocation& inv, FtpContext& ctx) {
-    const std::string spec = interp.Substitute(inv, inv.args.RestOfLine());
-    if (spec.empty()) return inv.Invalid();
-    Windowless(interp, inv, ctx, Op::kDelete, spec, {}, false, false);
+    const std::string address = interp.Substitute(inv, inv.args.RestOfLine());
+    if (address.empty()) return inv.Invalid();
+    Windowless(interp, inv, ctx, Op::kDelete, address, {}, false, false);
 }
 
 }  // namespace

@@ -33,15 +33,15 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
-std::optional<FtpTarget> ParseFtpTarget(std::string_view spec, const FtpTarget& defaults, std::string& why) {
+std::optional<FtpTarget> ParseFtpTarget(std::string_view address, const FtpTarget& defaults, std::string& why) {
     FtpTarget t = defaults;
     t.hostNamed = false;
-    const size_t at = spec.find('@');
+    const size_t at = address.find('@');
     if (at == std::string_view::npos) {
-        t.path = std::string(spec);
+        t.path = std::string(address);
     } else {
-        const std::string_view login = spec.substr(0, at);
-        const std::string_view rest = spec.substr(at + 1);
+        const std::string_view login = address.substr(0, at);
+        const std::string_view rest = address.substr(at + 1);
         const size_t slash = rest.find('/');
         if (slash == std::string_view::npos) {
             why = "no path after the host";

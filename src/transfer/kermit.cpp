@@ -141,7 +141,7 @@ private:
     enum class Sent : uint8_t { kDone, kSkipped, kInterrupted, kFailed };
     Sent SendData(SendSource& src);
     int NextSeq() { return seq_ = (seq_ + 1) & 63; }
-    std::string Announced(const std::string& path, const std::string& spec) const;
+    std::string Announced(const std::string& path, const std::string& given) const;
 
     // ---- receiving
     // Waits for the sender's Send-Init; `ask` is sent again on a timeout
@@ -355,10 +355,10 @@ void Kermit::ApplyPeerInit(std::string_view data, bool weSent) {
 
 // ---- sending ------------------------------------------------------------------
 
-std::string Kermit::Announced(const std::string& path, const std::string& spec) const {
+std::string Kermit::Announced(const std::string& path, const std::string& given) const {
     const TransferRequest& r = c_.request;
     std::string name;
-    if (!r.asName.empty()) name = ApplyAsPattern(platform::BaseName(spec), platform::BaseName(path), r.asName);
+    if (!r.asName.empty()) name = ApplyAsPattern(platform::BaseName(given), platform::BaseName(path), r.asName);
     else if (r.options.askHostName && !r.hostName.empty()) name = r.hostName;
     else if (r.options.includeDirectory) name = platform::NormalizeSeparators(path);
     else name = platform::BaseName(path);
@@ -749,9 +749,9 @@ bool Kermit::OpenReceived(const std::string& peerName) {
     if (!r.asName.empty()) {
         const std::string pattern = platform::NormalizeSeparators(r.asName);
         const std::string dir = platform::DirName(pattern);
-        const std::string spec = c_.request.file.empty() ? name : c_.request.file;
+        const std::string given = c_.request.file.empty() ? name : c_.request.file;
         const std::string mapped =
-            ApplyAsPattern(LastComponent(spec), LastComponent(name), platform::BaseName(pattern));
+            ApplyAsPattern(LastComponent(given), LastComponent(name), platform::BaseName(pattern));
         where = pattern.find('/') == std::string::npos ? c_.files.ForPeerName(mapped)
                                                        : c_.files.ForUserPath(platform::JoinPath(dir, LastComponent(mapped)));
         if (LastComponent(mapped).empty() || LastComponent(mapped) == "." || LastComponent(mapped) == "..")
@@ -1098,20 +1098,20 @@ std::optional<ServerCommand> ParseServerCommand(std::string_view line) {
     return std::nullopt;
 }
 
-std::string ApplyAsPattern(std::string_view spec, std::string_view name, std::string_view pattern) {
+std::string ApplyAsPattern(std::string_view given, std::string_view name, std::string_view pattern) {
     if (pattern.find_first_of("*?") == std::string_view::npos) return std::string(pattern);
-    // What each wildcard of the spec matched, in order.
+    // What each wildcard of the given matched, in order.
     std::vector<std::string> pieces;
     std::size_t s = 0, n = 0;
-    while (s < spec.size()) {
-        const char ch = spec[s];
+    while (s < given.size()) {
+        const char ch = given[s];
         if (ch == '?') {
             pieces.emplace_back(n < name.size() ? name.substr(n, 1) : std::string_view());
             ++s, ++n;
         } else if (ch == '*') {
             // The literal text up to the next wildcard must follow.
-            const std::size_t next = spec.find_first_of("*?", s + 1);
-            const std::string_view lit = spec.substr(s + 1, next == std::string_view::npos ? spec.npos : next - s - 1);
+            const std::size_t next = given.find_first_of("*?", s + 1);
+            const std::string_view lit = given.substr(s + 1, next == std::string_view::npos ? given.npos : next - s - 1);
             const std::size_t at = lit.empty() ? (next == std::string_view::npos ? name.size() : n)
                                                : name.find(lit, n);
             if (at == std::string_view::npos) return "temp.dat";

@@ -64,7 +64,7 @@ protected:
         std::filesystem::create_directories(server.root.File("dir"));
         WriteText(server.root.File("dir/f.txt"), "the file's text\n");
     }
-    std::string Spec(const std::string& path) const {
+    std::string Address(const std::string& path) const {
         return "us%40er:p%3Aw@127.0.0.1:" + std::to_string(server.port) + "/" + path;
     }
     PyFtpServer server;
@@ -74,7 +74,7 @@ protected:
 TEST_F(FtpWords, GetLogsInWithTheDecodedUserAndWritesTheFileHere) {
     WriteText(program.dir.File("f.txt"), "old");
     for (const char* mode : {"", "PASSIVE "}) {
-        EXPECT_EQ(program.Run(std::string("FTPGET/S ") + mode + Spec("dir/f.txt")), "00") << mode;
+        EXPECT_EQ(program.Run(std::string("FTPGET/S ") + mode + Address("dir/f.txt")), "00") << mode;
         EXPECT_EQ(ReadText(program.dir.File("f.txt")), "the file's text\n");
     }
     EXPECT_EQ(program.app->Transfers().lastReceived, program.dir.File("f.txt"));
@@ -83,28 +83,28 @@ TEST_F(FtpWords, GetLogsInWithTheDecodedUserAndWritesTheFileHere) {
 
 TEST_F(FtpWords, ALocalNameAndTextModeAndAnUpload) {
     program.app->Interpreter().State().grandAbort = true;  // an abort of something before ends nothing now
-    EXPECT_EQ(program.Run("FTPGET/S ASCII " + Spec("dir/f.txt") + " copy.txt"), "00");
+    EXPECT_EQ(program.Run("FTPGET/S ASCII " + Address("dir/f.txt") + " copy.txt"), "00");
     EXPECT_EQ(ReadText(program.dir.File("copy.txt")), "the file's text\n");
     WriteText(program.dir.File("up.bin"), std::string(100000, '\x01') + "\r\n\xff");
-    EXPECT_EQ(program.Run("FTPPUT/S " + Spec("dir/up.bin") + " up.bin"), "00");
+    EXPECT_EQ(program.Run("FTPPUT/S " + Address("dir/up.bin") + " up.bin"), "00");
     EXPECT_EQ(ReadText(server.root.File("dir/up.bin")), ReadText(program.dir.File("up.bin")));
-    EXPECT_EQ(program.Run("FTPPUT/S " + Spec("dir/none.bin") + " missing.bin"), "01");
+    EXPECT_EQ(program.Run("FTPPUT/S " + Address("dir/none.bin") + " missing.bin"), "01");
 }
 
 TEST_F(FtpWords, AMissingFileFailsWithTheServersReplyAndKeepsTheLocalFile) {
     WriteText(program.dir.File("gone.txt"), "keep me");
-    EXPECT_EQ(program.Run("FTPGET/S " + Spec("dir/gone.txt")), "01");
+    EXPECT_EQ(program.Run("FTPGET/S " + Address("dir/gone.txt")), "01");
     EXPECT_EQ(ReadText(program.dir.File("gone.txt")), "keep me");
-    program.Run("FTPGET " + Spec("dir/gone.txt"));
+    program.Run("FTPGET " + Address("dir/gone.txt"));
     EXPECT_TRUE(program.Shown("WININET error: \r\n550 ")) << testing::PrintToString(program.dialogs.shown);
     EXPECT_FALSE(program.app->Interpreter().State().ok);
     EXPECT_EQ(ReadText(program.dir.File("gone.txt")), "keep me");
 }
 
-TEST_F(FtpWords, SpecificationsThatCannotBeUsedFailBeforeAnyConnection) {
+TEST_F(FtpWords, AddressesThatCannotBeUsedFailBeforeAnyConnection) {
     const std::string port = std::to_string(server.port);
     struct Case {
-        std::string spec;
+        std::string address;
         const char* why;
     } cases[] = {
         {"us%40er:p%3Aw@127.0.0.1:" + port, "no slash after the host"},
@@ -122,14 +122,14 @@ TEST_F(FtpWords, SpecificationsThatCannotBeUsedFailBeforeAnyConnection) {
     // The server logs that session on its own time: wait until it has.
     for (int i = 0; i < 100 && sessions() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const size_t before = sessions();
-    for (const Case& c : cases) EXPECT_EQ(program.Run("FTPGET/S " + c.spec), "01") << c.why;
+    for (const Case& c : cases) EXPECT_EQ(program.Run("FTPGET/S " + c.address), "01") << c.why;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a session would be logged by now
     EXPECT_EQ(sessions(), before) << server.Log();
 }
 
 TEST_F(FtpWords, OnlyALinkWithAHostAllowsTheWords) {
     settings::Set(program.Record(), settings::kConnectionType, uint8_t(comm::kKindSerial));
-    EXPECT_EQ(program.Run("FTPGET/S " + Spec("dir/f.txt")), "01");
+    EXPECT_EQ(program.Run("FTPGET/S " + Address("dir/f.txt")), "01");
     EXPECT_FALSE(std::filesystem::exists(program.dir.File("f.txt")));
 }
 
@@ -138,12 +138,12 @@ TEST_F(FtpWords, TheLockedDownloadDirectoryRefusesOtherFolders) {
     std::filesystem::create_directories(program.dir.File("other"));
     settings::Set(program.Record(), settings::kDownloadDirMode, uint8_t(2));
     settings::Set(program.Record(), settings::kDownloadDir, program.dir.File("dl") + "/");
-    EXPECT_EQ(program.Run("FTPGET/S " + Spec("dir/f.txt") + " " + program.dir.File("other/f.txt")), "03");
-    program.Run("FTPGET " + Spec("dir/f.txt") + " " + program.dir.File("other/f.txt"));
+    EXPECT_EQ(program.Run("FTPGET/S " + Address("dir/f.txt") + " " + program.dir.File("other/f.txt")), "03");
+    program.Run("FTPGET " + Address("dir/f.txt") + " " + program.dir.File("other/f.txt"));
     EXPECT_TRUE(program.Shown("OUTPUT FILES ALLOWED ONLY IN: ")) << testing::PrintToString(program.dialogs.shown);
     EXPECT_FALSE(std::filesystem::exists(program.dir.File("other/f.txt")));
     // A bare name goes into the download directory.
-    EXPECT_EQ(program.Run("FTPGET/S " + Spec("dir/f.txt")), "00");
+    EXPECT_EQ(program.Run("FTPGET/S " + Address("dir/f.txt")), "00");
     EXPECT_EQ(ReadText(program.dir.File("dl/f.txt")), "the file's text\n");
 }
 
@@ -156,15 +156,15 @@ TEST_F(FtpWords, TheTerminalsPasswordStaysWithTheTerminalsHost) {
 
 TEST_F(FtpWords, DeleteRemovesAPathBelowTheLoginDirectory) {
     WriteText(server.root.File("dir/old.txt"), "x");
-    EXPECT_EQ(program.Run("FTPDELETE/S " + Spec("dir/old.txt")), "00");
+    EXPECT_EQ(program.Run("FTPDELETE/S " + Address("dir/old.txt")), "00");
     EXPECT_FALSE(std::filesystem::exists(server.root.File("dir/old.txt")));
-    EXPECT_EQ(program.Run("FTPDELETE/S " + Spec("dir/old.txt")), "01");
-    program.Run("FTPDELETE " + Spec("dir/old.txt"));
+    EXPECT_EQ(program.Run("FTPDELETE/S " + Address("dir/old.txt")), "01");
+    program.Run("FTPDELETE " + Address("dir/old.txt"));
     EXPECT_TRUE(program.Shown("WININET error: \r\n550 "));
 }
 
 TEST_F(FtpWords, TheHostsWordsKeepToTheDownloadFolder) {
-    EXPECT_EQ(program.Run("FTPGET/S " + Spec("dir/f.txt") + " ../escape.txt", command::Source::kHost), "01");
+    EXPECT_EQ(program.Run("FTPGET/S " + Address("dir/f.txt") + " ../escape.txt", command::Source::kHost), "01");
     EXPECT_FALSE(std::filesystem::exists(program.dir.File("../escape.txt")));
 }
 

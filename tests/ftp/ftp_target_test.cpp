@@ -5,10 +5,10 @@
 namespace qw::ftp {
 namespace {
 
-TEST(FtpTarget, ReadsTheSpecification) {
+TEST(FtpTarget, ReadsTheAddress) {
     FtpTarget defaults{"term.host", 21, "me", "secret", "", false};
     struct Case {
-        const char* spec;
+        const char* address;
         const char* host;
         int port;
         const char* user;
@@ -24,22 +24,22 @@ TEST(FtpTarget, ReadsTheSpecification) {
     };
     for (const Case& c : cases) {
         std::string why;
-        auto t = ParseFtpTarget(c.spec, defaults, why);
-        ASSERT_TRUE(t) << c.spec << ": " << why;
-        EXPECT_EQ(t->host, c.host) << c.spec;
-        EXPECT_EQ(t->port, c.port) << c.spec;
-        EXPECT_EQ(t->user, c.user) << c.spec;
-        EXPECT_EQ(t->password, c.password) << c.spec;
-        EXPECT_EQ(t->path, c.path) << c.spec;
+        auto t = ParseFtpTarget(c.address, defaults, why);
+        ASSERT_TRUE(t) << c.address << ": " << why;
+        EXPECT_EQ(t->host, c.host) << c.address;
+        EXPECT_EQ(t->port, c.port) << c.address;
+        EXPECT_EQ(t->user, c.user) << c.address;
+        EXPECT_EQ(t->password, c.password) << c.address;
+        EXPECT_EQ(t->path, c.path) << c.address;
     }
 }
 
 TEST(FtpTarget, RefusesWhatCannotBeUsed) {
     const char* bad[] = {"u@h",          "u@h:21x/f", "u@h:/f",   "u@h:99999/f", "u@:21/f",
                          "u%0D%0A@h/f",  "u:p%0A@h/f", "u@h%0A/f", "u@h/f\r\nDELE x", "u@a b/f"};
-    for (const char* spec : bad) {
+    for (const char* address : bad) {
         std::string why;
-        EXPECT_FALSE(ParseFtpTarget(spec, FtpTarget{"h", 21, "", "", "", false}, why)) << spec;
+        EXPECT_FALSE(ParseFtpTarget(address, FtpTarget{"h", 21, "", "", "", false}, why)) << address;
     }
     std::string why;
     EXPECT_FALSE(ParseFtpTarget("f.txt", FtpTarget{}, why)) << "no host to go to";
