@@ -66,6 +66,19 @@ private:
         return chk_;
     }
     Read ReadPacket(Packet& p, int waitMs);
+    // The next packet while receiving: false when the abort or a key stopped
+    // the transfer; a key that does not stop it reads again.
+    bool ReadWhileReceiving(Packet& p, Read& r) {
+        for (;;) {
+            r = ReadPacket(p, WaitMs());
+            if (r == Read::kAborted) {
+                Cancelled();
+                return false;
+            }
+            if (r != Read::kInterrupted) return true;
+            if (StopNow(" Abort while receiving data")) return false;
+        }
+    }
     bool SendPacket(char type, int seq, std::string_view data, bool initCheck = false);
     bool Ack(int seq, std::string_view data = {}) { return SendPacket('Y', seq, data); }
     bool Nak(int seq) { return SendPacket('N', seq, {}); }
@@ -600,15 +613,8 @@ bool Kermit::AwaitSendInit(char askType, const std::string& ask) {
     Accepted();
     for (;;) {
         Packet p;
-        const Read r = ReadPacket(p, WaitMs());
-        if (r == Read::kAborted) {
-            Cancelled();
-            return false;
-        }
-        if (r == Read::kInterrupted) {
-            if (StopNow(" Abort while receiving data")) return false;
-            continue;
-        }
+        Read r;
+        if (!ReadWhileReceiving(p, r)) return false;
         if (r == Read::kGood && p.type == 'S') {
             ApplyPeerInit(p.data, false);
             if (!SendPacket('Y', p.seq, OwnInit(), true)) return false;
@@ -671,15 +677,8 @@ bool Kermit::ReceiveBatch() {
     for (;;) {
         SetStatus("Getting file info");
         Packet p;
-        const Read r = ReadPacket(p, WaitMs());
-        if (r == Read::kAborted) {
-            Cancelled();
-            return false;
-        }
-        if (r == Read::kInterrupted) {
-            if (StopNow(" Abort while receiving data")) return false;
-            continue;
-        }
+        Read r;
+        if (!ReadWhileReceiving(p, r)) return false;
         if (r != Read::kGood) {
             if (!Retry(r == Read::kTimeout ? kErrTimeout : kErrCheck)) {
                 Fail(kErrTimeout, "Timeout");
