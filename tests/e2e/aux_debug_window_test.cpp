@@ -8,12 +8,12 @@
 #include "platform/event_pump.h"
 #include "platform/qt/qt_window.h"
 #include "support/peers.h"
+#include "../support/qt_offscreen.h"
 
 using namespace qw;
 using namespace qw::e2e;
 
-// The system's font and bus libraries keep caches for the whole process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+QW_QT_LEAK_SUPPRESSIONS
 
 namespace {
 

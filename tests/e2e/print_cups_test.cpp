@@ -26,9 +26,9 @@
 #include "settings/settings_record.h"
 #include "program_run.h"
 #include "support/peers.h"
+#include "../support/qt_offscreen.h"
 
-// Font lookups keep their caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+QW_QT_LEAK_SUPPRESSIONS
 
 namespace qw {
 namespace {

@@ -18,22 +18,14 @@
 #include "settings/settings_record.h"
 #include "support/peers.h"
 #include "../print/print_fixture.h"
+#include "../support/qt_offscreen.h"
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+QW_QT_LEAK_SUPPRESSIONS
 
 namespace qw {
 namespace {
 
 namespace st = settings;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "print_preview_window_test";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,7 +53,7 @@ struct PrintPreviewWindowTest : ::testing::Test {
     void SetUp() override {
         for (const char* tool : {"pdftoppm", "pdftotext"})
             if (e2e::FindProgram(tool).empty()) GTEST_SKIP() << tool << " missing (package poppler-utils)";
-        App();
+        qw::qt_test::OffscreenApp();
         std::filesystem::create_directories(dir.File("downloads"));
         record = st::Defaults();
         st::Set(record, st::kDebugPrinting, true);

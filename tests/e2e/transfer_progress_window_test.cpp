@@ -13,28 +13,16 @@
 
 #include "platform/qt/qt_transfer_progress.h"
 #include "transfer_session.h"
+#include "../support/qt_offscreen.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The desktop libraries keep a few buffers until exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
-#endif
+QW_QT_LEAK_SUPPRESSIONS
 
 namespace qw::e2e {
 namespace {
 
-// The application lives for the whole run, as in the program.
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "transfer_progress_window_test";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 TEST(TransferProgressWindow, ShowsTheTransferAndCancelEndsIt) {
     if (FindProgram("sb").empty()) GTEST_SKIP() << "lrzsz is not installed (Debian package lrzsz)";
-    App();
+    qw::qt_test::OffscreenApp();
     TransferSession t;
     MakeFile(t.peerDir + "/big.bin", 64 << 20, 11);
     platform::qt::QtTransferProgress progress;

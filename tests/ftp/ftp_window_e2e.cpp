@@ -24,22 +24,12 @@
 #include "platform/headless/headless_services.h"
 #include "platform/posix/poll_pump.h"
 #include "platform/qt/ftp/qt_ftp_window.h"
+#include "../support/qt_offscreen.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
-#endif
+QW_QT_LEAK_SUPPRESSIONS
 
 namespace qw::e2e {
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ftp_window_e2e";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Steps a user takes while the windows run their own loops: each runs once
 // its window is there and says whether it is done. What a click starts runs
@@ -77,7 +67,7 @@ bool Click(QListWidget* list, const QString& text) {
 
 TEST(FtpWindow, NewConnectionListsChangesDirectorySendsAndReceives) {
     QW_NEED_PYFTPDLIB();
-    App();
+    qw::qt_test::OffscreenApp();
     PyFtpServer server;
     ASSERT_TRUE(server.Start("user", "secret"));
     std::filesystem::create_directories(server.root.File("dir/deeper"));
@@ -196,7 +186,7 @@ TEST(FtpWindow, NewConnectionListsChangesDirectorySendsAndReceives) {
 }
 
 TEST(FtpWindow, AHostThatCannotBeReachedOpensNoWindow) {
-    App();
+    qw::qt_test::OffscreenApp();
     platform::PollPump pump;
     platform::QueueDialogs dialogs;
     platform::HeadlessDisplay display;

@@ -15,21 +15,15 @@
 #include "platform/qt/automation/qt_automation.h"
 #include "platform/qt/automation/qt_script_runner.h"
 #include "support/peers.h"
+#include "../support/qt_offscreen.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
-#endif
+QW_QT_LEAK_SUPPRESSIONS
 
 namespace qw::e2e {
 namespace {
 
 TEST(ScriptRunnerWindow, RunsTheChosenProcedureAndShowsItsValue) {
-    static int argc = 1;
-    static char name[] = "script_runner_e2e";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    qw::qt_test::OffscreenApp();
 
     TempDir dir;
     std::ofstream(dir.File("s.js")) << "function Two(a, b) { return a + b; }\nfunction Go(x) { return 'TITLE ' + x; }\n";

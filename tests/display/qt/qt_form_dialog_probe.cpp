@@ -12,17 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_form_dialog.h"
+#include "../../support/qt_offscreen.h"
 
 namespace qw::platform::qt {
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_display_qt";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 template <typename W>
 W* Named(QWidget& dialog, const char* name) {
@@ -36,7 +29,7 @@ void Press(QWidget& dialog, QDialogButtonBox::StandardButton which) {
 }
 
 TEST(QtFormDialog, AdvancedOptionsEditsEveryKindAndCommitsOnOk) {
-    EnsureApp();
+    qw::qt_test::OffscreenApp();
     const settings::Form form = settings::AdvancedOptionsForm();
     settings::Record shadow = settings::Defaults();
     auto shown = RunFormDialogDriven(nullptr, form, shadow, 0, [](QWidget& d) {
@@ -65,7 +58,7 @@ TEST(QtFormDialog, AdvancedOptionsEditsEveryKindAndCommitsOnOk) {
 }
 
 TEST(QtFormDialog, CancelGivesNothing) {
-    EnsureApp();
+    qw::qt_test::OffscreenApp();
     settings::Record shadow = settings::Defaults();
     auto shown = RunFormDialogDriven(nullptr, settings::DelaysForm(), shadow, 0, [](QWidget& d) {
         Named<QLineEdit>(d, "Delay:")->setText("99");
@@ -75,7 +68,7 @@ TEST(QtFormDialog, CancelGivesNothing) {
 }
 
 TEST(QtFormDialog, DialComposesFromTheFields) {
-    EnsureApp();
+    qw::qt_test::OffscreenApp();
     settings::Record shadow = settings::Defaults();
     auto shown = RunFormDialogDriven(nullptr, settings::DialForm(), shadow, 0, [](QWidget& d) {
         Named<QLineEdit>(d, "Number:")->setText("555");
@@ -95,7 +88,7 @@ namespace qw::platform::qt {
 namespace {
 
 TEST(QtFormDialog, CommunicationSettingsFollowTheKind) {
-    EnsureApp();
+    qw::qt_test::OffscreenApp();
     settings::Record shadow = settings::Defaults();
     settings::Set(shadow, settings::kConnectionType, uint8_t(2));
     settings::Set(shadow, settings::kHostName, "");
@@ -132,7 +125,7 @@ namespace qw::platform::qt {
 namespace {
 
 TEST(QtKeyEditor, DefinesShowsAndDeletesAKey) {
-    EnsureApp();
+    qw::qt_test::OffscreenApp();
     keyboard::KeyMap map;
     RunKeyEditor(nullptr, map, {}, [](QWidget& d) {
         Named<QRadioButton>(d, "List all available keys")->setChecked(true);

@@ -31,9 +31,9 @@
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/qt_single_instance.h"
 #include "platform/qt/qt_window.h"
+#include "../../support/qt_offscreen.h"
 
-// The font configuration and message bus libraries keep caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+QW_QT_LEAK_SUPPRESSIONS
 // The leak checker reads the thread-local storage of the image plugins Qt
 // loads at run time; this toolchain's checker can meet a stale entry there and
 // crash at exit, depending on nothing but the executable's layout. Its
@@ -46,18 +46,8 @@ namespace {
 using display::Cell;
 using display::DefaultPalette;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_display_qt";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Never destroyed: Qt's input devices must outlive every window.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 std::unique_ptr<TerminalWindowApp> OpenWindow(const display::DisplaySettings& s) {
-    App();
+    qw::qt_test::OffscreenApp();
     std::string error;
     int argc = 1;
     char name[] = "probe";
@@ -73,7 +63,7 @@ struct QtPaint {
     QtFonts fonts;
     display::PaintContext ctx;
     explicit QtPaint(const std::string& face) {
-        App();
+        qw::qt_test::OffscreenApp();
         image.SetNormalAttribute(0x07);
         image.Resize(10, 2);
         display::FontRequest r;
@@ -178,7 +168,7 @@ std::vector<uint8_t> Saved(const char* fmt) {
 }
 
 TEST(QtPicture, DecodesRealFilesAndRefusesDamagedOnes) {
-    App();
+    qw::qt_test::OffscreenApp();
     // Qt writes no GIF files: a 1 x 1 GIF with one blue palette entry.
     const std::vector<uint8_t> gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0,
                                       0, 0, 0xFF, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
@@ -215,7 +205,7 @@ TEST(QtPicture, DecodesRealFilesAndRefusesDamagedOnes) {
 }
 
 TEST(QtSingleInstance, SecondStartRaisesTheFirst) {
-    App();
+    qw::qt_test::OffscreenApp();
     const std::string name = "QWinCrt-test-" + std::to_string(getpid());
     SingleInstance first(name), second(name);
     int raised = 0;
@@ -507,7 +497,7 @@ TEST(QtPump, RemovedWatchLeavesNoNotifier) {
 
 
 TEST(QtColourDialog, ModesEntriesAndDefaults) {
-    App();
+    qw::qt_test::OffscreenApp();
     display::ColourSettings start;
     std::vector<std::pair<int, int>> conversions;
     display::ColourTableConverter convert = [&](const display::ColourTable& t, display::DisplayMode from,
@@ -549,7 +539,7 @@ TEST(QtColourDialog, ModesEntriesAndDefaults) {
 
 // The text and secret questions: the dialog that opens is answered by a timer.
 TEST(QtDialogsProbe, TextAndSecretQuestions) {
-    qw::platform::qt::App();
+    qw::qt_test::OffscreenApp();
     qw::platform::qt::QtDialogs dialogs;
     auto answer = [](const QString& text, bool expectHidden, bool accept) {
         QTimer::singleShot(50, [=] {
@@ -573,7 +563,7 @@ TEST(QtDialogsProbe, TextAndSecretQuestions) {
 // A choice from a list shows its text in the dialog, opens on the selected
 // item and has the buttons it names.
 TEST(QtDialogsProbe, ListChoiceShowsTextSelectionAndButtons) {
-    qw::platform::qt::App();
+    qw::qt_test::OffscreenApp();
     qw::platform::qt::QtDialogs dialogs;
     qw::platform::ListChoice choice;
     choice.caption = "Welcome to QuillWin";
