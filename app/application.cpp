@@ -11,6 +11,7 @@
 #include "comm/serial_link.h"
 #include "display/colours.h"
 #include "engine/screen_buffer.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "command/command_prompt.h"
@@ -469,6 +470,10 @@ bool Application::Events::MouseActionSet(MouseSlot slot) const {
     return (settings::Get(app->settingsState_.record, kMouseSlots[size_t(slot)].first) & 0x7F) != 0;
 }
 
+bool Application::Events::RightDragAdjustsPicture() const {
+    return (settings::Get(app->settingsState_.record, settings::kMouseRightClick) & 0x7F) == 4;
+}
+
 WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePicks& picks) {
     const auto& kSlots = kMouseSlots;
     const settings::Record& rec = app->settingsState_.record;
@@ -482,6 +487,7 @@ WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePi
     case 3:
         if (key > 0 && key < 256 && app->keyboardPort_.HasDefinition(char(key))) app->keyboardPort_.StartKeyRun(char(key));
         break;
+    case 4: return WindowMouseAction::AdjustPicture;
     case 5:
         if (!picks.bracketed.empty()) p.QueueWide(picks.bracketed + u"\r");
         break;
@@ -502,7 +508,14 @@ WindowMouseAction Application::Events::MouseAction(MouseSlot slot, const MousePi
 }
 
 void Application::Events::Paste(std::u16string text) {
-    const bool oneLine = settings::Get(app->settingsState_.record, settings::kPasteOneLine);
+    const settings::Record& rec = app->settingsState_.record;
+    // With the paste option off the clipboard's 8-bit text is pasted: what
+    // the ANSI code page lacks arrives as "?".
+    if (!settings::Get(rec, settings::kPasteOption))
+        if (const auto bytes = platform::WideToMultiByte(platform::kAnsiCodePage, text))
+            if (auto narrow = platform::MultiByteToWide(platform::kAnsiCodePage, bytes->bytes, false))
+                text = std::move(*narrow);
+    const bool oneLine = settings::Get(rec, settings::kPasteOneLine);
     app->pasteBracketed_ = app->screen_->Engine().bracketedPaste;
     app->paste_.Start(std::move(text), oneLine, app->pasteBracketed_);
 }
@@ -614,6 +627,10 @@ void Application::RunCommandPrompt() {
     command::CommandPrompt prompt(interp_, view, settings::Get(settingsState_.record, settings::kLineEditInsert));
     prompt.Open();
     while (prompt.IsOpen()) {
+        if (const std::optional<uint16_t> pasted = PastedKey()) {
+            prompt.Key(*pasted);
+            continue;
+        }
         std::optional<keyboard::PromptKey> key = keyboard::ReadPromptKey(keyboard_);
         if (key) {
             prompt.Key(key->unicode ? (key->value < 256 ? uint16_t(key->value) : uint16_t('?')) : uint16_t(key->value));
@@ -629,6 +646,12 @@ void Application::RunCommandPrompt() {
         if (program_.State().runState != kRunning) prompt.Key(27);
         else window_.WaitForEvents(20);
     }
+}
+
+std::optional<uint16_t> Application::PastedKey() {
+    const std::optional<char16_t> ch = paste_.NextCharacter();
+    if (!ch) return std::nullopt;
+    return *ch < 256 ? uint16_t(*ch) : uint16_t('?');  // the line holds 8-bit characters
 }
 
 // A line typed on the status line after a prompt, for the words that ask
@@ -649,7 +672,8 @@ std::optional<std::string> Application::ReadStatusLine(std::string_view prompt) 
     std::optional<std::string> line;
     for (;;) {
         screen_->StatusMessage(std::string(prompt) + editor.Text());
-        const std::optional<uint16_t> code = NextKey();
+        std::optional<uint16_t> code = PastedKey();
+        if (!code) code = NextKey();
         if (!code) break;
         if (*code == command::keys::kF1) {
             line = editor.Text();

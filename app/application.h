@@ -115,6 +115,10 @@ public:
     // The next key for a local screen or a prompt, the program answering
     // while it waits; nullopt when no key can come any more.
     std::optional<uint16_t> NextKey();
+    // A line typed into the program (a prompt, the Function screen's line)
+    // takes a paste in progress first, a character at a time, instead of the
+    // host: nullopt when no paste runs.
+    std::optional<uint16_t> PastedKey();
     keyboard::TerminalKeys CurrentTerminalKeys();
     const platform::ProgramDirs& Dirs() const { return dirs_; }
     // The Function screen (HELP, F5): the settings in force, and a command
@@ -233,6 +237,7 @@ private:
         bool MouseReported() const override;
         WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) override;
         bool MouseActionSet(MouseSlot slot) const override;
+        bool RightDragAdjustsPicture() const override;
         void Paste(std::u16string text) override;
         bool SettingsFileRead() const override { return !app->settingsState_.readPath.empty(); }
         bool PrintablesWanted() const override;

@@ -60,7 +60,8 @@ std::optional<std::string> LocalScreen::ReadLine(int row, std::string_view promp
         Text(row, 1, std::string(size_t(Columns()), ' '));
         Text(row, 1, prompt, 1);
         Text(row, int(prompt.size()) + 1, editor.Text().substr(std::min(editor.ViewStart(), editor.Text().size())));
-        std::optional<uint16_t> key = Key();
+        std::optional<uint16_t> key = app_.PastedKey();
+        if (!key) key = Key();
         if (!key) return std::nullopt;
         switch (editor.Key(*key)) {
             case command::LineEditor::Result::kDone: return editor.Text();

@@ -199,6 +199,7 @@ enum class MouseSlot { LeftDouble, RightClick, RightDouble, MiddleClick, MiddleD
 enum class WindowMouseAction {
     None, Copy, Paste, CopyAndPaste, OpenUrl, PasteSelection, PopupMenu,
     CharacterProperties,  // the character information box for the clicked cell
+    AdjustPicture,        // the background picture's contrast and brightness from the pointer
 };
 
 // What a front end hands the program: the user's keys and mouse, pastes, and
@@ -219,6 +220,9 @@ public:
     virtual WindowMouseAction MouseAction(MouseSlot slot, const MousePicks& picks) = 0;
     // The slot has an action (not "None").
     virtual bool MouseActionSet(MouseSlot slot) const { (void)slot; return false; }
+    // Moving with the right button held adjusts the background picture
+    // (the right click's action is to adjust it).
+    virtual bool RightDragAdjustsPicture() const { return false; }
     // Text the user pasted, for the host, line by line.
     virtual void Paste(std::u16string text) = 0;
     // The window now has room for `columns` by `rows` screen rows (the text

@@ -33,6 +33,10 @@ void WindowMouse::Event(Kind kind, MouseButton button, display::CellPos cell, en
     // the button for the selection and the click actions, as terminals do.
     const bool hostTakes = events_->MouseReported() && !mods.shift;
     if (kind == Kind::Move) {
+        if (button == MouseButton::Right) {
+            if (!hostTakes && onAdjustPicture && events_->RightDragAdjustsPicture()) onAdjustPicture();
+            return;
+        }
         if (selecting_ && selection_ && !(selection_->end == cell)) {
             selection_->end = cell;
             if (onHighlightChanged) onHighlightChanged();
@@ -113,6 +117,9 @@ void WindowMouse::Act(MouseSlot slot, display::CellPos cell) {
     case WindowMouseAction::PasteSelection: PasteFrom(platform::ClipboardKind::PrimarySelection); break;
     case WindowMouseAction::PopupMenu: events_->MousePopup(picks.url); break;
     case WindowMouseAction::CharacterProperties: events_->MenuChosen(587); break;
+    case WindowMouseAction::AdjustPicture:
+        if (onAdjustPicture) onAdjustPicture();
+        break;
     case WindowMouseAction::OpenUrl: {
         const auto url = display::UrlToOpen(picks.url);
         std::string error;

@@ -26,6 +26,7 @@ public:
 
     enum class Kind { Press, Release, DoubleClick, Move };
     // A mouse event at a cell (clamped to the emulated rows and the columns).
+    // A move names the button held: the left one drags the selection.
     void Event(Kind kind, engine::MouseButton button, display::CellPos cell, engine::MouseModifiers mods);
 
     // The wheel turned by `notches` (up is positive).
@@ -47,6 +48,11 @@ public:
     // Set by a front end with a timer: asked to call DoubleClickTimeOver
     // after the system's double-click time. Unset: single clicks act at once.
     std::function<void()> onWaitForDoubleClick;
+
+    // Asked to set the background picture's contrast and brightness from
+    // where the pointer is: a click whose action is to adjust the picture,
+    // or a move with the right button held when that is the right click's.
+    std::function<void()> onAdjustPicture;
 
     // The display image changed: a selection on it no longer shows its text.
     void ImageChanged();

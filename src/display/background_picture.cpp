@@ -199,8 +199,9 @@ Picture AdjustPicture(const Picture& original, int contrast, int brightness) {
 
 void ContrastFromMouse(int x, int y, int clientW, int clientH, int& contrast, int& brightness) {
     if (clientW <= 0 || clientH <= 0) return;
-    contrast = x * 1000 / clientW;
-    brightness = 2000 - y * 2000 / clientH;
+    // A drag that leaves the window counts at its nearest edge.
+    contrast = std::clamp(x, 0, clientW) * 1000 / clientW;
+    brightness = 2000 - std::clamp(y, 0, clientH) * 2000 / clientH;
 }
 
 }  // namespace qw::display

@@ -81,6 +81,7 @@ std::optional<char16_t> PasteBuffer::NextCharacter() {
     if (!active_) return std::nullopt;
     const char16_t ch = text_[pos_++];
     if (ch == u'\r' && pos_ < text_.size() && text_[pos_] == u'\n') ++pos_;
+    if (ch == u'\r' && oneLine_) Cancel();  // the first line was the whole paste
     EndIfDone();
     return ch;
 }

@@ -39,7 +39,8 @@ public:
     // (from `encode`) would pass kPasteLineBytes waits for the next line.
     std::optional<Line> NextLine(const std::function<std::string(std::u16string_view)>& encode);
 
-    // One character for local line input, a CR LF pair read as one CR.
+    // One character for local line input, a CR LF pair read as one CR; with
+    // the one-line limit the paste ends after that CR.
     std::optional<char16_t> NextCharacter();
 
 private:

@@ -30,6 +30,9 @@ struct RecordedEvents final : WindowEvents {
     }
     void Paste(std::u16string text) override { pasted.push_back(std::move(text)); }
     bool MouseActionSet(MouseSlot slot) const override { return setSlots.count(slot) > 0; }
+    bool RightDragAdjustsPicture() const override { return rightDragAdjusts; }
+
+    bool rightDragAdjusts = false;
 
     std::set<MouseSlot> setSlots;
     bool reported = false;
@@ -195,6 +198,38 @@ TEST(WindowMouse, ACopyCarriesThePictureOfABlockOrOneRow) {
     EXPECT_EQ(pictures[1].second, (display::CellPos{5, 2}));
     EXPECT_EQ(pictures[2].first, (display::CellPos{4, 1}));
     EXPECT_EQ(pictures[2].second, (display::CellPos{8, 1}));
+}
+
+}  // namespace
+}  // namespace qw::core
+
+namespace qw::core {
+namespace {
+
+// The picture is adjusted by a click with that action, and by moving with
+// the right button held when that is the right click's action; the left
+// button's drag stays the selection's, and a host that reads the mouse keeps it.
+TEST(WindowMouse, AdjustingThePictureFollowsTheRightButton) {
+    MouseFixture f;
+    int adjusted = 0;
+    f.mouse.onAdjustPicture = [&] { ++adjusted; };
+    f.events.action = WindowMouseAction::AdjustPicture;
+    f.mouse.Event(K::Press, MouseButton::Right, {2, 1}, {});
+    EXPECT_EQ(adjusted, 1);
+
+    f.events.action = WindowMouseAction::None;
+    f.mouse.Event(K::Move, MouseButton::Right, {3, 1}, {});
+    EXPECT_EQ(adjusted, 1);  // the right click does something else
+    f.events.rightDragAdjusts = true;
+    f.mouse.Event(K::Move, MouseButton::Right, {4, 2}, {});
+    f.mouse.Event(K::Move, MouseButton::Right, {5, 2}, {});
+    EXPECT_EQ(adjusted, 3);
+    f.Drag({1, 1}, {3, 1});
+    EXPECT_EQ(adjusted, 3);
+    EXPECT_TRUE(f.mouse.Selection());
+    f.events.reported = true;
+    f.mouse.Event(K::Move, MouseButton::Right, {6, 2}, {});
+    EXPECT_EQ(adjusted, 3);
 }
 
 }  // namespace

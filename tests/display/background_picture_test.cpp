@@ -105,6 +105,9 @@ TEST(BackgroundPicture, ContrastAndBrightness) {
     ContrastFromMouse(320, 120, 640, 480, c, l);
     EXPECT_EQ(c, 500);
     EXPECT_EQ(l, 1500);
+    ContrastFromMouse(-40, 900, 640, 480, c, l);  // dragged out beyond the lower left
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(l, 0);
 }
 
 }  // namespace

@@ -216,6 +216,10 @@ TEST(Paste, CharacterByCharacterForLocalInput) {
     std::u16string got;
     while (auto ch = p.NextCharacter()) got += *ch;
     EXPECT_EQ(got, u"a\rb\n");
+    p.Start(u"a\r\nb", true, false);  // limited to one line
+    got.clear();
+    while (auto ch = p.NextCharacter()) got += *ch;
+    EXPECT_EQ(got, u"a\r");
     p.Start(u"xy", false, false);
     p.Cancel();
     EXPECT_FALSE(p.NextCharacter());

@@ -27,12 +27,13 @@ struct HostSession {
     TempDir dir;
     std::unique_ptr<core::Application> app;
 
-    // `script` runs in the session's own folder.
-    explicit HostSession(const std::string& script) {
+    // `script` runs in the session's own folder; the screen is drawn on
+    // `sink` when one is given.
+    explicit HostSession(const std::string& script, platform::DisplaySink* sink = nullptr) {
         const std::string command = "cd '" + dir.path + "' && " + script;
         platform::ProgramDirs dirs{dir.path, dir.path, dir.path, dir.path, dir.path};
         app = std::make_unique<core::Application>(
-            core::Platform{&platform::SystemClock(), &pump, &dialogs, &display, &window, false}, dirs, core::ProgramOptions{});
+            core::Platform{&platform::SystemClock(), &pump, &dialogs, sink ? sink : &display, &window, false}, dirs, core::ProgramOptions{});
         core::StartupOptions o;
         o.settingsOrigin = core::kOriginNone;
         o.settingsNamed = true;

@@ -2,7 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+
+#include "platform/codepage.h"
 
 namespace qw::platform::qt {
 namespace {
@@ -11,22 +14,60 @@ QClipboard::Mode ModeOf(ClipboardKind kind) {
     return kind == ClipboardKind::PrimarySelection ? QClipboard::Selection : QClipboard::Clipboard;
 }
 
+QClipboard* Board(ClipboardKind kind) {
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb || (kind == ClipboardKind::PrimarySelection && !cb->supportsSelection())) return nullptr;
+    return cb;
+}
+
 }  // namespace
 
+QMimeData* QtClipboard::Offer(const QString& text) {
+    auto* data = new QMimeData;
+    // Qt serves UTF8_STRING from text/plain, and STRING and TEXT as its
+    // ISO-8859-1 form with "?" for what that set lacks.
+    data->setText(text);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    data->setData(QStringLiteral("text/plain;charset=ISO-8859-1"), text.toLatin1());
+    const std::u16string wide(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    if (const auto oem = WideToMultiByte(kOemCodePage, wide))
+        data->setData(QStringLiteral("text/plain;charset=IBM437"), QByteArray::fromStdString(oem->bytes));
+    return data;
+}
+
 bool QtClipboard::SetText(ClipboardKind kind, std::u16string_view text) {
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb || (kind == ClipboardKind::PrimarySelection && !cb->supportsSelection())) return false;
-    cb->setText(QString::fromUtf16(text.data(), qsizetype(text.size())), ModeOf(kind));
+    QClipboard* cb = Board(kind);
+    if (!cb) return false;
+    QString desktop = QString::fromUtf16(text.data(), qsizetype(text.size()));
+    desktop.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (kind == ClipboardKind::Clipboard) clipboardText_ = desktop;
+    cb->setMimeData(Offer(desktop), ModeOf(kind));
     return true;
 }
 
+void QtClipboard::AddPicture(const QImage& picture) {
+    QClipboard* cb = Board(ClipboardKind::Clipboard);
+    if (!cb || picture.isNull()) return;
+    QMimeData* data = Offer(clipboardText_);
+    data->setImageData(picture);
+    cb->setMimeData(data, QClipboard::Clipboard);
+}
+
 std::optional<std::u16string> QtClipboard::Text(ClipboardKind kind) {
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb || (kind == ClipboardKind::PrimarySelection && !cb->supportsSelection())) return std::nullopt;
+    QClipboard* cb = Board(kind);
+    if (!cb) return std::nullopt;
     const QMimeData* data = cb->mimeData(ModeOf(kind));
     if (!data || !data->hasText()) return std::u16string();
     const QString text = data->text();
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    // Lines that end in LF alone end in CR LF, so a pasted line is entered.
+    std::u16string out;
+    out.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = char16_t(text[i].unicode());
+        if (ch == u'\n' && (i == 0 || text[i - 1] != u'\r')) out += u'\r';
+        out += ch;
+    }
+    return out;
 }
 
 }  // namespace qw::platform::qt

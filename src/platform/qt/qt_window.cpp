@@ -20,8 +20,6 @@
 #include <QMenu>
 #include <QFontDialog>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QClipboard>
 #include <QMessageBox>
 #include <QIcon>
 #include <QMouseEvent>
@@ -165,6 +163,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     bool wasMaximized = false;
     QSize laidOutSize;  // the size the layout last gave the window
     QtClipboard clipboard;
+    int pointerX = 0, pointerY = 0;  // client pixels of the last mouse event
     core::WindowMouse mouse{model.image, clipboard, dialogs};
 
     // Layout of the top-level window: menu bar, view, scroll bars.
@@ -356,8 +355,13 @@ private:
         engine::MouseButton button = m.button == 2 ? engine::MouseButton::Right
                                       : m.button == 3 ? engine::MouseButton::Middle
                                                       : engine::MouseButton::Left;
-        if (kind == K::Move && !(held & Qt::LeftButton)) return;
+        if (kind == K::Move) {
+            if (!(held & (Qt::LeftButton | Qt::RightButton))) return;
+            button = held & Qt::LeftButton ? engine::MouseButton::Left : engine::MouseButton::Right;
+        }
         if (kind != K::Move && m.button == 0) return;
+        impl_.pointerX = m.x;
+        impl_.pointerY = m.y;
         impl_.mouse.Event(kind, button, {m.column + 1, m.row + 1}, {m.shift, m.control, m.alt});
     }
     TerminalWindowApp::Impl& impl_;
@@ -663,12 +667,14 @@ TerminalWindowApp::TerminalWindowApp() : impl_(std::make_unique<Impl>()) {
         auto selection = std::exchange(m->model.selection, nullptr);
         const QPixmap picture = m->view->grab(QRect(r.x, r.y, r.w, r.h));
         m->model.selection = std::move(selection);
-        QClipboard* cb = QGuiApplication::clipboard();
-        if (!cb || picture.isNull()) return;
-        auto* data = new QMimeData;
-        if (const QMimeData* now = cb->mimeData(QClipboard::Clipboard); now && now->hasText()) data->setText(now->text());
-        data->setImageData(picture.toImage());
-        cb->setMimeData(data, QClipboard::Clipboard);
+        m->clipboard.AddPicture(picture.toImage());
+    };
+    // The background picture follows the pointer: contrast across, brightness down.
+    m->mouse.onAdjustPicture = [m] {
+        int contrast = m->model.settings.picture.contrast, brightness = m->model.settings.picture.brightness;
+        display::ContrastFromMouse(m->pointerX, m->pointerY, m->model.clientWidth, m->model.clientHeight, contrast,
+                                   brightness);
+        display::AdjustPicture(m->model, *m, contrast, brightness);
     };
     // A right or middle click with a double-click action waits the system's
     // double-click time before it acts.
