@@ -4,7 +4,8 @@
 # Ctrl-Shift-C puts it on the clipboard with its picture; text put on the
 # clipboard with xclip and pasted with Ctrl-Shift-V reaches the local
 # program as typed; a double-clicked word reaches it in the host's character
-# set; after ESC [ ? 1000 h a click reaches it as its report bytes.
+# set; a paste into the Command prompt runs there; after ESC [ ? 1000 h a
+# click reaches the host as its report bytes.
 set -u
 bin=$1
 for p in Xvfb openbox xdotool xprop xclip od; do
@@ -99,6 +100,15 @@ sleep 0.3
 xdotool mousemove --window "$win" $((4 * cell + cell / 2)) $y click --repeat 2 --delay 80 1
 waitfor 100 test -s "$dir/word" || fail "no word reached the host"
 [ "$(tr -d ' \n' <"$dir/word")" = d09fd180d0b85f310d ] || fail "double-clicked word: $(cat "$dir/word")"
+
+# A paste while the Command prompt (Alt-F) is open is typed into it: its
+# line runs there, and the host hears nothing of it.
+printf 'TITLE pasted-into-the-prompt\n' | xclip -i -selection clipboard
+xdotool key --window "$win" alt+f
+sleep 0.3
+xdotool key --window "$win" ctrl+shift+v
+waitfor 50 sh -c 'xdotool search --name pasted-into-the-prompt >/dev/null' ||
+    fail "the pasted command did not run: '$(xdotool getwindowname "$win")'"
 
 # With the host's button-event reports a click is its press and release.
 waitfor 100 test -e "$dir/reporting" || fail "the host did not ask for reports"
