@@ -1,6 +1,7 @@
 #include "app/menu_commands.h"
 
 #include "app/application.h"
+#include "core/window_mouse.h"
 #include <charconv>
 #include <cstdio>
 
@@ -409,6 +410,9 @@ void MenuCommands::Carry(const settings::MenuOutcome& out) {
         return;
     case MenuAction::RunMacro: keyboard::PumpKey(a.keyboard_, keyboard::key::kF1, true); return;
     case MenuAction::CommTrace: a.link_.commDebug = !a.link_.commDebug; return;
+    case MenuAction::StartUrl:
+        core::StartUrl(text::Utf16(text::DecodeUtf8(out.url, true)), a.platform_.desktopOpener, dialogs);
+        return;
     case MenuAction::CaptureToPrinter:
         if (!a.hostFunctions_) return;
         if (a.hostFunctions_->capture.destination == 2) a.hostFunctions_->StopCapture(a.screen_->Engine());

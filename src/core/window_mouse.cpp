@@ -8,6 +8,15 @@ namespace qw::core {
 
 using engine::MouseButton;
 
+void StartUrl(std::u16string_view text, platform::UrlOpener* opener, platform::Dialogs& dialogs) {
+    const auto url = display::UrlToOpen(text);
+    std::string error;
+    if (!url)
+        dialogs.Message("Start URL", "Not a web or mail address: " + text::Utf16ToUtf8(text));
+    else if (!opener || !opener->Open(*url, error))
+        dialogs.Message("Start URL", "Could not open " + *url + (error.empty() ? "" : ": " + error));
+}
+
 display::CellPos WindowMouse::Clamp(display::CellPos cell) const {
     return {std::clamp(cell.col, 1, std::max(1, image_.Columns())), std::clamp(cell.row, 1, EmulatedRows())};
 }
@@ -120,15 +129,7 @@ void WindowMouse::Act(MouseSlot slot, display::CellPos cell) {
     case WindowMouseAction::AdjustPicture:
         if (onAdjustPicture) onAdjustPicture();
         break;
-    case WindowMouseAction::OpenUrl: {
-        const auto url = display::UrlToOpen(picks.url);
-        std::string error;
-        if (!url)
-            dialogs_.Message("Start URL", "Not a web or mail address: " + text::Utf16ToUtf8(picks.url));
-        else if (!opener_ || !opener_->Open(*url, error))
-            dialogs_.Message("Start URL", "Could not open " + *url + (error.empty() ? "" : ": " + error));
-        break;
-    }
+    case WindowMouseAction::OpenUrl: StartUrl(picks.url, opener_, dialogs_); break;
     }
 }
 

@@ -15,6 +15,11 @@
 
 namespace qw::core {
 
+// Start URL: the text under the mouse, taken literally, goes to the desktop's
+// opener when it is a web or mail address; otherwise, or when the opener
+// fails, the user is told.
+void StartUrl(std::u16string_view text, platform::UrlOpener* opener, platform::Dialogs& dialogs);
+
 class WindowMouse {
 public:
     WindowMouse(const display::DisplayImage& image, platform::Clipboard& clipboard, platform::Dialogs& dialogs)

@@ -604,7 +604,13 @@ MenuOutcome MenuCommand(int id, Record& r, const MenuFacts& f, platform::Dialogs
     case 991: return Direct(MenuAction::HelpOnHelp);
     case 906: return Command("REGTELNET");
     case 902: return Direct(MenuAction::About);
-    case 585: return word.empty() ? MenuOutcome{} : Command("winstart " + std::string(word));
+    case 585: {
+        // Screen text is no command: it is neither substituted nor run.
+        if (word.empty()) return {};
+        MenuOutcome out = Direct(MenuAction::StartUrl);
+        out.url = std::string(word);
+        return out;
+    }
     case 587: return Direct(MenuAction::CharacterProperties);
     case 586: return Direct(MenuAction::MouseOptions);
     case 3101: return Direct(MenuAction::ColourTable1);

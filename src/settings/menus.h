@@ -141,6 +141,7 @@ enum class MenuAction {
     CommTrace,
     CaptureToPrinter,
     CharacterProperties,
+    StartUrl,            // `url`, the text under the mouse, goes to the desktop's opener as it stands
     ColourTable1,
     ColourTable2,
     Help,
@@ -154,6 +155,7 @@ struct MenuOutcome {
     std::string command;
     std::string message;
     std::string keysFile;  // after a terminal type: the keys file the user agreed to read
+    std::string url = {};  // StartUrl's text (UTF-8)
 };
 
 inline constexpr const char* kFunctionDisabled = "Function disabled";

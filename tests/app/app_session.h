@@ -10,6 +10,7 @@
 #include "engine/interpreter.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_services.h"
+#include "platform/headless/memory_clipboard.h"
 #include "platform/posix/poll_pump.h"
 
 namespace qw::core::testing {
@@ -48,14 +49,16 @@ struct AppSession {
     platform::PollPump pump;
     platform::QueueDialogs dialogs;
     platform::HeadlessDisplay display;
+    platform::RecordingUrlOpener opener;  // the desktop's opener
     RecordingWindow window{pump, dialogs};
     core::ProgramOptions popts;
     std::unique_ptr<core::Application> app;
 
     explicit AppSession(const platform::ProgramDirs& dirs, bool trustHost = false) {
         popts.trustHostCommands = trustHost;
-        app = std::make_unique<core::Application>(core::Platform{&clock, &pump, &dialogs, &display, &window, false}, dirs,
-                                                  popts);
+        core::Platform platform{&clock, &pump, &dialogs, &display, &window, false};
+        platform.desktopOpener = &opener;
+        app = std::make_unique<core::Application>(platform, dirs, popts);
         core::StartupOptions o;
         o.settingsOrigin = core::kOriginNone;
         o.settingsNamed = true;

@@ -26,6 +26,18 @@ TEST_F(MouseActions, AdjustPaletteIsTheWindowsToDo) {
     EXPECT_TRUE(app->Events().RightDragAdjustsPicture());
 }
 
+// The pop-up menu's Start URL opens the text under the mouse as it stands:
+// it is no command line, so nothing in it is substituted or run.
+TEST_F(MouseActions, StartUrlFromThePopUpOpensTheTextAsItStands) {
+    app->Menus().Choose(585, "http://h.example/?p=%QUL_PASSWORD%|beep");
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"http://h.example/?p=%QUL_PASSWORD%|beep"});
+    EXPECT_EQ(app->Spine().State().pendingCommand, "");
+    app->Menus().Choose(585, "/usr/bin/xterm");  // no web or mail address
+    EXPECT_EQ(opener.opened.size(), 1u);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_NE(dialogs.shown.back().find("Not a web or mail address"), std::string::npos);
+}
+
 // Alt-F opens the Command prompt; a paste then types its first line there
 // and runs it, a CR LF pair read as the one Return.
 TEST_F(MouseActions, APasteGoesIntoTheCommandPrompt) {

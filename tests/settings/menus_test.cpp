@@ -61,7 +61,6 @@ TEST(Menus, ItemsBecomeTheirCommands) {
         {6510, nullptr, "TRANSFER-OPT"},
         {10097, nullptr, "INVOKE a"},
         {10048, nullptr, "INVOKE 0"},
-        {585, nullptr, "winstart http://example.org/x"},
     };
     for (const auto& c : cases) {
         Fixture x;
@@ -71,6 +70,17 @@ TEST(Menus, ItemsBecomeTheirCommands) {
         EXPECT_EQ(out.action, MenuAction::Command);
         EXPECT_EQ(out.command, c.command);
     }
+}
+
+// Start URL hands the text under the mouse on as it stands: it never
+// becomes a command line, where it would be substituted and run.
+TEST(Menus, StartUrlCarriesTheTextNotACommand) {
+    Fixture x;
+    const MenuOutcome out = x.Choose(585, "http://h/%QUL_PASSWORD%|beep");
+    EXPECT_EQ(out.action, MenuAction::StartUrl);
+    EXPECT_EQ(out.url, "http://h/%QUL_PASSWORD%|beep");
+    EXPECT_EQ(out.command, "");
+    EXPECT_EQ(x.Choose(585).action, MenuAction::None);  // nothing under the mouse
 }
 
 TEST(Menus, ItemsThatAskFirst) {
