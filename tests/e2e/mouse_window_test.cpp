@@ -14,9 +14,9 @@
 
 #include "platform/qt/qt_window.h"
 #include "support/peers.h"
+#include "../support/qt_offscreen.h"
 
-// The font configuration and message bus libraries keep caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+QW_QT_LEAK_SUPPRESSIONS
 
 namespace qw::e2e {
 namespace {
