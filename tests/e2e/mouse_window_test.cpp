@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "settings/settings_record.h"
@@ -44,6 +45,15 @@ struct MouseWindow : ::testing::Test {
         ASSERT_TRUE(win) << error;
     }
 
+    // The window's events for `ms`, or until `done`.
+    void PumpFor(int ms, const std::function<bool()>& done = {}) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!(done && done()) && std::chrono::steady_clock::now() < end) {
+            win->Pump().PumpPending();
+            win->Pump().WaitForEvents(10);
+        }
+    }
+
     // What xclip reads for `target` while the window's events are pumped
     // (the window answers the request itself).
     std::string Read(const std::string& selection, const std::string& target) {
@@ -51,11 +61,7 @@ struct MouseWindow : ::testing::Test {
         std::remove(out.c_str());
         Peer xclip;
         if (!xclip.Start({"xclip", "-o", "-selection", selection, "-t", target}, out)) return "(xclip did not start)";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (xclip.Running() && std::chrono::steady_clock::now() < end) {
-            win->Pump().PumpPending();
-            win->Pump().WaitForEvents(10);
-        }
+        PumpFor(10000, [&] { return !xclip.Running(); });
         std::ifstream in(out, std::ios::binary);
         std::stringstream got;
         got << in.rdbuf();
@@ -113,14 +119,7 @@ TEST_F(MouseWindow, DraggingTheRightButtonAdjustsThePicture) {
     AdjustingEvents events;
     win->Attach(events);
     const std::string id = std::to_string(win->NativeWindowId());
-    auto pumpFor = [&](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            win->Pump().PumpPending();
-            win->Pump().WaitForEvents(10);
-        }
-    };
-    pumpFor(300);
+    PumpFor(300);
     ASSERT_EQ(Shell("xdotool windowactivate --sync " + id + " 2>/dev/null || xdotool windowfocus --sync " + id), 0);
     const std::string geometry = dir.File("geometry");
     ASSERT_EQ(Shell("xdotool getwindowgeometry --shell " + id + " > " + geometry), 0);
@@ -137,7 +136,7 @@ TEST_F(MouseWindow, DraggingTheRightButtonAdjustsThePicture) {
                     " mousemove --window " + id + " " + at(width / 4, height / 2) + " sleep 0.1" + " mousemove --window " +
                     id + " " + at(width / 2, height * 3 / 4) + " sleep 0.1 mouseup 3"),
               0);
-    pumpFor(500);
+    PumpFor(500);
     settings::Record rec = settings::Defaults();
     win->StoreSettings(rec);
     // Half way across; three quarters down the window, which is somewhat

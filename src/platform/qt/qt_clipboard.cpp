@@ -20,9 +20,8 @@ QClipboard* Board(ClipboardKind kind) {
     return cb;
 }
 
-}  // namespace
-
-QMimeData* QtClipboard::Offer(const QString& text) {
+// The forms of `text` (with the desktop's line ends) as one offer.
+QMimeData* Offer(const QString& text) {
     auto* data = new QMimeData;
     // Qt serves UTF8_STRING from text/plain, and STRING and TEXT as its
     // ISO-8859-1 form with "?" for what that set lacks.
@@ -34,6 +33,8 @@ QMimeData* QtClipboard::Offer(const QString& text) {
         data->setData(QStringLiteral("text/plain;charset=IBM437"), QByteArray::fromStdString(oem->bytes));
     return data;
 }
+
+}  // namespace
 
 bool QtClipboard::SetText(ClipboardKind kind, std::u16string_view text) {
     QClipboard* cb = Board(kind);
@@ -58,16 +59,10 @@ std::optional<std::u16string> QtClipboard::Text(ClipboardKind kind) {
     if (!cb) return std::nullopt;
     const QMimeData* data = cb->mimeData(ModeOf(kind));
     if (!data || !data->hasText()) return std::u16string();
-    const QString text = data->text();
     // Lines that end in LF alone end in CR LF, so a pasted line is entered.
-    std::u16string out;
-    out.reserve(size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = char16_t(text[i].unicode());
-        if (ch == u'\n' && (i == 0 || text[i - 1] != u'\r')) out += u'\r';
-        out += ch;
-    }
-    return out;
+    QString text = data->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
 }  // namespace qw::platform::qt

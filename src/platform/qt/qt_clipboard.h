@@ -1,12 +1,9 @@
 #pragma once
-#include <QByteArray>
 #include <QString>
-#include <string>
 
 #include "platform/clipboard.h"
 
 class QImage;
-class QMimeData;
 
 namespace qw::platform::qt {
 
@@ -26,9 +23,6 @@ public:
 
     // The clipboard's last text again, with a picture of the copied cells.
     void AddPicture(const QImage& picture);
-
-    // The forms of `text` (desktop line ends) as one clipboard offer.
-    static QMimeData* Offer(const QString& text);
 
 private:
     QString clipboardText_;  // what SetText last put on the clipboard proper
