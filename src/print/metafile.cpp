@@ -478,7 +478,8 @@ std::optional<platform::PrintPicture> ReadDib(View& r, std::size_t header, std::
 std::vector<MetafilePoint> Points(View& r, std::size_t at, uint64_t count, bool small) {
     std::vector<MetafilePoint> points;
     const std::size_t size = small ? 4 : 8;
-    if (count > kMaxMetafilePoints || !r.Need(at, count * size)) return points;
+    if (count > kMaxMetafilePoints) r.bad = true;
+    if (!r.Need(at, count * size)) return points;
     points.reserve(count);
     for (uint64_t i = 0; i < count; ++i, at += size)
         points.push_back(small ? MetafilePoint{double(r.I16(at)), double(r.I16(at + 2))}
