@@ -524,8 +524,18 @@ std::u16string DecodeForCanvas(PrintState& s, std::string& utf8Tail, std::string
 // Where the text is cut so that a META tag is applied before what follows
 // it is decoded: after a tag in it or begun in the text the layout keeps, 0
 // when one lies whole in the kept text; npos when there is none.
+// The characters after the "<" at `lt` may begin "META" (as far as there are any).
+template <typename Text>
+bool MayOpenMeta(const Text& s, std::size_t lt) {
+    static constexpr char kName[] = "META";
+    for (std::size_t k = 0; k < 4 && lt + 1 + k < s.size(); ++k)
+        if ((s[lt + 1 + k] & ~0x20) != kName[k]) return false;
+    return true;
+}
+
 std::size_t MetaCut(std::u16string_view kept, std::string_view text) {
     for (std::size_t i = kept.find(u'<'); i != std::u16string_view::npos; i = kept.find(u'<', i + 1)) {
+        if (!MayOpenMeta(kept, i)) continue;
         if (MetaTagLength(kept.substr(i))) return 0;
         if (kept.size() - i >= kMaxTag) continue;
         std::u16string joined(kept.substr(i));
@@ -533,7 +543,8 @@ std::size_t MetaCut(std::u16string_view kept, std::string_view text) {
         if (std::size_t n = MetaTagLength(joined)) return n - (kept.size() - i);
     }
     for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1))
-        if (std::size_t n = MetaTagLength(DecodeLatin1(text.substr(i, kMaxTag)))) return i + n;
+        if (MayOpenMeta(text, i))
+            if (std::size_t n = MetaTagLength(DecodeLatin1(text.substr(i, kMaxTag)))) return i + n;
     return std::string_view::npos;
 }
 
