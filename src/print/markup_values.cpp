@@ -269,10 +269,6 @@ std::optional<Tag> ParseTag(std::u16string_view text, std::size_t* length) {
     return tag;
 }
 
-}  // namespace qw::print
-
-namespace qw::print {
-
 bool SelectsUtf8(const Tag& tag) {
     if (tag.closing || tag.name != "META") return false;
     const std::string* content = tag.Find("CONTENT");

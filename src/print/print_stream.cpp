@@ -521,9 +521,6 @@ std::u16string DecodeForCanvas(PrintState& s, std::string& utf8Tail, std::string
     return charset::Utf8ToWide(std::string_view(bytes).substr(0, cut));
 }
 
-// Where the text is cut so that a META tag is applied before what follows
-// it is decoded: after a tag in it or begun in the text the layout keeps, 0
-// when one lies whole in the kept text; npos when there is none.
 // The characters after the "<" at `lt` may begin "META" (as far as there are any).
 template <typename Text>
 bool MayOpenMeta(const Text& s, std::size_t lt) {
@@ -533,6 +530,9 @@ bool MayOpenMeta(const Text& s, std::size_t lt) {
     return true;
 }
 
+// Where the text is cut so that a META tag is applied before what follows
+// it is decoded: after a tag in it or begun in the text the layout keeps, 0
+// when one lies whole in the kept text; npos when there is none.
 std::size_t MetaCut(std::u16string_view kept, std::string_view text) {
     for (std::size_t i = kept.find(u'<'); i != std::u16string_view::npos; i = kept.find(u'<', i + 1)) {
         if (!MayOpenMeta(kept, i)) continue;

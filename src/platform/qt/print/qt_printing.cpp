@@ -71,9 +71,11 @@ public:
         return printer_->newPage();
     }
 
+    // The font is measured at once, so that text can be fitted before the
+    // first page begins.
     void SetFont(const PrintFont& font) override {
         font_ = font;
-        if (P().isActive()) ApplyFont();
+        ApplyFont();
     }
 
     void DrawText(int x, int y, std::u16string_view text) override {
@@ -179,11 +181,12 @@ private:
             qreal advance = metrics.horizontalAdvance(QChar('M'));
             if (advance > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, font_.widthDots - advance);
         }
+        metrics_ = QFontMetricsF(f, printer_);
+        ascent_ = metrics_.ascent();
+        if (!P().isActive()) return;
         P().setFont(f);
         P().setPen(Colour(font_.colour));
         P().setBackgroundMode(Qt::TransparentMode);
-        metrics_ = QFontMetricsF(f, printer_);
-        ascent_ = metrics_.ascent();
     }
 
     // Qt's paper sources as the bin codes of the print markup.
