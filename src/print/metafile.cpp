@@ -126,13 +126,15 @@ public:
         saved.resize(saved.size() - n);
     }
     void SetWindowOrg(double x, double y) { st.windowOrg = {x, y}; }
+    // Extents of no size, or beyond any drawing, are refused.
+    static bool Extent(double x, double y) { return x != 0 && y != 0 && std::abs(x) < 1e12 && std::abs(y) < 1e12; }
     void SetWindowExt(double x, double y) {
-        if (x == 0 || y == 0) return;
+        if (!Extent(x, y)) return;
         st.windowExt = {x, y};
         st.windowSet = true;
     }
     void SetViewportExt(double x, double y) {
-        if (x != 0 && y != 0) st.viewportExt = {x, y};
+        if (Extent(x, y)) st.viewportExt = {x, y};
     }
     void Select(const Object& o) {
         if (o.kind == Object::kPen) st.pen = o.pen;
@@ -969,7 +971,7 @@ std::optional<MetafileDrawing> ReadWmf(std::span<const uint8_t> bytes, std::stri
     return std::move(p.drawing);
 }
 
-int Dots(double v) { return int(std::lround(std::clamp(v, -1e7, 1e7))); }
+int Dots(double v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e7, 1e7))) : 0; }
 
 }  // namespace
 
