@@ -303,6 +303,8 @@ TEST_F(MarkupStreamTest, MetaTurnsTheRestToUtf8) {
     EXPECT_TRUE(Find(page, u"before \u00e9")) << state.debug.text;
     EXPECT_TRUE(Find(page, u"after \u00e9"));
     EXPECT_TRUE(Find(page, u"<META CONTENT='charset=utf-8'>"));  // printed, as XMP prints tags
+    Print("<PWML>\r\nab\r\n<META CONTENT='charset=UTF-8'>\xC3\xA9\xC3\xA9\xC3\xA9\r\n");
+    EXPECT_TRUE(DebugHas("Longest line is 3 columns")) << state.debug.text;
 
     // After the wizard's lines the text goes straight to the page, in
     // pieces that may cut the tag.
