@@ -32,12 +32,15 @@ struct MarkupFont {
 // What a BARCODE tag asks for; kept from one tag to the next, but for the data.
 struct BarcodeState {
     Symbology style = Symbology::kCode128;
-    std::string data, supplement, leadIn, leadOut, translation;
+    std::string data, supplement;
+    // Encoded before and after the data; the translation is pairs of
+    // characters, the first of each replaced in the data by the second.
+    std::string leadIn, leadOut, translation;
     std::optional<double> points;    // bar height
     double barWidthInches = 0.012;
     bool caption = true, addCheck = true, bearerBars = false, tallGuards = false, showGuards = false;
     std::string face;
-    int rotation = 0;
+    int rotation = 0;                // degrees counter-clockwise, the bars and caption together
     std::string align = "TOP";
 };
 
