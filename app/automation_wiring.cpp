@@ -65,6 +65,14 @@ void Application::WireAutomation() {
         }
         return false;
     };
+    // Pictures and overlays the print markup names by URL, for a trusted
+    // host only (the print stream asks), through the same session.
+    print_.services.fetchUrl = [this](const std::string& url, std::string* error)
+        -> std::optional<std::vector<uint8_t>> {
+        std::optional<std::string> bytes = ftp::ReadUrl(url, print::kMaxMarkupFileBytes, [this] { window_.Pump(false); }, error);
+        if (!bytes) return std::nullopt;
+        return std::vector<uint8_t>(bytes->begin(), bytes->end());
+    };
 
     script::DesktopAutomation* desk = platform_.automation;
     if (desk) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,29 @@ struct PageMetrics {
     int printableHeight = 3150;
     int offsetLeft = 75;      // of the printable area from the edge of the paper
     int offsetTop = 75;
+    // The bin the device feeds from, as the usual bin codes (1 upper ...
+    // 7 automatic, 8 tractor, 9 small format ...); 0 when it does not say.
+    int paperSource = 0;
+};
+
+inline constexpr int kTractorFeed = 8;
+
+struct PrintPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PrintPoint&) const = default;
+};
+
+// Lines and areas: the contours of one path, each closed or open, outlined
+// with a pen of `pen` dots (0: no outline) and filled when `fill` is set
+// (closed contours only; even-odd or, with `winding`, non-zero).
+struct PrintPath {
+    std::vector<std::vector<PrintPoint>> contours;
+    bool closed = true;
+    bool winding = false;
+    int pen = 1;
+    uint32_t penColour = 0x000000;
+    std::optional<uint32_t> fill;
 };
 
 struct DesktopJobRequest {
@@ -156,8 +180,9 @@ public:
     // cannot.
     virtual bool SetLandscape(bool landscape) = 0;
     // Sets the paper length (continuous paper cut to the job) before the
-    // first page; false when the device cannot.
-    virtual bool SetPaperLength(double inches) = 0;
+    // first page, and its width unless `widthInches` is 0; false when the
+    // device cannot.
+    virtual bool SetPaperLength(double inches, double widthInches) = 0;
     virtual bool StartPage() = 0;
     virtual void SetFont(const PrintFont& font) = 0;
     virtual void DrawText(int x, int y, std::u16string_view text) = 0;
@@ -174,6 +199,7 @@ public:
     // inside the rectangle.
     virtual void FillRect(int x, int y, int w, int h, uint32_t colour) = 0;
     virtual void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) = 0;
+    virtual void DrawPath(const PrintPath& path) = 0;
     // The picture stretched over the rectangle.
     virtual void DrawPicture(int x, int y, int w, int h, const PrintPicture& picture) = 0;
     virtual bool EndPage() = 0;

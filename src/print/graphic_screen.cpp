@@ -1,6 +1,7 @@
 #include "print/graphic_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "display/background_picture.h"
@@ -186,6 +187,17 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
     platform::PrintCanvas* canvas = OpenDesktopJob(s);
     if (!canvas) return false;
     auto& rec = *s.record;
+    TextLayout& t = s.job.layout;
+    // A few rows on tractor paper take a sheet just as long as they are.
+    if (st::Get(rec, st::kPrintWizard) && !t.pageStarted && region.size() < 52 &&
+        canvas->Metrics().paperSource == platform::kTractorFeed) {
+        const double tenths = std::round(double(region.size()) / 6 * 254);
+        if (canvas->SetPaperLength(tenths / 254, 2159 / 254.0)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "Mini-page height set to %.2f inches", tenths / 254);
+            s.debug.Add(buf);
+        }
+    }
     GraphicScreenInput in;
     in.page = canvas->Metrics();
     in.rows = int(region.size());
@@ -198,7 +210,6 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
     const std::optional<platform::PrintPicture> background = region.empty() ? std::nullopt : BackgroundPicture(s);
     in.cellProportions = background && st::Get(rec, st::kPrintCellProportions);
     std::vector<std::string> debug;
-    TextLayout& t = s.job.layout;
     const bool continuing = t.pageStarted;
     const Geometry g = GraphicScreenGeometry(in, &debug);
     for (const auto& line : debug) s.debug.Add(line);
@@ -209,8 +220,14 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
         t.geometry.topMargin = g.topMargin;
         t.geometry.pageLines = g.pageLines;
     }
-    t.font.heightDots = g.lineHeight;
+    // The face's own letters must fit the cell, or they would run into
+    // each other at the cell's advance.
+    platform::PrintFont natural = t.font;
+    natural.heightDots = g.lineHeight;
+    natural.widthDots = 0;
+    t.font = FitFont(*canvas, natural, u"M", g.charWidth);
     t.font.widthDots = g.charWidth;
+    canvas->SetFont(t.font);
     const platform::PrintFont plain = t.font;
 
     // The picture first, stretched to where the region's text will stand.

@@ -185,7 +185,62 @@ bool DrawImage(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     return true;
 }
 
-void DrawBars(platform::PrintCanvas& canvas, const std::vector<int>& widths, const std::vector<bool>& tall,
+// A barcode's own frame, `width` by `height` dots with its top left at the
+// origin, turned counter-clockwise about that corner by whole degrees and
+// moved so that the box it then takes has its top left at (left, top).
+class TurnedFrame {
+public:
+    TurnedFrame(platform::PrintCanvas& canvas, int degrees, int width, int height)
+        : canvas_(canvas), degrees_(((degrees % 360) + 360) % 360) {
+        const double r = degrees_ * 3.14159265358979323846 / 180;
+        cos_ = std::cos(r), sin_ = std::sin(r);
+        if (degrees_ % 90 == 0) cos_ = std::round(cos_), sin_ = std::round(sin_);
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        for (auto [u, v] : {std::pair{width, 0}, {0, height}, {width, height}}) {
+            const auto [x, y] = Turn(u, v);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        shiftX_ = -minX, shiftY_ = -minY;
+        boxWidth_ = Round(maxX - minX), boxHeight_ = Round(maxY - minY);
+    }
+    int BoxWidth() const { return boxWidth_; }
+    int BoxHeight() const { return boxHeight_; }
+    void Place(int left, int top) { left_ = left, top_ = top; }
+
+    void Fill(int x, int y, int w, int h) {
+        if (degrees_ % 90 == 0) {  // still a rectangle on the page
+            const platform::PrintPoint a = At(x, y), b = At(x + w, y + h);
+            canvas_.FillRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y), 0x000000);
+            return;
+        }
+        platform::PrintPath path;
+        path.contours = {{At(x, y), At(x + w, y), At(x + w, y + h), At(x, y + h)}};
+        path.pen = 0;
+        path.fill = 0x000000;
+        canvas_.DrawPath(path);
+    }
+    // Text whose cell has its top left at (x, y), turned with the bars.
+    void Text(int x, int y, std::u16string_view text, platform::PrintFont font) {
+        font.rotation = degrees_;
+        canvas_.SetFont(font);
+        const platform::PrintPoint p = At(x, y);
+        canvas_.DrawText(p.x, p.y, text);
+    }
+
+private:
+    std::pair<double, double> Turn(double u, double v) const { return {u * cos_ + v * sin_, v * cos_ - u * sin_}; }
+    platform::PrintPoint At(int u, int v) const {
+        const auto [x, y] = Turn(u, v);
+        return {left_ + Round(x + shiftX_), top_ + Round(y + shiftY_)};
+    }
+
+    platform::PrintCanvas& canvas_;
+    int degrees_;
+    double cos_ = 1, sin_ = 0, shiftX_ = 0, shiftY_ = 0;
+    int boxWidth_ = 0, boxHeight_ = 0, left_ = 0, top_ = 0;
+};
+
+void DrawBars(TurnedFrame& frame, const std::vector<int>& widths, const std::vector<bool>& tall,
               const std::vector<bool>& shortBars, int x, int top, int module, int height, int guardExtra) {
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const int w = widths[i] * module;
@@ -196,10 +251,23 @@ void DrawBars(platform::PrintCanvas& canvas, const std::vector<int>& widths, con
                 barTop = top + height - barHeight;
             }
             if (i < tall.size() && tall[i]) barHeight += guardExtra;
-            canvas.FillRect(x, barTop, w, barHeight, 0x000000);
+            frame.Fill(x, barTop, w, barHeight);
         }
         x += w;
     }
+}
+
+// The data with the translation applied: a string of pairs, the first
+// character of each printed as the second.
+std::string Translated(const std::string& data, const std::string& pairs) {
+    std::string out = data;
+    for (char& c : out)
+        for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
+            if (c == pairs[i]) {
+                c = pairs[i + 1];
+                break;
+            }
+    return out;
 }
 
 bool DrawBarcode(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
@@ -230,41 +298,45 @@ bool DrawBarcode(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         else if (name == "ADDCHECKCHAR") b.addCheck = On(value);
         else if (name == "FACE") b.face = value;
         else if (name == "ALIGN") b.align = value;
-        else if (name == "ROTATION") b.rotation = ParseNumber(value).value_or(b.rotation);
+        else if (name == "ROTATION") b.rotation = ParseNumber(value).value_or(b.rotation) % 360;
         else if (name == "X") { if (auto v = u.Length(value, 0)) x = u.ToDotsX(*v) - t.metrics.offsetLeft; }
         else if (name == "Y") { if (auto v = u.Length(value, 0)) y = u.ToDotsY(*v) - t.metrics.offsetTop - t.geometry.topMargin; }
     }
     if (b.data.empty()) return true;
+    // The lead-in and lead-out are encoded with the data, around it.
+    const std::string data = b.leadIn + Translated(b.data, b.translation) + b.leadOut;
+    std::optional<Barcode> code = EncodeBarcode({b.style, data, b.supplement, b.addCheck, b.showGuards});
     const int height = std::max(1, Round(b.points.value_or(m.font.points) * u.dpiY() / 72));
-    if (!y && !MakeRoom(canvas, t, height)) return false;
+    // The narrow bar in thousandths of an inch, then in dots.
+    const int thousandths = std::max(1, Round(b.barWidthInches * 1000));
+    const int module = std::max(1, Round(thousandths * u.dpiX() / 1000.0));
+    const int width = code ? code->Modules() * module : 0;
+    TurnedFrame frame(canvas, code ? b.rotation : 0, width, height);
+    if (!y && !MakeRoom(canvas, t, frame.BoxHeight())) return false;
     if (!StartPageIfNeeded(canvas, t)) return false;
     const int left = x ? *x : AreaLeft(t) + t.x;
-    const int top = t.geometry.topMargin + (y ? *y : AlignedTop(canvas, t, b.align, height));
-    std::optional<Barcode> code = EncodeBarcode({b.style, b.data, b.supplement, b.addCheck, b.showGuards});
+    const int top = t.geometry.topMargin + (y ? *y : AlignedTop(canvas, t, b.align, frame.BoxHeight()));
     t.linePrinted = true;
     if (!code) {
-        Debug(m, "Illegal barcode: " + b.data);
+        Debug(m, "Illegal barcode: " + data);
         const std::u16string text = u"Illegal barcode";
         canvas.DrawText(left, top, text);
         if (!x) t.x += canvas.TextWidth(text);
         return true;
     }
-    // The narrow bar in thousandths of an inch, then in dots.
-    const int thousandths = std::max(1, Round(b.barWidthInches * 1000));
-    const int module = std::max(1, Round(thousandths * u.dpiX() / 1000.0));
+    frame.Place(left, top);
     const int captionHeight = b.caption ? std::min(t.font.heightDots, height / 3) : 0;
     const int barHeight = std::max(1, height - captionHeight);
     const int guardExtra = b.tallGuards ? captionHeight / 2 : 0;
-    DrawBars(canvas, code->elements, code->guard, code->shortBar, left, top, module, barHeight, guardExtra);
+    DrawBars(frame, code->elements, code->guard, code->shortBar, 0, 0, module, barHeight, guardExtra);
     const int mainWidth = std::accumulate(code->elements.begin(), code->elements.end(), 0) * module;
     if (!code->supplement.empty())
-        DrawBars(canvas, code->supplement, {}, {}, left + mainWidth + code->supplementGap * module,
-                 top + captionHeight, module, std::max(1, barHeight - captionHeight + guardExtra), 0);
-    const int width = code->Modules() * module;
+        DrawBars(frame, code->supplement, {}, {}, mainWidth + code->supplementGap * module, captionHeight, module,
+                 std::max(1, barHeight - captionHeight + guardExtra), 0);
     if (b.bearerBars) {  // bars above and below that guard against a partial scan
         const int pen = std::max(1, module * 2);
-        canvas.FillRect(left, top - pen, mainWidth, pen, 0x000000);
-        canvas.FillRect(left, top + barHeight, mainWidth, pen, 0x000000);
+        frame.Fill(0, -pen, mainWidth, pen);
+        frame.Fill(0, barHeight, mainWidth, pen);
     }
     if (captionHeight > 0) {
         platform::PrintFont captionFont = t.font;
@@ -272,14 +344,15 @@ bool DrawBarcode(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
         captionFont.heightDots = captionHeight;
         captionFont.widthDots = 0;
         captionFont.rotation = 0;
-        canvas.SetFont(captionFont);
         const std::u16string caption = text::Utf16(std::u32string(code->caption.begin(), code->caption.end()));
+        // The caption keeps under the bars.
+        captionFont = FitFont(canvas, captionFont, caption, mainWidth);
         const int captionWidth = canvas.TextWidth(caption);
-        canvas.DrawText(left + std::max(0, (mainWidth - captionWidth) / 2), top + barHeight + guardExtra / 4, caption);
+        frame.Text(std::max(0, (mainWidth - captionWidth) / 2), barHeight + guardExtra / 4, caption, captionFont);
         canvas.SetFont(t.font);
     }
-    if (!x) t.x += width;
-    if (!y) t.lineTall = std::max(t.lineTall, top - t.geometry.topMargin - t.y + height);
+    if (!x) t.x += frame.BoxWidth();
+    if (!y) t.lineTall = std::max(t.lineTall, top - t.geometry.topMargin - t.y + frame.BoxHeight());
     return true;
 }
 
@@ -445,7 +518,8 @@ bool ApplyTag(platform::PrintCanvas& canvas, TextLayout& t, const Tag& tag) {
     }
     // The attributes, then what completes the tag.
     for (const auto& [name, value] : tag.attributes) {
-        if (name == "DIR") m.rightToLeft = text::AsciiUpper(value) == "RTL";
+        if (name == "CONTENT" && SelectsUtf8(tag)) m.utf8 = true;
+        else if (name == "DIR") m.rightToLeft = text::AsciiUpper(value) == "RTL";
         else if ((name == "DOTSPERINCH") && (n == "BODY" || n == "PAGESIZE")) {
             if (auto v = ParseNumber(value); v && *v > 0 && *v <= 100000) m.dotsPerInch = *v;
         } else if ((name == "IMGDOTSPERINCH") && (n == "BODY" || n == "PAGESIZE")) {

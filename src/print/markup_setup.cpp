@@ -31,6 +31,7 @@ void ApplyPageTag(const Tag& tag, MarkupUnits& u, PageSetup& s) {
         u.imageDotsPerInch = 300;
         s.overlayFile.clear();
     }
+    if (SelectsUtf8(tag)) s.utf8 = true;
     if (n == "XMP") s.widthColumns = 80;
     if (n == "LISTING") s.widthColumns = 132;
     for (const auto& [name, value] : tag.attributes) {
@@ -96,10 +97,6 @@ void ApplyPageTag(const Tag& tag, MarkupUnits& u, PageSetup& s) {
             } else if (name == "OVERLAY") {
                 s.overlayFile = value;
             }
-        } else if (n == "META" && name == "CONTENT") {
-            std::string c = v;
-            c.erase(std::remove(c.begin(), c.end(), ' '), c.end());
-            if (c.find("CHARSET=UTF-8") != std::string::npos) s.utf8 = true;
         } else if (n == "FONT") {
             if (name == "PITCH") {
                 if (auto p = points(value, s.pitchPoints.value_or(7.2)); p && *p > 0) s.pitchPoints = *p;

@@ -269,4 +269,23 @@ std::optional<Tag> ParseTag(std::u16string_view text, std::size_t* length) {
     return tag;
 }
 
+bool SelectsUtf8(const Tag& tag) {
+    if (tag.closing || tag.name != "META") return false;
+    const std::string* content = tag.Find("CONTENT");
+    if (!content) return false;
+    std::string c = text::AsciiUpper(*content);
+    c.erase(std::remove(c.begin(), c.end(), ' '), c.end());
+    return c.find("CHARSET=UTF-8") != std::string::npos;
+}
+
+std::size_t MetaTagLength(std::u16string_view text) {
+    static constexpr std::u16string_view kOpen = u"<META";
+    if (text.size() <= kOpen.size()) return 0;
+    for (std::size_t i = 1; i < kOpen.size(); ++i)
+        if ((text[i] & ~0x20) != kOpen[i]) return 0;
+    std::size_t length = 0;
+    std::optional<Tag> tag = ParseTag(text, &length);
+    return tag && tag->name == "META" ? length : 0;
+}
+
 }  // namespace qw::print

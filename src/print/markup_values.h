@@ -51,6 +51,13 @@ struct Tag {
     const std::string* Find(std::string_view attribute) const;
 };
 
+// A META tag whose CONTENT holds "CHARSET=UTF-8" (any case, blanks
+// ignored): the text after it is UTF-8.
+bool SelectsUtf8(const Tag& tag);
+// The length of the META tag at text[0] == '<', 0 when there is none there
+// (another tag, or one not ended in the text).
+std::size_t MetaTagLength(std::u16string_view text);
+
 // A tag may be no longer than this; a "<" without its ">" in time is text.
 inline constexpr std::size_t kMaxTag = 4096;
 // Reads the tag at text[0] == '<'; its length through ">" in `length`.

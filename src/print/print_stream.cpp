@@ -7,6 +7,7 @@
 #include "display/background_picture.h"
 #include "platform/files.h"
 #include "print/markup_setup.h"
+#include "print/metafile.h"
 #include "print/pcl_overlay.h"
 #include "print/print_charset.h"
 #include "print/print_preview.h"
@@ -307,7 +308,18 @@ void LoadOverlay(PrintState& s) {
     TextLayout& t = s.job.layout;
     if (HasExtension(name, {".PCL"})) return;  // sent on the raw path (LoadPclOverlay)
     if (HasExtension(name, {".EMF", ".WMF"})) {
-        Say(s, "Overlay file could not be read", true);  // no metafile player here
+        std::string error;
+        auto bytes = ReadMarkupFile(s, name, &error);
+        std::optional<MetafileDrawing> drawing = bytes ? ReadMetafile(*bytes, &error) : std::nullopt;
+        if (!drawing) {
+            Say(s, "Overlay file could not be read: " + name + (error.empty() ? "" : " (" + error + ")"), true);
+            return;
+        }
+        Say(s, "Overlay file loaded");
+        auto shared = std::make_shared<const MetafileDrawing>(std::move(*drawing));
+        t.afterPageStart = [shared](platform::PrintCanvas& canvas, const TextLayout& layout) {
+            PlayMetafile(canvas, *shared, 0, 0, layout.metrics.printableWidth, layout.metrics.printableHeight);
+        };
         return;
     }
     MarkupPicture p = LoadMarkupPicture(s, name);
@@ -401,7 +413,7 @@ bool OpenHigh(PrintState& s) {
         ReportError(s, kErrorCantOpenDevice, error);
         return false;
     }
-    if (s.format.paperInches > 0 && !s.job.canvas->SetPaperLength(s.format.paperInches))
+    if (s.format.paperInches > 0 && !s.job.canvas->SetPaperLength(s.format.paperInches, 0))
         Say(s, "The printer cannot take a paper length of its own");
     SetUpLayout(s);
     return true;
@@ -499,20 +511,60 @@ bool OpenJob(PrintState& s) {
     return true;
 }
 
-std::u16string DecodeForCanvas(PrintState& s, std::string_view text, bool utf8) {
+std::u16string DecodeForCanvas(PrintState& s, std::string& utf8Tail, std::string_view text, bool utf8) {
     if (!utf8) return DecodeWhole(s, text, false);
     // A sequence cut between two texts waits for the rest.
-    std::string bytes = s.job.utf8Tail + std::string(text);
-    s.job.utf8Tail.clear();
+    std::string bytes = utf8Tail + std::string(text);
+    utf8Tail.clear();
     const std::size_t cut = bytes.size() - text::IncompleteUtf8Tail(bytes);
-    s.job.utf8Tail = bytes.substr(cut);
+    utf8Tail = bytes.substr(cut);
     return charset::Utf8ToWide(std::string_view(bytes).substr(0, cut));
+}
+
+// The characters after the "<" at `lt` may begin "META" (as far as there are any).
+template <typename Text>
+bool MayOpenMeta(const Text& s, std::size_t lt) {
+    static constexpr char kName[] = "META";
+    for (std::size_t k = 0; k < 4 && lt + 1 + k < s.size(); ++k)
+        if ((s[lt + 1 + k] & ~0x20) != kName[k]) return false;
+    return true;
+}
+
+// Where the text is cut so that a META tag is applied before what follows
+// it is decoded: after a tag in it or begun in the text the layout keeps, 0
+// when one lies whole in the kept text; npos when there is none.
+std::size_t MetaCut(std::u16string_view kept, std::string_view text) {
+    for (std::size_t i = kept.find(u'<'); i != std::u16string_view::npos; i = kept.find(u'<', i + 1)) {
+        if (!MayOpenMeta(kept, i)) continue;
+        if (MetaTagLength(kept.substr(i))) return 0;
+        if (kept.size() - i >= kMaxTag) continue;
+        std::u16string joined(kept.substr(i));
+        joined += DecodeLatin1(text.substr(0, kMaxTag));
+        if (std::size_t n = MetaTagLength(joined)) return n - (kept.size() - i);
+    }
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1))
+        if (MayOpenMeta(text, i))
+            if (std::size_t n = MetaTagLength(DecodeLatin1(text.substr(i, kMaxTag)))) return i + n;
+    return std::string_view::npos;
+}
+
+// Printer text into the layout. A META tag of the markup can turn the rest
+// of the job to UTF-8: what comes before it is drawn first.
+bool LayoutBytes(PrintState& s, platform::PrintCanvas& canvas, TextLayout& t, std::string& utf8Tail,
+                 std::string_view text, bool utf8) {
+    while (!utf8 && t.markup && !t.markup->utf8) {
+        const std::size_t cut = MetaCut(t.pending, text);
+        if (cut == std::string_view::npos) break;
+        if (!LayoutText(canvas, t, DecodeWhole(s, text.substr(0, cut), false)) || !FlushLayout(canvas, t)) return false;
+        text.remove_prefix(cut);
+    }
+    return LayoutText(canvas, t, DecodeForCanvas(s, utf8Tail, text, utf8 || (t.markup && t.markup->utf8)));
 }
 
 bool WriteToJob(PrintState& s, std::string_view text, bool utf8) {
     bool ok = true;
     if (s.job.canvas) {
-        ok = LayoutText(*s.job.canvas, s.job.layout, DecodeForCanvas(s, text, utf8));
+        ok = LayoutBytes(s, *s.job.canvas, s.job.layout, s.job.utf8Tail, text, utf8);
         if (s.job.layout.pageStarted) s.job.stage = JobStage::kPageStarted;
         if (!ok) WriteFailed(s, "the desktop printer stopped");
     } else if (s.job.raw && s.job.pclOverlayPages > 0) {
@@ -571,7 +623,7 @@ public:
     explicit FirstSheet(platform::PrintCanvas& c) : c_(c) {}
     platform::PageMetrics Metrics() const override { return c_.Metrics(); }
     bool SetLandscape(bool) override { return false; }
-    bool SetPaperLength(double) override { return false; }
+    bool SetPaperLength(double, double) override { return false; }
     bool StartPage() override { return pages_++ == 0; }
     void SetFont(const platform::PrintFont& f) override { c_.SetFont(f); }
     void DrawText(int x, int y, std::u16string_view t) override { c_.DrawText(x, y, t); }
@@ -582,6 +634,7 @@ public:
     void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) override {
         c_.FrameRect(x, y, w, h, pen, colour);
     }
+    void DrawPath(const platform::PrintPath& path) override { c_.DrawPath(path); }
     void DrawPicture(int x, int y, int w, int h, const platform::PrintPicture& p) override {
         c_.DrawPicture(x, y, w, h, p);
     }
@@ -615,8 +668,9 @@ bool Preview(PrintState& s, const std::vector<std::string>& entries, std::size_t
                            TextLayout t = s.job.layout;
                            TakePreviewLayout(s, preview, t);
                            FirstSheet sheet(canvas);
+                           std::string utf8Tail;
                            for (std::size_t i = skip; i < entries.size(); ++i)
-                               if (!LayoutText(sheet, t, DecodeWhole(s, entries[i], utf8))) return;
+                               if (!LayoutBytes(s, sheet, t, utf8Tail, entries[i], utf8)) return;
                            FlushLayout(sheet, t);
                        });
     if (!s.services.desktop->Preview(model)) return false;

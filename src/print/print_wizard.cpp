@@ -52,9 +52,12 @@ int LongestLine(const WizardBuffer& b, bool utf8, bool markup) {
             unsigned char c = static_cast<unsigned char>(e[i]);
             // Tags take no room, an entity one column.
             std::size_t length = 0;
-            if (markup && c == '<' && ParseTag(std::u16string_view(wide).substr(i), &length)) {
-                i += length - 1;
-                continue;
+            if (markup && c == '<') {
+                if (std::optional<Tag> tag = ParseTag(std::u16string_view(wide).substr(i), &length)) {
+                    utf8 = utf8 || SelectsUtf8(*tag);  // the text after it is UTF-8
+                    i += length - 1;
+                    continue;
+                }
             }
             if (markup && c == '&' && (length = EntityLength(std::u16string_view(wide).substr(i))) > 0) {
                 i += length - 1;

@@ -178,6 +178,19 @@ bool StartPageIfNeeded(platform::PrintCanvas& canvas, TextLayout& t) {
     return true;
 }
 
+platform::PrintFont FitFont(platform::PrintCanvas& canvas, platform::PrintFont font, std::u16string_view sample,
+                            int width) {
+    constexpr int kSmallest = 10;
+    const int height = font.heightDots, charWidth = font.widthDots;
+    canvas.SetFont(font);
+    while (font.heightDots > kSmallest && canvas.TextWidth(sample) > width) {
+        --font.heightDots;
+        if (charWidth > 0) font.widthDots = std::max(1, int(std::lround(double(charWidth) * font.heightDots / height)));
+        canvas.SetFont(font);
+    }
+    return font;
+}
+
 int AreaLeft(const TextLayout& t) {
     return t.geometry.leftMargin + ((t.page % 2 == 1) ? t.gutterDots : 0) + t.columnIndex * t.geometry.columnOffset;
 }

@@ -32,12 +32,15 @@ struct MarkupFont {
 // What a BARCODE tag asks for; kept from one tag to the next, but for the data.
 struct BarcodeState {
     Symbology style = Symbology::kCode128;
-    std::string data, supplement, leadIn, leadOut, translation;
+    std::string data, supplement;
+    // Encoded before and after the data; the translation is pairs of
+    // characters, the first of each replaced in the data by the second.
+    std::string leadIn, leadOut, translation;
     std::optional<double> points;    // bar height
     double barWidthInches = 0.012;
     bool caption = true, addCheck = true, bearerBars = false, tallGuards = false, showGuards = false;
     std::string face;
-    int rotation = 0;
+    int rotation = 0;                // degrees counter-clockwise, the bars and caption together
     std::string align = "TOP";
 };
 
@@ -66,6 +69,7 @@ struct MarkupState {
     std::optional<int> savedX, savedY;
     BarcodeState barcode;
     bool rightToLeft = false;
+    bool utf8 = false;               // a META tag made the rest of the text UTF-8
     // Loads a picture the markup names (after the base folder is applied).
     std::function<MarkupPicture(const std::string& name)> loadPicture;
     // Debug lines ("Unknown tag: <X>").
@@ -125,6 +129,11 @@ int AreaHeight(const TextLayout& t);
 bool NewLine(platform::PrintCanvas& canvas, TextLayout& t);
 // Moves to the next column or page when `height` dots do not fit below y.
 bool MakeRoom(platform::PrintCanvas& canvas, TextLayout& t, int height);
+// The font made smaller, a dot of height at a time (and its width in
+// proportion) down to 10 dots, until `sample` is no wider than `width`; the
+// canvas is left with the font returned.
+platform::PrintFont FitFont(platform::PrintCanvas& canvas, platform::PrintFont font, std::u16string_view sample,
+                            int width);
 // The printer font for the markup's font.
 platform::PrintFont MarkupPrintFont(const TextLayout& t);
 // A tag's effect in the layout (markup_layout.cpp).

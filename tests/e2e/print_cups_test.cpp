@@ -23,6 +23,7 @@
 #include "print/passthrough_print.h"
 #include "print/pcl_overlay.h"
 #include "print/print_stream.h"
+#include "../print/metafile_fixture.h"
 #include "settings/settings_record.h"
 #include "program_run.h"
 #include "support/peers.h"
@@ -486,6 +487,40 @@ TEST_F(PrintCupsTest, BarcodesInAPdfReadBack) {
     double yMin = std::stod(word.substr(word.find("yMin=\"") + 6));
     EXPECT_NEAR(xMin, 360, 3) << word;   // points
     EXPECT_NEAR(yMin, 72, 6) << word;
+}
+
+// A metafile overlay drawn by Qt: its filled quarter is dark in the PDF,
+// the rest of the page white; a turned barcode still reads back.
+TEST_F(PrintCupsTest, MetafileOverlayAndTurnedBarcodeInAPdf) {
+    for (const char* tool : {"pdftoppm", "zbarimg"})
+        if (e2e::FindProgram(tool).empty()) GTEST_SKIP() << tool << " missing (packages poppler-utils, zbar-tools)";
+    auto app = App();
+    std::string pdf = cups.dir.File("overlay.pdf");
+    st::Set(record, st::kPrintToFile, true);
+    st::Set(record, st::kPrintFileName, pdf);
+    state.services.downloadDir = [this] { return cups.dir.path; };
+    using namespace print::testing;
+    WriteText(cups.dir.File("form.emf"), Emf({EmfRecord(39, Le32({1, 0, 0, 0})), EmfRecord(37, Le32({1})),
+                                              EmfRecord(43, Le32({0, 0, 50, 50}))}));
+    ASSERT_TRUE(print::PrintText(state, "<PWML><PAGESIZE OVERLAY=form.emf><BODY TOPMARGIN=7in LEFTMARGIN=5in>\r\n"
+                                        "<BARCODE STYLE=CODE128 SRC=\"Turned\" ROTATION=90 POINTSIZE=40>\r\n"));
+    ASSERT_TRUE(print::CloseJob(state, false)) << state.debug.text;
+    EXPECT_NE(state.debug.text.find("Overlay file loaded"), std::string::npos) << state.debug.text;
+    ASSERT_EQ(e2e::Shell("pdftoppm -r 300 -png " + pdf + " " + cups.dir.File("overlay")), 0);
+    ASSERT_EQ(e2e::Shell("pdftoppm -r 20 -gray " + pdf + " " + cups.dir.File("small")), 0);
+    const std::string pgm = ReadAll(cups.dir.File("small-1.pgm"));
+    int w = 0, h = 0, max = 0, used = 0;
+    ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &used), 3);
+    const std::string pixels = pgm.substr(std::size_t(used) + 1);
+    ASSERT_EQ(pixels.size(), std::size_t(w) * std::size_t(h));
+    auto grey = [&](double x, double y) { return uint8_t(pixels[std::size_t(int(y * h)) * std::size_t(w) + std::size_t(x * w)]); };
+    EXPECT_LT(grey(0.2, 0.2), 64);
+    EXPECT_LT(grey(0.4, 0.4), 64);
+    EXPECT_GT(grey(0.6, 0.3), 192);
+    EXPECT_GT(grey(0.3, 0.6), 192);
+    e2e::Shell("zbarimg -q " + cups.dir.File("overlay-1.png") + " > " + cups.dir.File("zbar.txt"));
+    const std::string read = ReadAll(cups.dir.File("zbar.txt"));
+    EXPECT_NE(read.find("CODE-128:Turned\n"), std::string::npos) << read;
 }
 
 }  // namespace

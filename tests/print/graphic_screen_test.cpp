@@ -120,6 +120,44 @@ TEST_F(GraphicPrintTest, BackgroundPictureBeneathTheRegion) {
     EXPECT_TRUE(desktop.documents.at(1).pages.at(0).shapes.empty());
 }
 
+TEST_F(GraphicPrintTest, LettersShrinkToFitANarrowCell) {
+    // 132 columns on 8 inches: 16.5 per inch, 18-dot cells; the recording
+    // face is 3/5 of its height wide (rounded down), so 50-dot letters
+    // would not fit and 31-dot ones do.
+    ASSERT_TRUE(PrintScreenGraphic(state, Screen(2, 132, {u"wide"}), std::nullopt));
+    ASSERT_TRUE(CloseJob(state, false));
+    const auto& text = desktop.documents.at(0).pages.at(0).texts.at(0);
+    EXPECT_EQ(text.font.widthDots, 18);
+    EXPECT_EQ(text.font.heightDots, 31);
+    EXPECT_EQ(desktop.documents[0].pages[0].texts.size(), 1u);
+}
+
+TEST_F(GraphicPrintTest, MiniPageOnTractorPaper) {
+    struct Case {
+        int source, rows;
+        bool wizard;
+        double inches;  // 0: the paper stays as it is
+    } cases[] = {
+        {platform::kTractorFeed, 24, true, 1016 / 254.0},  // round(24 / 6 x 254) tenths of a millimetre
+        {platform::kTractorFeed, 7, true, 296 / 254.0},
+        {platform::kTractorFeed, 52, true, 0},
+        {platform::kTractorFeed, 24, false, 0},
+        {1, 24, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + " " + std::to_string(c.rows));
+        desktop.documents.clear();
+        desktop.metrics.paperSource = c.source;
+        UseWizard(c.wizard);
+        ASSERT_TRUE(PrintScreenGraphic(state, Screen(c.rows, 80, {u"row"}), std::nullopt));
+        ASSERT_TRUE(CloseJob(state, false));
+        const auto& doc = desktop.documents.at(0);
+        EXPECT_DOUBLE_EQ(doc.paperInches, c.inches);
+        EXPECT_DOUBLE_EQ(doc.paperWidthInches, c.inches > 0 ? 8.5 : 0);
+    }
+    EXPECT_TRUE(DebugHas("Mini-page height set to 4.00 inches"));
+}
+
 TEST_F(GraphicPrintTest, NoPageNoPrint) {
     desktop.refuse = true;
     EXPECT_FALSE(PrintScreenGraphic(state, Screen(1, 10, {u"x"}), std::nullopt));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -240,6 +241,81 @@ TEST_F(MarkupStreamTest, RulesBarcodesAndPictures) {
     EXPECT_EQ(fills, 5 * 5);      // *AB, the check character, *: 5 bars a character
     EXPECT_EQ(pictures, 1);       // the picture outside the download folder is not read
     EXPECT_TRUE(state.debug.text.find("outside the download folder") != std::string::npos) << state.debug.text;
+}
+
+TEST_F(MarkupStreamTest, BarcodeLeadsAndTranslation) {
+    struct Case {
+        const char* attributes;
+        Symbology style;
+        const char* encoded;  // empty: "Illegal barcode"
+    } cases[] = {
+        {"STYLE=CODE39 SRC=ab TRANSLATION=aAbB LEADIN=X LEADOUT=Z", Symbology::kCode39, "XABZ"},
+        {"STYLE=UPCA SRC=1234567890x TRANSLATION=x5", Symbology::kUpcA, "12345678905"},
+        {"STYLE=UPCA SRC=12345 LEADIN=000000", Symbology::kUpcA, "00000012345"},
+        {"STYLE=EAN8 SRC=123 LEADOUT=4567", Symbology::kEan8, "1234567"},
+        {"STYLE=UPCA SRC=1234567890x", Symbology::kUpcA, ""},
+        {"STYLE=EAN8 SRC=1234567 LEADIN=1", Symbology::kEan8, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const auto& page = Print(std::string("<PWML>\r\n<BARCODE ") + c.attributes + ">\r\n");
+        if (!*c.encoded) {
+            EXPECT_TRUE(Find(page, u"Illegal barcode"));
+            continue;
+        }
+        auto code = EncodeBarcode({c.style, c.encoded});
+        ASSERT_TRUE(code);
+        EXPECT_TRUE(Find(page, std::u16string(code->caption.begin(), code->caption.end()))) << state.debug.text;
+    }
+}
+
+TEST_F(MarkupStreamTest, BarcodeRotation) {
+    {
+        const auto& page = Print("<PWML>\r\n<BARCODE STYLE=CODE39 SRC=A CAPTION=OFF ROTATION=90>after\r\n");
+        int left = INT_MAX, bars = 0, across = 0;
+        for (const auto& s : page.shapes) {
+            if (s.kind != RecordingDesktop::Shape::kFill) continue;
+            ++bars;
+            EXPECT_GT(s.w, s.h);  // the bars lie across the page
+            left = std::min(left, s.x);
+            across = std::max(across, s.w);
+        }
+        EXPECT_EQ(bars, 4 * 5);  // *, A, the check character A, *
+        const auto* after = Find(page, u"after");
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->x, left + across);  // past the bars' height, now their width
+    }
+    // Any other angle: the bars are turned rectangles, the caption turns too.
+    const auto& page = Print("<PWML>\r\n<BARCODE STYLE=CODE39 SRC=A ROTATION=-315>\r\n");
+    int turned = 0;
+    for (const auto& s : page.shapes) {
+        EXPECT_EQ(s.kind, RecordingDesktop::Shape::kPath);
+        if (s.kind == RecordingDesktop::Shape::kPath && s.path.contours.at(0).size() == 4) ++turned;
+    }
+    EXPECT_EQ(turned, 4 * 5);
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(page.texts[0].font.rotation, 45);
+}
+
+TEST_F(MarkupStreamTest, MetaTurnsTheRestToUtf8) {
+    const auto& page = Print("<PWML>\r\nbefore \xE9\r\n<META CONTENT='text/html; charset=UTF-8'>after \xC3\xA9\r\n"
+                             "<XMP><META CONTENT='charset=utf-8'></XMP>\r\n");
+    EXPECT_TRUE(Find(page, u"before \u00e9")) << state.debug.text;
+    EXPECT_TRUE(Find(page, u"after \u00e9"));
+    EXPECT_TRUE(Find(page, u"<META CONTENT='charset=utf-8'>"));  // printed, as XMP prints tags
+    Print("<PWML>\r\nab\r\n<META CONTENT='charset=UTF-8'>\xC3\xA9\xC3\xA9\xC3\xA9\r\n");
+    EXPECT_TRUE(DebugHas("Longest line is 3 columns")) << state.debug.text;
+
+    // After the wizard's lines the text goes straight to the page, in
+    // pieces that may cut the tag.
+    std::string job = "<PWML>\r\n";
+    for (std::size_t i = 0; i < kWizardLines; ++i) job += "line\r\n";
+    ASSERT_TRUE(PrintText(state, job));
+    for (const char* piece : {"\xE9 <ME", "TA CONTENT=\"CHARSET=UTF-8\">\xC3", "\xA9\r\n"}) ASSERT_TRUE(PrintText(state, piece));
+    ASSERT_TRUE(CloseJob(state, false));
+    const auto& pages = desktop.documents.back().pages;
+    const auto lines = RecordingDesktop::Lines(pages.back());
+    EXPECT_EQ(lines.back(), u"\u00e9 \u00e9");
 }
 
 TEST_F(MarkupStreamTest, PclOverlayGoesRawUnderEveryPage) {

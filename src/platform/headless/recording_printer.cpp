@@ -1,6 +1,7 @@
 #include "platform/headless/recording_printer.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qw::platform {
 namespace {
@@ -76,10 +77,11 @@ public:
         doc.landscape = landscape;
         return true;
     }
-    bool SetPaperLength(double inches) override {
+    bool SetPaperLength(double inches, double widthInches) override {
         auto& doc = owner_.documents[index_];
-        if (!doc.pages.empty() || inches <= 0) return false;
+        if (!doc.pages.empty() || inches <= 0 || widthInches < 0) return false;
         doc.paperInches = inches;
+        if (widthInches > 0) doc.paperWidthInches = widthInches;
         return true;
     }
     bool StartPage() override {
@@ -105,6 +107,20 @@ public:
     }
     void FrameRect(int x, int y, int w, int h, int pen, uint32_t colour) override {
         Add({RecordingDesktop::Shape::kFrame, x, y, w, h, colour, pen, 0, 0});
+    }
+    void DrawPath(const PrintPath& path) override {
+        RecordingDesktop::Shape shape{RecordingDesktop::Shape::kPath};
+        shape.colour = path.fill.value_or(path.penColour);
+        shape.pen = path.pen;
+        shape.path = path;
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (const auto& contour : path.contours)
+            for (const PrintPoint& p : contour) {
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+            }
+        if (left <= right) shape.x = left, shape.y = top, shape.w = right - left, shape.h = bottom - top;
+        Add(shape);
     }
     void DrawPicture(int x, int y, int w, int h, const PrintPicture& p) override {
         Add({RecordingDesktop::Shape::kPicture, x, y, w, h, 0, 0, p.width, p.height});
@@ -165,7 +181,7 @@ std::unique_ptr<PrintCanvas> RecordingDesktop::Open(const DesktopJobRequest& req
         if (error) *error = "The printer refused the job";
         return nullptr;
     }
-    documents.push_back({request, request.landscape, 0, {}, false, false});
+    documents.push_back({request, request.landscape, 0, 0, {}, false, false});
     return std::make_unique<RecordingCanvas>(*this, documents.size() - 1);
 }
 

@@ -61,12 +61,13 @@ public:
     };
     // Rectangles and pictures, in drawing order.
     struct Shape {
-        enum Kind { kFill, kFrame, kPicture } kind = kFill;
-        int x = 0, y = 0, w = 0, h = 0;
+        enum Kind { kFill, kFrame, kPicture, kPath } kind = kFill;
+        int x = 0, y = 0, w = 0, h = 0;  // paths: their bounding box
         uint32_t colour = 0;
-        int pen = 0;             // frames
+        int pen = 0;             // frames and paths
         int pictureWidth = 0;    // pictures: the picture's own size
         int pictureHeight = 0;
+        PrintPath path = {};
     };
     struct Page {
         std::vector<Text> texts;
@@ -76,6 +77,7 @@ public:
         DesktopJobRequest request;
         bool landscape = false;
         double paperInches = 0;   // a paper length set for the job
+        double paperWidthInches = 0;  // and a width, when set
         std::vector<Page> pages;
         bool finished = false;
         bool aborted = false;

@@ -11,6 +11,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -44,6 +45,7 @@ public:
         m.printableHeight = int(page.height());
         m.offsetLeft = int(page.left() - paper.left());
         m.offsetTop = int(page.top() - paper.top());
+        m.paperSource = BinCode(printer_->paperSource());
         return m;
     }
 
@@ -52,12 +54,12 @@ public:
         return printer_->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     }
 
-    bool SetPaperLength(double inches) override {
-        if (P().isActive() || inches <= 0) return false;
+    bool SetPaperLength(double inches, double widthInches) override {
+        if (P().isActive() || inches <= 0 || widthInches < 0) return false;
         QSizeF paper = printer_->pageLayout().fullRect(QPageLayout::Inch).size();
         if (printer_->pageLayout().orientation() == QPageLayout::Landscape) paper.transpose();
-        return printer_->setPageSize(QPageSize(QSizeF(paper.width(), inches), QPageSize::Inch, QString(),
-                                               QPageSize::ExactMatch));
+        return printer_->setPageSize(QPageSize(QSizeF(widthInches > 0 ? widthInches : paper.width(), inches),
+                                               QPageSize::Inch, QString(), QPageSize::ExactMatch));
     }
 
     bool StartPage() override {
@@ -69,9 +71,11 @@ public:
         return printer_->newPage();
     }
 
+    // The font is measured at once, so that text can be fitted before the
+    // first page begins.
     void SetFont(const PrintFont& font) override {
         font_ = font;
-        if (P().isActive()) ApplyFont();
+        ApplyFont();
     }
 
     void DrawText(int x, int y, std::u16string_view text) override {
@@ -110,6 +114,24 @@ public:
         FillRect(x, y + h - pen, w, pen, colour);
         FillRect(x, y + pen, pen, h - 2 * pen, colour);
         FillRect(x + w - pen, y + pen, pen, h - 2 * pen, colour);
+    }
+    void DrawPath(const PrintPath& path) override {
+        if (!P().isActive() || path.contours.empty()) return;
+        QPainterPath shape;
+        shape.setFillRule(path.winding ? Qt::WindingFill : Qt::OddEvenFill);
+        for (const auto& contour : path.contours) {
+            if (contour.empty()) continue;
+            shape.moveTo(contour[0].x, contour[0].y);
+            for (std::size_t i = 1; i < contour.size(); ++i) shape.lineTo(contour[i].x, contour[i].y);
+            if (path.closed) shape.closeSubpath();
+        }
+        P().save();
+        if (path.fill && path.closed) P().fillPath(shape, Colour(*path.fill));
+        if (path.pen > 0) {
+            QPen pen(Colour(path.penColour), path.pen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            P().strokePath(shape, pen);
+        }
+        P().restore();
     }
     void DrawPicture(int x, int y, int w, int h, const PrintPicture& p) override {
         if (!P().isActive() || !p.Valid() || w <= 0 || h <= 0) return;
@@ -159,11 +181,22 @@ private:
             qreal advance = metrics.horizontalAdvance(QChar('M'));
             if (advance > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, font_.widthDots - advance);
         }
+        metrics_ = QFontMetricsF(f, printer_);
+        ascent_ = metrics_.ascent();
+        if (!P().isActive()) return;
         P().setFont(f);
         P().setPen(Colour(font_.colour));
         P().setBackgroundMode(Qt::TransparentMode);
-        metrics_ = QFontMetricsF(f, printer_);
-        ascent_ = metrics_.ascent();
+    }
+
+    // Qt's paper sources as the bin codes of the print markup.
+    static int BinCode(QPrinter::PaperSource source) {
+        switch (source) {
+            case QPrinter::Cassette: return 14;
+            case QPrinter::FormSource: return 15;
+            case QPrinter::CustomSource: return 0;
+            default: return source <= QPrinter::LargeCapacity ? int(source) + 1 : 0;
+        }
     }
 
     static QColor Colour(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)); }
