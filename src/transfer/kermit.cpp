@@ -22,6 +22,10 @@ using kermit::ToChar;
 using kermit::UnChar;
 
 constexpr int kReplyWaitMs = 182 * 55;  // the windowed engine's reply timer
+// After Cancel: how long the peer's next packet is waited for, and how long
+// the line must stay quiet once it was told.
+constexpr int kCancelAnswerMs = 2000;
+constexpr int kCancelQuietMs = 700;
 constexpr std::size_t kReadBlock = 8192;
 
 // The peer before it has said anything.
@@ -143,7 +147,31 @@ private:
     }
     void Cancelled() {
         Fail(kErrCancelled, "Cancel requested, aborting");
-        SendPacket('E', 0, "Transfer cancelled");
+        // A Kermit flushes its input before it sends a packet, so an E that
+        // arrives while the peer is between packets can go unread, and the
+        // peer would repeat its packet for a long while. The E answers the
+        // peer's next packet instead (or goes when none comes soon), and a
+        // packet the peer repeats after it is answered again.
+        bool more = AwaitPeerPacket(kCancelAnswerMs);
+        for (int sent = 0; sent < 3; ++sent) {
+            SendPacket('E', 0, "Transfer cancelled");
+            if (!more || !(more = AwaitPeerPacket(kCancelQuietMs))) break;
+        }
+    }
+    // Reads what the peer sends for up to `ms`: true when a packet other
+    // than an E came, false once the time is up or the link is gone.
+    bool AwaitPeerPacket(int ms) {
+        const uint64_t end = port_.NowMillis() + uint64_t(ms);
+        while (port_.NowMillis() < end && port_.LinkUp()) {
+            const int c = port_.GetChar();
+            if (c < 0) {
+                port_.Yield(20);
+                continue;
+            }
+            if (reader_.Feed(uint8_t(c), [this](char type) { return CheckFor(type); }) == PacketReader::kPacket)
+                return reader_.Got().type != 'E';
+        }
+        return false;
     }
     // The reply to a stop-and-wait packet (S, I, F, Z, B, G, R).
     Reply Transact(char type, int seq, const std::string& data, Packet& reply, bool initCheck = false);
@@ -370,11 +398,9 @@ void Kermit::ApplyPeerInit(std::string_view data, bool weSent) {
 
 std::string Kermit::Announced(const std::string& path, const std::string& given) const {
     const TransferRequest& r = c_.request;
-    std::string name;
-    if (!r.asName.empty()) name = ApplyAsPattern(platform::BaseName(given), platform::BaseName(path), r.asName);
-    else if (r.options.askHostName && !r.hostName.empty()) name = r.hostName;
-    else if (r.options.includeDirectory) name = platform::NormalizeSeparators(path);
-    else name = platform::BaseName(path);
+    if (r.asName.empty()) return AnnouncedName(r, path).substr(0, kMaxFileName);
+    const std::string base = r.sentAs.empty() ? platform::BaseName(path) : r.sentAs;
+    std::string name = ApplyAsPattern(r.sentAs.empty() ? platform::BaseName(given) : r.sentAs, base, r.asName);
     if (r.options.upperCaseNames) name = text::AsciiUpper(name);
     return name.substr(0, kMaxFileName);
 }

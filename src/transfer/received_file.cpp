@@ -68,7 +68,7 @@ FileChoice ReceivedFiles::Existing(FileChoice c) const {
 }
 
 bool ReceiveSink::Open(const std::string& path) {
-    window_.clear();
+    Discard();
     written_ = 0;
     cut_.reset();
     path_ = path;

@@ -46,6 +46,12 @@ private:
 // when the transfer of the file succeeds.
 class ReceiveSink {
 public:
+    ReceiveSink() = default;
+    ReceiveSink(const ReceiveSink&) = delete;
+    ReceiveSink& operator=(const ReceiveSink&) = delete;
+    // A file that was never finished is incomplete: it does not take the
+    // path's place.
+    ~ReceiveSink() { Discard(); }
     bool Open(const std::string& path);
     // 0, or the error of a short write.
     int Write(const uint8_t* data, std::size_t n);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/files.h"
+#include "text/case.h"
 #include "transfer/transfer_codes.h"
 
 namespace qw::transfer {
@@ -173,6 +175,17 @@ settings::Form TransferOptionsForm() {
               {}},
              {"Receive", {directory, lock, writeFail, number("Finish wait:", kFinishWait)}, {}}},
             {}};
+}
+
+std::string AnnouncedName(const TransferRequest& r, const std::string& path) {
+    const TransferSettings& o = r.options;
+    std::string name = o.askHostName && !r.hostName.empty() ? r.hostName
+                       : !r.sentAs.empty()                   ? r.sentAs
+                       : o.includeDirectory                  ? path
+                                                             : platform::BaseName(path);
+    name = platform::NormalizeSeparators(name);
+    if (o.upperCaseNames) name = text::AsciiUpper(name);
+    return name;
 }
 
 TransferRequest ParseTransferArguments(uint8_t protocol, std::string_view line, const TransferSettings& saved) {

@@ -80,6 +80,9 @@ struct TransferRequest {
     uint8_t protocol = 0;
     std::string file;  // name or mask; empty: ask
     std::string hostName;  // the name to announce ("As Name"), when asked for
+    // The name the file goes out under when its path does not give it (a
+    // file fetched from a URL goes out under the URL's last name).
+    std::string sentAs;
     TransferSettings options;
     int windows = 0;  // "-W n"
     bool zmodemRegardless = false;
@@ -97,6 +100,12 @@ struct TransferRequest {
     bool replace = false;  // KRCV "REPLACE": existing files are overwritten
     std::string serverCommand;  // KCOMMAND: packet type, then its data
 };
+
+// The name a file to send is announced under: the user's "As Name", else
+// the name it came by, else its path with the include-directory setting,
+// else its last component; "\" becomes "/", and capitals with the upper-case
+// option.
+std::string AnnouncedName(const TransferRequest& request, const std::string& path);
 
 // Reads the command's words: blanks separate them, a word in double quotes
 // may hold blanks (at most 255 characters kept), "-" starts a switch judged by

@@ -82,7 +82,6 @@ private:
     bool AwaitAck(int waitMs);
     bool SendEot();
     bool SendHeader(const std::string& text);
-    std::string AnnouncedName(const std::string& path) const;
 
     // ---- receiver
     // kJunk: a byte that starts no block; kBad: a block spoiled on the way.
@@ -228,14 +227,6 @@ bool XyModem::SendHeader(const std::string& text) {
     return false;
 }
 
-std::string XyModem::AnnouncedName(const std::string& path) const {
-    std::string name = c_.request.options.askHostName && !c_.request.hostName.empty() ? c_.request.hostName
-                       : c_.request.options.includeDirectory                          ? platform::NormalizeSeparators(path)
-                                                                                      : platform::BaseName(path);
-    if (c_.request.options.upperCaseNames) name = text::AsciiUpper(name);
-    return name;
-}
-
 bool XyModem::SendEot() {
     SetStatus("Waiting EOF");
     int naks = 0;
@@ -282,7 +273,7 @@ bool XyModem::SendOne(const std::string& path) {
         if (!AwaitStart(first_)) return false;
         first_ = false;
         SetStatus("Sending file info");
-        if (!SendHeader(YmodemHeader(AnnouncedName(path), src.Size(), src.ModifiedSeconds()))) {
+        if (!SendHeader(YmodemHeader(AnnouncedName(c_.request, path), src.Size(), src.ModifiedSeconds()))) {
             Log(LogEvent::kFailure);
             return false;
         }

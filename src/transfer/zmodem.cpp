@@ -529,7 +529,6 @@ private:
     Outcome SendFile(const std::string& path);
     Outcome SendData(SendSource& src, uint64_t pos);
     void SayGoodbye();
-    std::string AnnouncedName(const std::string& path) const;
 
     // ---- receiver
     Outcome ReceiveFile(const std::string& info, uint8_t conv, uint8_t manage);
@@ -561,16 +560,6 @@ void Zmodem::SendCancel() {
 }
 
 // ---- sender ------------------------------------------------------------------
-
-std::string Zmodem::AnnouncedName(const std::string& path) const {
-    const TransferSettings& o = c_.request.options;
-    std::string name = o.askHostName && !c_.request.hostName.empty() ? c_.request.hostName
-                       : o.includeDirectory                          ? path
-                                                                     : platform::BaseName(path);
-    name = platform::NormalizeSeparators(name);
-    if (o.upperCaseNames) name = text::AsciiUpper(name);
-    return name;
-}
 
 bool Zmodem::Handshake() {
     SetStatus("Initializing");
@@ -626,7 +615,7 @@ Outcome Zmodem::SendFile(const std::string& path) {
     const ZmodemSettings& z = r.options.zmodem;
     const uint8_t conv = z.recover ? ZCRESUM : r.options.binary ? ZCBIN : ZCNL;
     const uint8_t manage = uint8_t((r.zmodemRegardless ? 4 : z.fileOption) | (z.skipIfExists ? ZMSKNOLOC : 0));
-    const std::string info = ZmodemFileInfo(AnnouncedName(path), src.Size(), src.ModifiedSeconds());
+    const std::string info = ZmodemFileInfo(AnnouncedName(c_.request, path), src.Size(), src.ModifiedSeconds());
     SetStatus("Sending file info");
     for (int tries = 0;; ++tries) {
         if (tries > Retries()) {

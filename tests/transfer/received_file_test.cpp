@@ -78,6 +78,17 @@ TEST(ReceiveSink, NothingReplacesTheFileUntilItIsWhole) {
     sink.Write(reinterpret_cast<const uint8_t*>("x"), 1);
     sink.Discard();
     EXPECT_EQ(d.dir.Read("in/f").size(), 19500u);
+    // So does one left unfinished, by opening the next or by the end of the
+    // transfer, and nothing new appears.
+    {
+        ReceiveSink cut;
+        ASSERT_TRUE(cut.Open(d.in + "/f"));
+        cut.Write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        ASSERT_TRUE(cut.Open(d.in + "/g"));
+        cut.Write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    }
+    EXPECT_EQ(d.dir.Read("in/f").size(), 19500u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.in), fs::directory_iterator()), 1);
 }
 
 TEST(ReceiveSink, AFailedCloseIsReported) {
