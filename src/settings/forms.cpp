@@ -222,13 +222,14 @@ long LooseHex(std::string_view text) {
 
 std::vector<FieldValue> PageValues(const FormPage& page, const Record& shadow) {
     std::vector<FieldValue> values;
-    for (const auto& f : page.fields) values.push_back(f.get(shadow));
+    for (const auto& f : page.fields) values.push_back(f.kind == FieldKind::Button ? FieldValue(false) : f.get(shadow));
     return values;
 }
 
 void LeavePage(const FormPage& page, const std::vector<FieldValue>& values, Record& shadow) {
     for (size_t i = 0; i < page.fields.size() && i < values.size(); ++i) {
         const FormField& f = page.fields[i];
+        if (f.kind == FieldKind::Button) continue;
         FieldValue v = values[i];
         if (f.kind == FieldKind::Text && f.maxLength && AsText(v).size() > f.maxLength)
             v = AsText(v).substr(0, f.maxLength);

@@ -16,6 +16,7 @@
 namespace qw::settings {
 
 using FieldValue = std::variant<bool, long, std::string>;
+struct Form;
 
 struct FormChoice {
     std::string label;
@@ -29,6 +30,7 @@ struct FormField {
         Number,       // long (text that is no number leaves the value as it was)
         Text,         // string, at most maxLength characters (0: no limit)
         CheckedText,  // string: a check box with a field; empty when unchecked
+        Button,       // no value: a push button that opens the form `opens` gives
     };
     Kind kind = Kind::Check;
     std::string label;
@@ -41,6 +43,10 @@ struct FormField {
     // Whether the control can be used, from the page's values as they stand
     // (null: always).
     std::function<bool(const std::vector<FieldValue>&)> enabledWhen;
+    // Button: fills the form it opens from the page's values as they stand;
+    // false when there is none. That form works on the same shadow: its OK
+    // keeps its values there, its Cancel drops them.
+    std::function<bool(const std::vector<FieldValue>&, Form&)> opens;
 };
 
 struct FormPage {

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "text/case.h"
 #include "transfer/transfer_codes.h"
+#include "transfer/transfer_log.h"
 
 namespace qw::transfer {
 namespace {
@@ -125,55 +126,177 @@ TransferSettings ReadTransferSettings(const settings::Record& record) {
     return s;
 }
 
-settings::Form TransferOptionsForm() {
-    using settings::FieldValue;
-    using settings::FormField;
-    using settings::Record;
-    using Kind = FormField::Kind;
-    const uint16_t at = settings::kTransferBlock.offset;
-    auto check = [at](const char* label, int index) {
-        return FormField{Kind::Check, label, {}, 0, {},
-                         [at, index](const Record& r) -> FieldValue { return r[at + index] != 0; },
-                         [at, index](Record& r, const FieldValue& v) { r[at + index] = std::get<bool>(v) ? 1 : 0; },
-                         {}};
-    };
-    auto number = [at](const char* label, int index) {
-        return FormField{Kind::Number, label, {}, 0, {},
-                         [at, index](const Record& r) -> FieldValue { return long(r[at + index]); },
-                         [at, index](Record& r, const FieldValue& v) {
-                             r[at + index] = uint8_t(std::clamp(std::get<long>(v), 0L, 255L));
+namespace {
+
+using settings::FieldValue;
+using settings::Form;
+using settings::FormChoice;
+using settings::FormField;
+using settings::Record;
+using FieldKind = FormField::Kind;
+
+// Fields of single bytes of the record, by their offsets.
+FormField ByteCheck(const char* label, uint16_t at) {
+    return {FieldKind::Check, label, {}, 0, {}, [at](const Record& r) -> FieldValue { return r[at] != 0; },
+            [at](Record& r, const FieldValue& v) { r[at] = std::get<bool>(v) ? 1 : 0; }, {}, {}};
+}
+
+FormField ByteNumber(const char* label, uint16_t at, long low = 0, long high = 255) {
+    return {FieldKind::Number, label, {}, 0, {}, [at](const Record& r) -> FieldValue { return long(r[at]); },
+            [at, low, high](Record& r, const FieldValue& v) { r[at] = uint8_t(std::clamp(std::get<long>(v), low, high)); },
+            {}, {}};
+}
+
+FormField ByteChoice(const char* label, uint16_t at, std::vector<FormChoice> choices) {
+    FormField f = ByteNumber(label, at);
+    f.kind = FieldKind::Choice;
+    f.choices = std::move(choices);
+    return f;
+}
+
+std::vector<FormChoice> Numbered(std::initializer_list<const char*> labels) {
+    std::vector<FormChoice> out;
+    for (const char* l : labels) out.push_back({l, long(out.size())});
+    return out;
+}
+
+constexpr uint16_t Block(std::size_t index) { return uint16_t(settings::kTransferBlock.offset + index); }
+constexpr uint16_t Zmodem(std::size_t index) { return uint16_t(settings::kZmodemOptions.offset + index); }
+
+// The record's byte for the protocol the Default protocol list shows.
+constexpr std::size_t kDefaultProtocol = 27;
+
+Form AsciiOptionsForm() {
+    auto delay = [](const char* label, settings::WordField f) {
+        return FormField{FieldKind::Number, label, {}, 0, {},
+                         [f](const Record& r) -> FieldValue { return long(settings::Get(r, f)); },
+                         [f](Record& r, const FieldValue& v) {
+                             settings::Set(r, f, uint16_t(std::clamp(std::get<long>(v), 0L, 65535L)));
                          },
-                         {}};
+                         {}, {}};
     };
-    FormField writeFail = number("Write fail action", kWriteFail);
-    writeFail.kind = Kind::Choice;
-    writeFail.choices = {{"Fail the attempt", kFailIfExists},
-                         {"Rename the existing file", kRenameIncoming},
-                         {"Overwrite the existing file", kOverwrite},
-                         {"Resume", kResume}};
-    FormField directory{Kind::Text, "Destination directory", {}, settings::kDownloadDir.capacity, {},
+    return {"ASCII Options",
+            {{"ASCII",
+              {delay("Delay after character (MS):", settings::kCharDelay),
+               delay("Delay after line (MS):", settings::kLineDelay),
+               ByteChoice("CR handling", Block(kAsciiCr), Numbered({"Send CR", "Strip CR", "Send LF after"})),
+               ByteChoice("LF handling", Block(kAsciiLf), Numbered({"Send LF", "Strip LF", "Send CR before"})),
+               ByteNumber("EOL character:", Block(kAsciiEol)), ByteCheck("Stop on Ctrl-Z", Block(kAsciiStopZ))},
+              {}}}};
+}
+
+Form KermitOptionsForm() {
+    FormField windows = ByteNumber("Number of Windows (1-27)", Block(kKermitWindows), 0, 27);
+    windows.enabledWhen = [](const std::vector<FieldValue>& v) { return std::get<bool>(v[9]); };
+    return {"Kermit Options",
+            {{"Kermit",
+              {ByteChoice("Block check", Block(kKermitCheck),
+                          {{"One byte checksum", 1}, {"Two byte checksum", 2}, {"CRC", 5}}),
+               ByteNumber("Max length:", Block(kKermitMaxLength)), ByteNumber("Count:", Block(kKermitPadCount)),
+               ByteNumber("Character decimal value:", Block(kKermitPadChar)),
+               ByteNumber("Terminator decimal value:", Block(kKermitTerminator)),
+               ByteNumber("Control:", Block(kKermitControl)), ByteNumber("Hi bit:", Block(kKermitHighBit)),
+               ByteNumber("Repeat:", Block(kKermitRepeat)), ByteCheck("Kermit auto reception", settings::kKermitAutoReceive.offset),
+               ByteCheck("Use Windowing", Block(kKermitWindowing)), windows},
+              {}}}};
+}
+
+Form XyModemOptionsForm() {
+    return {"X/YModem Options", {{"X/YModem", {ByteNumber("XYModemBlockWait: ", Block(kBlockWait))}, {}}}};
+}
+
+Form ZmodemOptionsForm() {
+    FormField size{FieldKind::Number, "Use windowed transfer, size: ", {}, 0, {},
+                   [](const Record& r) -> FieldValue {
+                       return long(r[Block(kZmodemWindowLow)] | r[Block(kZmodemWindowHigh)] << 8);
+                   },
+                   [](Record& r, const FieldValue& v) {
+                       const long n = std::clamp(std::get<long>(v), 0L, 65535L);
+                       r[Block(kZmodemWindowLow)] = uint8_t(n & 0xFF);
+                       r[Block(kZmodemWindowHigh)] = uint8_t(n >> 8);
+                   },
+                   [](const std::vector<FieldValue>& v) { return std::get<bool>(v[5]); }, {}};
+    FormField windowed = ByteCheck("Use windowed transfer", Zmodem(kZmodemWindowed));
+    return {"ZModem Options",
+            {{"ZModem",
+              {ByteChoice("File management option:", Block(kZmodemFileOption),
+                          Numbered({"No options", "Transfer if new, newer or longer", "Transfer if newer",
+                                    "Transfer if new, append if already exists ", "Transfer regardless",
+                                    "Transfer if new or newer", "Transfer if new or different date or length",
+                                    "Transfer only if new"})),
+               ByteCheck("Override sender's options", Block(kZmodemOverride)),
+               ByteCheck("Skip if file already exists", Block(kZmodemSkip)),
+               ByteCheck("ZModem recover", Zmodem(kZmodemRecover)), ByteCheck("Auto receive", Zmodem(kZmodemAuto)),
+               windowed, size, ByteNumber("Finish retry:", Zmodem(kZmodemFinishRetry)),
+               ByteCheck("8K blocks", Zmodem(kZmodem8K))},
+              {}}}};
+}
+
+}  // namespace
+
+bool ProtocolOptionsForm(uint8_t protocol, settings::Form& form) {
+    if (protocol == kAscii) form = AsciiOptionsForm();
+    else if (protocol == kKermit) form = KermitOptionsForm();
+    else if (protocol >= kXmodem && protocol <= kYmodemG) form = XyModemOptionsForm();
+    else if (protocol == kZmodem) form = ZmodemOptionsForm();
+    else return false;
+    return true;
+}
+
+settings::Form TransferOptionsForm() {
+    std::vector<FormChoice> protocols;
+    for (uint8_t p = 0; p <= kZmodem; ++p) protocols.push_back({std::string(ProtocolName(p)), p});
+    FormField configure{FieldKind::Button, "Configure...", {}, 0, {}, {}, {},
+                        [](const std::vector<FieldValue>& v) {
+                            settings::Form unused;
+                            return ProtocolOptionsForm(uint8_t(std::get<long>(v[0])), unused);
+                        },
+                        [](const std::vector<FieldValue>& v, settings::Form& form) {
+                            return ProtocolOptionsForm(uint8_t(std::get<long>(v[0])), form);
+                        }};
+    // The log's name is fixed; the field shows where it goes.
+    FormField logName{FieldKind::Text, "Debug file name", {}, 0, {},
+                      [](const Record& r) -> FieldValue {
+                          const std::string dir = settings::Get(r, settings::kDownloadDir);
+                          return dir.empty() ? std::string(kLogFileName) : platform::JoinPath(dir, kLogFileName);
+                      },
+                      [](Record&, const FieldValue&) {}, [](const std::vector<FieldValue>&) { return false; }, {}};
+    FormField directory{FieldKind::Text, "Destination directory", {}, settings::kDownloadDir.capacity, {},
                         [](const Record& r) -> FieldValue { return settings::Get(r, settings::kDownloadDir); },
                         [](Record& r, const FieldValue& v) {
                             std::string dir = std::get<std::string>(v);
                             if (!dir.empty() && dir.back() != '/') dir += '/';
                             settings::Set(r, settings::kDownloadDir, dir);
                         },
-                        {}};
+                        {}, {}};
     // The lock is kept in the mode; it means nothing without a directory.
-    FormField lock{Kind::Check, "Lock directory", {}, 0, {},
+    FormField lock{FieldKind::Check, "Lock directory", {}, 0, {},
                    [](const Record& r) -> FieldValue { return settings::Get(r, settings::kDownloadDirMode) == 2; },
                    [](Record& r, const FieldValue& v) {
                        const bool hasDir = !settings::Get(r, settings::kDownloadDir).empty();
                        settings::Set(r, settings::kDownloadDirMode, uint8_t(!hasDir ? 0 : std::get<bool>(v) ? 2 : 1));
                    },
-                   {}};
+                   {}, {}};
     return {"Protocol Options",
-            {{"Transmit", {check("Include directory information", kIncludeDir), check("Ask for host name to use", kAskHostName)}, {}},
-             {"General",
-              {number("Handshake retry:", kHandshakeRetry), check("Upper case file names", kUpperCase),
-               check("Debug transfer", kLogOn)},
+            {{"Transmit",
+              {ByteCheck("Include directory information", Block(kIncludeDir)),
+               ByteCheck("Ask for host name to use", Block(kAskHostName))},
               {}},
-             {"Receive", {directory, lock, writeFail, number("Finish wait:", kFinishWait)}, {}}},
+             {"General",
+              {ByteChoice("Default protocol", Block(kDefaultProtocol), protocols), configure,
+               ByteNumber("Handshake retry:", Block(kHandshakeRetry)),
+               ByteCheck("Upper case file names", Block(kUpperCase)), ByteCheck("Debug transfer", Block(kLogOn)),
+               logName},
+              {}},
+             {"Receive",
+              {directory, lock,
+               ByteChoice("Write fail action", Block(kWriteFail),
+                          {{"Fail the attempt", kFailIfExists},
+                           {"Rename the existing file", kRenameIncoming},
+                           {"Overwrite the existing file", kOverwrite},
+                           {"Resume", kResume}}),
+               ByteNumber("Finish wait:", Block(kFinishWait))},
+              {}}},
             {}};
 }
 

@@ -74,7 +74,12 @@ TransferSettings ReadTransferSettings(const settings::Record& record);
 // where received files go. OK stores the destination directory with a
 // separator at its end, and the download-directory mode from it and the
 // lock (2 locked, 1 a directory, 0 none).
+// Its General page lists the protocols (the record keeps the one chosen)
+// and opens the chosen protocol's own options with "Configure...".
 settings::Form TransferOptionsForm();
+// "ASCII Options", "Kermit Options", "X/YModem Options" (codes 3 to 8) or
+// "ZModem Options" into `form`; false for a protocol without options.
+bool ProtocolOptionsForm(uint8_t protocol, settings::Form& form);
 
 struct TransferRequest {
     uint8_t protocol = 0;

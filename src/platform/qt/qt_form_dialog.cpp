@@ -114,6 +114,13 @@ Control MakeControl(const FormField& f, const FieldValue& value, QFormLayout* fo
             return box->isChecked() ? edit->text().toStdString() : std::string();
         }, row};
     }
+    case Kind::Button: {
+        auto* button = new QPushButton(Q(f.label), owner);
+        button->setObjectName(Q(f.label));
+        button->setAutoDefault(false);
+        form->addRow(button);
+        return {[]() -> FieldValue { return false; }, button};
+    }
     }
     return {};
 }
@@ -162,6 +169,20 @@ std::optional<int> RunFormDialogDriven(QWidget* parent, const settings::Form& fo
         };
         for (auto& c : pc.controls)
             if (c.widget) WatchChanges(c.widget, follow);
+        // A button's form works on a copy of the shadow, kept on its OK.
+        for (size_t k = 0; k < pc.controls.size(); ++k) {
+            const FormField& f = pc.page->fields[k];
+            auto* button = qobject_cast<QPushButton*>(pc.controls[k].widget);
+            if (f.kind != Kind::Button || !button || !f.opens) continue;
+            QObject::connect(button, &QPushButton::clicked, &dialog, [&, i, k] {
+                std::vector<FieldValue> now;
+                for (auto& c : pages[i].controls) now.push_back(c.read());
+                settings::Form sub;
+                if (!pages[i].page->fields[k].opens(now, sub)) return;
+                settings::Record copy = shadow;
+                if (RunFormDialogDriven(&dialog, sub, copy, 0, drive)) shadow = copy;
+            });
+        }
         follow();
     };
     auto leave = [&](size_t i) {

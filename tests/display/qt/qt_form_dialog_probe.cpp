@@ -13,6 +13,7 @@
 
 #include "platform/qt/qt_form_dialog.h"
 #include "../../support/qt_offscreen.h"
+#include "transfer/transfer_options.h"
 
 namespace qw::platform::qt {
 namespace {
@@ -148,6 +149,40 @@ TEST(QtKeyEditor, DefinesShowsAndDeletesAKey) {
         Press(d, QDialogButtonBox::Cancel);
     });
     EXPECT_EQ(keyboard::Fetch(map, 'a'), nullptr);
+}
+
+}  // namespace
+}  // namespace qw::platform::qt
+
+namespace qw::platform::qt {
+namespace {
+
+// "Configure..." opens the chosen protocol's options on the same shadow:
+// their OK keeps what they changed, their Cancel drops it.
+TEST(QtFormDialog, ConfigureOpensTheChosenProtocolsOptions) {
+    qw::qt_test::OffscreenApp();
+    settings::Record shadow = settings::Defaults();
+    int nested = 0;
+    auto shown = RunFormDialogDriven(nullptr, transfer::TransferOptionsForm(), shadow, 1, [&](QWidget& d) {
+        if (d.windowTitle() == "ZModem Options") {
+            Named<QLineEdit>(d, "Finish retry:")->setText(nested == 0 ? "5" : "9");
+            Press(d, nested++ == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            return;
+        }
+        EXPECT_FALSE(Named<QLineEdit>(d, "Debug file name")->isEnabled());
+        auto* configure = Named<QPushButton>(d, "Configure...");
+        auto* list = Named<QComboBox>(d, "Default protocol");
+        EXPECT_FALSE(configure->isEnabled()) << "no protocol has no options";
+        list->setCurrentIndex(list->findText("ZMODEM"));
+        ASSERT_TRUE(configure->isEnabled());
+        configure->click();
+        configure->click();
+        Press(d, QDialogButtonBox::Ok);
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(shadow[7218], 5);
+    EXPECT_EQ(shadow[7181], 9);
 }
 
 }  // namespace
