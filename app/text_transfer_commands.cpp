@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "text/case.h"
+#include "transfer/url_source.h"
 
 namespace qw::core {
 namespace {
@@ -10,9 +11,17 @@ using command::Action;
 using command::Interpreter;
 using command::Invocation;
 
-// The file a command names for sending: the host's go through its rule.
-std::optional<std::string> InputFile(Interpreter& interp, Invocation& inv, const std::string& name) {
-    return interp.FileToSend(inv, name);
+// Opens the file a command names for sending: the host's go through its
+// rule. A URL's document is fetched into the program's own folder and read
+// from the open file, whose name is gone at once.
+bool OpenInput(transfer::TextTransmitter& t, Interpreter& interp, Invocation& inv, const std::string& name,
+               bool binary) {
+    if (transfer::IsFetchableUrl(name)) {
+        transfer::FetchedFile fetched;
+        return transfer::FetchToSend(interp, inv, name, fetched) && t.Open(fetched.Path(), binary);
+    }
+    const std::optional<std::string> path = interp.FileToSend(inv, name);
+    return path && t.Open(*path, binary);
 }
 
 void DoOpeni(Application& app, Interpreter& interp, Invocation& inv, bool reply) {
@@ -28,8 +37,7 @@ void DoOpeni(Application& app, Interpreter& interp, Invocation& inv, bool reply)
         if (!reply) return interp.User().Status("AN INPUT FILE IS OPEN");
         t.Close();
     }
-    const std::optional<std::string> path = InputFile(interp, inv, word);
-    const bool opened = path && t.Open(*path, binary);
+    const bool opened = OpenInput(t, interp, inv, word, binary);
     if (reply) return interp.SetLineReply(opened ? "00" : "01");
     if (!opened) interp.User().Status("FILE NOT FOUND: " + word);
 }
@@ -51,8 +59,7 @@ void DoTransmit(Application& app, Interpreter& interp, Invocation& inv) {
         else if (!word.empty()) file = word;
     }
     if (!file.empty()) {
-        const std::optional<std::string> path = InputFile(interp, inv, file);
-        if (!path || !t.Open(*path, false)) {
+        if (!OpenInput(t, interp, inv, file, false)) {
             t.options.on = false;
             interp.User().Status("FILE NOT FOUND: " + file);
         }

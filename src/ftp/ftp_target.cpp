@@ -4,23 +4,7 @@
 
 namespace qw::ftp {
 
-std::string UrlDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = text::HexDigitValue(uint8_t(text[i + 1]));
-            const int lo = text::HexDigitValue(uint8_t(text[i + 2]));
-            if (hi >= 0 && lo >= 0) {
-                out += char(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
+std::string UrlDecode(std::string_view text) { return text::PercentDecoded(text); }
 
 std::string HostWithoutPort(std::string_view host) {
     const size_t colon = host.find(':');

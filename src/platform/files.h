@@ -105,6 +105,12 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 enum class OutputMode { kCreate, kReplace, kAppend };
 std::FILE* OpenRegularFileForWriting(const std::string& path, OutputMode mode, int& error);
 
+// A new file only this user may read (mode 0600) in `dir`: `prefix`, six
+// random characters and `suffix`; never a name that was there. Null with the
+// errno in `error` on failure; `path` gets its name.
+std::FILE* CreatePrivateFile(const std::string& dir, std::string_view prefix, std::string_view suffix,
+                             std::string& path, int& error);
+
 // A file written in pieces: they go to a temporary file beside it, which
 // takes the file's place once, when it is finished. Each piece costs only its
 // own bytes, and what was at the path stays whole until then.

@@ -34,4 +34,22 @@ inline std::string HexGroups(std::string_view bytes) {
     return out;
 }
 
+// "%" and two digits (either case) stand for that byte, as in URLs; any
+// other "%" stays as it is.
+inline std::string PercentDecoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int hi = text[i] == '%' && i + 2 < text.size() ? HexDigitValue(uint8_t(text[i + 1])) : -1;
+        const int lo = hi >= 0 ? HexDigitValue(uint8_t(text[i + 2])) : -1;
+        if (lo >= 0) {
+            out += char(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace qw::text

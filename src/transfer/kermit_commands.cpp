@@ -4,6 +4,7 @@
 
 #include "text/case.h"
 #include "transfer/kermit.h"
+#include "transfer/url_source.h"
 
 namespace qw::transfer {
 namespace {
@@ -51,7 +52,12 @@ void RunWords(Interpreter& interp, Invocation& inv, TransferDriver& d, const Tra
     const TransferSettings saved = hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{};
     TransferRequest req = KermitWordsRequest(send, line, saved, hooks.record);
     if (send && req.file.empty()) return Finish(interp, inv, quiet, false);
-    if (inv.FromHost()) {
+    FetchedFile fetched;
+    if (send && IsFetchableUrl(req.file)) {
+        if (!FetchToSend(interp, inv, req.file, fetched)) return Finish(interp, inv, quiet, false);
+        req.file = fetched.Path();
+        req.sentAs = fetched.Name();
+    } else if (inv.FromHost()) {
         // The host's names follow the rules for the host's files.
         if (send) {
             const std::optional<std::string> path = interp.FileToSend(inv, req.file);

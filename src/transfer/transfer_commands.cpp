@@ -4,6 +4,7 @@
 #include "transfer/ascii_send.h"
 #include "transfer/kermit.h"
 #include "transfer/kermit_commands.h"
+#include "transfer/url_source.h"
 #include "transfer/xymodem.h"
 #include "transfer/zmodem.h"
 
@@ -49,23 +50,26 @@ void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, co
     }
     const TransferSettings saved = hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{};
     TransferRequest req = ParseTransferArguments(k.protocol, line, saved);
-    // The host's names go through the rules for the host's files: a file
-    // it asks for goes out only when the user agrees; a file it names to
-    // receive into lies inside the download folder.
-    if (!req.file.empty() && inv.FromHost()) {
+    auto refuse = [&](std::string_view result) {
+        if (k.reply) interp.SetLineReply(std::string(result));
+        else interp.Failed(inv);
+    };
+    FetchedFile fetched;
+    if (k.send && IsFetchableUrl(req.file)) {
+        if (!FetchToSend(interp, inv, req.file, fetched)) return refuse(kResultNoFile);
+        req.file = fetched.Path();
+        req.sentAs = fetched.Name();
+    } else if (!req.file.empty() && inv.FromHost()) {
+        // The host's names go through the rules for the host's files: a
+        // file it asks for goes out only when the user agrees; a file it
+        // names to receive into lies inside the download folder.
         const std::optional<std::string> path =
             k.send ? interp.FileToSend(inv, req.file) : interp.FileToWrite(inv, req.file);
-        if (!path) {
-            if (k.reply) interp.SetLineReply(std::string(k.send ? kResultNoFile : kResultFileFailed));
-            else interp.Failed(inv);
-            return;
-        }
+        if (!path) return refuse(k.send ? kResultNoFile : kResultFileFailed);
         req.file = *path;
     } else if (req.file.empty() && inv.FromHost() && (k.send || IsXmodem(req.protocol))) {
         // No dialog for the host: it names what it wants.
-        if (k.reply) interp.SetLineReply(std::string(kResultNoFile));
-        else interp.Failed(inv);
-        return;
+        return refuse(kResultNoFile);
     }
     const TransferOutcome out = RunTransfer(driver, k.send, std::move(req), line);
     if (k.reply) interp.SetLineReply(out.result);

@@ -2,6 +2,7 @@
 // whole files.
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,25 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, OutputMode mode, i
         error = errno;
         ::close(fd);
     }
+    return f;
+}
+
+std::FILE* CreatePrivateFile(const std::string& dir, std::string_view prefix, std::string_view suffix,
+                             std::string& path, int& error) {
+    std::string name = JoinPath(dir, std::string(prefix) + "XXXXXX" + std::string(suffix));
+    const int fd = ::mkostemps(name.data(), int(suffix.size()), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        error = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        return nullptr;
+    }
+    path = std::move(name);
     return f;
 }
 
