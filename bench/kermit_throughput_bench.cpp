@@ -3,14 +3,12 @@
 // receiver, each beside C-Kermit talking to C-Kermit with the same window,
 // packet length and check in the same run. Reports MB/s for each and the
 // ratio (C-Kermit's time / ours; the goal is at least 1.0).
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <fstream>
 
-#include "transfer_session.h"
+#include "transfer_pair.h"
 
 using namespace qw;
+using namespace qw::bench;
 using namespace qw::e2e;
 
 namespace {
@@ -18,8 +16,6 @@ namespace {
 constexpr std::size_t kFileBytes = 20u << 20;
 constexpr int kWindows = 27;
 constexpr int kLength = 1000;
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::string Settings() {
     const std::string len = std::to_string(kLength);
@@ -30,25 +26,17 @@ std::string Settings() {
 
 std::string Kermit(const std::string& action) { return "kermit -Y -q -C '" + Settings() + ", " + action + "'"; }
 
-bool Arrived(TransferSession& t) { return SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin"); }
-
 // C-Kermit to C-Kermit, each on a pseudo-terminal of its own that is its
 // controlling terminal. socat takes commas for its own, so the commands go
 // in a command file.
 double KermitPair(TransferSession& t) {
-    Shell("rm -f '" + t.downloads + "/data.bin'");
     auto script = [&](const std::string& name, const std::string& action) {
         std::string text = Settings() + ", " + action + ", exit";
         for (std::size_t i; (i = text.find(", ")) != std::string::npos;) text.replace(i, 2, "\n");
         std::ofstream(t.dir.File(name)) << text << "\n";
         return "EXEC:\"kermit " + t.dir.File(name) + " -Y -q\",pty,raw,echo=0,setsid,ctty";
     };
-    const std::string send = script("send.ksc", "send " + t.peerDir + "/data.bin");
-    const std::string receive = script("receive.ksc", "receive");
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = Shell("cd '" + t.downloads + "' && socat " + send + " " + receive + " 2>/dev/null");
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    return rc == 0 && Arrived(t) ? s : -1;
+    return PeerPair(t, script("send.ksc", "send " + t.peerDir + "/data.bin"), script("receive.ksc", "receive"));
 }
 
 transfer::TransferRequest Ours(const std::string& file) {
@@ -61,48 +49,25 @@ transfer::TransferRequest Ours(const std::string& file) {
     return r;
 }
 
-double Timed(TransferSession& t, bool send, const std::string& file) {
-    const auto start = std::chrono::steady_clock::now();
-    const transfer::TransferOutcome r = transfer::RunTransfer(t.driver, send, Ours(file), file);
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    t.Finish();
-    return r.result == "00" && Arrived(t) ? s : -1;
+bool HaveKermit(benchmark::State& state) {
+    if (!FindProgram("kermit").empty() && !FindProgram("socat").empty()) return true;
+    state.SkipWithError("needs C-Kermit (ckermit) and socat");
+    return false;
 }
 
-double OurReceive(TransferSession& t) {
-    Shell("rm -f '" + t.downloads + "/data.bin'");
-    if (!t.StartPeer(Kermit("send data.bin, exit"))) return -1;
-    return Timed(t, false, "");
+void KermitReceive(benchmark::State& state) {
+    if (!HaveKermit(state)) return;
+    Compare(state, kFileBytes, 31, "ckermit", KermitPair, [](TransferSession& t) {
+        return OurTransfer(t, Kermit("send data.bin, exit"), false, Ours(""));
+    });
 }
 
-double OurSend(TransferSession& t) {
-    Shell("rm -f '" + t.downloads + "/data.bin'");
-    if (!t.StartPeer(Kermit("receive, exit"), t.downloads)) return -1;
-    return Timed(t, true, t.peerDir + "/data.bin");
+void KermitSend(benchmark::State& state) {
+    if (!HaveKermit(state)) return;
+    Compare(state, kFileBytes, 32, "ckermit", KermitPair, [](TransferSession& t) {
+        return OurTransfer(t, Kermit("receive, exit"), true, Ours(t.peerDir + "/data.bin"));
+    });
 }
-
-void Compare(benchmark::State& state, double (*ours)(TransferSession&), unsigned seed) {
-    if (FindProgram("kermit").empty() || FindProgram("socat").empty())
-        return state.SkipWithError("needs C-Kermit (ckermit) and socat");
-    TransferSession t;
-    MakeFile(t.peerDir + "/data.bin", kFileBytes, seed);
-    for (auto _ : state) {
-        const double theirs = KermitPair(t);
-        const double mine = ours(t);
-        state.SetIterationTime(mine > 0 ? mine : 1);
-        if (mine <= 0 || theirs <= 0) {
-            state.SkipWithError("a transfer failed");
-            continue;
-        }
-        const double mb = double(kFileBytes) / 1e6;
-        state.counters["ours_MBps"] = mb / mine;
-        state.counters["ckermit_MBps"] = mb / theirs;
-        state.counters["ratio"] = theirs / mine;
-    }
-}
-
-void KermitReceive(benchmark::State& state) { Compare(state, OurReceive, 31); }
-void KermitSend(benchmark::State& state) { Compare(state, OurSend, 32); }
 
 }  // namespace
 

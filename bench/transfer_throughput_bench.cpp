@@ -5,15 +5,14 @@
 // receiving from sz the same way, and a send of 100 MB to rz on a
 // pseudo-terminal beside sz's. Reports MB/s for each and the ratio
 // (ours / lrzsz; the goal is at least 1.0).
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <fstream>
 
 #include "ssh/ssh_connection.h"
 #include "ssh_support.h"
-#include "transfer_session.h"
+#include "transfer_pair.h"
 
 using namespace qw;
+using namespace qw::bench;
 using namespace qw::e2e;
 
 namespace {
@@ -21,97 +20,50 @@ namespace {
 constexpr std::size_t kFileBytes = 20u << 20;
 constexpr std::size_t kZmodemBytes = 100u << 20;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+transfer::TransferRequest Request(uint8_t protocol, const std::string& file) {
+    return transfer::ParseTransferArguments(protocol, file, transfer::TransferSettings{});
+}
+
+bool HaveLrzsz(benchmark::State& state, const char* program) {
+    if (!FindProgram(program).empty() && !FindProgram("socat").empty()) return true;
+    state.SkipWithError("needs lrzsz and socat");
+    return false;
+}
 
 // lrzsz to lrzsz: sb on a pseudo-terminal, rb behind socat (a receiver on a
 // terminal line would obey XON/XOFF bytes in the data).
-double LrzszPair(TransferSession& t) {
-    Shell("rm -f '" + t.downloads + "/data.bin'");
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = Shell("cd '" + t.downloads + "' && socat EXEC:'sb -q " + t.peerDir +
-                         "/data.bin',pty,raw,echo=0 EXEC:'rb -q' 2>/dev/null");
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    return rc == 0 && SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin") ? s : -1;
+double YmodemPair(TransferSession& t) {
+    return PeerPair(t, "EXEC:'sb -q " + t.peerDir + "/data.bin',pty,raw,echo=0", "EXEC:'rb -q'");
 }
 
-double OurReceive(TransferSession& t) {
-    Shell("rm -f '" + t.downloads + "/data.bin'");
-    if (!t.StartPeer("sb -q data.bin")) return -1;
-    const auto start = std::chrono::steady_clock::now();
-    const transfer::TransferOutcome r = t.Run(false, transfer::kYmodem, "");
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    t.Finish();
-    return r.result == "00" && SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin") ? s : -1;
+void YmodemReceive(benchmark::State& state) {
+    if (!HaveLrzsz(state, "sb")) return;
+    Compare(state, kFileBytes, 21, "lrzsz", YmodemPair, [](TransferSession& t) {
+        return OurTransfer(t, "sb -q data.bin", false, Request(transfer::kYmodem, ""));
+    });
 }
 
-double OurSend(TransferSession& t) {
-    Shell("rm -f '" + t.downloads + "/data.bin'");
-    if (!t.StartPeer("socat STDIO,raw,echo=0 EXEC:'rb -q'", t.downloads)) return -1;
-    const auto start = std::chrono::steady_clock::now();
-    const transfer::TransferOutcome r = t.Run(true, transfer::kYmodem, t.peerDir + "/data.bin");
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    t.Finish();
-    return r.result == "00" && SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin") ? s : -1;
+void YmodemSend(benchmark::State& state) {
+    if (!HaveLrzsz(state, "sb")) return;
+    Compare(state, kFileBytes, 22, "lrzsz", YmodemPair, [](TransferSession& t) {
+        return OurTransfer(t, "socat STDIO,raw,echo=0 EXEC:'rb -q'", true,
+                           Request(transfer::kYmodem, t.peerDir + "/data.bin"));
+    });
 }
 
-void Report(benchmark::State& state, double ours, double theirs, std::size_t bytes = kFileBytes) {
-    if (ours <= 0 || theirs <= 0) {
-        state.SkipWithError("a transfer failed");
-        return;
-    }
-    const double mb = double(bytes) / 1e6;
-    state.counters["ours_MBps"] = mb / ours;
-    state.counters["lrzsz_MBps"] = mb / theirs;
-    state.counters["ratio"] = theirs / ours;
-}
-
-// One direction: lrzsz's own pair and this program against lrzsz, one after
-// the other on the same file.
-void Compare(benchmark::State& state, double (*ours)(TransferSession&), unsigned seed) {
-    if (FindProgram("sb").empty() || FindProgram("socat").empty()) return state.SkipWithError("needs lrzsz and socat");
-    TransferSession t;
-    MakeFile(t.peerDir + "/data.bin", kFileBytes, seed);
-    for (auto _ : state) {
-        const double theirs = LrzszPair(t);
-        const double mine = ours(t);
-        state.SetIterationTime(mine > 0 ? mine : 1);
-        Report(state, mine, theirs);
-    }
-}
-
-void YmodemReceive(benchmark::State& state) { Compare(state, OurReceive, 21); }
-void YmodemSend(benchmark::State& state) { Compare(state, OurSend, 22); }
-
-// sz to rz, sz behind the socat address `sender`: seconds, or -1 when it failed.
-double ZmodemPair(TransferSession& t, const std::string& sender) {
-    Shell("rm -f '" + t.downloads + "/data.bin'");
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = Shell("cd '" + t.downloads + "' && socat " + sender + " EXEC:'rz -q' 2>/dev/null");
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    const bool ok = rc == 0 && SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin");
-    Shell("rm -f '" + t.downloads + "/data.bin'");
-    return ok ? s : -1;
-}
+// sz to rz, sz behind the socat address `sender`.
+double ZmodemPair(TransferSession& t, const std::string& sender) { return PeerPair(t, sender, "EXEC:'rz -q'"); }
 
 // lrzsz's pair, and this program's receiver from sz or its sender to rz.
 void ZmodemPty(benchmark::State& state, bool send, unsigned seed) {
-    if (FindProgram("sz").empty() || FindProgram("socat").empty()) return state.SkipWithError("needs lrzsz and socat");
-    TransferSession t;
-    MakeFile(t.peerDir + "/data.bin", kZmodemBytes, seed);
-    for (auto _ : state) {
-        const double theirs = ZmodemPair(t, "EXEC:'sz -q " + t.peerDir + "/data.bin',pty,raw,echo=0");
-        double mine = -1;
-        if (send ? t.StartPeer("rz -q", t.downloads) : t.StartPeer("sz -q data.bin")) {
-            const auto start = std::chrono::steady_clock::now();
-            const transfer::TransferOutcome r =
-                t.Run(send, transfer::kZmodem, send ? t.peerDir + "/data.bin" : std::string());
-            mine = Seconds(std::chrono::steady_clock::now() - start);
-            t.Finish();
-            if (r.result != "00" || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) mine = -1;
-        }
-        state.SetIterationTime(mine > 0 ? mine : 1);
-        Report(state, mine, theirs, kZmodemBytes);
-    }
+    if (!HaveLrzsz(state, "sz")) return;
+    Compare(
+        state, kZmodemBytes, seed, "lrzsz",
+        [](TransferSession& t) { return ZmodemPair(t, "EXEC:'sz -q " + t.peerDir + "/data.bin',pty,raw,echo=0"); },
+        [send](TransferSession& t) {
+            return OurTransfer(t, send ? "rz -q" : "sz -q data.bin", send,
+                               Request(transfer::kZmodem, send ? t.peerDir + "/data.bin" : std::string()));
+        });
 }
 void ZmodemReceivePty(benchmark::State& state) { ZmodemPty(state, false, 23); }
 void ZmodemSendPty(benchmark::State& state) { ZmodemPty(state, true, 25); }
@@ -156,15 +108,12 @@ void ZmodemReceiveSsh(benchmark::State& state) {
         const double theirs = ZmodemPair(t, "EXEC:\"" + ssh + " sz -q " + t.peerDir + "/data.bin\"");
         const std::size_t mark = t.s.transcript.size();
         comm::SendString(c, "cd '" + t.peerDir + "' && echo G''O && sz -q data.bin\r");
-        double mine = -1;
-        if (t.s.WaitFor("GO", 10000, mark)) {
-            const auto start = std::chrono::steady_clock::now();
-            const transfer::TransferOutcome r = t.Run(false, transfer::kZmodem, "");
-            mine = Seconds(std::chrono::steady_clock::now() - start);
-            if (r.result != "00" || !SameFiles(t.peerDir + "/data.bin", t.downloads + "/data.bin")) mine = -1;
-        }
+        const double mine = t.s.WaitFor("GO", 10000, mark) ? TimedArrival(t, [&] {
+            return t.Run(false, transfer::kZmodem, "").result == "00";
+        })
+                                                          : -1;
         state.SetIterationTime(mine > 0 ? mine : 1);
-        Report(state, mine, theirs, kZmodemBytes);
+        Report(state, mine, theirs, kZmodemBytes, "lrzsz");
     }
 }
 
