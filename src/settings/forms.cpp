@@ -61,12 +61,6 @@ FormField Text(std::string label, StringField f) {
             [f](Record& r, const FieldValue& v) { Set(r, f, AsText(v)); }};
 }
 
-std::vector<FormChoice> Numbered(std::initializer_list<const char*> labels) {
-    std::vector<FormChoice> out;
-    long i = 0;
-    for (const char* l : labels) out.push_back({l, i++});
-    return out;
-}
 
 FormPage MousePage() {
     FormPage p{"Mouse", {}, {}};
@@ -198,6 +192,13 @@ FormPage PrintWizardPage() {
 }
 
 }  // namespace
+
+std::vector<FormChoice> Numbered(std::initializer_list<const char*> labels) {
+    std::vector<FormChoice> out;
+    long i = 0;
+    for (const char* l : labels) out.push_back({l, i++});
+    return out;
+}
 
 const std::vector<FormChoice>& MouseActionChoices() {
     static const std::vector<FormChoice> choices = Numbered(

@@ -63,6 +63,9 @@ struct Form {
     std::function<bool(const std::vector<FieldValue>&)> okWhen;
 };
 
+// Choices valued 0, 1, 2, ... in the order of their labels.
+std::vector<FormChoice> Numbered(std::initializer_list<const char*> labels);
+
 // The page's fields into the shadow from `values` (as the controls hold
 // them, in field order), then the page's onLeave.
 void LeavePage(const FormPage& page, const std::vector<FieldValue>& values, Record& shadow);

@@ -132,6 +132,7 @@ using settings::FieldValue;
 using settings::Form;
 using settings::FormChoice;
 using settings::FormField;
+using settings::Numbered;
 using settings::Record;
 using FieldKind = FormField::Kind;
 
@@ -152,12 +153,6 @@ FormField ByteChoice(const char* label, uint16_t at, std::vector<FormChoice> cho
     f.kind = FieldKind::Choice;
     f.choices = std::move(choices);
     return f;
-}
-
-std::vector<FormChoice> Numbered(std::initializer_list<const char*> labels) {
-    std::vector<FormChoice> out;
-    for (const char* l : labels) out.push_back({l, long(out.size())});
-    return out;
 }
 
 constexpr uint16_t Block(std::size_t index) { return uint16_t(settings::kTransferBlock.offset + index); }
