@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/screen_words.h"
+#include "app/text_transfer_commands.h"
 #include "comm/serial_link.h"
 #include "engine/line_glyphs.h"
 #include "keyboard/compose.h"
@@ -574,6 +575,20 @@ void DoWait(Application& app, Interpreter& interp, Invocation& inv) {
     interp.State().grandAbort = false;
 }
 
+// PASSTHRU: passthrough print by hand.
+void DoPassthru(Application& app, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    app.HostFunctions().PassthroughByHand(app.Screen().Engine());
+}
+
+// TIMEOUT n: a keyboard the host locked (LOCK) is unlocked after n tenths
+// of a second without a byte from it, and the last line goes again; 0: never.
+void DoLockTimeout(Application& app, Invocation& inv) {
+    auto tenths = inv.args.Number();
+    if (!tenths || *tenths < 0 || *tenths > 864000 || !inv.args.AtEnd()) return inv.Invalid();
+    app.Spine().State().lockTimeoutTenths = uint32_t(*tenths);
+}
+
 // WAITQUIET n: key runs pause until the host has been quiet for n seconds.
 void DoWaitQuiet(Application& app, Invocation& inv) {
     auto seconds = inv.args.Number();
@@ -761,6 +776,9 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kUnicodeS, [](Interpreter& i, Invocation& inv) { DoUnicode(i, inv); });
     interp.Register(Action::kAdd128, [](Interpreter& i, Invocation& inv) { DoAdd128(i, inv); });
     interp.Register(Action::kWait, [&app](Interpreter& i, Invocation& inv) { DoWait(app, i, inv); });
+    interp.Register(Action::kPassthru, [&app](Interpreter&, Invocation& inv) { DoPassthru(app, inv); });
+    interp.Register(Action::kTimeout, [&app](Interpreter&, Invocation& inv) { DoLockTimeout(app, inv); });
+    app.Spine().onLockTimeout = [&app] { RequestRetransmit(app); };
     interp.Register(Action::kWaitquiet, [&app](Interpreter&, Invocation& inv) { DoWaitQuiet(app, inv); });
     interp.Register(Action::kPurge, [&app](Interpreter&, Invocation& inv) {
         if (!inv.args.AtEnd()) return inv.Invalid();

@@ -53,7 +53,7 @@ constexpr CommandEntry kTable[] = {
     {"CHARSET", true, Action::kCharset, HostRule::kAllowed},
     {"CHARSET/S", true, Action::kCharsetS, HostRule::kAllowed},
     {"CHOOSEPRINTER", true, Action::kChooseprinter, HostRule::kAllowed},
-    {"CLIP", false, Action::kClip, HostRule::kAllowed},
+    {"CLIP", false, Action::kClip, HostRule::kRefused},
     {"CLONE", true, Action::kClone, HostRule::kRefused},
     {"CLOSEI", true, Action::kClosei, HostRule::kAllowed},
     {"CLOSEI/S", true, Action::kCloseiS, HostRule::kAllowed},

@@ -27,6 +27,8 @@ struct RecordingWindow final : core::WindowlessPort {
     int softEnds = 0;
 
     std::optional<core::MarkedRegion> marked;  // what the mouse marked
+    std::optional<core::WindowPixels> pixels;  // the window's sizes, when it has them
+    std::optional<core::WindowPixels> PixelSizes() const override { return pixels; }
     std::optional<core::MarkedRegion> Marked() const override { return marked; }
     bool DrawsStatusLine() const override { return drawsStatus; }
     void ShowStatus(std::string_view text) override { status.emplace_back(text); }

@@ -108,6 +108,7 @@ public:
 
     bool Closed() const override;
     bool ScreenPixels(int& width, int& height) const override;
+    std::optional<core::WindowPixels> PixelSizes() const override;
 
     // The main loop's window port.
     bool Create(const core::StartupOptions& options) override;
