@@ -134,8 +134,8 @@ void DoFlushTimer(Application& app, Invocation& inv) {
 }
 
 void DoPrintLine(Application& app, Interpreter& interp, Invocation& inv) {
-    std::string text = interp.Substitute(inv, inv.args.RestOfLine(true, false));
-    if (!print::PrintText(app.Print(), text + "\r\n")) interp.Failed(inv);
+    const std::string line = text::DecodeDleHex(interp.Substitute(inv, inv.args.RestOfLine(true, false)));
+    if (!print::PrintText(app.Print(), line + "\r\n")) interp.Failed(inv);
 }
 
 // PRINTTOFILE ON, OFF or a file name (which also turns it on).
@@ -453,15 +453,15 @@ void DoPrintN(Application& app, Interpreter& interp, Invocation& inv) {
 // PRINTER-SETUP [text]: the text (DLE and two hex digits stand for a byte)
 // to the printer; without text the user types it on the status line.
 void DoPrinterSetup(Application& app, Interpreter& interp, Invocation& inv) {
-    std::string text = inv.args.RestOfLine(true, false);
-    if (text.empty()) {
+    std::string line = inv.args.RestOfLine(true, false);
+    if (line.empty()) {
         std::optional<std::string> typed = interp.readLine ? interp.readLine(print::kPrinterSetupPrompt) : std::nullopt;
         if (!typed || typed->empty()) return;
-        text = *typed;
+        line = *typed;
     } else {
-        text = interp.Substitute(inv, text);
+        line = interp.Substitute(inv, line);
     }
-    if (!print::PrintText(app.Print(), print::DecodeDleHex(text))) interp.Failed(inv);
+    if (!print::PrintText(app.Print(), text::DecodeDleHex(line))) interp.Failed(inv);
 }
 
 // PRINTFONT name size: the printer's font; a name of several words is quoted

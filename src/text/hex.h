@@ -34,4 +34,22 @@ inline std::string HexGroups(std::string_view bytes) {
     return out;
 }
 
+// The texts of WRITE, WRITELINE, PRINTLINE and PRINTER-SETUP: DLE (0x10)
+// followed by two hexadecimal digits stands for the byte of that value; a
+// DLE without two digits after it stays as it is.
+inline std::string DecodeDleHex(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int hi = i + 2 < text.size() ? HexDigitValue(uint8_t(text[i + 1])) : -1;
+        const int lo = hi >= 0 ? HexDigitValue(uint8_t(text[i + 2])) : -1;
+        if (text[i] == '\x10' && lo >= 0) {
+            out += char(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace qw::text
