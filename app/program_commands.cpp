@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/media_words.h"
 #include "app/screen_words.h"
 #include "app/text_transfer_commands.h"
 #include "comm/serial_link.h"
@@ -708,6 +709,7 @@ std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
 void RegisterProgramCommands(Interpreter& interp, Application& app) {
     using command::Action;
     RegisterScreenWords(interp, app);
+    RegisterMediaWords(interp, app);
     interp.Register(Action::kSend, [&app](Interpreter& i, Invocation& inv) { DoSend(app, i, inv, true); });
     interp.Register(Action::kSendN, [&app](Interpreter& i, Invocation& inv) { DoSend(app, i, inv, false); });
     interp.Register(Action::kTitle, [&app](Interpreter& i, Invocation& inv) { DoTitle(app, i, inv); });

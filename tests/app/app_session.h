@@ -56,10 +56,12 @@ struct AppSession {
     core::ProgramOptions popts;
     std::unique_ptr<core::Application> app;
 
-    explicit AppSession(const platform::ProgramDirs& dirs, bool trustHost = false) {
+    explicit AppSession(const platform::ProgramDirs& dirs, bool trustHost = false,
+                        platform::MediaPlayer* media = nullptr) {
         popts.trustHostCommands = trustHost;
         core::Platform platform{&clock, &pump, &dialogs, &display, &window, false};
         platform.desktopOpener = &opener;
+        platform.media = media;
         app = std::make_unique<core::Application>(platform, dirs, popts);
         core::StartupOptions o;
         o.settingsOrigin = core::kOriginNone;

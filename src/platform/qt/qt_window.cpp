@@ -1014,6 +1014,8 @@ bool TerminalWindowApp::ScreenPixels(int& width, int& height) const {
     return width > 0 && height > 0;
 }
 
+QWidget* TerminalWindowApp::MediaHost() const { return impl_->view; }
+
 std::optional<core::WindowPixels> TerminalWindowApp::PixelSizes() const {
     if (!impl_->top) return std::nullopt;
     core::WindowPixels p;
