@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <cmath>
@@ -11,21 +10,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../support/qt_offscreen.h"
 #include "command/mci.h"
 #include "platform/qt/media/qt_media.h"
 
 using namespace qw;
 namespace fs = std::filesystem;
 
-namespace {
+QW_QT_LEAK_SUPPRESSIONS
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_media_qt";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+namespace {
 
 void Put16(std::ofstream& f, uint16_t v) { f.put(char(v & 255)).put(char(v >> 8)); }
 void Put32(std::ofstream& f, uint32_t v) { Put16(f, uint16_t(v & 0xFFFF)), Put16(f, uint16_t(v >> 16)); }
@@ -44,7 +38,7 @@ void WriteWav(const fs::path& path) {
 }
 
 struct Media : ::testing::Test {
-    QApplication& app = App();  // before any widget
+    QApplication& app = qt_test::OffscreenApp();  // before any widget
     fs::path dir = fs::temp_directory_path() / ("qw-media-" + std::to_string(getpid()));
     QWidget host;
     std::unique_ptr<platform::qt::QtMediaPlayer> player;
