@@ -67,22 +67,19 @@ TEST_F(Media, AWavFilePlaysPausesSeeksAndStops) {
     ASSERT_EQ(mci.Send("open \"" + tone + "\" alias tone", {}), "");
     const long length = std::stol(mci.Send("status tone length", {}));
     EXPECT_NEAR(length, 2000, 50);
-    EXPECT_EQ(mci.Send("status tone mode", {}), "stopped");
-    EXPECT_EQ(mci.Send("play tone", {}), "");
-    Turn(100);
-    EXPECT_EQ(mci.Send("status tone mode", {}), "playing");
-    EXPECT_EQ(mci.Send("pause tone", {}), "");
-    Turn(50);
-    EXPECT_EQ(mci.Send("status tone mode", {}), "paused");
-    EXPECT_EQ(mci.Send("seek tone to 1500", {}), "");
-    Turn(50);
-    EXPECT_NEAR(std::stol(mci.Send("status tone position", {})), 1500, 50);
-    EXPECT_EQ(mci.Send("resume tone", {}), "");
-    Turn(50);
-    EXPECT_EQ(mci.Send("status tone mode", {}), "playing");
-    EXPECT_EQ(mci.Send("stop tone", {}), "");
-    Turn(50);
-    EXPECT_EQ(mci.Send("status tone mode", {}), "stopped");
+    // Each string, a moment for the player, then what it reports.
+    const std::pair<const char*, const char*> kSteps[] = {
+        {"status tone mode", "stopped"},   {"play tone", "playing"},  {"pause tone", "paused"},
+        {"seek tone to 1500", "paused"},   {"resume tone", "playing"}, {"stop tone", "stopped"},
+    };
+    for (const auto& [command, mode] : kSteps) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(mci.Send(command, {}), std::string_view(command).substr(0, 6) == "status" ? mode : "");
+        Turn(60);
+        EXPECT_EQ(mci.Send("status tone mode", {}), mode);
+        if (std::string_view(command).substr(0, 4) == "seek")
+            EXPECT_NEAR(std::stol(mci.Send("status tone position", {})), 1500, 50);
+    }
     EXPECT_EQ(mci.Send("close tone", {}), "");
 
     // A clip in a window of the host widget, as PLAYMEDIA opens it.
