@@ -77,12 +77,11 @@ std::string MciSession::Send(std::string_view command, const Resolve& resolve) {
     platform::MediaClip& clip = *at->second;
     const std::string word = text::AsciiUpper(args.NextWord());
     const std::string value = args.NextWord();
-    auto noMore = [&] { return args.AtEnd(); };
 
     if (verb == "PLAY") {
         if (word == "FROM") {
             const std::optional<int64_t> from = Millis(value);
-            if (!from || !noMore()) return "ERROR play from needs a time";
+            if (!from || !args.AtEnd()) return "ERROR play from needs a time";
             clip.Seek(*from);
         } else if (!word.empty() && word != "WAIT" && word != "NOTIFY") {
             return "ERROR unknown word in play: " + word;
@@ -101,7 +100,7 @@ std::string MciSession::Send(std::string_view command, const Resolve& resolve) {
         clips_.erase(at);
     } else if (verb == "SEEK") {
         const std::string to = text::AsciiUpper(value);
-        if (word != "TO" || to.empty() || !noMore()) return "ERROR seek needs: to time, start or end";
+        if (word != "TO" || to.empty() || !args.AtEnd()) return "ERROR seek needs: to time, start or end";
         if (to == "START") clip.Seek(0);
         else if (to == "END") clip.Seek(std::max<int64_t>(clip.LengthMillis(), 0));
         else if (const std::optional<int64_t> ms = Millis(to)) clip.Seek(*ms);

@@ -27,7 +27,6 @@ public:
     // PLAYMEDIA: opens the file under `alias` (closing what had it) and plays it.
     std::string OpenAndPlay(const std::string& alias, const std::string& file,
                             const std::optional<platform::MediaWindow>& window);
-    bool HasPlayer() const { return player_ != nullptr; }
 
 private:
     std::string Open(const std::string& alias, const std::string& file, const std::optional<platform::MediaWindow>& window);
