@@ -170,6 +170,9 @@ void Application::WireHostFunctions() {
         [this] {
             program_.TransmitStep();
             window_.Pump(false);
+            // Keys typed meanwhile reach the ring (and go to the host at the
+            // next turn); Alt-A and F9 give the abort that ends the wait.
+            keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
             window_.WaitForEvents(10);
         },
         [this] {
@@ -592,7 +595,10 @@ void Application::WireKeyboard() {
     k.openCommandPrompt = [this] { RunCommandPrompt(); };
     k.help = [this] { RunFunctionScreen(); };
     k.sendBreak = [this] { comm::SendBreak(link_); };
-    k.unlock = [this] { comm::ResumeOutput(link_); };
+    k.unlock = [this] {
+        screen_->SetHostReady(true);  // the keyboard the host locked (LOCK)
+        comm::ResumeOutput(link_);
+    };
     k.interrupt = [this] {
         interp_.State().grandAbort = true;
         dialAbort_ = true;

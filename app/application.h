@@ -29,6 +29,7 @@
 #include "platform/dialogs.h"
 #include "platform/event_pump.h"
 #include "platform/files.h"
+#include "platform/media.h"
 #include "platform/printing.h"
 #include "platform/secret_store.h"
 #include "print/graphic_screen.h"
@@ -60,6 +61,7 @@ struct Platform {
     script::DesktopAutomation* automation = nullptr;  // null: no scripts, no bus
     script::ScriptRunnerView* scriptRunner = nullptr;  // null: no script runner window
     platform::UrlOpener* desktopOpener = nullptr;  // null: received pictures are not shown
+    platform::MediaPlayer* media = nullptr;        // null: the multimedia words fail
 };
 
 // In the configuration folder: the user's names for serial ports.

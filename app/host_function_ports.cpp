@@ -1,6 +1,7 @@
 #include "app/host_function_ports.h"
 
 #include "keyboard/keys_file.h"
+#include "keyboard/type_ahead_ring.h"
 #include "platform/files.h"
 #include "transfer/transfer_options.h"
 
@@ -174,7 +175,8 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
     waits.clock = p.clock;
     waits.pump = std::move(pump);
     waits.aborted = [this, ending = std::move(ending)] {
-        return parts_.interp->State().grandAbort || (ending && ending());
+        return parts_.interp->State().grandAbort || (ending && ending()) ||
+               (passthroughByHand_ && !keyboard::RingEmpty(parts_.keyboard->ring));
     };
     waits.starting = [this] { parts_.interp->State().grandAbort = false; };
     if (p.frames)
@@ -184,6 +186,18 @@ HostFunctionsOfProgram::HostFunctionsOfProgram(const Parts& p, std::function<voi
         std::move(waits),
         engine::HostInvoked::Ports{&commands, &printing, &keys, p.transfers ? p.transfers : &transfers_, &aux_,
                                    &files, &messages, framedText_.get()});
+}
+
+void HostFunctionsOfProgram::PassthroughByHand(engine::Interpreter& in) {
+    engine::ScanMatch m;
+    m.token = uint16_t(engine::Token::PRINT_CONTROLLER_ON);
+    const bool stopWas = in.stopRequested;
+    passthroughByHand_ = true;
+    invoked_->HostToken(in, engine::Token::PRINT_CONTROLLER_ON, m, {});
+    invoked_->RunPending(in);
+    passthroughByHand_ = false;
+    in.stopRequested = stopWas;
+    keyboard::RingTake(parts_.keyboard->ring);  // the key that ended it goes nowhere else
 }
 
 void HostFunctionsOfProgram::SetStatus(std::function<void(std::string_view)> status) {

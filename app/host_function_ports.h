@@ -187,6 +187,10 @@ public:
     // reason on the status line when it cannot start.
     bool StartCapture(engine::Interpreter& in, uint8_t destination, const std::string& path = {});
     void StopCapture(engine::Interpreter& in);
+    // PASSTHRU: passthrough print the user starts. The host's bytes go to the
+    // printer until the type's printer-controller-off sequence, a key typed
+    // (which it takes) or the abort (Alt-A) ends it.
+    void PassthroughByHand(engine::Interpreter& in);
     engine::CaptureState capture;
     // Captured text leaves in the host character set.
     std::function<std::string(std::u16string_view)> encode;
@@ -204,6 +208,7 @@ public:
 
 private:
     Parts parts_;
+    bool passthroughByHand_ = false;
     GrowingFile captureFile_;
     std::function<void(std::string_view)> status_;
     engine::UnavailableTransfers transfers_;

@@ -25,6 +25,7 @@
 #include "platform/qt/automation/qt_automation.h"
 #include "platform/qt/automation/qt_script_runner.h"
 #include "platform/qt/ftp/qt_ftp_window.h"
+#include "platform/qt/media/qt_media.h"
 #include "quillwin/version.h"
 
 using namespace qw;
@@ -115,6 +116,13 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     }
     if (console)
         plat = core::Platform{&clock, &console->Pump(), &console->Dialogs(), &console->Display(), console.get(), true};
+    // Media files play through the window's Qt application.
+    std::unique_ptr<platform::qt::QtMediaPlayer> media;
+    if (window) {
+        std::string why;
+        media = platform::qt::QtMediaPlayer::Create([&window] { return window->MediaHost(); }, why);
+        plat.media = media.get();
+    }
 
     // Scripts and the session bus, whichever front end runs.
     platform::qt::QtAutomation automation;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/media_words.h"
 #include "app/screen_words.h"
+#include "app/text_transfer_commands.h"
 #include "comm/serial_link.h"
 #include "engine/line_glyphs.h"
 #include "keyboard/compose.h"
@@ -133,8 +135,8 @@ void DoFlushTimer(Application& app, Invocation& inv) {
 }
 
 void DoPrintLine(Application& app, Interpreter& interp, Invocation& inv) {
-    std::string text = interp.Substitute(inv, inv.args.RestOfLine(true, false));
-    if (!print::PrintText(app.Print(), text + "\r\n")) interp.Failed(inv);
+    const std::string line = text::DecodeDleHex(interp.Substitute(inv, inv.args.RestOfLine(true, false)));
+    if (!print::PrintText(app.Print(), line + "\r\n")) interp.Failed(inv);
 }
 
 // PRINTTOFILE ON, OFF or a file name (which also turns it on).
@@ -452,15 +454,15 @@ void DoPrintN(Application& app, Interpreter& interp, Invocation& inv) {
 // PRINTER-SETUP [text]: the text (DLE and two hex digits stand for a byte)
 // to the printer; without text the user types it on the status line.
 void DoPrinterSetup(Application& app, Interpreter& interp, Invocation& inv) {
-    std::string text = inv.args.RestOfLine(true, false);
-    if (text.empty()) {
+    std::string line = inv.args.RestOfLine(true, false);
+    if (line.empty()) {
         std::optional<std::string> typed = interp.readLine ? interp.readLine(print::kPrinterSetupPrompt) : std::nullopt;
         if (!typed || typed->empty()) return;
-        text = *typed;
+        line = *typed;
     } else {
-        text = interp.Substitute(inv, text);
+        line = interp.Substitute(inv, line);
     }
-    if (!print::PrintText(app.Print(), print::DecodeDleHex(text))) interp.Failed(inv);
+    if (!print::PrintText(app.Print(), text::DecodeDleHex(line))) interp.Failed(inv);
 }
 
 // PRINTFONT name size: the printer's font; a name of several words is quoted
@@ -572,6 +574,20 @@ void DoWait(Application& app, Interpreter& interp, Invocation& inv) {
         interp.whileWaiting();
     }
     interp.State().grandAbort = false;
+}
+
+// PASSTHRU: passthrough print by hand.
+void DoPassthru(Application& app, Invocation& inv) {
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    app.HostFunctions().PassthroughByHand(app.Screen().Engine());
+}
+
+// TIMEOUT n: a keyboard the host locked (LOCK) is unlocked after n tenths
+// of a second without a byte from it, and the last line goes again; 0: never.
+void DoLockTimeout(Application& app, Invocation& inv) {
+    auto tenths = inv.args.Number();
+    if (!tenths || *tenths < 0 || *tenths > 864000 || !inv.args.AtEnd()) return inv.Invalid();
+    app.Spine().State().lockTimeoutTenths = uint32_t(*tenths);
 }
 
 // WAITQUIET n: key runs pause until the host has been quiet for n seconds.
@@ -693,6 +709,7 @@ std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
 void RegisterProgramCommands(Interpreter& interp, Application& app) {
     using command::Action;
     RegisterScreenWords(interp, app);
+    RegisterMediaWords(interp, app);
     interp.Register(Action::kSend, [&app](Interpreter& i, Invocation& inv) { DoSend(app, i, inv, true); });
     interp.Register(Action::kSendN, [&app](Interpreter& i, Invocation& inv) { DoSend(app, i, inv, false); });
     interp.Register(Action::kTitle, [&app](Interpreter& i, Invocation& inv) { DoTitle(app, i, inv); });
@@ -761,6 +778,9 @@ void RegisterProgramCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kUnicodeS, [](Interpreter& i, Invocation& inv) { DoUnicode(i, inv); });
     interp.Register(Action::kAdd128, [](Interpreter& i, Invocation& inv) { DoAdd128(i, inv); });
     interp.Register(Action::kWait, [&app](Interpreter& i, Invocation& inv) { DoWait(app, i, inv); });
+    interp.Register(Action::kPassthru, [&app](Interpreter&, Invocation& inv) { DoPassthru(app, inv); });
+    interp.Register(Action::kTimeout, [&app](Interpreter&, Invocation& inv) { DoLockTimeout(app, inv); });
+    app.Spine().onLockTimeout = [&app] { RequestRetransmit(app); };
     interp.Register(Action::kWaitquiet, [&app](Interpreter&, Invocation& inv) { DoWaitQuiet(app, inv); });
     interp.Register(Action::kPurge, [&app](Interpreter&, Invocation& inv) {
         if (!inv.args.AtEnd()) return inv.Invalid();

@@ -619,12 +619,16 @@ void DoPan(Application& app, Invocation& inv) {
 // SCREENSIZE/S WINDOW.X ...: sizes in pixels, as the window knows them.
 void DoScreenSizeS(Application& app, Interpreter& interp, Invocation& inv) {
     const std::string which = inv.args.NextWord();
-    int width = 0, height = 0;
-    if (!inv.args.AtEnd() || !app.Window().ScreenPixels(width, height)) return interp.Failed(inv);
-    static constexpr std::string_view kNames[] = {"WINDOW.X", "WINDOW.Y", "CLIENT.X", "CLIENT.Y", "MAX.X", "MAX.Y"};
-    const auto at = std::find(std::begin(kNames), std::end(kNames), which);
-    if (at == std::end(kNames)) return inv.Invalid();
-    interp.SetLineReply(std::to_string((at - std::begin(kNames)) % 2 ? height : width));
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    const std::optional<core::WindowPixels> p = app.Window().PixelSizes();
+    const std::pair<std::string_view, int> kSizes[] = {
+        {"WINDOW.X", p ? p->windowWidth : 0}, {"WINDOW.Y", p ? p->windowHeight : 0},
+        {"CLIENT.X", p ? p->clientWidth : 0}, {"CLIENT.Y", p ? p->clientHeight : 0},
+        {"MAX.X", p ? p->maxWidth : 0},       {"MAX.Y", p ? p->maxHeight : 0}};
+    const auto at = std::find_if(std::begin(kSizes), std::end(kSizes), [&](const auto& s) { return s.first == which; });
+    if (at == std::end(kSizes)) return inv.Invalid();
+    if (!p) return interp.Failed(inv);
+    interp.SetLineReply(std::to_string(at->second));
 }
 
 // SLEEP h m s: waits until the clock shows that time, showing the time on
@@ -817,6 +821,19 @@ std::vector<keyboard::ListingLine> InterpretLines(std::string_view bytes, int mo
     return lines;
 }
 
+// C332_NEXT and C332_PREV: the C332's keys for its next and previous page
+// (after the last page comes the first), as the host's page sequences
+// switch them; other types have no such keys.
+void DoC332Page(Application& app, Interpreter& interp, Invocation& inv, bool next) {
+    engine::Interpreter& e = app.Screen().Engine();
+    if (!inv.args.AtEnd()) return inv.Invalid();
+    if (!e.type || (e.type->name != "C332" && !e.family.switchedFromC332)) return interp.Failed(inv);
+    engine::ScanMatch m;
+    m.token = uint16_t(next ? engine::Token::PAGE_NEXT : engine::Token::PAGE_PREVIOUS);
+    engine::Dispatch(e, m);
+    engine::UpdateCursor(app.Screen().Screen());
+}
+
 void RegisterScreenWords(Interpreter& interp, Application& app) {
     using command::Action;
     interp.Register(Action::kClip, [&app](Interpreter& i, Invocation& inv) { DoClip(app, i, inv); });
@@ -836,6 +853,8 @@ void RegisterScreenWords(Interpreter& interp, Application& app) {
     interp.Register(Action::kWidth, [&app](Interpreter&, Invocation& inv) { DoWidth(app, inv); });
     interp.Register(Action::kPan, [&app](Interpreter&, Invocation& inv) { DoPan(app, inv); });
     interp.Register(Action::kScreensizeS, [&app](Interpreter& i, Invocation& inv) { DoScreenSizeS(app, i, inv); });
+    interp.Register(Action::kC332Next, [&app](Interpreter& i, Invocation& inv) { DoC332Page(app, i, inv, true); });
+    interp.Register(Action::kC332Prev, [&app](Interpreter& i, Invocation& inv) { DoC332Page(app, i, inv, false); });
     interp.Register(Action::kSleep, [&app](Interpreter& i, Invocation& inv) { DoSleep(app, i, inv); });
     interp.Register(Action::kReset, [&app](Interpreter& i, Invocation& inv) {
         engine::Interpreter& e = app.Screen().Engine();

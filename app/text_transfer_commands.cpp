@@ -111,6 +111,11 @@ void DoCapture(Application& app, Interpreter& interp, Invocation& inv) {
 
 }  // namespace
 
+void RequestRetransmit(Application& app) {
+    app.Spine().State().lastLineSent = app.TextTransmitter().lastLineSent;
+    app.Spine().State().retransmitRequest = true;
+}
+
 void RegisterTextTransferCommands(Interpreter& interp, Application& app) {
     interp.Register(Action::kOpeni, [&app](Interpreter& in, Invocation& inv) { DoOpeni(app, in, inv, false); });
     interp.Register(Action::kOpeniS, [&app](Interpreter& in, Invocation& inv) { DoOpeni(app, in, inv, true); });
@@ -125,10 +130,7 @@ void RegisterTextTransferCommands(Interpreter& interp, Application& app) {
         t.options.on = true;
         t.options.single = true;
     });
-    interp.Register(Action::kRetransmit, [&app](Interpreter&, Invocation&) {
-        app.Spine().State().lastLineSent = app.TextTransmitter().lastLineSent;
-        app.Spine().State().retransmitRequest = true;
-    });
+    interp.Register(Action::kRetransmit, [&app](Interpreter&, Invocation&) { RequestRetransmit(app); });
     interp.Register(Action::kRec, [&app](Interpreter&, Invocation& inv) { DoReceive(app, inv); });
     interp.Register(Action::kCapture, [&app](Interpreter& in, Invocation& inv) { DoCapture(app, in, inv); });
 }

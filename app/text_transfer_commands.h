@@ -9,5 +9,7 @@ namespace qw::core {
 class Application;
 
 void RegisterTextTransferCommands(command::Interpreter& interp, Application& app);
+// RETRANSMIT: the transmit step sends the last line sent again, with CR.
+void RequestRetransmit(Application& app);
 
 }  // namespace qw::core

@@ -9,6 +9,7 @@
 #include "command/interpreter.h"
 #include "command/text.h"
 #include "platform/files.h"
+#include "text/hex.h"
 
 namespace qw::command {
 namespace {
@@ -98,10 +99,11 @@ void DoCloseOutput(Interpreter& interp, Invocation& inv) {
 }
 
 // WRITE text and WRITELINE text: substituted text (a quoted text without its
-// quotes), WRITELINE with a line end.
+// quotes, DLE and two hex digits for a byte), WRITELINE with a line end.
 void DoWrite(Interpreter& interp, Invocation& inv, bool lineEnd) {
     std::string text = interp.Substitute(inv, inv.args.RestOfLine(true, false));
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    text = text::DecodeDleHex(text);
     if (lineEnd) text += "\r\n";
     OutputFile& out = interp.State().output;
     if (!out.IsOpen()) return Fail(interp, inv, "01", "NO OUTPUT FILE OPEN");

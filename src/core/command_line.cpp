@@ -317,9 +317,13 @@ void ParseArgumentsFirstPass(const std::vector<std::string>& args, const FilePro
 }
 
 std::string DecodeKeyDefinitionText(std::string_view text) {
+    // "${NAME}" is a variable for the command it is in, not the braces of a
+    // local action: they go in as literal braces.
     std::string out;
+    bool inVariable = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<') {
+        const char c = text[i];
+        if (c == '<') {
             size_t close = text.find('>', i + 1);
             if (close != std::string_view::npos) {
                 std::string token = AsciiUpper(text.substr(i + 1, close - i - 1));
@@ -329,7 +333,11 @@ std::string DecodeKeyDefinitionText(std::string_view text) {
                 continue;
             }
         }
-        out += text[i];
+        if ((c == '{' && i > 0 && text[i - 1] == '$') || (c == '}' && inVariable)) {
+            out += '~';
+            inVariable = c == '{';
+        }
+        out += c;
     }
     return out;
 }

@@ -74,6 +74,8 @@ public:
     uint64_t ChangeCount() const override { return changes_; }
     void ResetWriter() override;
     void ReleaseSavedRects() override { screen_.savedRects.clear(); }
+    bool HostReady() const override { return engine_.hostReady; }
+    void SetHostReady(bool ready) override { engine_.hostReady = ready; }
 
     // Replies the engine made for the host, whole, within `budget` bytes.
     std::string TakeReplies(std::size_t budget) override;

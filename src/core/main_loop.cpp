@@ -81,14 +81,41 @@ bool Program::SendByte(char c) {
     return ok;
 }
 
+bool Program::KeyboardLocked(const SpineSettings& v) const { return v.keyboardLock && !s_.screen->HostReady(); }
+
+void Program::LockAfterReturn(const SpineSettings& v, std::string_view sent) {
+    if (v.lockAfterReturn && sent.find('\r') != std::string_view::npos) s_.screen->SetHostReady(false);
+}
+
+// While the host holds the keyboard, each byte it sends starts the time-out
+// again; when it runs out: a beep, the keyboard unlocked and the last line
+// sent again, as RETRANSMIT does.
+void Program::CheckLockTimeout(bool locked) {
+    if (!locked || st_.lockTimeoutTenths == 0) {
+        st_.lockTimeout = {};
+        return;
+    }
+    if (!st_.lockTimeout.armed || s_.screen->ChangeCount() != st_.lockSeenChange) {
+        st_.lockTimeout = clock_.AfterTenths(st_.lockTimeoutTenths);
+        st_.lockSeenChange = s_.screen->ChangeCount();
+    } else if (clock_.Passed(st_.lockTimeout)) {
+        st_.lockTimeout = {};
+        s_.screen->Bell();
+        s_.screen->SetHostReady(true);
+        if (onLockTimeout) onLockTimeout();
+        else st_.retransmitRequest = true;
+    }
+}
+
 bool Program::TransmitStep() {
     SpineSettings v = s_.settings->Values();
+    CheckLockTimeout(KeyboardLocked(v));
     // Replies answer the host whatever else waits, each one whole: the
     // emulation's that fit one send go now, the others at the next steps
     // (the screen keeps them, within its bound); the commands' follow.
     if (std::string r = s_.screen->TakeReplies(kMaxSendBytes) + s_.commands->TakeReplies(); !r.empty())
         SendText(r);
-    bool blocked = !st_.hostReady || st_.waitFor.armed || st_.sendDelay.armed;
+    bool blocked = !st_.hostReady || KeyboardLocked(v) || st_.waitFor.armed || st_.sendDelay.armed;
     bool sent = false;
     if (blocked) {
         if (st_.waitFor.armed && clock_.Passed(st_.waitFor)) {
@@ -142,14 +169,17 @@ bool Program::TransmitStep() {
             sent = true;
             if (piece->size() == 1) SendByte((*piece)[0]);
             else SendText(*piece);
+            LockAfterReturn(v, *piece);
         } else if (auto aux = s_.aux->AuxTwoWayBytes()) {
             sent = true;
             SendText(*aux);
         } else if (s_.keyboard->HasKey()) {
             std::string bytes;
+            const bool fromDefinition = s_.keyboard->KeyRunActive();
             sent = s_.keyboard->TakeKey(bytes);
             if (bytes.size() == 1) SendByte(bytes[0]);
             else SendText(bytes);
+            if (fromDefinition) LockAfterReturn(v, bytes);
         }
     }
     if (!sent) IdleWork();
@@ -207,6 +237,7 @@ uint64_t Program::NextDue(bool sent) const {
     at(st_.idleBell, !sent);
     at(st_.runTimeLimit, true);
     at(st_.exitAfter, true);
+    at(st_.lockTimeout, true);
     return std::min({due, s_.connection->NextDue(), s_.aux->NextDue()});
 }
 

@@ -53,6 +53,11 @@ struct CoreState {
     bool retransmitRequest = false;
 
     bool hostReady = true;   // cleared in half-duplex line mode after a CR
+    // TIMEOUT: a keyboard the host locked is unlocked after this many tenths
+    // of a second without a byte from it (0: never).
+    uint32_t lockTimeoutTenths = 0;
+    Deadline lockTimeout;
+    uint64_t lockSeenChange = 0;  // the screen's change count when it was armed
     bool lineSent = false;
     Deadline waitFor;        // a wait-for string is active while armed
     Deadline sendDelay;
@@ -115,9 +120,17 @@ public:
     // A wait for host text ran out; true when something (the error key) took
     // over, else the connection-failure macro runs.
     std::function<bool()> onWaitForExpired;
+    // The keyboard lock timed out (TIMEOUT): the last line goes again as
+    // RETRANSMIT sends it; unset, the spine's own last line goes.
+    std::function<void()> onLockTimeout;
 
 private:
     bool SendByte(char c);
+    // LOCK: the keyboard waits for the host's ready.
+    bool KeyboardLocked(const SpineSettings& v) const;
+    // Bytes a key definition sent: a Return in them locks the keyboard (IMOS).
+    void LockAfterReturn(const SpineSettings& v, std::string_view sent);
+    void CheckLockTimeout(bool locked);
     bool SendText(const std::string& text);
     void NoteSendFailure();
     void RunPendingCommand();

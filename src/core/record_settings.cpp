@@ -63,6 +63,8 @@ SpineSettings RecordSettings::Values() const {
     v.autoLineFeed = Get(rec, kAutoLineFeed);
     v.halfDuplexLine = Get(rec, kHalfDuplexLine);
     v.inputDelayTenths = Get(rec, kInputDelay);
+    v.keyboardLock = !Get(rec, kKeyboardLockDisabled);
+    v.lockAfterReturn = v.keyboardLock && Get(rec, kHostSystem) == kHostImos;
     return v;
 }
 

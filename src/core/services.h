@@ -56,6 +56,10 @@ struct SpineSettings {
     bool autoLineFeed = false;
     std::string lineEnd = "\r\n";    // sent for CR when auto line feed is on
     bool halfDuplexLine = false;     // wait for the host's prompt after each line
+    // LOCK: the host's "not ready for input" locks the keyboard; with the
+    // IMOS host-system type so does each Return a key definition sends.
+    bool keyboardLock = false;
+    bool lockAfterReturn = false;
     bool forbidHostChange = false;
 };
 
@@ -126,6 +130,10 @@ public:
     // Replies wait that the last TakeReplies had no room for.
     virtual bool RepliesWaiting() const { return false; }
     virtual void ReleaseSavedRects() {}
+    // The host's ready-for-input flag: its keyboard-lock sequences clear it,
+    // the unlock sequences set it.
+    virtual bool HostReady() const { return true; }
+    virtual void SetHostReady(bool ready) { (void)ready; }
 };
 
 class KeyboardPort {
@@ -172,6 +180,13 @@ struct ScreenLook {
     uint16_t normalAttribute = 0x0F;  // the colour of blank cells
     uint16_t statusColour = 0x70;     // the status line's colour
     bool reverseScreen = false;       // every cell's foreground and background exchanged
+};
+
+// SCREENSIZE/S: the sizes a window has in pixels.
+struct WindowPixels {
+    int windowWidth = 0, windowHeight = 0;  // with the frame
+    int clientWidth = 0, clientHeight = 0;  // inside it, below the menu bar
+    int maxWidth = 0, maxHeight = 0;        // the work area a maximised window fills
 };
 
 // What the window's title is made of.
@@ -280,6 +295,9 @@ public:
     // The size of the screen the window is on, in pixels; false when there
     // is no screen.
     virtual bool ScreenPixels(int& width, int& height) const { (void)width, (void)height; return false; }
+    // The window's outer size, its client area's and the largest it may
+    // take (the screen's work area), in pixels; nullopt without a window.
+    virtual std::optional<WindowPixels> PixelSizes() const { return std::nullopt; }
     // Where the window's keys and close requests go from now on.
     virtual void Attach(WindowEvents& events) { (void)events; }
     // The FONT command: a window with screen fonts takes the words; false

@@ -76,6 +76,10 @@ void ExecuteCommandLine(KeyboardState& kb) {
     if (ready) kb.runs.keyboardReady = true;
 }
 
+// DLE and two hexadecimal digits stand for a byte in the texts of WRITE,
+// PRINTLINE and PRINTER-SETUP: the only control character a command keeps.
+constexpr uint32_t kDle = 0x10;
+
 // A key for the command line being collected.
 void CommandLineKey(KeyboardState& kb, uint32_t item, bool unicode) {
     std::string& line = *kb.commandLine;
@@ -91,7 +95,7 @@ void CommandLineKey(KeyboardState& kb, uint32_t item, bool unicode) {
     if (!unicode && (item == 8 || item == key::kBackspace)) {
         // Remove one character, with the continuation bytes of a UTF-8 one.
         line.resize(text::Utf8Boundary(line, line.empty() ? 0 : line.size() - 1));
-    } else if (unicode || (item >= 32 && item < 127)) {
+    } else if (unicode || (item >= 32 && item < 127) || item == kDle) {
         const std::string bytes = text::Utf8(item);
         if (line.size() + bytes.size() <= kMaxCommandLine) line += bytes;
     }

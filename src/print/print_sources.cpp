@@ -6,13 +6,6 @@
 namespace qw::print {
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::string EncodeLatin1(std::u16string_view s) {
     std::string out;
     for (char16_t c : s) out += c < 256 ? char(c) : '?';
@@ -20,19 +13,6 @@ std::string EncodeLatin1(std::u16string_view s) {
 }
 
 }  // namespace
-
-std::string DecodeDleHex(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x10' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 bool PrintScreenRows(PrintState& state, const std::vector<std::u16string>& rows,
                      const std::function<std::string(std::u16string_view)>& encode) {

@@ -12,10 +12,6 @@ namespace qw::print {
 
 inline constexpr const char* kPrinterSetupPrompt = "PRINTER SETUP (TERMINATE WITH F1): ";
 
-// DLE (0x10) followed by two hexadecimal digits stands for the byte of that
-// value; a DLE without two digits after it stays as it is.
-std::string DecodeDleHex(std::string_view text);
-
 // Prints screen rows as text: NUL cells as blanks, pieces of up to 80
 // characters, CR LF after each row. The rows are UTF-16; they go out as
 // UTF-8 to the desktop printer, else through `encode` (the printer

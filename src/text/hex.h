@@ -34,13 +34,13 @@ inline std::string HexGroups(std::string_view bytes) {
     return out;
 }
 
-// "%" and two digits (either case) stand for that byte, as in URLs; any
-// other "%" stays as it is.
-inline std::string PercentDecoded(std::string_view text) {
+// An escape byte followed by two hexadecimal digits (either case) stands for
+// the byte of that value; an escape without two digits after it stays as it is.
+inline std::string EscapedHexDecoded(std::string_view text, char escape) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int hi = text[i] == '%' && i + 2 < text.size() ? HexDigitValue(uint8_t(text[i + 1])) : -1;
+        const int hi = text[i] == escape && i + 2 < text.size() ? HexDigitValue(uint8_t(text[i + 1])) : -1;
         const int lo = hi >= 0 ? HexDigitValue(uint8_t(text[i + 2])) : -1;
         if (lo >= 0) {
             out += char(hi * 16 + lo);
@@ -51,5 +51,12 @@ inline std::string PercentDecoded(std::string_view text) {
     }
     return out;
 }
+
+// "%" and two digits, as in URLs.
+inline std::string PercentDecoded(std::string_view text) { return EscapedHexDecoded(text, '%'); }
+
+// The texts of WRITE, WRITELINE, PRINTLINE and PRINTER-SETUP: DLE (0x10) and
+// two digits.
+inline std::string DecodeDleHex(std::string_view text) { return EscapedHexDecoded(text, '\x10'); }
 
 }  // namespace qw::text

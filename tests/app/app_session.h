@@ -27,6 +27,8 @@ struct RecordingWindow final : core::WindowlessPort {
     int softEnds = 0;
 
     std::optional<core::MarkedRegion> marked;  // what the mouse marked
+    std::optional<core::WindowPixels> pixels;  // the window's sizes, when it has them
+    std::optional<core::WindowPixels> PixelSizes() const override { return pixels; }
     std::optional<core::MarkedRegion> Marked() const override { return marked; }
     bool DrawsStatusLine() const override { return drawsStatus; }
     void ShowStatus(std::string_view text) override { status.emplace_back(text); }
@@ -54,10 +56,12 @@ struct AppSession {
     core::ProgramOptions popts;
     std::unique_ptr<core::Application> app;
 
-    explicit AppSession(const platform::ProgramDirs& dirs, bool trustHost = false) {
+    explicit AppSession(const platform::ProgramDirs& dirs, bool trustHost = false,
+                        platform::MediaPlayer* media = nullptr) {
         popts.trustHostCommands = trustHost;
         core::Platform platform{&clock, &pump, &dialogs, &display, &window, false};
         platform.desktopOpener = &opener;
+        platform.media = media;
         app = std::make_unique<core::Application>(platform, dirs, popts);
         core::StartupOptions o;
         o.settingsOrigin = core::kOriginNone;

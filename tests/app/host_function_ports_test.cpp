@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app_session.h"
 #include "keyboard/key_map.h"
 #include "keyboard/keys_file.h"
+#include "keyboard/type_ahead_ring.h"
 #include "platform/files.h"
 #include "platform/headless/recording_printer.h"
 #include "transfer/transfer_options.h"
@@ -48,6 +50,36 @@ TEST_F(HostApp, PassthroughStopsAfterAnEscapeThatFailedToMatch) {
     ASSERT_EQ(printers.contents.size(), 1u);
     EXPECT_EQ(printers.contents.begin()->second, "report\x1b");
     EXPECT_EQ(Row(1), "after");  // the host's output after the stop is the screen's again
+}
+
+// PASSTHRU started by hand: the host's bytes go to the printer until its
+// stop sequence; a key typed ends it (and is taken), as does the end of
+// the host's bytes on a link that is gone, so it never holds the program.
+TEST_F(HostApp, PassthroughByHandEndsAtTheStopAKeyOrTheEndOfTheLink) {
+    ASSERT_TRUE(print::SetPrinterName(app->Print(), "LPT1"));
+    auto run = [&](const std::string& bytes) {
+        engine::MemoryInput in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        engine::HostInput* old = Engine().input;
+        Engine().input = &in;
+        app->Interpreter().Execute("PASSTHRU");
+        EXPECT_TRUE(app->Interpreter().State().ok);
+        app->HostFunctions().Receive(Engine(), {});  // what is left is the screen's
+        Engine().input = old;
+        print::ClosePrinting(app->Print());
+        std::string printed;
+        for (auto& [name, text] : printers.contents) printed += std::exchange(text, {});
+        return printed;
+    };
+    EXPECT_EQ(run("to the printer\x1b[4i" "on screen"), "to the printer");
+    EXPECT_EQ(Row(1), "on screen");
+    EXPECT_EQ(run("no stop comes"), "no stop comes");
+
+    keyboard::RingPut(app->Keyboard().ring, 'x');
+    EXPECT_EQ(run("\x1b[2J\x1b[Hleft for the screen"), "");
+    EXPECT_TRUE(keyboard::RingEmpty(app->Keyboard().ring));
+    EXPECT_EQ(Row(1), "left for the screen");
+    app->Interpreter().Execute("PASSTHRU NOW");
+    EXPECT_FALSE(app->Interpreter().State().ok);
 }
 
 TEST_F(HostApp, HostKeysGoToTheHostLayerAndAreNeverSaved) {

@@ -116,6 +116,7 @@ TEST_F(Words, PrintWordsReachAPrinterFile) {
     I().Execute("OPENO/S WPRN");
     EXPECT_EQ(I().State().lineReply, "00");
     I().Execute("WRITELINE into the output file");
+    I().Execute("PRINTLINE \x10" "21 printed");
     I().Execute("CLOSEO");
     std::ofstream(dir / "page.txt") << "copied\r\n";
     I().Execute("COPY/S page.txt WPRN");
@@ -123,7 +124,7 @@ TEST_F(Words, PrintWordsReachAPrinterFile) {
     I().Execute("COPY/S http://127.0.0.1:1/x.txt copy.txt");  // no URL reader in this build
     EXPECT_EQ(I().State().lineReply, "01");
     print::ClosePrinting(app->Print());
-    EXPECT_EQ(ReadAll(out), "\x1b" "E\x10" "0xAbcDef\finto the output file\r\ncopied\r\n");
+    EXPECT_EQ(ReadAll(out), "\x1b" "E\x10" "0xAbcDef\finto the output file\r\n! printed\r\ncopied\r\n");
 
     I().Execute("PRINTFONT \"Courier New\" 10");  // PRINTFONT sees its line in upper case
     EXPECT_EQ(s::Get(Rec(), s::kPrintFontName), "COURIER NEW");

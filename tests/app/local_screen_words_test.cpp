@@ -310,7 +310,58 @@ TEST_F(LocalWords, ClipAndPaste) {
     Host("\x1b[2;1Hsecond row");
     I().Execute("CLIP 1 8 1 2");
     EXPECT_EQ(clipboard.texts[platform::ClipboardKind::Clipboard], u"terminal\r\nsecond r");
+    // Nor does the host write it, unless the user trusts host commands.
+    EXPECT_EQ(I().Execute("CLIP \"from the host\"", 0, command::Source::kHost), command::kResultFailed);
+    EXPECT_EQ(clipboard.texts[platform::ClipboardKind::Clipboard], u"terminal\r\nsecond r");
+    I().State().trustHost = true;
+    I().Execute("CLIP \"trusted\"", 0, command::Source::kHost);
+    EXPECT_EQ(clipboard.texts[platform::ClipboardKind::Clipboard], u"trusted");
+    I().State().trustHost = false;
     I().Execute("PASTE");
     EXPECT_TRUE(I().State().ok);
     EXPECT_EQ(I().Execute("PASTE", 0, command::Source::kHost), command::kResultFailed);  // the host reads no clipboard
+}
+
+TEST_F(LocalWords, ScreenSizeRepliesEachSizeOfTheWindow) {
+    I().Execute("SCREENSIZE/S WINDOW.X");
+    EXPECT_EQ(I().State().result, command::kResultFailed);  // no window, no sizes
+    window.pixels = core::WindowPixels{810, 620, 800, 580, 1920, 1040};
+    const std::pair<std::string, std::string> kCases[] = {
+        {"WINDOW.X", "810"}, {"WINDOW.Y", "620"}, {"CLIENT.X", "800"},
+        {"CLIENT.Y", "580"}, {"MAX.X", "1920"},   {"MAX.Y", "1040"},
+    };
+    for (const auto& [which, reply] : kCases) {
+        SCOPED_TRACE(which);
+        I().State().lineReply.clear();
+        I().Execute("SCREENSIZE/S " + which);
+        EXPECT_TRUE(I().State().ok);
+        EXPECT_EQ(I().State().lineReply, reply);
+    }
+    for (const char* bad : {"SCREENSIZE/S", "SCREENSIZE/S WINDOW.Z", "SCREENSIZE/S MAX.X MAX.Y"}) {
+        SCOPED_TRACE(bad);
+        I().Execute(bad);
+        EXPECT_FALSE(I().State().ok);
+        EXPECT_EQ(I().State().result, command::kResultOk);  // INVALID FUNCTION
+    }
+}
+
+TEST_F(LocalWords, C332PageKeysSwitchItsPages) {
+    I().Execute("C332_NEXT");
+    EXPECT_EQ(I().State().result, command::kResultFailed);  // a VT220 has no such keys
+    ASSERT_TRUE(engine::SelectTerminalType(Engine(), "C332", true));
+    Host("\x1bK\x1bHpage zero");
+    const engine::Screen& s = app->Screen().Screen();
+    auto row1 = [&] { return engine::ScreenRowText(s, 1); };
+    EXPECT_EQ(row1(), "page zero");
+    I().Execute("C332_NEXT");
+    EXPECT_TRUE(I().State().ok);
+    EXPECT_EQ(s.currentPage, 1);
+    EXPECT_EQ(row1(), "");
+    I().Execute("C332_PREV");
+    EXPECT_EQ(s.currentPage, 0);
+    EXPECT_EQ(row1(), "page zero");
+    I().Execute("C332_PREV");
+    EXPECT_EQ(s.currentPage, engine::kPageCount - 1);  // before the first comes the last
+    I().Execute("C332_NEXT 2");
+    EXPECT_FALSE(I().State().ok);
 }

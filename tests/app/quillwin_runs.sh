@@ -46,6 +46,13 @@ start=$(date +%s%N)
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$elapsed" -lt 15000 ] || fail "E did not end the run"
 [ "$(stat -c %s "$dir/cfg/quillwin/QUILLWIN.DEF" 2>/dev/null)" = 7737 ] || fail "DEFAULTS wrote no 7737-byte file"
+# A command in a /D definition gets its text as typed: a DLE (which WRITELINE
+# turns with two hex digits into a byte) and ${...} for a variable.
+dle=$(printf '\020')
+"$bin" --headless --exit-after=20 NONE q \
+    "/Dq<F6>OPENO $dir/d.txt|<F6>WRITELINE a${dle}41 \${QUL_PROGRAM}|<F6>CLOSEO|<F6>E|" \
+    || fail "/D definition: exit status $?"
+[ "$(cat "$dir/d.txt" | tr -d '\r')" = "aA QUILLWIN" ] || fail "/D definition wrote: $(od -c "$dir/d.txt" | head -3)"
 # A local program's output through the connection layer and the engine.
 printf '#!/bin/sh\nprintf "\\033[2J\\033[HHello \\033[1mworld\\033[0m\\r\\n"; stty size; echo "TERM=$TERM."; sleep 10\n' > "$dir/host.sh"
 chmod +x "$dir/host.sh"

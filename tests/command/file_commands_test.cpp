@@ -72,17 +72,17 @@ TEST_F(FileWords, OutputFile) {
     interp.Execute("OPENE kept.txt");
     EXPECT_EQ(LastMessage(), "AN OUTPUT FILE IS OPEN");
     interp.Execute("WRITE \"a b\"");
-    interp.Execute("WRITELINE  c ");
+    interp.Execute("WRITELINE  c \x10" "41\x10" "4");  // DLE and two hex digits stand for a byte
     interp.Execute("CLOSEO");
     EXPECT_TRUE(interp.State().ok);
-    EXPECT_EQ(Read(root / "New.Log"), "a bc \r\n");  // the name keeps its case
+    EXPECT_EQ(Read(root / "New.Log"), "a bc A\x10" "4\r\n");  // the name keeps its case
     EXPECT_EQ(closed, "New.Log");
 
     // OPENE adds to the file, found without regard to case; OPENE/N starts anew.
     EXPECT_EQ(Reply("OPENE/S new.log"), "00");
     interp.Execute("WRITE more");
     interp.Execute("CLOSEO");
-    EXPECT_EQ(Read(root / "New.Log"), "a bc \r\nmore");
+    EXPECT_EQ(Read(root / "New.Log"), "a bc A\x10" "4\r\nmore");
     interp.Execute("OPENE missing.log");
     EXPECT_EQ(LastMessage(), "FILE NOT FOUND: missing.log");
     EXPECT_FALSE(fs::exists(root / "missing.log"));

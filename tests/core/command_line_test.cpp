@@ -134,6 +134,9 @@ TEST(CommandLine, KeyDefinitions) {
     EXPECT_EQ(o.keyDefinitions[2], std::make_pair('z', std::string("\x1b!")));
     EXPECT_FALSE(o.hostNamed);  // the text argument of "/Dy" is not a host
     EXPECT_TRUE(o.messages.empty());
+
+    // The braces of "${...}" stay text; a lone "{x}" is a local action.
+    EXPECT_EQ(DecodeKeyDefinitionText("<F6>WRITE ${A}|{x}${B}"), std::string("\0@WRITE $~{A~}|{x}$~{B~}", 24));
 }
 
 TEST(CommandLine, KeyValueGroupsAnywhere) {

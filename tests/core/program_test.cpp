@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -46,6 +47,9 @@ struct CountingSettings : DefaultSettings {
 
 struct SmallScreen : PlainScreen {
     bool memoryOk = true;
+    bool ready = true;  // the host's ready-for-input flag
+    bool HostReady() const override { return ready; }
+    void SetHostReady(bool r) override { ready = r; }
     std::vector<std::string> types;
     bool InitMemory(long, uint32_t) override { return memoryOk; }
     bool SelectTerminalType(const std::string& n) override {
@@ -303,6 +307,57 @@ TEST_F(Fixture, QueuedKeysGoATickApart) {
     EXPECT_EQ(ticks[2], ticks[1] + 1);
     EXPECT_EQ(waits.back(), -1);
     EXPECT_EQ(waits.size(), 4u);
+}
+
+// LOCK with IMOS: a Return from a key definition locks the keyboard until
+// the host is ready; TIMEOUT unlocks it when the host stays quiet, and the
+// loop sleeps until then rather than looking every tick.
+TEST_F(Fixture, LockedKeyboardWaitsForTheHostOrItsTimeOut) {
+    settings.values.keyboardLock = true;
+    settings.values.lockAfterReturn = true;
+    ASSERT_TRUE(Start());
+    program.Step();
+    program.State().lockTimeoutTenths = 5;
+    program.State().lastLineSent = "last";
+    keyboard.runActive = true;
+    keyboard.queue = {'a', '\r', 'x'};
+    program.TransmitStep();
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, "a\r");
+    EXPECT_FALSE(screen.ready);
+    const std::vector<int> waits = WaitsOverASecond(*this);
+    EXPECT_EQ(connection.sent, "a\rlast\rx");  // the last line again, then the rest of the run
+    EXPECT_EQ(screen.bells, 1);
+    EXPECT_TRUE(screen.ready);
+    EXPECT_LE(waits.size(), 6u);
+    EXPECT_GE(*std::max_element(waits.begin(), waits.end() - 1), 400);
+
+    // Each byte from the host starts the time-out again.
+    keyboard.queue = {'\r'};
+    program.TransmitStep();
+    program.TransmitStep();
+    clock.now += 400;
+    screen.ClearAndHome();  // the host sent something
+    program.TransmitStep();
+    clock.now += 400;
+    program.TransmitStep();
+    EXPECT_FALSE(screen.ready);
+    clock.now += 200;
+    program.TransmitStep();
+    EXPECT_TRUE(screen.ready);
+    EXPECT_EQ(screen.bells, 2);
+
+    // A typed Return does not lock; without LOCK the host's not-ready holds nothing.
+    connection.sent.clear();
+    keyboard.runActive = false;
+    keyboard.queue = {'\r'};
+    program.TransmitStep();
+    EXPECT_TRUE(screen.ready);
+    settings.values.keyboardLock = false;
+    screen.ready = false;
+    keyboard.queue = {'y'};
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, "\ry");
 }
 
 namespace {

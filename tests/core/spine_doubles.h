@@ -71,8 +71,9 @@ public:
     void DefineKey(char key, const std::string& bytes) override { definitions[key] = bytes; }
     bool HasDefinition(char key) const override { return definitions.count(key) != 0; }
     void StartKeyRun(char key) override;
-    bool KeyRunActive() const override { return false; }
+    bool KeyRunActive() const override { return runActive; }
     std::vector<int> queue;
+    bool runActive = false;  // the queued keys come from a key definition
     std::map<char, std::string> definitions;
 };
 

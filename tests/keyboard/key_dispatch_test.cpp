@@ -166,6 +166,12 @@ TEST_F(Keyboard, EmbeddedCommandRunsThroughTheInterpreter) {
     Transmit();
     EXPECT_EQ(commands, std::vector<std::string>{"DIAL 123"});
     EXPECT_EQ(All(), B("xy"));
+    // A DLE stays in the command (its hex escapes); other controls do not.
+    commands.clear();
+    DefineText(317, std::string("\0@WRITE a\x10" "41\x01|", 14));
+    Type({317});
+    Transmit();
+    EXPECT_EQ(commands, std::vector<std::string>{"WRITE a\x10" "41"});
 }
 
 TEST_F(Keyboard, EmbeddedCommandCanPauseForTheUser) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/hex.h"
+
 #include "print/print_preview.h"
 #include "print/print_sources.h"
 #include "print_fixture.h"
@@ -308,7 +310,7 @@ TEST_F(PrintStreamTest, PrintScreenFilesAndSetupText) {
     ASSERT_TRUE(CloseJob(state, false));
     EXPECT_EQ(RecordingDesktop::Lines(desktop.documents.at(0).pages.at(0)),
               (std::vector<std::u16string>{u"caf\u00e9", u"na\u00efve"}));
-    EXPECT_EQ(DecodeDleHex("a\x10" "1Bb\x10" "zz\x10" "4"), "a\x1b" "b\x10zz\x10" "4");
+    EXPECT_EQ(text::DecodeDleHex("a\x10" "1Bb\x10" "zz\x10" "4"), "a\x1b" "b\x10zz\x10" "4");
 }
 
 }  // namespace

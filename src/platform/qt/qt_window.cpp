@@ -1014,6 +1014,20 @@ bool TerminalWindowApp::ScreenPixels(int& width, int& height) const {
     return width > 0 && height > 0;
 }
 
+QWidget* TerminalWindowApp::MediaHost() const { return impl_->view; }
+
+std::optional<core::WindowPixels> TerminalWindowApp::PixelSizes() const {
+    if (!impl_->top) return std::nullopt;
+    core::WindowPixels p;
+    const Rect frame = impl_->WindowRect(), work = impl_->WorkArea();
+    p.windowWidth = frame.w;
+    p.windowHeight = frame.h;
+    impl_->ClientSize(p.clientWidth, p.clientHeight);
+    p.maxWidth = work.w;
+    p.maxHeight = work.h;
+    return p;
+}
+
 bool TerminalWindowApp::Create(const core::StartupOptions&) { return true; }  // made before the program
 void TerminalWindowApp::Pump(bool fromMainLoop) {
     impl_->pumpedFromMainLoop = fromMainLoop;

@@ -30,6 +30,8 @@
 #include "platform/display_sink.h"
 #include "platform/event_pump.h"
 
+class QWidget;
+
 namespace qw::platform::qt {
 
 // A mouse event in client pixels and image cells (0-based).
@@ -58,6 +60,8 @@ public:
 
     // Single-instance mode 1 found a running window and brought it forward.
     bool EndThisInstance() const;
+    // The widget of the terminal's cells, where media pictures show.
+    QWidget* MediaHost() const;
 
     platform::DisplaySink& Display();
     platform::EventPump& Pump();
@@ -108,6 +112,7 @@ public:
 
     bool Closed() const override;
     bool ScreenPixels(int& width, int& height) const override;
+    std::optional<core::WindowPixels> PixelSizes() const override;
 
     // The main loop's window port.
     bool Create(const core::StartupOptions& options) override;
