@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -67,7 +68,8 @@ TEST(QuillReplay, LargeFilesAcrossReadBlocks) {
     for (int i = 0; stream.size() < (5u << 19); ++i)
         stream += "\x1b[" + std::to_string(i % 24 + 1) + ";" + std::to_string(i % 70 + 1) + "H\x1b[3" +
                   std::to_string(i % 8) + "mline " + std::to_string(i) + "\r\n";
-    const std::string path = ::testing::TempDir() + "qw_replay_large.vt";
+    // The process's own name: other test runs on the machine write the same file.
+    const std::string path = ::testing::TempDir() + "qw_replay_large_" + std::to_string(getpid()) + ".vt";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(stream.data(), 1, stream.size(), f);
