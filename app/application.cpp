@@ -787,6 +787,9 @@ void Application::WireInterpreter() {
     };
     interp_.whileWaiting = [this] {
         window_.Pump(false);
+        // F9 and Alt-A must reach the abort that ends WAIT, SLEEP and RUN;
+        // other keys wait in the ring for the next turn.
+        keyboard::PumpKeyWords(keyboard_, keyboardPort_.Translator(), false);
         window_.WaitForEvents(10);
     };
     interp_.saveDefaults = [this] {

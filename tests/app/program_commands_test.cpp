@@ -320,6 +320,27 @@ TEST_F(App, DialAndHangUpOnASerialLine) {
     EXPECT_EQ(settings::Get(rec, settings::kDialNumber), "555 1234") << "nothing stored from an invalid DIAL";
 }
 
+// Alt-A typed during WAIT reaches the program's abort and ends the wait at
+// the next turn, as F9 does (the clock here never moves on by itself).
+TEST_F(App, AltAEndsAWait) {
+    keyboard::KeyEvent altA;
+    altA.scanCode = 38;  // the A key
+    altA.keysym = 'a';
+    altA.alt = true;
+    altA.text = "a";
+    keyboard::TranslateKeyEvent(app->KeyboardPort().Translator(), altA);
+    command::Interpreter& i = app->Interpreter();
+    const std::function<void()> turn = i.whileWaiting;
+    int turns = 0;
+    i.whileWaiting = [&] {
+        if (++turns > 50) i.State().grandAbort = true;  // the test's own way out
+        turn();
+    };
+    i.Execute("WAIT 600");
+    EXPECT_LE(turns, 2);
+    EXPECT_TRUE(i.State().ok);
+}
+
 // Alt-A reaches the dial loop while it waits for the modem: the dial ends
 // at once, with the modem told to stop and no failure to report.
 TEST_F(App, AltAAbortsADial) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "settings/settings_record.h"
@@ -95,7 +96,14 @@ TEST_F(MouseWindow, ACopyIsOfferedInEachForm) {
 
 TEST_F(MouseWindow, AnotherProgramsTextIsReadWithCrLf) {
     ASSERT_EQ(Shell("printf 'one\\ntwo\\r\\nthree\\n' | xclip -i -selection clipboard"), 0);
-    const auto text = win->DesktopClipboard()->Text(ClipboardKind::Clipboard);
+    // The window learns that another program owns the clipboard from an X
+    // event: until it has read it, it may still answer with its own copy.
+    std::optional<std::u16string> text;
+    for (int i = 0; i < 40; ++i) {
+        PumpFor(50);
+        text = win->DesktopClipboard()->Text(ClipboardKind::Clipboard);
+        if (text && *text == u"one\r\ntwo\r\nthree\r\n") break;
+    }
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, u"one\r\ntwo\r\nthree\r\n");
 }
