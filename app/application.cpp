@@ -391,8 +391,11 @@ void Application::Events::Wheel(int notches, bool alt, bool atTop) {
     const bool up = notches > 0;
     const int count = notches > 0 ? notches : -notches;
     const int action = settings::Get(a.settingsState_.record, settings::kWheelAction);
-    // A host that reads the mouse gets cursor keys, as its programs expect.
-    const bool hostMouse = a.screen_->Engine().mouse.mode() != engine::MouseReporting::kOff;
+    // A host that reads the mouse, or shows a full-screen program on the
+    // alternate screen (which has no review), gets cursor keys, as its
+    // programs expect.
+    const bool hostMouse = a.screen_->Engine().mouse.mode() != engine::MouseReporting::kOff ||
+                           a.screen_->Screen().alternateShown;
     for (int i = 0; i < count; ++i) {
         if (a.review_.active) {
             // Down at the live screen ends the review.

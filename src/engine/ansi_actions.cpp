@@ -189,6 +189,17 @@ int KeptModeBit(int mode) {
 void SaveCursor(Interpreter& in);
 void RestoreCursor(Interpreter& in);
 
+// The alternate screen as xterm has it. 47 only switches; 1047 also blanks
+// the alternate screen on leaving it; 1049 saves the cursor as DECSC and
+// blanks the alternate screen on entering it, and restores the cursor on
+// leaving it (also when it was not shown).
+void AlternateScreenMode(Interpreter& in, int mode, bool set) {
+    if (in.emulationFamily == kEmulationOther) return;
+    if (mode == 1049 && set) SaveCursor(in);
+    SwitchScreen(in, set, mode == 1049 ? set : mode == 1047 && !set);
+    if (mode == 1049 && !set) RestoreCursor(in);
+}
+
 void PrivateMode(Interpreter& in, int mode, bool set) {
     Screen& s = *in.screen;
     switch (mode) {
@@ -218,6 +229,9 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
         if (set) SaveCursor(in);
         else RestoreCursor(in);
         break;
+    case 47:
+    case 1047:
+    case 1049: AlternateScreenMode(in, mode, set); break;
     case 2004: in.bracketedPaste = set; break;
     default:
         if (const int bit = KeptModeBit(mode); bit && HasVt420Reports(in))
@@ -242,6 +256,9 @@ int PrivateModeState(const Interpreter& in, int mode) {
     case 67: return state(in.backspaceSendsBs);
     case 69: return HasVt420Reports(in) ? state(s.term.leftRightMargins) : 0;
     case 1000: return state(in.mouse.mode() == MouseReporting::kButtonEvents);
+    case 47:
+    case 1047:
+    case 1049: return state(s.alternateShown);
     case 2004: return state(in.bracketedPaste);
     case 60: return HasVt420Reports(in) ? 4 : 0;  // horizontal cursor coupling
     default:
@@ -624,6 +641,7 @@ void CarriageReturnToken(Interpreter& in) {
 void FullReset(Interpreter& in) {
     // The SCO family's reset.
     Screen& s = *in.screen;
+    SwitchScreen(in, false, true);
     FullMargins(s);
     in.colours.bold = in.colours.blink = in.colours.reverse = false;
     in.colours.dim = in.colours.underline = false;
@@ -1072,6 +1090,7 @@ constexpr void ResetActions(ActionTable& t) {
             return;
         }
         if (a.in.emulationFamily == kEmulationLinux) SelectTerminalType(a.in, a.in.type->name, true);
+        SwitchScreen(a.in, false, true);
         a.in.reverseScreen = false;
         ClearScreen(a.s);
     });

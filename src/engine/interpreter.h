@@ -146,6 +146,9 @@ struct Interpreter {
     bool rectangleExtent = false;       // DECSACE: true rectangle, false stream
     std::u16string title;               // set by the host (ESC F, OSC 0 and 2)
     SavedCursor saved;
+    // Each screen has its own saved cursor: `saved` is the shown screen's,
+    // this one the other's (the normal or the alternate screen).
+    SavedCursor otherSaved;
 
     // 0 none, 1 echo suppression, 2 suppression until the line ends.
     uint8_t echoSuppression = 0;
@@ -196,6 +199,9 @@ void Dispatch(Interpreter& in, const ScanMatch& m);
 
 // Terminal types (catalogue in terminal_types.h).
 bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaults);
+// Shows the alternate screen (true) or the normal one, each with its own
+// saved cursor; false when the alternate screen could not be had.
+bool SwitchScreen(Interpreter& in, bool alternate, bool clear);
 void ConvertColourTable(Interpreter& in, int fromMode, int toMode);
 // The type at start-up: the settings' name, VT220 when that is unknown; the
 // type's defaults only when no settings file was read; the settings' tab

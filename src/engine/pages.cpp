@@ -15,6 +15,9 @@ PageResult SelectPage(Screen& s, int n) {
     if (n < 0 || n >= kPageCount || s.overlay) return PageResult::Ignored;
     if (n == s.currentPage) return PageResult::Same;
     ScreenUpdate u(s);
+    // The alternate screen is the page's program's: it ends with the page.
+    ShowNormalScreen(s, true);
+    s.otherBuf = ScreenBuffer{};
     PageRecord& target = s.pages[std::size_t(n)];
     PageRecord& current = s.pages[std::size_t(s.currentPage)];
     const int oldColumns = s.buf.columns, oldTotalRows = s.buf.totalRows;

@@ -28,8 +28,9 @@ void BeginReview(Screen& s, ReviewState& r) {
 bool MoveReview(Screen& s, ReviewState& r, ReviewMove move) {
     if (!r.active) return false;
     const int rows = s.buf.rows;
-    // What the ring holds before the screen's own rows.
-    const int most = std::max(0, s.buf.totalLines - rows - 1);
+    // What the ring holds before the screen's own rows; the alternate
+    // screen keeps none.
+    const int most = s.alternateShown ? 0 : std::max(0, s.buf.totalLines - rows - 1);
     const int before = r.linesBack;
     switch (move) {
     case ReviewMove::Up: r.linesBack = std::min(r.linesBack + 1, most); break;

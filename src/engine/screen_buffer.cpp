@@ -290,6 +290,8 @@ bool InitScreenMemory(Screen& s, std::size_t requestedBytes, int rows) {
     s.pendingScrolls = 0;
     s.currentPage = 0;
     s.pages = {};
+    s.alternateShown = false;
+    s.otherBuf = ScreenBuffer{};
     s.savedRects.clear();
     if (s.sink) s.sink->Resize(s.buf.columns, s.buf.totalRows);
     Repaint(s);

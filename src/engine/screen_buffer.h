@@ -146,6 +146,14 @@ struct Screen {
 
     std::vector<SavedRect> savedRects;
 
+    // The alternate screen of full-screen programs. While it is shown,
+    // `buf` is its buffer and `otherBuf` keeps the normal screen with its
+    // review lines untouched; while it is not, `otherBuf` keeps what the
+    // alternate screen last held (empty when it was never shown or no
+    // longer fits the screen's size).
+    bool alternateShown = false;
+    ScreenBuffer otherBuf;
+
     std::array<PageRecord, kPageCount> pages;
     int currentPage = 0;
     bool pageSwitched = false;  // the status line shows "Page" from now on
@@ -372,6 +380,18 @@ enum class PageResult { Ignored, Same, Restored, Created, NoMemory };
 // caller reselects the page's terminal type without defaults; on Created it
 // sets the type's state for a fresh page.
 PageResult SelectPage(Screen& s, int n);
+
+// ---- alternate screen ---------------------------------------------------
+
+// Shows the alternate screen: it has exactly the rows of the screen and no
+// review lines, so nothing scrolled off it is kept. It keeps what it held
+// when last shown unless `clear` (nothing happens while it is shown). The cursor, margins and renditions are
+// shared by both screens; the status line goes with whichever is shown.
+// False (nothing changed) when no memory can be had for it.
+bool ShowAlternateScreen(Screen& s, bool clear);
+// Brings the normal screen back as it was, brought to the current size;
+// `clearAlternate` blanks what the alternate screen held.
+void ShowNormalScreen(Screen& s, bool clearAlternate);
 
 // ---- embedded attributes -------------------------------------------------
 

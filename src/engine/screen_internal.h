@@ -60,6 +60,10 @@ void PropagateField(Screen& s, int row, int col, uint16_t attr, int protect);
 bool AllocateBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes);
 // Bytes the ring needs to hold the screen, its status line and one more.
 std::size_t RequiredMemory(int lineLength, int totalRows);
+// Brings the current buffer to `lineLength` cells a line and columns x
+// rows, keeping its newest lines; rows that come into view are blank. False
+// (the buffer as it was) when no memory can be had.
+bool FitBuffer(Screen& s, int lineLength, int columns, int rows);
 // A blank buffer of `bytes` laid out for columns x rows.
 bool MakeBuffer(const Screen& s, ScreenBuffer& b, std::size_t bytes, int columns, int rows,
                 uint16_t blankAttr);

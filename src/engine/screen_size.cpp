@@ -73,6 +73,21 @@ bool ParseNumber(std::string_view text, int& out) {
 
 }  // namespace
 
+bool detail::FitBuffer(Screen& s, int lineLength, int columns, int rows) {
+    auto& b = s.buf;
+    const int oldRows = b.rows;
+    if (lineLength != b.lineLength || RequiredMemory(lineLength, rows + 1) > b.memorySize) {
+        if (!Relayout(s, lineLength, rows)) return false;
+    }
+    b.columns = columns;
+    b.rows = rows;
+    b.totalRows = rows + 1;
+    // Rows that come into view held the oldest review lines.
+    for (int r = oldRows + 1; r <= rows; ++r)
+        Blank(RowCells(s, r), RowFlags(s, r), RowColours(s, r), b.lineLength, {Cell{32, s.term.colourTable[0]}});
+    return true;
+}
+
 bool SetLineLength(Screen& s, int n) {
     if (n < std::max(kMinColumns, s.buf.columns) || n > kMaxColumns) return false;
     ScreenUpdate u(s);
@@ -96,19 +111,10 @@ bool SetScreenSize(Screen& s, std::string_view text) {
     rows = std::clamp(rows, 1, kMaxRows);
 
     ScreenUpdate u(s);
-    const int oldRows = b.rows;
     const bool onStatus = t.cursorRow == b.totalRows;
-    if (columns != b.columns || rows != oldRows) {
-        if (columns != b.lineLength || RequiredMemory(columns, rows + 1) > b.memorySize) {
-            if (!Relayout(s, columns, rows)) return false;
-        }
-        b.columns = columns;
-        b.rows = rows;
-        b.totalRows = rows + 1;
+    if (columns != b.columns || rows != b.rows) {
+        if (!FitBuffer(s, columns, columns, rows)) return false;
         b.firstVisibleColumn = 0;
-        // Rows that come into view held the oldest review lines.
-        for (int r = oldRows + 1; r <= rows; ++r)
-            Blank(RowCells(s, r), RowFlags(s, r), RowColours(s, r), b.lineLength, {Cell{32, t.colourTable[0]}});
         if (s.sink) s.sink->Resize(b.columns, b.totalRows);
     }
     std::fill(b.status.begin(), b.status.end(), Cell{32, t.reverseColour});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/charsets.h"
 #include "engine/interpreter.h"
@@ -188,10 +189,25 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     in.continuation = Continuation::None;
     in.giveBack.clear();
     in.replies8Bit = false;
-    in.saved = SavedCursor();
+    // The types of other families have no alternate screen; a reset of the
+    // type ends it.
+    SwitchScreen(in, false, true);
+    in.saved = in.otherSaved = SavedCursor();
     detail::SelectFamilyDefaults(in, *type, *d);
     BuildScannerTables(*d, in.tables);
     Repaint(s);
+    return true;
+}
+
+bool SwitchScreen(Interpreter& in, bool alternate, bool clear) {
+    Screen& s = *in.screen;
+    if (alternate == s.alternateShown) return true;
+    if (alternate) {
+        if (!ShowAlternateScreen(s, clear)) return false;
+    } else {
+        ShowNormalScreen(s, clear);
+    }
+    std::swap(in.saved, in.otherSaved);
     return true;
 }
 

@@ -231,7 +231,7 @@ TEST(AnsiActions, TabsAndModes) {
         {"80 and 132 columns clear and home", "abc" + Esc("[?3h") + Esc("[1;200H") + "x", {{1, std::string(131, ' ') + "x"}}},
         {"soft reset", Esc("[5;10r") + Esc("[?6h") + Esc("!p") + Esc("[1;1Hx"), {{1, "x"}}},
         {"soft reset, the VT form", Esc("[5;10r") + Esc("[?6h") + Esc("[!p") + Esc("[1;1Hx"), {{1, "x"}}},
-        {"unknown sequences vanish", "a" + Esc("[?1049h") + Esc("[>0c") + Esc("[1 q") + Esc("x") + "b", {{1, "ab"}}},
+        {"unknown sequences vanish", "a" + Esc("[?1234h") + Esc("[>0c") + Esc("[1 q") + Esc("x") + "b", {{1, "ab"}}},
     };
     for (const Case& c : cases) RunCase(c);
 }

@@ -137,7 +137,7 @@ TEST(Replies, ModeRequestsAndSecondaryAttributes) {
         {"VT320", Esc("[?38$p"), {mode("38", '2')}},
         // Modes the terminal lacks are 0; a request without its $ or with
         // two modes is not one.
-        {"VT220", Esc("[?1049$p") + Esc("[?$p"), {mode("1049", '0'), mode("0", '0')}},
+        {"VT220", Esc("[?1234$p") + Esc("[?$p"), {mode("1234", '0'), mode("0", '0')}},
         {"VT220", Esc("[?5p") + Esc("[?5;6$p") + Esc("[?5!p"), {}},
         {"VT100", Esc("[>c"), {Esc("[>0;" + version + ";0c")}},
         {"VT220", Esc("[>c") + Esc("[>0c"), {Esc("[>1;" + version + ";0c"), Esc("[>1;" + version + ";0c")}},
