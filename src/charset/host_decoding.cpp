@@ -305,7 +305,7 @@ std::u16string DecodeHostText(CharsetState& state, std::string_view bytes, Chars
     std::u16string out;
     for (const auto& item : items) {
         if (item.isChar)
-            out.push_back(item.code);
+            text::AppendUnit(out, item.code);
         else
             out.push_back(table && (*table)[item.byte] != kNoCharacter ? (*table)[item.byte]
                                                                        : char16_t(item.byte));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "charset/charset_id.h"
+#include "text/supplementary.h"
 
 namespace qw::charset {
 
@@ -38,8 +39,9 @@ struct DecodeResult {
 DecodeResult DecodeHostChar(CharsetState& state, std::string_view pending, CharsetId id);
 
 // The screen unit of a decoded UTF-8 character: a cell holds one 16-bit
-// unit, so a character beyond U+FFFF shows the replacement glyph.
-inline char16_t Utf8CellUnit(char32_t value) { return value > 0xFFFF ? char16_t(0xFFFD) : char16_t(value); }
+// unit, so a character beyond U+FFFF is its unit of the shared table
+// (text/supplementary.h).
+inline char16_t Utf8CellUnit(char32_t value) { return text::CellUnit(value); }
 
 // A run of UTF-8 text decoded at once, for the receive step's fast path:
 // the longest start of `bytes` made of whole, well-formed UTF-8 characters
@@ -74,8 +76,9 @@ struct HostDecoder {
 void FeedHostByte(CharsetState& state, HostDecoder& decoder, uint8_t byte,
                   std::vector<DecodedItem>& out);
 
-// Whole text through a fresh decoder; plain bytes are taken as Latin-1 and
-// an unfinished character at the end gives 0xFFFF.
+// Whole text through a fresh decoder, as UTF-16 (characters beyond U+FFFF
+// as surrogate pairs); plain bytes are taken as Latin-1 and an unfinished
+// character at the end gives 0xFFFF.
 std::u16string DecodeHostText(CharsetState& state, std::string_view bytes, CharsetId id);
 
 }  // namespace qw::charset

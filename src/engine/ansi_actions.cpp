@@ -666,7 +666,11 @@ void OscTitle(Interpreter& in, std::string_view text) {
         title = charset::DecodeHostText(*in.hostCharsets, body, in.hostCharset);
     else
         for (unsigned char c : body) title += char16_t(c);
-    if (title.size() > kMaxOscTitle) title.resize(kMaxOscTitle);
+    if (title.size() > kMaxOscTitle) {
+        title.resize(kMaxOscTitle);
+        // No half of a surrogate pair is left at the end.
+        if (title.back() >= 0xD800 && title.back() <= 0xDBFF) title.pop_back();
+    }
     in.title = std::move(title);
 }
 

@@ -6,7 +6,6 @@
 #include "charset/translation_table.h"
 #include "engine/charsets.h"
 #include "engine/interpreter.h"
-#include "text/width.h"
 
 namespace qw::engine {
 namespace {
@@ -18,7 +17,8 @@ void WriteDecoded(Interpreter& in, char16_t c) {
     if (in.echoSuppression) return;
     Screen& s = *in.screen;
     if (c == 0xFFFF) c = 0xFFFD;  // no such character: the replacement glyph
-    if (s.term.insertMode) InsertForWriting(s, text::IsWide(c) ? 2 : 1);
+    // A mark that joins the character before it needs no room.
+    if (const int cells = CellsOf(s, c); s.term.insertMode && cells > 0) InsertForWriting(s, cells);
     WriteUnits(s, std::u16string_view(&c, 1));
 }
 
@@ -47,6 +47,7 @@ void UseHostCharset(Interpreter& in, charset::CharsetState& state, uint8_t kind,
     in.charsets.g[2] = kind;
     if (in.charsets.grIndex == 2) in.charsets.gr = kind;
     in.screen->decoder = charset::ScreenByteDecoder{&state};
+    in.screen->composition = &state;
 }
 
 bool TakesHostCharsetByte(const Interpreter& in, uint8_t b) {

@@ -11,7 +11,6 @@
 #include "engine/interpreter_internal.h"
 #include "text/case.h"
 #include "text/hex.h"
-#include "text/width.h"
 
 namespace qw::engine {
 
@@ -406,7 +405,7 @@ std::size_t Utf8TextRun(Piece& p, std::size_t i) {
     s.bytesWaiting = int(std::min<std::size_t>(p.data.size() - j, 1 << 20));
     if (s.term.insertMode) {
         int cells = 0;  // a wide character takes two
-        for (std::size_t k = 0; k < run.units; ++k) cells += text::IsWide(units[k]) ? 2 : 1;
+        for (std::size_t k = 0; k < run.units; ++k) cells += CellsOf(s, units[k]);
         InsertChars(s, cells);
     }
     WriteUnits(s, std::u16string_view(units, run.units));

@@ -18,6 +18,10 @@
 #include "engine/terminal_state.h"
 #include "platform/display_sink.h"
 
+namespace qw::charset {
+struct CharsetState;
+}
+
 namespace qw::engine {
 
 using Cell = platform::Cell;
@@ -126,6 +130,9 @@ struct Screen {
     // the text.
     bool graphicsShown = false;
     ByteDecoder decoder;      // code pages beyond the built-in ones
+    // The composition of combining marks with the character before them;
+    // null: a mark takes a cell of its own.
+    charset::CharsetState* composition = nullptr;
     MemoryProbe memoryProbe;  // for tests: refuse allocations
 
     // Received bytes still waiting, set by the receive loop: the cursor is
@@ -264,6 +271,9 @@ void UpdateCursor(Screen& s);
 void WriteRun(Screen& s, std::span<const uint8_t> bytes, int codePage);
 // The same for UTF-16 text that is already decoded (line glyphs are mapped).
 void WriteUnits(Screen& s, std::u16string_view text);
+// The cells a unit takes when written: two for a wide character, none for a
+// combining mark that joins the character before it, else one.
+int CellsOf(const Screen& s, uint16_t unit);
 // The same for printable ASCII (32-126), which is its own screen form.
 void WriteAscii(Screen& s, std::span<const uint8_t> bytes);
 // UTF-16 text with a fixed attribute; after the last column it goes on at

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "text/supplementary.h"
 #include "text/utf8.h"
 
 namespace qw::engine {
@@ -11,7 +12,7 @@ namespace {
 // screen they read as the box-drawing characters they stand for.
 void AppendUnit(std::string& out, uint16_t u) {
     if (u >= 0xE600 && u <= 0xE6FF) u = uint16_t(0x2500 + (u - 0xE600));
-    text::AppendUtf8(out, u);
+    text::AppendUtf8(out, text::UnitCodePoint(u));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <bitset>
 
+#include "charset/composition.h"
 #include "engine/line_glyphs.h"
 #include "engine/screen_buffer.h"
 #include "engine/screen_internal.h"
@@ -151,6 +153,44 @@ void WriteWideUnit(Screen& s, Unit unit, ResolvedAttribute r) {
     if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
 }
 
+const std::bitset<65536>& CombiningMarks() {
+    static const std::bitset<65536> marks = [] {
+        std::bitset<65536> m;
+        for (uint32_t c = 0x0300; c <= 0xFFFF; ++c)
+            if (charset::IsCombiningMark(char16_t(c))) m.set(c);
+        return m;
+    }();
+    return marks;
+}
+
+// A combining mark that joins the character before it. Below U+0300 there
+// is none, so the usual text costs one comparison.
+inline bool JoinsBefore(const Screen& s, uint16_t u) {
+    return u >= 0x0300 && s.composition && CombiningMarks()[u];
+}
+
+inline bool TakesTwoCells(const Screen& s, uint16_t u) { return text::IsWide(u) && !JoinsBefore(s, u); }
+
+// The mark joins the character written last on the cursor's row (the left
+// half of a wide one): the canonical composition where Unicode has one,
+// else a combination made for the run, which the window draws as the
+// character with the mark over it. False when the row has none before the
+// cursor.
+bool JoinMark(Screen& s, uint16_t mark) {
+    ClipCursor(s);
+    const auto& t = s.term;
+    const int row = t.cursorRow;
+    int col = t.marginWrapPending ? t.cursorCol : std::min(t.cursorCol - 1, s.buf.lineLength);
+    Cell* cells = RowCells(s, row);
+    if (!cells || col < 1) return false;
+    if (col > 1 && IsWideTail(cells[col - 1])) --col;
+    Cell& base = cells[col - 1];
+    const char16_t pair[2] = {char16_t(base.ch), char16_t(mark)};
+    base.ch = charset::Compose(*s.composition, std::u16string_view(pair, 2), true);
+    DrawSpan(s, row, col, IsWideLead(base) ? col + 1 : col);
+    return true;
+}
+
 // The wrap that waits before the next character is written, as the wrap
 // mode says: of a cursor past the last column, or at the right margin.
 void WrapIfPending(Screen& s) {
@@ -181,6 +221,13 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
     const int len = s.buf.lineLength;
     std::size_t i = 0;
     while (i < size) {
+        if constexpr (sizeof(Unit) > 1) {
+            // Before any wrap: the mark belongs to the line's last character.
+            if (JoinsBefore(s, text[i]) && JoinMark(s, text[i])) {
+                ++i;
+                continue;
+            }
+        }
         WrapIfPending(s);
         ClipCursor(s);
         ResolvedAttribute r = Resolve(s);
@@ -191,9 +238,11 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
         std::size_t left = size - i;
         std::size_t n = std::min(room, left);
         if constexpr (sizeof(Unit) > 1) {
-            // A character two cells wide ends the run before it.
-            std::size_t narrow = 0;
-            while (narrow < n && !text::IsWide(char16_t(text[i + narrow]))) ++narrow;
+            // A character two cells wide, or a mark that joins the one
+            // before it, ends the run before it; a mark with nothing before
+            // it on the row takes a cell of its own.
+            std::size_t narrow = TakesTwoCells(s, text[i]) ? 0 : 1;
+            while (narrow < n && !TakesTwoCells(s, text[i + narrow]) && !JoinsBefore(s, text[i + narrow])) ++narrow;
             if (narrow == 0) {
                 WriteWideUnit(s, text[i], r);
                 ++i;
@@ -218,6 +267,8 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
 }
 
 }  // namespace
+
+int CellsOf(const Screen& s, uint16_t unit) { return JoinsBefore(s, unit) ? 0 : text::IsWide(unit) ? 2 : 1; }
 
 void InsertForWriting(Screen& s, int n) {
     ScreenUpdate u(s);

@@ -7,6 +7,7 @@
 #include "charset/host_decoding.h"
 #include "charset/text_conversion.h"
 #include "print/print_stream.h"
+#include "text/supplementary.h"
 
 namespace qw::print {
 
@@ -23,7 +24,7 @@ std::function<std::string(std::string_view)> PassthroughDecoder(charset::Charset
         for (char b : bytes) charset::FeedHostByte(state, *decoder, uint8_t(b), items);
         std::u16string wide;
         for (const auto& item : items) {
-            if (item.isChar) wide.push_back(item.code == 0xFFFF ? char16_t(0xFFFD) : item.code);
+            if (item.isChar) text::AppendUnit(wide, item.code == 0xFFFF ? char16_t(0xFFFD) : item.code);
             else wide.push_back(char16_t(item.byte));
         }
         return charset::WideToUtf8(wide);

@@ -47,7 +47,7 @@ TEST(HostCharsetThroughTheEngine, SessionsShowTheRightCharacters) {
         // A broken character shows the replacement; the byte after it and an
         // ESC sequence cut into are not lost.
         {"UTF8", "\xC3" "A \xE2\x82\x1B[2CB", "�A �  B"},
-        {"UTF8", "\xF0\x9F\x98\x80 \xC0\x9B", "� �"},
+        {"UTF8", "\xF0\x9F\x98\x80 \xC0\x9B", "😀 �"},
         {"CP-437", "\xC9\xCD\xBB \x82t\x82 \x9B", "╔═╗ été ¢"},
         {"CP-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
         {"CP-932", "\x82\xA0\x82\xA2 \xB1", "あい ｱ"},

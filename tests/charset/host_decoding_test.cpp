@@ -7,6 +7,7 @@
 #include "charset/charset_state.h"
 #include "charset/composition.h"
 #include "table_dir.h"
+#include "text/supplementary.h"
 
 namespace qw::charset {
 namespace {
@@ -23,7 +24,7 @@ std::string Trace(CharsetState& state, std::string_view bytes, CharsetId id) {
     char buf[16];
     for (const auto& item : items) {
         if (item.isChar)
-            snprintf(buf, sizeof buf, "U+%04X ", unsigned(item.code));
+            snprintf(buf, sizeof buf, "U+%04X ", unsigned(qw::text::UnitCodePoint(item.code)));
         else
             snprintf(buf, sizeof buf, "b:%02X ", unsigned(item.byte));
         out += buf;
@@ -52,8 +53,8 @@ TEST(Utf8Decoding, Table) {
         {"\xED\xA0\x80", "U+FFFF "},
         {"\xF4\x90\x80\x80", "U+FFFF "},
         {"\xFF", "U+FFFF "},
-        // Beyond the 16-bit range a cell cannot hold the character.
-        {"\xF0\x9F\x98\x80", "U+FFFD "},
+        // Beyond the 16-bit range: the unit that stands for the character.
+        {"\xF0\x9F\x98\x80", "U+1F600 "},
         // A stray continuation byte is the caller's.
         {"\x80", "b:80 "},
         {"\xE2\x82", "pending"},

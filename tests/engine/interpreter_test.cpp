@@ -331,7 +331,7 @@ TEST(Interpreter, Utf8RunsMatchTheSingleBytePath) {
         std::string row1;  // "" where row 1 is not the point
         uint8_t euroByte = 0;
     } cases[] = {
-        {"a\xC3\xA9" "b\xE2\x82\xAC\xF0\x9F\x98\x80" "c \xD0\x9F\xD1\x80\xD0\xB8", "a\u00e9b\u20ac\ufffdc \u041f\u0440\u0438"},
+        {"a\xC3\xA9" "b\xE2\x82\xAC\xF0\x9F\x98\x80" "c \xD0\x9F\xD1\x80\xD0\xB8", "a\u00e9b\u20ac\U0001F600c \u041f\u0440\u0438"},
         // Broken, overlong, surrogate and out-of-range forms, and a
         // character cut by a control.
         {"\xC3" "A \xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82\rz", ""},

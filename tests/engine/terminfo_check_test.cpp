@@ -163,6 +163,21 @@ TEST_P(TerminfoCheck, ErasingAndEditing) {
     }
 }
 
+TEST_P(TerminfoCheck, FullScreenProgramsLeaveTheScreenAsItWas) {
+    auto smcup = Cap("smcup"), rmcup = Cap("rmcup");
+    if (!smcup || !rmcup) GTEST_SKIP() << "no smcup and rmcup";
+    auto f = Screen();
+    // Their entries give the terminals' own modes there.
+    if (f->in.emulationFamily == kEmulationOther) GTEST_SKIP() << "the family has no alternate screen";
+    f->Feed(Cup(2, 3) + "shell" + *smcup + Cup(2, 3) + "editor" + Cup(9, 9));
+    EXPECT_TRUE(f->s.alternateShown);
+    f->Feed(*rmcup);
+    EXPECT_FALSE(f->s.alternateShown);
+    EXPECT_EQ(f->Row(3), "   shell");
+    EXPECT_EQ(f->CursorRow(), 3);
+    EXPECT_EQ(f->CursorCol(), 9);
+}
+
 TEST_P(TerminfoCheck, Tabs) {
     auto ht = Cap("ht");
     if (!ht) GTEST_SKIP() << "no ht";

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "charset/charset_state.h"
+#include "charset/composition.h"
+#include "text/supplementary.h"
 #include "engine/host_charset.h"
 #include "engine_fixture.h"
 
@@ -64,6 +66,16 @@ TEST(WideCharacters, WritingWrappingAndEditing) {
         {"insert mode makes room for both cells", "ab" + Esc("[4h") + Esc("[1;1H") + zhong, 1, 1, 4, "W.ab"},
         {"fullwidth forms are wide", "\xef\xbc\xa1", 1, 1, 2, "W."},
         {"ambiguous ones are not", "\xc2\xa7" "x", 1, 1, 2, "?x"},
+        {"an emoji beyond U+FFFF", "a\xf0\x9f\x98\x80" "b", 1, 1, 4, "aW.b", 5},
+        {"a CJK ideograph of extension B", "\xf0\xa0\x80\x80", 1, 1, 3, "W. ", 3},
+        {"a narrow one beyond U+FFFF", "\xf0\x9d\x90\x80" "x", 1, 1, 2, "?x", 3},
+        {"an emoji wraps whole", Esc("[1;80H") + "\xf0\x9f\x98\x80", 2, 1, 2, "W.", 3},
+        {"a mark joins a wide character", zhong + "\xcc\x81" "x", 1, 1, 3, "W.x", 4},
+        {"a mark joins an emoji", "\xf0\x9f\x98\x80\xcc\x81" "x", 1, 1, 3, "W.x", 4},
+        {"a mark joins a narrow character", "e\xcc\x81" "x", 1, 1, 2, "?x", 3},
+        {"a mark with nothing before it takes a cell", "\xcc\x81" "x", 1, 1, 2, "?x", 3},
+        {"a mark joins the last column before the wrap", Esc("[1;80H") + "e\xcc\x81" "x", 2, 1, 1, "x", 2},
+        {"insert mode makes no room for a mark", "ab" + Esc("[4h") + Esc("[1;2H") + "\xcc\x81", 1, 1, 3, "?b ", 2},
     };
     for (const Case& c : cases) {
         for (std::size_t chunk : {std::size_t(1), SIZE_MAX}) {
@@ -77,6 +89,46 @@ TEST(WideCharacters, WritingWrappingAndEditing) {
             // The window's image holds what the buffer holds.
             for (int col = c.first; col <= c.last; ++col)
                 EXPECT_EQ(w.f.display.At(c.row, col), CellAt(w.f.s, c.row, col)) << col;
+        }
+    }
+}
+
+// A cell's character as text: the combinations made for the run spelled out.
+std::u16string Spelled(const qw::charset::CharsetState& cs, char16_t unit) {
+    std::u16string out;
+    if (unit < 0xE800 || unit > 0xEFFF) {
+        qw::text::AppendUnit(out, unit);
+        return out;
+    }
+    for (char16_t part : qw::charset::Decompose(cs, unit)) out += Spelled(cs, part);
+    return out;
+}
+
+// What the cells hold: the character itself, beyond U+FFFF too, and a
+// mark joined to its base.
+TEST(WideCharacters, CellsKeepTheCharacterAndItsMarks) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u16string text;  // of cell 1, as it is copied
+        const char* row;      // row 1 as UTF-8
+    } cases[] = {
+        {"an emoji", "\xf0\x9f\x98\x80", u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {"extension B", "\xf0\xa0\x80\x80", u"\U00020000", "\xf0\xa0\x80\x80"},
+        {"the precomposed form", "e\xcc\x81", u"\u00e9", "\xc3\xa9"},
+        {"a wide base and its mark", "\xe4\xb8\xad\xcc\x81", u"\u4e2d\u0301", nullptr},
+        {"an emoji and its mark", "\xf0\x9f\x98\x80\xcc\x81", u"\U0001F600\u0301", nullptr},
+        {"two marks", "q\xcc\x81\xcc\xa3", u"q\u0301\u0323", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {std::size_t(1), SIZE_MAX}) {
+            SCOPED_TRACE(std::string(c.what) + (chunk == 1 ? ", byte by byte" : ""));
+            WideFixture w;
+            w.f.Feed(c.bytes, chunk);
+            EXPECT_EQ(Spelled(w.cs, CellAt(w.f.s, 1, 1).ch), c.text);
+            if (c.row) {
+                EXPECT_EQ(w.f.Row(1), c.row);
+            }
         }
     }
 }
