@@ -28,6 +28,7 @@
 #include "settings/charset_choices.h"
 #include "settings/charset_settings.h"
 #include "ssh/ssh_connection.h"
+#include "text/supplementary.h"
 #include "text/utf8.h"
 
 namespace qw::core {
@@ -154,7 +155,7 @@ bool Application::PrintMarkedText() {
     std::vector<std::u16string> rows;
     for (const print::RegionRow& r : print::PrintRegion(picture, mark)) {
         std::u16string row;
-        for (int c = r.first; c <= r.last; ++c) row += picture.At(r.row, c).ch;
+        for (int c = r.first; c <= r.last; ++c) text::AppendUnit(row, picture.At(r.row, c).ch);
         rows.push_back(std::move(row));
     }
     return print::PrintScreenRows(print_, rows);

@@ -17,6 +17,7 @@
 #include "keyboard/keys_file.h"
 #include "quillwin/version.h"
 #include "settings/settings_file.h"
+#include "text/supplementary.h"
 #include "text/utf8.h"
 
 namespace qw::core {
@@ -323,15 +324,15 @@ bool MenuCommands::CharacterProperties() {
                 names_.LoadUnicodeData(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
     }
     settings::CharacterFacts facts;
-    facts.code = cell->ch;
+    facts.code = text::UnitCodePoint(cell->ch);
     facts.line = cell->row;
     facts.position = cell->col;
     facts.font = cell->font;
     if (cell->ch >= 0xE800 && cell->ch <= 0xEFFF)
-        for (char16_t c : charset::Decompose(a.charsets_, cell->ch)) facts.components += char32_t(c);
+        for (char16_t c : charset::Decompose(a.charsets_, cell->ch)) facts.components += text::UnitCodePoint(c);
     // A multi-byte screen set: the bytes the character is sent as.
     if (charset::ScreenCharset(a.settingsState_.record) == charset::kUtf8) {
-        std::string bytes = text::Utf8(char32_t(cell->ch)), hex;
+        std::string bytes = text::Utf8(facts.code), hex;
         for (unsigned char b : bytes) {
             char buf[4];
             std::snprintf(buf, sizeof buf, "%s%02X", hex.empty() ? "" : " ", b);

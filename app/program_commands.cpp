@@ -23,6 +23,7 @@
 #include "command/text.h"
 #include "text/case.h"
 #include "text/hex.h"
+#include "text/supplementary.h"
 #include "text/utf8.h"
 
 namespace qw::core {
@@ -700,7 +701,7 @@ std::u16string RegionText(const engine::Screen& s, const command::Region& r) {
             // Line glyphs are kept as U+E600 + low byte; they leave as U+25xx.
             if (ch >= 0xE600 && ch <= 0xE693 && engine::HasLineGlyph(uint16_t(0x2500 + (ch - 0xE600))))
                 ch = char16_t(0x2500 + (ch - 0xE600));
-            out += ch;
+            text::AppendUnit(out, ch);
         }
     }
     return out;

@@ -45,7 +45,8 @@ public:
     // second inversion gives back what was painted).
     virtual void InvertRect(const Rect& r) = 0;
     // UTF-16 text whose cell row starts at (x, top); glyph i is placed at
-    // x + advances[0] + ... + advances[i-1]. The background is not touched.
+    // x + advances[0] + ... + advances[i-1]. A surrogate pair is one glyph
+    // (its second advance is 0). The background is not touched.
     // font 0 is the screen font, k > 0 the k-th alternative font; italic
     // slants the glyphs.
     virtual void DrawText(int x, int top, const uint16_t* text, const int* advances, int count,
@@ -66,15 +67,15 @@ public:
 class GlyphSource {
 public:
     virtual ~GlyphSource() = default;
-    // The screen font has a glyph for ch.
-    virtual bool Covers(uint16_t ch) = 0;
+    // The screen font has a glyph for the character ch (beyond U+FFFF too).
+    virtual bool Covers(char32_t ch) = 0;
     // The screen font's advance for ch in pixels.
     virtual int GlyphWidth(uint16_t ch) = 0;
     // Pixel height of the screen font (the cell may be higher).
     virtual int FontHeight() = 0;
     // The number of alternative fonts, and whether one of them covers ch.
     virtual int AlternativeCount() = 0;
-    virtual bool AlternativeCovers(int index, uint16_t ch) = 0;  // index 1..count
+    virtual bool AlternativeCovers(int index, char32_t ch) = 0;  // index 1..count
     virtual std::string FontName(int index) = 0;                // 0 = screen font
 };
 

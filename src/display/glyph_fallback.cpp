@@ -3,6 +3,7 @@
 #include <map>
 
 #include "display/line_glyphs.h"
+#include "text/supplementary.h"
 
 namespace qw::display {
 namespace {
@@ -105,7 +106,7 @@ uint16_t SimilarCharacter(uint16_t ch) {
 namespace {
 
 // The font that has ch: 0 the screen font, k an alternative; -1 none.
-int FontFor(GlyphSource& fonts, uint16_t ch) {
+int FontFor(GlyphSource& fonts, char32_t ch) {
     if (fonts.Covers(ch)) return 0;
     for (int i = 1; i <= fonts.AlternativeCount(); ++i)
         if (fonts.AlternativeCovers(i, ch)) return i;
@@ -115,6 +116,18 @@ int FontFor(GlyphSource& fonts, uint16_t ch) {
 std::string DrawOne(Canvas& canvas, GlyphSource& fonts, const GlyphFallback& fb, uint16_t ch,
                     const Rect& cell, Rgb ink) {
     const int advance = cell.w;
+    if (text::IsSupplementaryUnit(ch)) {
+        // Beyond U+FFFF: a surrogate pair for the fonts; the program has no
+        // bitmaps of its own there.
+        std::u16string pair;
+        text::AppendUnit(pair, char16_t(ch));
+        if (int f = FontFor(fonts, text::UnitCodePoint(char16_t(ch))); f >= 0 && pair.size() == 2) {
+            const int advances[2] = {advance, 0};
+            canvas.DrawText(cell.x, cell.y, reinterpret_cast<const uint16_t*>(pair.data()), advances, 2, ink, f);
+            return fonts.FontName(f);
+        }
+        ch = kNotFoundGlyph;
+    }
     if (int f = FontFor(fonts, ch); f >= 0) {
         canvas.DrawText(cell.x, cell.y, &ch, &advance, 1, ink, f);
         return fonts.FontName(f);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/cell_colours.h"
+#include "text/supplementary.h"
 
 namespace qw::display {
 namespace {
@@ -17,10 +18,10 @@ GlyphClass ClassOf(uint16_t ch) {
     return GlyphClass::Other;
 }
 
-// Drawn alone through the fallback: composed and private characters, and
-// whatever the screen font lacks.
+// Drawn alone through the fallback: composed and private characters,
+// characters beyond U+FFFF, and whatever the screen font lacks.
 bool NeedsFallback(GlyphSource* fonts, uint16_t ch) {
-    if (ch >= 0xE800 && ch <= 0xEFFF) return true;
+    if ((ch >= 0xE800 && ch <= 0xEFFF) || text::IsSupplementaryUnit(ch)) return true;
     return fonts && !fonts->Covers(ch);
 }
 
@@ -166,7 +167,8 @@ void Paint(const PaintContext& ctx, Canvas& canvas, const Rect& updateIn) {
             const Rect rowRect{g.leftMargin, y, xs[img.Columns()] - g.leftMargin, g.cellHeight};
             canvas.FillRect(rowRect, pal[rc.background]);
             std::u16string line;
-            for (int c = 0; c < img.Columns(); ++c) line += char16_t(cells[c].ch);
+            for (int c = 0; c < img.Columns(); ++c)
+                if (!IsWideTail(cells[c])) text::AppendUnit(line, char16_t(cells[c].ch));
             while (!line.empty() && line.back() == u' ') line.pop_back();
             canvas.DrawBidiRow(rowRect.x, y, rowRect.w, line, pal[rc.foreground], ctx.rightToLeftLines);
             continue;

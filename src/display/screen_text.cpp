@@ -4,6 +4,7 @@
 #include <array>
 
 #include "text/case.h"
+#include "text/supplementary.h"
 #include "text/utf8.h"
 
 namespace qw::display {
@@ -52,16 +53,17 @@ Area AreaOf(const DisplayImage& image, const Selection& sel, int rows, bool high
 }
 
 // How a cell reads as text: the line-drawing cells are the box characters,
-// zero-width spaces are nothing, composed codes are spelled out.
+// zero-width spaces are nothing, composed codes are spelled out, and
+// characters beyond U+FFFF are their surrogate pairs.
 void AppendCell(std::u16string& out, char16_t ch, const std::function<std::u16string(char16_t)>& decompose) {
     if (ch == 0) ch = u' ';
     if (ch >= 0xE600 && ch <= 0xE6FF) {
         out += char16_t(0x2500 + (ch & 0xFF));
     } else if (ch == 0x200B) {
     } else if (ch >= 0xE900 && ch <= 0xEFFF && decompose) {
-        out += decompose(ch);
+        for (char16_t part : decompose(ch)) text::AppendUnit(out, part);
     } else {
-        out += ch;
+        text::AppendUnit(out, ch);
     }
 }
 
@@ -116,7 +118,7 @@ std::u16string WordAt(const DisplayImage& image, CellPos cell, bool allowUndersc
     while (last < image.Columns() && IsWordChar(at(last + 1), allowUnderscore)) ++last;
     std::u16string word;
     for (int c = first; c <= last; ++c)
-        if (c == first || !IsWideTail(cells[c - 1])) word += at(c);
+        if (c == first || !IsWideTail(cells[c - 1])) text::AppendUnit(word, at(c));
     return word;
 }
 
@@ -141,7 +143,8 @@ std::u16string UrlAt(const DisplayImage& image, CellPos cell, int rows, const Se
     while (first > 0 && !IsUrlDelimiter(at(first - 1))) --first;
     while (last + 1 < rows * cols && !IsUrlDelimiter(at(last + 1))) ++last;
     std::u16string text;
-    for (int i = first; i <= last; ++i) text += at(i);
+    for (int i = first; i <= last; ++i)
+        if (!IsWideTail(image.At(i / cols, i % cols))) text::AppendUnit(text, at(i));
     if (!text.empty() && text.back() == u'.') text.pop_back();
     return text;
 }
@@ -159,7 +162,8 @@ std::u16string BracketedTextAt(const DisplayImage& image, CellPos cell) {
     int first = open + 1;
     while (first < close && at(first) == u' ') ++first;
     std::u16string text;
-    for (int c = first; c < close; ++c) text += at(c);
+    for (int c = first; c < close; ++c)
+        if (!IsWideTail(cells[c - 1])) text::AppendUnit(text, at(c));
     return text;
 }
 

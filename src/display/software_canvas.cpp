@@ -6,14 +6,14 @@
 
 namespace qw::display {
 
-bool SoftwareFont::Covers(uint16_t ch) {
+bool SoftwareFont::Covers(char32_t ch) {
     if (missing.count(ch)) return false;
     return (ch >= 32 && ch <= 0xFF) || extra.count(ch);
 }
 
 int SoftwareFont::GlyphWidth(uint16_t) { return width; }
 
-bool SoftwareFont::AlternativeCovers(int index, uint16_t ch) {
+bool SoftwareFont::AlternativeCovers(int index, char32_t ch) {
     return index >= 1 && index <= int(alternatives.size()) && alternatives[index - 1].count(ch);
 }
 

@@ -20,15 +20,15 @@ public:
     int style = 0;
     bool scalable = true;
     std::vector<FontSize> fixedSizes;  // used when not scalable
-    std::set<uint16_t> missing;        // characters the font lacks (ASCII and Latin-1 otherwise covered)
-    std::set<uint16_t> extra;          // further characters it has
-    std::vector<std::set<uint16_t>> alternatives;
+    std::set<char32_t> missing;        // characters the font lacks (ASCII and Latin-1 otherwise covered)
+    std::set<char32_t> extra;          // further characters it has
+    std::vector<std::set<char32_t>> alternatives;
 
-    bool Covers(uint16_t ch) override;
+    bool Covers(char32_t ch) override;
     int GlyphWidth(uint16_t ch) override;
     int FontHeight() override { return height; }
     int AlternativeCount() override { return int(alternatives.size()); }
-    bool AlternativeCovers(int index, uint16_t ch) override;
+    bool AlternativeCovers(int index, char32_t ch) override;
     std::string FontName(int index) override;
 
     FontMetrics Measure(const FontRequest& request) override;

@@ -4,6 +4,7 @@
 
 #include "engine/screen_buffer.h"
 #include "text/hex.h"
+#include "text/supplementary.h"
 
 namespace qw::engine {
 
@@ -352,7 +353,7 @@ void HostInvoked::PrintScreen(Interpreter& in) {
     for (int r = 1; r <= s.buf.rows; ++r) {
         std::u16string row;
         for (int c = 1; c <= s.buf.lineLength; ++c)
-            if (const Cell cell = CellAt(s, r, c); !IsWideTail(cell)) row += char16_t(cell.ch);
+            if (const Cell cell = CellAt(s, r, c); !IsWideTail(cell)) text::AppendUnit(row, char16_t(cell.ch));
         while (!row.empty() && (row.back() == u' ' || row.back() == 0)) row.pop_back();
         rows.push_back(std::move(row));
     }

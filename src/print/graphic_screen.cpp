@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "print/markup_values.h"
 #include "settings/settings_record.h"
+#include "text/supplementary.h"
 
 namespace qw::print {
 namespace {
@@ -42,6 +43,7 @@ void DrawShape(platform::PrintCanvas& canvas, const display::MonoBitmap& b, int 
 
 // The shape a character is drawn with instead of the printer font, if any.
 const display::MonoBitmap* ShapeFor(platform::PrintCanvas& canvas, char16_t ch, const std::string& family) {
+    if (text::IsSupplementaryUnit(ch)) return nullptr;  // the printer font's, as its surrogate pair
     if (ch >= display::kLineGlyphBase && ch < display::kLineGlyphBase + 0x100) {
         const auto& g = display::LineGlyphs()[ch & 0xFF];
         return g.Valid() ? &g : nullptr;
@@ -279,7 +281,7 @@ bool PrintScreenGraphic(PrintState& s, const ScreenPicture& screen, const std::o
                 runColour = ink;
                 runColumn = c - row.first + 1;
             }
-            run.push_back(ch);
+            text::AppendUnit(run, ch);
         }
         if (!flush()) return false;
         t.font = plain;

@@ -86,6 +86,7 @@ TEST(ConsoleLook, LineDrawingByWhatTheTerminalTakes) {
     EXPECT_EQ(GlyphOf(u'é', true, all).ch, U'é');
     EXPECT_EQ(GlyphOf(u'é', false, ascii).ch, U'?');
     EXPECT_EQ(GlyphOf(0, true, all).ch, U' ');
+    EXPECT_EQ(GlyphOf(U'\U0001F600', true, all).ch, U'\U0001F600');  // beyond U+FFFF, as itself
     EXPECT_EQ(GlyphOf(0xD800, true, all).ch, U'?');
     EXPECT_EQ(GlyphOf(0xE701, true, all).ch, U'?');  // a soft character has no glyph here
 }

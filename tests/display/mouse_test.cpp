@@ -11,6 +11,7 @@
 #include "charset/host_encoding.h"
 #include "display/paste.h"
 #include "display/screen_text.h"
+#include "text/supplementary.h"
 #include "text/utf8.h"
 
 namespace qw::display {
@@ -151,20 +152,27 @@ TEST(Copy, TextsOfTheShapes) {
 }
 
 TEST(Copy, WideCharactersOnce) {
-    // a, a wide character over two cells, b.
-    DisplayImage img(6, 2);
-    const Cell cells[] = {{u'a', 7}, {0x4E2D, 7 | platform::kAttrWideLead}, {0, 7 | platform::kAttrWideTail}, {u'b', 7}};
-    img.DrawCells(1, 1, cells, 4);
-    struct Case {
-        Selection sel;
-        std::u16string text;
-    } cases[] = {
-        {Selection{{1, 1}, {4, 1}, BlockType::Stream}, u"a\u4E2Db"},
-        {Selection{{3, 1}, {4, 1}, BlockType::Column}, u"\u4E2Db"},  // from its right half
-        {Selection{{1, 1}, {2, 1}, BlockType::Column}, u"a\u4E2D"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(text::Utf16ToUtf8(CopyText(img, &c.sel, 1)), text::Utf16ToUtf8(c.text));
-    EXPECT_EQ(WordAt(img, {3, 1}, false), u"a\u4E2Db");
+    // a, a wide character over two cells, b; the character is a CJK one or
+    // an emoji beyond U+FFFF, which is copied as its surrogate pair.
+    for (const std::u16string wide : {u"\u4E2D", u"\U0001F600"}) {
+        SCOPED_TRACE(text::Utf16ToUtf8(wide));
+        DisplayImage img(6, 2);
+        const Cell cells[] = {{u'a', 7},
+                              {text::CellUnits(wide)[0], 7 | platform::kAttrWideLead},
+                              {0, 7 | platform::kAttrWideTail},
+                              {u'b', 7}};
+        img.DrawCells(1, 1, cells, 4);
+        struct Case {
+            Selection sel;
+            std::u16string text;
+        } cases[] = {
+            {Selection{{1, 1}, {4, 1}, BlockType::Stream}, u"a" + wide + u"b"},
+            {Selection{{3, 1}, {4, 1}, BlockType::Column}, wide + u"b"},  // from its right half
+            {Selection{{1, 1}, {2, 1}, BlockType::Column}, u"a" + wide},
+        };
+        for (const Case& c : cases) EXPECT_EQ(text::Utf16ToUtf8(CopyText(img, &c.sel, 1)), text::Utf16ToUtf8(c.text));
+        EXPECT_EQ(WordAt(img, {3, 1}, false), u"a" + wide + u"b");
+    }
 }
 
 // ---- paste ----

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/software_canvas.h"
 #include "platform/cell_colours.h"
+#include "text/supplementary.h"
 
 namespace qw::display {
 namespace {
@@ -299,14 +302,22 @@ TEST_F(PaintFixture, ExtendedColoursAndRenditions) {
 TEST_F(PaintFixture, WideCharactersTakeTwoCells) {
     using platform::kAttrWideLead;
     using platform::kAttrWideTail;
+    // A CJK ideograph, and an emoji beyond U+FFFF, which goes to the fonts
+    // as its surrogate pair.
+    for (const char32_t ch : {U'\u4E2D', U'\U0001F600'})
     for (bool covered : {true, false}) {
-        SCOPED_TRACE(covered ? "the screen font has it" : "through the fallback");
-        font.extra = covered ? std::set<uint16_t>{0x4E2D} : std::set<uint16_t>{};
-        Put(0, 0, 0x4E2D, 0x1E | kAttrWideLead);
+        SCOPED_TRACE(std::to_string(unsigned(ch)) + (covered ? " the screen font has it" : " through the fallback"));
+        font.extra = covered ? std::set<char32_t>{ch} : std::set<char32_t>{};
+        Put(0, 0, text::CellUnit(ch), 0x1E | kAttrWideLead);
         Put(0, 1, platform::kWideTailChar, 0x1E | kAttrWideTail);
         Put(0, 2, 'B', 0x1E);
         SoftwareCanvas c = PaintAll();
         for (auto& t : c.textCalls) EXPECT_EQ(t.text.find(u'\0'), std::u16string::npos);  // the right half draws nothing
+        std::u16string itself;
+        text::AppendUnit(itself, text::CellUnit(ch));
+        EXPECT_EQ(std::count_if(c.textCalls.begin(), c.textCalls.end(),
+                                [&](const auto& t) { return t.text.find(itself) != std::u16string::npos; }),
+                  covered ? 1 : 0);
         // B's stroke sits in the middle of the third cell: the grid stays.
         EXPECT_EQ(c.Pixel(20, 5), DefaultPalette()[14]);
         EXPECT_EQ(c.Pixel(17, 5), DefaultPalette()[1]);

@@ -21,6 +21,7 @@
 #include "platform/console/console_dialogs.h"
 #include "platform/console/console_keys.h"
 #include "platform/console/console_look.h"
+#include "text/supplementary.h"
 #include "platform/console/console_terminfo.h"
 #include "platform/fd_watch.h"
 
@@ -232,13 +233,15 @@ void ConsoleFrontEnd::Impl::DrawRun(int y, int x, const platform::Cell* cells, c
         if (look.blink) a |= A_BLINK;
         if (look.dim) a |= A_DIM;
         if (look.italic) a |= A_ITALIC;
-        Glyph g = GlyphOf(cell.ch, unicode, Printable);
+        // The character itself, beyond U+FFFF too.
+        const char32_t ch = text::UnitCodePoint(cell.ch);
+        Glyph g = GlyphOf(ch, unicode, Printable);
         pairShown = false;
         if (platform::IsWideTail(cell)) {
             g = Glyph{};
         } else if (platform::IsWideLead(cell)) {
-            pairShown = i + 1 < count && unicode && ::wcwidth(wchar_t(cell.ch)) == 2;
-            g = Glyph{pairShown ? char32_t(cell.ch) : U'?', false};
+            pairShown = i + 1 < count && unicode && ::wcwidth(wchar_t(ch)) == 2;
+            g = Glyph{pairShown ? ch : U'?', false};
         }
         if (g.alternate) a |= A_ALTCHARSET;
         wchar_t text[2] = {wchar_t(g.ch), 0};

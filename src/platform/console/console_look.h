@@ -59,7 +59,7 @@ struct Glyph {
 // the terminal cannot show become '?'. `printable(c)` tells whether the
 // terminal shows c in one column.
 template <class Printable>
-Glyph GlyphOf(uint16_t ch, bool unicode, Printable printable);
+Glyph GlyphOf(char32_t ch, bool unicode, Printable printable);
 // The alternate-character-set letter of a line or block character (low byte
 // of U+25xx), or 0.
 char AlternateLetter(uint8_t low);
@@ -80,10 +80,10 @@ Viewport FollowCursor(Viewport v, int rows, int columns, int viewRows, int viewC
 // ---- template definition ----
 
 template <class Printable>
-Glyph GlyphOf(uint16_t ch, bool unicode, Printable printable) {
-    constexpr uint16_t kLineGlyphBase = 0xE600;
+Glyph GlyphOf(char32_t ch, bool unicode, Printable printable) {
+    constexpr char32_t kLineGlyphBase = 0xE600;
     uint16_t line = 0;
-    if (ch >= 0x2500 && ch <= 0x25FF) line = ch;
+    if (ch >= 0x2500 && ch <= 0x25FF) line = uint16_t(ch);
     else if (ch >= kLineGlyphBase && ch <= kLineGlyphBase + 0xFF) line = uint16_t(0x2500 + (ch & 0xFF));
     if (line) {
         if (unicode && printable(char32_t(line))) return {line, false};

@@ -52,19 +52,20 @@ void QtCanvas::DrawText(int x, int top, const uint16_t* text, const int* advance
     const QRawFont& raw = fonts_[size_t(font)];
     if (!raw.isValid()) return;
     QString s = QString::fromUtf16(reinterpret_cast<const char16_t*>(text), count);
+    // One glyph a character: a surrogate pair gives one.
     glyphs_ = raw.glyphIndexesForString(s);
-    if (glyphs_.size() != count) return;  // surrogate halves never reach the screen
-    positions_.resize(count);
+    positions_.resize(glyphs_.size());
     int pos = x;
     int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const int adv = advances[i];
+    for (int i = 0, g = 0; i < count && g < int(glyphs_.size()); ++i, ++g) {
+        const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < count && QChar::isLowSurrogate(text[i + 1]);
         if (text[i] != 32) {
-            glyphs_[n] = glyphs_[i];
+            glyphs_[n] = glyphs_[g];
             positions_[n] = QPointF(pos, top + ascent_);
             ++n;
         }
-        pos += adv;
+        pos += advances[i];
+        if (pair) pos += advances[++i];
     }
     if (n == 0) return;
     glyphs_.resize(n);

@@ -125,10 +125,11 @@ void QtFonts::SetScreenFont(const display::FontRequest& request, const std::stri
     widths_.assign(65536, -1);
 }
 
-bool QtFonts::Covers(uint16_t ch) {
+bool QtFonts::Covers(char32_t ch) {
     if (raw_.empty() || !raw_[0].isValid()) return ch < 127;
+    if (ch > 0xFFFF) return raw_[0].supportsCharacter(uint(ch));
     int8_t& c = covers_[ch];
-    if (c < 0) c = raw_[0].supportsCharacter(QChar(ch)) ? 1 : 0;
+    if (c < 0) c = raw_[0].supportsCharacter(QChar(char16_t(ch))) ? 1 : 0;
     return c == 1;
 }
 
@@ -144,8 +145,8 @@ int QtFonts::GlyphWidth(uint16_t ch) {
     return w;
 }
 
-bool QtFonts::AlternativeCovers(int index, uint16_t ch) {
-    return index >= 1 && index < int(raw_.size()) && raw_[size_t(index)].supportsCharacter(QChar(ch));
+bool QtFonts::AlternativeCovers(int index, char32_t ch) {
+    return index >= 1 && index < int(raw_.size()) && raw_[size_t(index)].supportsCharacter(uint(ch));
 }
 
 std::string QtFonts::FontName(int index) {

@@ -29,11 +29,11 @@ public:
     const QFont& Font() const { return font_; }
 
     // GlyphSource
-    bool Covers(uint16_t ch) override;
+    bool Covers(char32_t ch) override;
     int GlyphWidth(uint16_t ch) override;
     int FontHeight() override { return height_; }
     int AlternativeCount() override { return int(raw_.size()) - 1; }
-    bool AlternativeCovers(int index, uint16_t ch) override;
+    bool AlternativeCovers(int index, char32_t ch) override;
     std::string FontName(int index) override;
 
 private:
