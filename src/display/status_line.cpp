@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "quillwin/version.h"
+#include "text/supplementary.h"
+#include "text/width.h"
 
 namespace qw::display {
 
@@ -26,10 +28,32 @@ struct Indicator {
     std::u16string text;
 };
 
-void Put(std::vector<platform::Cell>& row, int col0, const std::u16string& text, uint16_t attr) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        int c = col0 + int(i);
-        if (c >= 0 && c < int(row.size())) row[c] = {uint16_t(text[i]), attr};
+// Writes text from column col0 (0-based); returns the column after it. A
+// wide character takes two cells, and is left out where only one is left.
+int Put(std::vector<platform::Cell>& row, int col0, const std::u16string& text, uint16_t attr) {
+    int c = col0;
+    for (const char16_t unit : text::CellUnits(text)) {
+        if (c < 0 || c >= int(row.size())) break;
+        if (!text::IsWide(unit)) {
+            row[size_t(c++)] = {unit, attr};
+        } else if (c + 1 < int(row.size())) {
+            row[size_t(c++)] = {unit, uint16_t(attr | platform::kAttrWideLead)};
+            row[size_t(c++)] = {platform::kWideTailChar, uint16_t(attr | platform::kAttrWideTail)};
+        } else {
+            break;
+        }
+    }
+    return c;
+}
+
+// Where one piece was written over half of a wide character of another,
+// the other half becomes a blank of its colours.
+void MendPairs(std::vector<platform::Cell>& row) {
+    for (size_t c = 0; c < row.size(); ++c) {
+        const bool lead = platform::IsWideLead(row[c]), tail = platform::IsWideTail(row[c]);
+        const bool paired = lead ? c + 1 < row.size() && platform::IsWideTail(row[c + 1])
+                                 : !tail || (c > 0 && platform::IsWideLead(row[c - 1]));
+        if (!paired) row[c] = {32, uint16_t(row[c].attr & ~platform::kAttrWide)};
     }
 }
 
@@ -39,7 +63,7 @@ std::vector<platform::Cell> ComposeStatusLine(const StatusLineInput& in) {
     const int n = std::max(in.columns, 0);
     std::vector<platform::Cell> row(n, {32, in.statusColour});
     if (in.hostStatus) {
-        Put(row, 0, in.hostStatus->substr(0, n), in.statusColour);
+        Put(row, 0, *in.hostStatus, in.statusColour);
         return row;
     }
     const std::u16string gauge = ColumnGauge();
@@ -53,9 +77,7 @@ std::vector<platform::Cell> ComposeStatusLine(const StatusLineInput& in) {
         textLength = 0;
         if (!in.statusOn) return row;
     } else if (in.statusOn) {
-        std::u16string t = in.text.substr(0, n);
-        Put(row, 0, t, in.statusColour);
-        textLength = int(t.size());
+        textLength = Put(row, 0, in.text, in.statusColour);
     } else {
         std::fill(row.begin(), row.end(), platform::Cell{32, in.blankColour});
         return row;
@@ -79,6 +101,7 @@ std::vector<platform::Cell> ComposeStatusLine(const StatusLineInput& in) {
         }
     }
     if (in.recordingMacro && !in.gaugeOn) Put(row, 39, in.recordingText, in.recordingColour);
+    MendPairs(row);
     return row;
 }
 

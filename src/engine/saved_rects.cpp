@@ -26,6 +26,7 @@ void FillRect(Screen& s, Rect r, Cell cell) {
     if (!Clip(s, r)) return;
     cell.ch = ScreenForm(cell.ch);
     for (int row = r.top; row <= r.bottom; ++row) {
+        SplitWideEdges(s, row, r.left, r.right);
         std::fill(RowCells(s, row) + (r.left - 1), RowCells(s, row) + r.right, cell);
         std::fill(RowFlags(s, row) + (r.left - 1), RowFlags(s, row) + r.right, uint8_t(0));
         std::fill(RowColours(s, row) + (r.left - 1), RowColours(s, row) + r.right, uint16_t(0));

@@ -277,7 +277,8 @@ int CellsOf(const Screen& s, uint16_t unit);
 // The same for printable ASCII (32-126), which is its own screen form.
 void WriteAscii(Screen& s, std::span<const uint8_t> bytes);
 // UTF-16 text with a fixed attribute; after the last column it goes on at
-// column 1 of the same row.
+// column 1 of the same row. A wide character takes two cells, and goes
+// whole to column 1 when only the last column is left.
 void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute);
 // The local console writer for program messages.
 void WriteChar(Screen& s, uint8_t b);

@@ -90,9 +90,20 @@ void EraseUnprotectedRect(Screen& s, Rect r) {
         Cell* cells = RowCells(s, row);
         uint8_t* flags = RowFlags(s, row);
         const int c1 = std::max(r.left, 1), c2 = std::min(r.right, s.buf.lineLength);
+        if (c1 > c2) continue;
         for (int c = c1; c <= c2; ++c)
             if (!(flags[c - 1] & (kProtectedFlag | kFieldStartFlag))) cells[c - 1] = Cell{32, attr0};
-        if (c1 <= c2) DrawSpan(s, row, c1, c2);
+        // An edge through a wide character whose inner half went: the outer
+        // half goes too (a protected pair stays whole).
+        if (c1 > 1 && IsWideLead(cells[c1 - 2]) && !IsWideTail(cells[c1 - 1])) {
+            Unpair(cells[c1 - 2]);
+            DrawSpan(s, row, c1 - 1, c1 - 1);
+        }
+        if (c2 < s.buf.lineLength && IsWideTail(cells[c2]) && !IsWideLead(cells[c2 - 1])) {
+            Unpair(cells[c2]);
+            DrawSpan(s, row, c2 + 1, c2 + 1);
+        }
+        DrawSpan(s, row, c1, c2);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/line_glyphs.h"
 #include "engine/screen_buffer.h"
 #include "engine/screen_internal.h"
+#include "text/supplementary.h"
 #include "text/width.h"
 
 namespace qw::engine {
@@ -324,21 +325,38 @@ void WriteWide(Screen& s, std::u16string_view text, uint16_t attribute) {
     auto& t = s.term;
     const int len = s.buf.lineLength;
     ClipCursor(s);
-    Cell* cells = RowCells(s, t.cursorRow);
-    uint8_t* flags = RowFlags(s, t.cursorRow);
-    uint16_t* colours = RowColours(s, t.cursorRow);
+    const int row = t.cursorRow;
+    Cell* cells = RowCells(s, row);
+    uint8_t* flags = RowFlags(s, row);
+    uint16_t* colours = RowColours(s, row);
+    attribute &= uint16_t(~platform::kAttrWide);
+    // A pair the text cuts loses its other half.
+    auto put = [&](int col, Cell cell) {
+        SplitWideEdges(s, row, col, col);
+        cells[col - 1] = cell;
+        colours[col - 1] = 0;
+        if (flags) flags[col - 1] = 0;
+    };
     int first = t.cursorCol, last = 0;
-    for (char16_t ch : text) {
-        if (t.cursorCol > len) {
-            DrawSpan(s, t.cursorRow, first, last);
+    for (const char16_t unit : text::CellUnits(text)) {
+        const bool wide = text::IsWide(unit);
+        if (t.cursorCol + (wide ? 1 : 0) > len) {
+            // A wide character goes whole to column 1; the last column is blank.
+            if (t.cursorCol == len) put(last = len, Cell{32, attribute});
+            if (last) DrawSpan(s, row, first, last);
             t.cursorCol = first = 1;
+            last = 0;
         }
-        cells[t.cursorCol - 1] = Cell{ScreenForm(ch), attribute};
-        colours[t.cursorCol - 1] = 0;
-        if (flags) flags[t.cursorCol - 1] = 0;
-        last = t.cursorCol++;
+        if (wide) {
+            put(t.cursorCol, Cell{unit, uint16_t(attribute | platform::kAttrWideLead)});
+            put(t.cursorCol + 1, Cell{platform::kWideTailChar, uint16_t(attribute | platform::kAttrWideTail)});
+        } else {
+            put(t.cursorCol, Cell{ScreenForm(unit), attribute});
+        }
+        last = t.cursorCol + (wide ? 1 : 0);
+        t.cursorCol = last + 1;
     }
-    if (last) DrawSpan(s, t.cursorRow, first, last);
+    if (last) DrawSpan(s, row, first, last);
 }
 
 void WriteChar(Screen& s, uint8_t b) {

@@ -81,5 +81,40 @@ TEST(StatusLine, TextIndicatorsHostStatusAndRecording) {
     EXPECT_EQ(row[0].attr, off.blankColour);
 }
 
+// W the left half of a wide character, '.' its right half, else the
+// character (ASCII here).
+std::string Layout(const std::vector<platform::Cell>& row, size_t first, size_t last) {
+    std::string out;
+    for (size_t c = first; c <= last; ++c)
+        out += platform::IsWideLead(row[c]) ? 'W' : platform::IsWideTail(row[c]) ? '.' : char(row[c].ch);
+    return out;
+}
+
+TEST(StatusLine, WideCharactersTakeTwoCellsAndAreNeverCutInHalf) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool host, recording;
+        size_t first, last;
+        const char* layout;
+    } cases[] = {
+        {"CJK and an emoji", u"a\u4E2D\U0001F600b", false, false, 0, 6, "aW.W.b "},
+        {"the recording text over a right half", std::u16string(38, u'x') + u"\u4E2D", false, true, 37, 40, "x Re"},
+        {"one column left at the end", std::u16string(79, u'h') + u"\u4E2D", true, false, 78, 79, "h "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusLineInput in;
+        if (c.host)
+            in.hostStatus = c.text;
+        else
+            in.text = c.text;
+        in.recordingMacro = c.recording;
+        const auto row = ComposeStatusLine(in);
+        ASSERT_EQ(row.size(), 80u);
+        EXPECT_EQ(Layout(row, c.first, c.last), c.layout);
+    }
+}
+
 }  // namespace
 }  // namespace qw::display

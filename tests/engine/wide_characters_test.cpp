@@ -16,7 +16,7 @@ namespace {
 struct WideFixture {
     qw::charset::CharsetState cs;
     EngineFixture f;
-    WideFixture() {
+    explicit WideFixture(std::string_view type = "VT220") : f(type) {
         UseHostCharset(f.in, cs, kSetLatin1, qw::charset::kIso);
         f.Feed(Esc("%G"));
     }
@@ -91,6 +91,63 @@ TEST(WideCharacters, WritingWrappingAndEditing) {
                 EXPECT_EQ(w.f.display.At(c.row, col), CellAt(w.f.s, c.row, col)) << col;
         }
     }
+}
+
+// The rectangle operations and the program's status-line writer: an edge
+// through a character two cells wide leaves no half of it.
+TEST(WideCharacters, RectangleEdgesAndTheStatusLineWriterPairThem) {
+    const std::string zhong = "\xe4\xb8\xad", wen = "\xe6\x96\x87";
+    const std::string start = "a" + zhong + wen + "b";  // a W. W. b in columns 1-6
+    const std::string guarded = Esc("[1\"q");
+    const std::string open = Esc("[0\"q");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* layout;  // columns 1-6
+    } cases[] = {
+        {"DECFRA through both pairs", start + Esc("[120;1;3;1;4$x"), "a xx b"},
+        {"DECFRA over a whole pair", start + Esc("[120;1;2;1;3$x"), "axxW.b"},
+        {"DECERA through both pairs", start + Esc("[1;3;1;4$z"), "a    b"},
+        {"DECSERA through both pairs", start + Esc("[1;3;1;4${"), "a    b"},
+        {"DECSERA keeps a protected pair whole",
+         "a" + guarded + zhong + open + wen + "b" + Esc("[1;3;1;4${"), "aW.  b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WideFixture w("VT420");
+        w.f.Feed(c.bytes);
+        EXPECT_EQ(Layout(w.f.s, 1, 1, 6), c.layout);
+        for (int col = 1; col <= 6; ++col) EXPECT_EQ(w.f.display.At(1, col), CellAt(w.f.s, 1, col)) << col;
+    }
+
+    struct WriterCase {
+        const char* what;
+        int col;
+        std::u16string text;
+        int first, last;
+        const char* layout;
+    } writes[] = {
+        {"two cells each", 1, u"a\u4E2D\U0001F600b", 1, 7, "aW.W.b "},
+        {"the last column left: column 1", 80, u"\u4E2D", 1, 2, "W."},
+        {"over a right half", 2, u"x", 1, 4, " xW."},
+    };
+    for (const WriterCase& c : writes) {
+        SCOPED_TRACE(c.what);
+        WideFixture w;
+        Screen& s = w.f.s;
+        GotoStatusLine(s, 1);
+        WriteWide(s, u"\u6587\u6587", 0x70);
+        GotoStatusLine(s, c.col);
+        WriteWide(s, c.text, 0x70);
+        EXPECT_EQ(Layout(s, s.buf.totalRows, c.first, c.last), c.layout);
+        if (c.col == 80) {
+            EXPECT_EQ(CellAt(s, s.buf.totalRows, 80).ch, u' ');
+        }
+    }
+    WideFixture w;
+    GotoStatusLine(w.f.s, 1);
+    WriteWide(w.f.s, u"\U0001F600", 0x70);
+    EXPECT_EQ(qw::text::UnitCodePoint(CellAt(w.f.s, w.f.s.buf.totalRows, 1).ch), U'\U0001F600');
 }
 
 // A cell's character as text: the combinations made for the run spelled out.

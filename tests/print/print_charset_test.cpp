@@ -36,11 +36,13 @@ TEST_F(PrintCharsetTest, MultiByteCharacterCutBetweenPieces) {
     PassthroughPrint pass;
     StartPassthrough(state, pass, PassthroughMode::kDc4, {});
     FeedPassthrough(state, pass, "na\xc3", true, hooks);
-    FeedPassthrough(state, pass, "\xafve\r\n\x14", false, hooks);
+    // A character beyond U+FFFF is printed as itself.
+    FeedPassthrough(state, pass, "\xafve \xf0\x9f", true, hooks);
+    FeedPassthrough(state, pass, "\x98\x80\r\n\x14", false, hooks);
     ASSERT_TRUE(CloseJob(state, false));
     ASSERT_EQ(desktop.documents.size(), 1u);
     EXPECT_EQ(platform::RecordingDesktop::Lines(desktop.documents[0].pages[0]),
-              std::vector<std::u16string>{u"na\u00efve"});
+              std::vector<std::u16string>{u"na\u00efve \U0001F600"});
 }
 
 TEST_F(PrintCharsetTest, PrinterTextDecoderFollowsTheFontCharset) {
