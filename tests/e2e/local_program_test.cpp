@@ -1,8 +1,12 @@
 // The local-program kind: a command on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "comm_session.h"
 #include "platform/pty_process.h"
+#include "program_run.h"
 #include "support/peers.h"
 
 namespace qw::e2e {
@@ -66,6 +70,33 @@ TEST(LocalProgramE2E, TypedInputReachesTheShellAndCloseReapsIt) {
     comm::CloseConnection(s.c);
     EXPECT_FALSE(comm::IsConnected(s.c));
     EXPECT_NE(Shell("kill -0 " + std::to_string(pid) + " 2>/dev/null"), 0);
+}
+
+// A real editor under the program, with the terminfo entry the program
+// installs: it draws on the alternate screen, and the shell's screen is back
+// as it was when it ends.
+TEST(LocalProgramE2E, AnEditorLeavesTheScreenAsItWas) {
+    if (FindProgram("vim").empty()) GTEST_SKIP() << "vim is not installed (package vim)";
+    TempDir dir;
+    WriteScript(dir.File("host.sh"),
+                std::string("export TERMINFO_DIRS=") + QW_BINARY_DIR + "/share/terminfo: TERM=quillwin\n"
+                "printf 'shell-1\\r\\nshell-2\\r\\n'\n"
+                "vim -u NONE -i NONE -N -n -c 'call setline(1, \"INSIDE-VIM\")' -c redraw -c 'sleep 2' -c 'qa!'\n"
+                "printf 'after-vim\\r\\nDONE\\r\\n'\nsleep 10\n");
+    auto screenAt = [&](const std::string& text) {
+        const std::string file = dir.File("screen.txt");
+        ProgramRun r = RunProgram(dir, "--exit-on=" + text + " --exit-after=30 --dump-screen=" + file + " LOCAL://" +
+                                           dir.File("host.sh") + " '(TERM=QUILLWIN)'");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream f(file);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string editing = screenAt("INSIDE-VIM");
+    EXPECT_EQ(editing.rfind("INSIDE-VIM\n", 0), 0u) << editing;  // vim's own screen, from row 1
+    EXPECT_EQ(editing.find("shell-1"), std::string::npos) << editing;
+    const std::string after = screenAt("DONE");
+    EXPECT_EQ(after.rfind("shell-1\nshell-2\nafter-vim\nDONE\n", 0), 0u) << after;
+    EXPECT_EQ(after.find("INSIDE-VIM"), std::string::npos) << after;
 }
 
 }  // namespace
