@@ -20,7 +20,7 @@ Table& Shared() {
 
 }  // namespace
 
-char16_t CellUnit(char32_t c) {
+char16_t detail::TableUnit(char32_t c) {
     if (c <= 0xFFFF) return IsSupplementaryUnit(c) ? char16_t(0xFFFD) : char16_t(c);
     if (c > 0x10FFFF) return 0xFFFD;
     Table& t = Shared();

@@ -16,10 +16,14 @@ inline constexpr std::size_t kSupplementaryCapacity = 0x800;
 
 constexpr bool IsSupplementaryUnit(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
+namespace detail {
+char16_t TableUnit(char32_t c);
+}
+
 // The unit of a cell for code point `c`: c itself up to U+FFFF (a surrogate
 // or anything beyond U+10FFFF gives U+FFFD), else the table's unit for it.
 // Once every entry is taken, new characters beyond U+FFFF give U+FFFD.
-char16_t CellUnit(char32_t c);
+inline char16_t CellUnit(char32_t c) { return c < 0xD800 ? char16_t(c) : detail::TableUnit(c); }
 // The character a cell's unit stands for; a surrogate-range unit the table
 // never gave out is U+FFFD.
 char32_t UnitCodePoint(char16_t unit);
