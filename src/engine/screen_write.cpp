@@ -154,30 +154,36 @@ void WriteWideUnit(Screen& s, Unit unit, ResolvedAttribute r) {
     if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
 }
 
-// The combining marks of the 16-bit range, one bit each: one look-up a
-// character where the text is written.
-const std::bitset<65536> kCombiningMarks = [] {
-    std::bitset<65536> m;
-    for (uint32_t c = 0x0300; c <= 0xFFFF; ++c)
-        if (charset::IsCombiningMark(char16_t(c))) m.set(c);
-    return m;
-}();
+// The combining marks of the 16-bit range, one bit each; made when the
+// first character from U+0300 is written.
+const std::bitset<65536>& CombiningMarks() {
+    static const std::bitset<65536> marks = [] {
+        std::bitset<65536> m;
+        for (uint32_t c = 0x0300; c <= 0xFFFF; ++c)
+            if (charset::IsCombiningMark(char16_t(c))) m.set(c);
+        return m;
+    }();
+    return marks;
+}
 
 // The units that end a run of narrow characters written at once: wide
 // characters, combining marks and the units of characters beyond U+FFFF
 // (whose width is the table's), so that a run costs one look-up a
 // character; below U+0300 there is none.
-const std::bitset<65536> kRunBreaks = [] {
-    std::bitset<65536> b = kCombiningMarks;
-    for (uint32_t c = 0x1100; c <= 0xFFFF; ++c)
-        if (text::IsWide(char16_t(c)) || text::IsSupplementaryUnit(c)) b.set(c);
-    return b;
-}();
+const std::bitset<65536>& RunBreaks() {
+    static const std::bitset<65536> breaks = [] {
+        std::bitset<65536> b = CombiningMarks();
+        for (uint32_t c = 0x1100; c <= 0xFFFF; ++c)
+            if (text::IsWide(char16_t(c)) || text::IsSupplementaryUnit(c)) b.set(c);
+        return b;
+    }();
+    return breaks;
+}
 
 // A combining mark that joins the character before it. Below U+0300 there
 // is none, so the usual text costs one comparison.
 inline bool JoinsBefore(const Screen& s, uint16_t u) {
-    return u >= 0x0300 && s.composition && kCombiningMarks[u];
+    return u >= 0x0300 && s.composition && CombiningMarks()[u];
 }
 
 inline bool TakesTwoCells(const Screen& s, uint16_t u) { return text::IsWide(u) && !JoinsBefore(s, u); }
@@ -253,7 +259,13 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
             // before it, ends the run before it; a mark with nothing before
             // it on the row takes a cell of its own.
             std::size_t narrow = TakesTwoCells(s, text[i]) ? 0 : 1;
-            while (narrow < n && !(text[i + narrow] >= 0x0300 && kRunBreaks[text[i + narrow]])) ++narrow;
+            const std::bitset<65536>* breaks = nullptr;  // made for the first unit that needs it
+            for (; narrow < n; ++narrow) {
+                const uint16_t u = uint16_t(text[i + narrow]);
+                if (u < 0x0300) continue;
+                if (!breaks) breaks = &RunBreaks();
+                if ((*breaks)[u]) break;
+            }
             if (narrow == 0) {
                 WriteWideUnit(s, text[i], r);
                 ++i;

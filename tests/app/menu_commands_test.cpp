@@ -171,6 +171,12 @@ TEST_F(Wheel, UpStartsTheReviewOrGoesToAHostThatReadsTheMouse) {
     Host("\x1b[?1000l");
     app->Events().Wheel(1, false, false);
     EXPECT_EQ(Pending(), "");
+    // So does a full-screen program on the alternate screen.
+    Host("\x1b[?1049h");
+    app->Events().Wheel(1, false, true);
+    EXPECT_EQ(Ring(), std::vector<uint16_t>{keyboard::key::kUp});
+    EXPECT_EQ(Pending(), "");
+    Host("\x1b[?1049l");
     settings::Set(Rec(), settings::kWheelAction, uint8_t(2));
     app->Events().Wheel(1, false, true);
     EXPECT_EQ(Ring(), std::vector<uint16_t>{keyboard::key::kUp});
