@@ -89,6 +89,18 @@ wait_for noterm 'no-such-terminal has no terminfo entry'
 wait_for noterm 'status=2'
 T kill-session -t noterm
 
+# --- The first run (no settings file yet) asks for the terminal type: its
+# text above the list, and Enter takes VT220, the type selected.
+printf '#!/bin/sh\necho "TERM=$TERM."\nexec sleep 600\n' > "$dir/term.sh"
+chmod +x "$dir/term.sh"
+start first 100 30 "LOCAL://$dir/term.sh"
+wait_for first 'If in doubt, select VT220'
+T send-keys -t first Enter
+wait_for first 'TERM=vt220\.'
+close_run first
+ended first 0
+echo "first run chose VT220"
+
 # --- A Wyse 60 host program: addressing, clears, attributes, line drawing.
 # ESC = row col (binary, + 32), ESC * clears, ESC G 4 reverse, ESC G 8
 # underline, ESC H ^B ... ESC H ^C the graphics characters.
