@@ -179,6 +179,7 @@ StartupOptions ReadUrlStart(const std::string& url) {
     const bool clean = std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; });
     if (!link || !clean) {
         o.messages.push_back("NOT A TELNET, SSH OR RLOGIN LINK: " + Cut(url, 80));
+        o.refused = true;
         return o;
     }
     const std::vector<std::string> args{url};

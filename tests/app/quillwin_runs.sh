@@ -9,6 +9,20 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ "$("$bin" --version)" = "Version 12.6za" ] || fail "--version"
 "$bin" --help | grep -q -- '--dump-screen' || fail "--help"
 "$bin" --no-such-option 2>/dev/null && fail "an unknown option was accepted"
+# Mistyped options end the run at once with a message and status 2, before
+# any window or link; an error wins over --help and --version.
+for args in "-h" "--headless=yes" "--dump-screen=" "--exit-on=" "--version --bogus" "--headless TELNET://127.0.0.1 -5"; do
+    timeout 10 "$bin" $args </dev/null >/dev/null 2>"$dir/err"
+    status=$?
+    [ "$status" -eq 2 ] || fail "$args: exit status $status"
+    grep -q "Try 'quillwin --help'" "$dir/err" || fail "$args: $(cat "$dir/err")"
+done
+# A link the desktop hands over that is none of ours is refused and the run
+# ends instead of waiting for nobody.
+timeout 10 "$bin" --headless --url=garbage </dev/null 2>"$dir/err"
+[ $? -eq 2 ] || fail "--url=garbage: exit status"
+grep -q 'NOT A TELNET, SSH OR RLOGIN LINK: garbage' "$dir/err" || fail "--url=garbage: $(cat "$dir/err")"
+"$bin" --help | grep -q 'LOCAL://' || fail "--help does not show LOCAL://"
 
 start=$(date +%s%N)
 "$bin" --headless --exit-after=0.5 --dump-screen="$dir/s.txt" NONE || fail "exit status $?"
