@@ -40,6 +40,13 @@ grep -q 'Connection refused' "$dir/err" || fail "refused host: no message ($(cat
 [ "$(wc -l < "$dir/refused.txt")" -eq 25 ] && [ "$(tail -1 "$dir/refused.txt")" = "cursor 1 1" ] \
     || fail "refused host: dump $(head -3 "$dir/refused.txt")"
 
+# A name that is not found is named in the message: a mistyped scheme or
+# port shows there.
+for host in TELNT://127.0.0.1 TELNET://127.0.0.1:99999; do
+    timeout 10 "$bin" --headless NONE "$host" </dev/null 2>"$dir/err"
+    [ $? -eq 1 ] || fail "$host: exit status"
+    grep -q "Unknown host: ${host#TELNET://}" "$dir/err" || fail "$host: $(cat "$dir/err")"
+done
 # A settings file that is missing or is a folder is reported as such, never
 # taken for a host to reach.
 mkdir -p "$dir/folder.def"
