@@ -670,6 +670,8 @@ int OpenConnection(Connection& c, bool fresh) {
             : kind == kKindSerial     ? OpenSerial(c)
             : kind == kKindModem      ? OpenModem(c)
                                       : OpenTcp(c, kind);
+    // The progress text is over either way: the status line shows the session.
+    if (IsTcpKind(kind)) Progress(c, "");
     c.opening = false;
     c.cancelOpen = false;
     SyncOut(c);

@@ -189,7 +189,8 @@ struct ConnectionHooks {
     // Status-line announcement at a column, with attribute 7; empty text
     // erases what was announced.
     std::function<void(int column, const std::string& text)> announce;
-    // The connect progress text ("Resolving ...", "Connecting to ...").
+    // The connect progress text ("Resolving ...", "Connecting to ..."), and
+    // an empty text once the open has ended.
     std::function<void(const std::string& text)> progress;
     // Polled while connecting: true when the user pressed Cancel or the run
     // reached its time limit.

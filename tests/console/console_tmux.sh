@@ -249,6 +249,8 @@ if [ "$(id -u)" = 0 ] && [ -x /usr/sbin/sshd ]; then
     wait_for ssh '\$ *$'
     T send-keys -t ssh 'echo SSH-OK-$((6*7))' Enter
     wait_for ssh 'SSH-OK-42'
+    # Once logged in, the status line no longer says it is connecting.
+    T capture-pane -p -t ssh | tail -1 | grep -q 'Connecting to' && fail "ssh: the status line still says $(T capture-pane -p -t ssh | tail -1)"
     T send-keys -t ssh 'exit' Enter
     close_run ssh
     ended ssh 0
