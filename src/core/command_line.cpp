@@ -84,7 +84,9 @@ bool IsKeyValueStart(const std::string& arg) {
 void TakeHost(const std::vector<std::string>& args, size_t& i, StartupOptions& o) {
     Stripped s = StripUrl(args[i]);
     if (s.kind != kKindNone) o.connectionKind = s.kind;
-    if (s.hasUser) o.credentials = Cut(s.user, 255);
+    // "user:password@" gives both; "user@" keeps a (PASSWORD=..) of the line.
+    if (s.hasUser && s.user.find(':') != std::string::npos) o.credentials = Cut(s.user, 255);
+    else if (s.hasUser) o.SetUserName(Cut(s.user, 255));
     o.hostNamed = true;
     if (o.connectionKind == kKindModem) {
         o.host = Cut(s.rest, 60);

@@ -55,6 +55,9 @@ TEST(CommandLine, UrlAndHostForms) {
     EXPECT_EQ(local.localCommand, "sh -c 'stty size'");
     EXPECT_TRUE(local.localProgramNamed);
     EXPECT_EQ(Parse({"(USER=u)", "(PASSWORD=p)"}).credentials, "u:p");
+    // The link's user keeps the password of the key-and-value form.
+    EXPECT_EQ(Parse({"RLOGIN://bob@h", "(PASSWORD=p)"}).credentials, "bob:p");
+    EXPECT_EQ(Parse({"(PASSWORD=p)", "SSH://me:pw@srv"}).credentials, "me:pw");
     // A device that exists as a file is still the serial line's.
     FakeFiles dev;
     dev.files = {"/dev/ttyS0"};
