@@ -255,6 +255,28 @@ if [ "$(id -u)" = 0 ] && [ -x /usr/sbin/sshd ]; then
     close_run ssh
     ended ssh 0
     echo "SSH login through the console"
+    # rlogin gives the host the user name itself; the password is typed. The
+    # second login's greeting ("Last login: ...") is not answered with the
+    # user name as a login prompt would be.
+    if command -v tcpserver >/dev/null && [ -x /usr/sbin/in.rlogind ]; then
+        rport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+        tcpserver -q -H -R 127.0.0.1 "$rport" /usr/sbin/in.rlogind 2>"$dir/rlogind.log" &
+        rlogind=$!
+        for run in 1 2; do
+            start "rl$run" 100 30 NONE "RLOGIN://$user@127.0.0.1" "$rport"
+            wait_for "rl$run" 'Password:'
+            T send-keys -t "rl$run" "$password" Enter
+            wait_for "rl$run" '\$ *$'
+            T send-keys -t "rl$run" 'echo RL-OK-$((6*7))' Enter
+            wait_for "rl$run" 'RL-OK-42'
+            T capture-pane -p -t "rl$run" | grep -q 'not found' && fail "rl$run: the user name went to the shell"
+            T send-keys -t "rl$run" 'exit' Enter
+            close_run "rl$run"
+            ended "rl$run" 0
+        done
+        kill "$rlogind"
+        echo "rlogin login through the console"
+    fi
 else
     echo "SSH part skipped: needs root and sshd"
 fi
