@@ -178,7 +178,10 @@ void CloseLink(Connection& c) {
     c.protocol.reset();
     if (c.socket) c.socket->Close();
     c.socket.reset();
-    if (c.pty) c.pty->Close();
+    if (c.pty) {
+        c.pty->Close();
+        c.localExitStatus = c.pty->ExitStatus();
+    }
     c.pty.reset();
     if (c.serial) {
         c.serial->SetDtr(false);
@@ -653,6 +656,7 @@ int OpenConnection(Connection& c, bool fresh) {
     c.linkKind = kKindNone;
     c.localAddress.clear();
     c.openFailure.clear();
+    c.localExitStatus = -1;
     uint8_t& state = StateOf(c, kind);
     if (state == kNotLoaded) {
         // Sockets, pseudo-terminals and serial lines are always there; the

@@ -254,6 +254,9 @@ struct Connection {
     uint8_t linkKind = kKindNone;
     std::unique_ptr<platform::StreamSocket> socket;
     std::unique_ptr<platform::PtyProcess> pty;
+    // The exit status of the last local program once its link closed (-1:
+    // none, or it did not end by itself).
+    int localExitStatus = -1;
     std::unique_ptr<platform::SerialPort> serial;  // serial and modem kinds
     std::unique_ptr<ProtocolLayer> protocol;
     int watchId = 0;
