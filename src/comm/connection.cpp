@@ -681,6 +681,7 @@ int OpenConnection(Connection& c, bool fresh) {
     SyncOut(c);
     if (r == 0) {
         const uint64_t now = c.clock.MonotonicMillis();
+        c.openedMillis = now;
         c.nextPeriodicReceive = now + 1000;
         c.nextStayalive = now + 1000;
         Refresh(c);

@@ -275,6 +275,7 @@ struct Connection {
     uint64_t nextPeriodicReceive = 0;
     uint64_t nextStayalive = 0;
     uint64_t lastInputMillis = 0;  // when the last host byte came
+    uint64_t openedMillis = 0;     // when the link last opened
 
     // Window size for NAWS, rlogin and the local program's pty.
     int columns = 80;

@@ -84,14 +84,15 @@ chmod +x "$dir/host.sh"
 [ "$(sed -n 3p "$dir/local.txt")" = "TERM=vt220." ] || fail "local program TERM: $(sed -n 3p "$dir/local.txt")"
 # A local program the shell cannot find ends the run with a message and
 # status 1 (a window would otherwise close before the shell's complaint is
-# read); one that ends with a status of its own ends the run as usual.
+# read); a shell that ran a while and passes on its last command's 127 ends
+# the run as usual.
 timeout 20 "$bin" --headless NONE "LOCAL://$dir/no-such-program" </dev/null 2>"$dir/err"
 [ $? -eq 1 ] || fail "missing local program: exit status"
 grep -q "CANNOT RUN: $dir/no-such-program" "$dir/err" || fail "missing local program: $(cat "$dir/err")"
-printf '#!/bin/sh\nexit 3\n' > "$dir/three.sh"
-chmod +x "$dir/three.sh"
-timeout 20 "$bin" --headless NONE "LOCAL://$dir/three.sh" </dev/null 2>"$dir/err" || fail "exit 3: exit status $?"
-grep -q "CANNOT RUN" "$dir/err" && fail "exit 3: $(cat "$dir/err")"
+printf '#!/bin/sh\nsleep 4\nexit 127\n' > "$dir/late.sh"
+chmod +x "$dir/late.sh"
+timeout 20 "$bin" --headless NONE "LOCAL://$dir/late.sh" </dev/null 2>"$dir/err" || fail "late 127: exit status $?"
+grep -q "CANNOT RUN" "$dir/err" && fail "late 127: $(cat "$dir/err")"
 # LOCAL:// with no command (what `make run` passes) runs the user's shell.
 SHELL="$dir/host.sh" "$bin" --headless --exit-on=TERM= --exit-after=20 --dump-screen="$dir/shell.txt" LOCAL:// \
     || fail "login shell run: exit status $?"
