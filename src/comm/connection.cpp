@@ -674,8 +674,9 @@ int OpenConnection(Connection& c, bool fresh) {
             : kind == kKindSerial     ? OpenSerial(c)
             : kind == kKindModem      ? OpenModem(c)
                                       : OpenTcp(c, kind);
-    // The progress text is over either way: the status line shows the session.
-    if (IsTcpKind(kind)) Progress(c, "");
+    // Connected, the status line shows the session, not the progress (a
+    // failure keeps its reason there).
+    if (IsTcpKind(kind) && r == 0) Progress(c, "");
     c.opening = false;
     c.cancelOpen = false;
     SyncOut(c);

@@ -190,7 +190,7 @@ struct ConnectionHooks {
     // erases what was announced.
     std::function<void(int column, const std::string& text)> announce;
     // The connect progress text ("Resolving ...", "Connecting to ..."), and
-    // an empty text once the open has ended.
+    // an empty text once the link is open.
     std::function<void(const std::string& text)> progress;
     // Polled while connecting: true when the user pressed Cancel or the run
     // reached its time limit.
