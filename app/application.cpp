@@ -284,7 +284,20 @@ void Application::WireConnection() {
     hostFunctions_->auxDevice.ports = link_.ports;
     comm::ConnectionHooks& h = link_.hooks;
     h.expandVariables = [this](const std::string& text) { return command::Substitute(text, interp_.Facts()); };
-    h.requestQuit = [this] { program_.State().runState = kQuitAfterDrop; };
+    h.requestQuit = [this] {
+        program_.State().runState = kQuitAfterDrop;
+        // The shell's statuses for a program it could not find or run, at
+        // once after the start (a shell that ran a while may just pass on
+        // its last command's status): the window would close before anyone
+        // read the shell's complaint.
+        const int status = link_.localExitStatus;
+        if ((status != 126 && status != 127) || link_.clock.MonotonicMillis() - link_.openedMillis > 3000) return;
+        const std::string command = settings::Get(settingsState_.record, comm::kLocalCommand);
+        platform_.dialogs->Message("QuillWin", "CANNOT RUN: " + (command.empty() ? "your login shell" : command) +
+                                                   (status == 127 ? " (the shell found no such command)"
+                                                                   : " (the shell could not execute it)"));
+        program_.State().exitCode = 1;
+    };
     h.armAutoLogin = [this] { program_.ArmAutoLogin(); };
     h.disarmAutoLogin = [this] {
         connectionPort_.secureLogin = true;

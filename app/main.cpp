@@ -41,6 +41,11 @@ namespace {
 int RunProgram(int argc, char** argv, int& endSignal) {
     std::vector<std::string> args(argv + 1, argv + argc);
     core::ProgramOptions popts = core::TakeProgramOptions(args);
+    if (!popts.errors.empty()) {
+        for (auto& e : popts.errors) std::fprintf(stderr, "quillwin: %s\n", e.c_str());
+        std::fputs("Try 'quillwin --help'.\n", stderr);
+        return 2;
+    }
     if (popts.help) {
         std::fputs(core::ProgramOptionsHelp().c_str(), stdout);
         return 0;
@@ -48,11 +53,6 @@ int RunProgram(int argc, char** argv, int& endSignal) {
     if (popts.version) {
         std::printf("%s\n", kVersionText);
         return 0;
-    }
-    if (!popts.errors.empty()) {
-        for (auto& e : popts.errors) std::fprintf(stderr, "quillwin: %s\n", e.c_str());
-        std::fputs("Try 'quillwin --help'.\n", stderr);
-        return 2;
     }
 
     platform::ProgramDirs dirs = platform::DiscoverProgramDirs(argv[0]);

@@ -178,7 +178,10 @@ void CloseLink(Connection& c) {
     c.protocol.reset();
     if (c.socket) c.socket->Close();
     c.socket.reset();
-    if (c.pty) c.pty->Close();
+    if (c.pty) {
+        c.pty->Close();
+        c.localExitStatus = c.pty->ExitStatus();
+    }
     c.pty.reset();
     if (c.serial) {
         c.serial->SetDtr(false);
@@ -653,6 +656,7 @@ int OpenConnection(Connection& c, bool fresh) {
     c.linkKind = kKindNone;
     c.localAddress.clear();
     c.openFailure.clear();
+    c.localExitStatus = -1;
     uint8_t& state = StateOf(c, kind);
     if (state == kNotLoaded) {
         // Sockets, pseudo-terminals and serial lines are always there; the
@@ -670,11 +674,15 @@ int OpenConnection(Connection& c, bool fresh) {
             : kind == kKindSerial     ? OpenSerial(c)
             : kind == kKindModem      ? OpenModem(c)
                                       : OpenTcp(c, kind);
+    // Connected, the status line shows the session, not the progress (a
+    // failure keeps its reason there).
+    if (IsTcpKind(kind) && r == 0) Progress(c, "");
     c.opening = false;
     c.cancelOpen = false;
     SyncOut(c);
     if (r == 0) {
         const uint64_t now = c.clock.MonotonicMillis();
+        c.openedMillis = now;
         c.nextPeriodicReceive = now + 1000;
         c.nextStayalive = now + 1000;
         Refresh(c);

@@ -189,7 +189,8 @@ struct ConnectionHooks {
     // Status-line announcement at a column, with attribute 7; empty text
     // erases what was announced.
     std::function<void(int column, const std::string& text)> announce;
-    // The connect progress text ("Resolving ...", "Connecting to ...").
+    // The connect progress text ("Resolving ...", "Connecting to ..."), and
+    // an empty text once the link is open.
     std::function<void(const std::string& text)> progress;
     // Polled while connecting: true when the user pressed Cancel or the run
     // reached its time limit.
@@ -253,6 +254,9 @@ struct Connection {
     uint8_t linkKind = kKindNone;
     std::unique_ptr<platform::StreamSocket> socket;
     std::unique_ptr<platform::PtyProcess> pty;
+    // The exit status of the last local program once its link closed (-1:
+    // none, or it did not end by itself).
+    int localExitStatus = -1;
     std::unique_ptr<platform::SerialPort> serial;  // serial and modem kinds
     std::unique_ptr<ProtocolLayer> protocol;
     int watchId = 0;
@@ -271,6 +275,7 @@ struct Connection {
     uint64_t nextPeriodicReceive = 0;
     uint64_t nextStayalive = 0;
     uint64_t lastInputMillis = 0;  // when the last host byte came
+    uint64_t openedMillis = 0;     // when the link last opened
 
     // Window size for NAWS, rlogin and the local program's pty.
     int columns = 80;

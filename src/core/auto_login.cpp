@@ -26,13 +26,13 @@ std::vector<std::string> SplitPrompts(const std::string& list) {
 }  // namespace
 
 void AutoLogin::Arm(const std::string& loginPrompts, const std::string& passwordPrompts,
-                    const std::string& user, const std::string& password) {
+                    const std::string& user, const std::string& password, bool nameGiven) {
     loginPrompts_ = SplitPrompts(loginPrompts);
     passwordPrompts_ = SplitPrompts(passwordPrompts);
     user_ = user;
     password_ = password;
     tail_.clear();
-    state = kWaitLogin;
+    state = nameGiven ? kWaitPassword : kWaitLogin;
 }
 
 bool AutoLogin::EndsWith(const std::string& prompt) const {
@@ -47,9 +47,12 @@ std::optional<std::string> AutoLogin::OnByte(char c) {
 
     bool passwordPrompt = false;
     for (const auto& p : passwordPrompts_) passwordPrompt = passwordPrompt || EndsWith(p);
-    if (!password_.empty() && passwordPrompt) {
+    if (passwordPrompt) {
+        // The login is past its name either way: a later "Last login:" of the
+        // host's greeting is no prompt to answer.
         state = kIdle;
         tail_.clear();
+        if (password_.empty()) return std::nullopt;  // the user types it
         // A stored "|" alone stands for an empty password: send only the CR.
         return (password_ == "|" ? std::string() : password_) + "\r";
     }

@@ -10,10 +10,11 @@ struct AutoLogin {
     enum State { kIdle = 0, kWaitLogin = 1, kWaitPassword = 2 };
     State state = kIdle;
 
-    // Arms the matcher (state 1). Prompts are "|"-separated alternatives,
-    // matched without regard to case.
+    // Arms the matcher (state 1, or 2 when the link itself has given the
+    // host the user name, as rlogin does). Prompts are "|"-separated
+    // alternatives, matched without regard to case.
     void Arm(const std::string& loginPrompts, const std::string& passwordPrompts,
-             const std::string& user, const std::string& password);
+             const std::string& user, const std::string& password, bool nameGiven = false);
     void Disarm() { state = kIdle; tail_.clear(); }
     // Feeds one received printable byte; returns text to send when a prompt
     // has just been completed.

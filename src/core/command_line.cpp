@@ -84,7 +84,9 @@ bool IsKeyValueStart(const std::string& arg) {
 void TakeHost(const std::vector<std::string>& args, size_t& i, StartupOptions& o) {
     Stripped s = StripUrl(args[i]);
     if (s.kind != kKindNone) o.connectionKind = s.kind;
-    if (s.hasUser) o.credentials = Cut(s.user, 255);
+    // "user:password@" gives both; "user@" keeps a (PASSWORD=..) of the line.
+    if (s.hasUser && s.user.find(':') != std::string::npos) o.credentials = Cut(s.user, 255);
+    else if (s.hasUser) o.SetUserName(Cut(s.user, 255));
     o.hostNamed = true;
     if (o.connectionKind == kKindModem) {
         o.host = Cut(s.rest, 60);
@@ -179,6 +181,7 @@ StartupOptions ReadUrlStart(const std::string& url) {
     const bool clean = std::none_of(url.begin(), url.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; });
     if (!link || !clean) {
         o.messages.push_back("NOT A TELNET, SSH OR RLOGIN LINK: " + Cut(url, 80));
+        o.refused = true;
         return o;
     }
     const std::vector<std::string> args{url};

@@ -37,11 +37,14 @@ void Program::ArmAutoLogin() {
     bool skip = (kind == kKindTelnet && s_.connection->SecureLoginDone()) || kind == kKindSsh ||
                 kind == kKindSerial || !v.autoLogin || s_.keyboard->KeyRunActive() ||
                 (v.userName.empty() && v.password.empty());
-    if (skip) {
+    // rlogin hands the host the user name itself: only a password is left
+    // to answer.
+    const bool nameGiven = kind == kKindRlogin;
+    if (skip || (nameGiven && v.password.empty())) {
         st_.autoLogin.Disarm();
         return;
     }
-    st_.autoLogin.Arm(v.loginPrompts, v.passwordPrompt, v.userName, v.password);
+    st_.autoLogin.Arm(v.loginPrompts, v.passwordPrompt, v.userName, v.password, nameGiven);
 }
 
 void Program::OnReceivedPrintable(char c) {

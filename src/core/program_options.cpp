@@ -9,7 +9,17 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0 || a.size() == 2) {
+        // "--" ends the options: what follows is taken as it is.
+        if (a == "--") {
+            rest.insert(rest.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        }
+        // A dash and a letter ("-h") is no host, file or switch of ours.
+        if (a.size() > 1 && a[0] == '-' && a[1] != '-') {
+            p.errors.push_back("unknown option " + a);
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
             rest.push_back(a);
             continue;
         }
@@ -21,26 +31,31 @@ ProgramOptions TakeProgramOptions(std::vector<std::string>& args) {
             hasValue = true;
         }
         auto needValue = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 < args.size()) {
+            if (!hasValue && i + 1 < args.size()) {
                 value = args[++i];
-                return true;
+                hasValue = true;
             }
+            if (hasValue && !value.empty()) return true;
             p.errors.push_back("option " + name + " needs a value");
             return false;
         };
+        // A switch takes no value: "--headless=no" would not mean what it says.
+        auto flag = [&](bool& field) {
+            if (hasValue) p.errors.push_back("option " + name + " takes no value");
+            else field = true;
+        };
         if (name == "--help") {
-            p.help = true;
+            flag(p.help);
         } else if (name == "--version") {
-            p.version = true;
+            flag(p.version);
         } else if (name == "--headless") {
-            p.headless = true;
+            flag(p.headless);
         } else if (name == "--console") {
-            p.console = true;
+            flag(p.console);
         } else if (name == "--accept-new-host-key") {
-            p.acceptNewHostKey = true;
+            flag(p.acceptNewHostKey);
         } else if (name == "--trust-host-commands") {
-            p.trustHostCommands = true;
+            flag(p.trustHostCommands);
         } else if (name == "--dump-screen") {
             if (needValue()) p.dumpScreen = value;
         } else if (name == "--dump-graphics") {
@@ -83,10 +98,12 @@ std::string ProgramOptionsHelp() {
            "  --url=URL                open a telnet, ssh or rlogin link (as the desktop's handler of links)\n"
            "  --accept-new-host-key    accept and store the key of an SSH host seen for the first time\n"
            "  --trust-host-commands    let commands from the host run programs and reach files and secrets\n"
+           "  --                       end of the options: what follows is an argument\n"
            "\n"
            "Arguments:\n"
            "  NONE | NEW | FILE        no settings file | built-in defaults | the settings file\n"
            "  host [port], TELNET://[user@]host[/], RLOGIN://..., SSH://..., MODEM://number\n"
+           "  LOCAL://[command]        a program of this machine (empty: your login shell)\n"
            "  SERIAL://DEVICE[:SPEED,DATABITS,PARITY,STOPBITS]  e.g. SERIAL:///dev/ttyUSB0:9600,8,N,1\n"
            "  k                        the key whose macro runs at start\n"
            "  /H:host /M:bytes /C /TS /TT /TP /TR /TM /TH /K /K:mask /V /Dk<text>\n"

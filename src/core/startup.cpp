@@ -27,6 +27,10 @@ bool Program::Start(StartupOptions options, const platform::ProgramDirs& dirs) {
         o.settingsNamed = true;
     }
     for (const auto& m : o.messages) s_.dialogs->Message(kProgramTitle, m);
+    if (o.refused) {
+        st_.exitCode = 2;
+        return false;
+    }
 
     // Step 4: load the settings and reset the per-run state.
     s_.settings->Load(o);

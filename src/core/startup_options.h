@@ -56,6 +56,8 @@ struct StartupOptions {
     std::vector<std::pair<char, std::string>> keyDefinitions;
     // Messages for the user ("Illegal parameter: /Z"), in order.
     std::vector<std::string> messages;
+    // The link handed over cannot be used: the start shows why and ends.
+    bool refused = false;
 
     std::string UserName() const;
     std::string Password() const;

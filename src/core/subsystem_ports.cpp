@@ -98,6 +98,8 @@ int ConnectionSubsystem::Open(bool) { return comm::OpenConnection(c_, true); }
 std::string ConnectionSubsystem::ResultText(int result) const {
     std::string text = comm::ConnectErrorText(result, c_.lastError);
     if (!c_.openFailure.empty()) text += ": " + c_.openFailure;
+    // Which name was not found: a mistyped scheme or port shows in it.
+    else if (result == comm::kOpenUnknownHost && !c_.settings.hostName.empty()) text += ": " + c_.settings.hostName;
     return text;
 }
 

@@ -29,8 +29,8 @@ KeyCode DefaultKeyCode(engine::DefaultKey key) {
 
 KeyForms KeyFormsOf(uint8_t emulationFamily) {
     switch (emulationFamily) {
-        case engine::kEmulationVt:
-        case engine::kEmulationNative: return KeyForms::kXterm;
+        case engine::kEmulationVt: return KeyForms::kXterm;
+        case engine::kEmulationNative: return KeyForms::kNative;
         case engine::kEmulationLinux: return KeyForms::kLinux;
         case engine::kEmulationSco: return KeyForms::kSco;
         case engine::kEmulationAt386: return KeyForms::kAt386;

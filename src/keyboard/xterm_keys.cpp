@@ -97,18 +97,23 @@ std::optional<std::vector<uint8_t>> MetaSequence(KeyCode code, const KeyboardLay
     return std::vector<uint8_t>{ESC, c};
 }
 
-// The family's own codes for unmodified F11, F12 and Shift-Tab.
+// The family's own codes for unmodified F11, F12, Shift-Tab and Delete.
 std::optional<std::vector<uint8_t>> FamilyKey(KeyCode code, KeyForms forms) {
     using V = std::vector<uint8_t>;
     switch (forms) {
         case KeyForms::kSco:
             if (code == key::kF11) return V{ESC, '[', 'W'};
             if (code == key::kF12) return V{ESC, '[', 'X'};
+            if (code == key::kDel) return V{0x7F};
             break;
         case KeyForms::kAt386:
             if (code == key::kF11) return V{ESC, 'O', 'Z'};
             if (code == key::kF12) return V{ESC, 'O', 'A'};
             if (code == key::kBackTab) return V{0x1D};
+            if (code == key::kDel) return V{ESC, '[', 'P'};
+            break;
+        case KeyForms::kNative:
+            if (code == key::kDel) return V{0x7F};
             break;
         case KeyForms::kLinux:
             if (code == key::kBackTab) return V{ESC, '\t'};

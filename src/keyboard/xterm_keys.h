@@ -13,10 +13,11 @@
 
 namespace qw::keyboard {
 
-// Whose forms: the unmodified F11, F12 and Shift-Tab follow the terminfo
-// entry of the type's family (SCO and AT386 consoles have codes of their
-// own, the Linux console ESC TAB for Shift-Tab).
-enum class KeyForms : uint8_t { kNone, kXterm, kLinux, kSco, kAt386 };
+// Whose forms: the unmodified F11, F12, Shift-Tab and Delete follow the
+// terminfo entry of the type's family (SCO and AT386 consoles have codes of
+// their own, the Linux console ESC TAB for Shift-Tab, the program's own
+// types DEL for Delete; the DEC types' Delete is their Remove key, CSI 3 ~).
+enum class KeyForms : uint8_t { kNone, kXterm, kLinux, kSco, kAt386, kNative };
 
 // The sequence of code in those forms, or nullopt when the code has none.
 // meta: Alt with a character key (letters, digits, punctuation, Backspace)

@@ -36,6 +36,9 @@ public:
     virtual int Pid() const = 0;
     // Hangs up, ends the child if it does not go by itself, and reaps it.
     virtual void Close() = 0;
+    // After Close: the child's exit status when it ended by itself, else -1
+    // (it was ended by a signal, or never reaped).
+    virtual int ExitStatus() const { return -1; }
 };
 
 // Starts the request; nullptr with *error set to a short text on failure.

@@ -9,6 +9,8 @@
 #include "app_session.h"
 #include "app/program_commands.h"
 #include "engine/screen_text.h"
+#include "keyboard/key_dispatch.h"
+#include "keyboard/keyboard_config.h"
 #include "platform/headless/fake_serial.h"
 
 using namespace qw;
@@ -96,6 +98,28 @@ TEST_F(App, TermSelectsATypeWithItsDefaults) {
         EXPECT_FALSE(i.State().ok) << bad;
         EXPECT_EQ(e.type->name, "WYSE60") << bad;
         EXPECT_EQ(settings::Get(rec, settings::kTerminalType), "WYSE60") << bad;
+    }
+}
+
+// The Delete key of each type is what the terminfo entry of the name the
+// type gives the host (kdch1) says, so Delete deletes under the cursor in
+// bash, vim and less; Backspace stays the configured backspace character.
+TEST_F(App, TheDeleteKeyOfEachTypeIsItsTerminfoKey) {
+    const struct {
+        const char* type;
+        std::vector<uint8_t> del;
+    } cases[] = {
+        {"VT220", {0x1B, '[', '3', '~'}}, {"VT420", {0x1B, '[', '3', '~'}}, {"LINUX", {0x1B, '[', '3', '~'}},
+        {"SCOANSI", {0x7F}},              {"AT386", {0x1B, '[', 'P'}},      {"QUILLWIN", {0x7F}},
+        {"WYSE60", {0x7F}},
+    };
+    for (const auto& c : cases) {
+        app->Interpreter().Execute(std::string("TERM ") + c.type);
+        ASSERT_EQ(app->Screen().Engine().type->name, c.type);
+        EXPECT_EQ(keyboard::HostSequenceOf(app->Keyboard(), keyboard::key::kDel), c.del) << c.type;
+        EXPECT_EQ(keyboard::HostSequenceOf(app->Keyboard(), keyboard::key::kBackspace),
+                  std::vector<uint8_t>{keyboard::BackspaceCharacter(app->Settings().record)})
+            << c.type;
     }
 }
 

@@ -9,6 +9,20 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ "$("$bin" --version)" = "Version 12.6za" ] || fail "--version"
 "$bin" --help | grep -q -- '--dump-screen' || fail "--help"
 "$bin" --no-such-option 2>/dev/null && fail "an unknown option was accepted"
+# Mistyped options end the run at once with a message and status 2, before
+# any window or link; an error wins over --help and --version.
+for args in "-h" "--headless=yes" "--dump-screen=" "--exit-on=" "--version --bogus" "--headless TELNET://127.0.0.1 -5"; do
+    timeout 10 "$bin" $args </dev/null >/dev/null 2>"$dir/err"
+    status=$?
+    [ "$status" -eq 2 ] || fail "$args: exit status $status"
+    grep -q "Try 'quillwin --help'" "$dir/err" || fail "$args: $(cat "$dir/err")"
+done
+# A link the desktop hands over that is none of ours is refused and the run
+# ends instead of waiting for nobody.
+timeout 10 "$bin" --headless --url=garbage </dev/null 2>"$dir/err"
+[ $? -eq 2 ] || fail "--url=garbage: exit status"
+grep -q 'NOT A TELNET, SSH OR RLOGIN LINK: garbage' "$dir/err" || fail "--url=garbage: $(cat "$dir/err")"
+"$bin" --help | grep -q 'LOCAL://' || fail "--help does not show LOCAL://"
 
 start=$(date +%s%N)
 "$bin" --headless --exit-after=0.5 --dump-screen="$dir/s.txt" NONE || fail "exit status $?"
@@ -26,6 +40,13 @@ grep -q 'Connection refused' "$dir/err" || fail "refused host: no message ($(cat
 [ "$(wc -l < "$dir/refused.txt")" -eq 25 ] && [ "$(tail -1 "$dir/refused.txt")" = "cursor 1 1" ] \
     || fail "refused host: dump $(head -3 "$dir/refused.txt")"
 
+# A name that is not found is named in the message: a mistyped scheme or
+# port shows there.
+for host in TELNT://127.0.0.1 TELNET://127.0.0.1:99999; do
+    timeout 10 "$bin" --headless NONE "$host" </dev/null 2>"$dir/err"
+    [ $? -eq 1 ] || fail "$host: exit status"
+    grep -q "Unknown host: ${host#TELNET://}" "$dir/err" || fail "$host: $(cat "$dir/err")"
+done
 # A settings file that is missing or is a folder is reported as such, never
 # taken for a host to reach.
 mkdir -p "$dir/folder.def"
@@ -61,6 +82,17 @@ chmod +x "$dir/host.sh"
 [ "$(sed -n 1p "$dir/local.txt")" = "Hello world" ] || fail "local program screen: $(head -3 "$dir/local.txt")"
 [ "$(sed -n 2p "$dir/local.txt")" = "24 80" ] || fail "local program size: $(sed -n 2p "$dir/local.txt")"
 [ "$(sed -n 3p "$dir/local.txt")" = "TERM=vt220." ] || fail "local program TERM: $(sed -n 3p "$dir/local.txt")"
+# A local program the shell cannot find ends the run with a message and
+# status 1 (a window would otherwise close before the shell's complaint is
+# read); a shell that ran a while and passes on its last command's 127 ends
+# the run as usual.
+timeout 20 "$bin" --headless NONE "LOCAL://$dir/no-such-program" </dev/null 2>"$dir/err"
+[ $? -eq 1 ] || fail "missing local program: exit status"
+grep -q "CANNOT RUN: $dir/no-such-program" "$dir/err" || fail "missing local program: $(cat "$dir/err")"
+printf '#!/bin/sh\nsleep 4\nexit 127\n' > "$dir/late.sh"
+chmod +x "$dir/late.sh"
+timeout 20 "$bin" --headless NONE "LOCAL://$dir/late.sh" </dev/null 2>"$dir/err" || fail "late 127: exit status $?"
+grep -q "CANNOT RUN" "$dir/err" && fail "late 127: $(cat "$dir/err")"
 # LOCAL:// with no command (what `make run` passes) runs the user's shell.
 SHELL="$dir/host.sh" "$bin" --headless --exit-on=TERM= --exit-after=20 --dump-screen="$dir/shell.txt" LOCAL:// \
     || fail "login shell run: exit status $?"

@@ -89,6 +89,18 @@ wait_for noterm 'no-such-terminal has no terminfo entry'
 wait_for noterm 'status=2'
 T kill-session -t noterm
 
+# --- The first run (no settings file yet) asks for the terminal type: its
+# text above the list, and Enter takes VT220, the type selected.
+printf '#!/bin/sh\necho "TERM=$TERM."\nexec sleep 600\n' > "$dir/term.sh"
+chmod +x "$dir/term.sh"
+start first 100 30 "LOCAL://$dir/term.sh"
+wait_for first 'If in doubt, select VT220'
+T send-keys -t first Enter
+wait_for first 'TERM=vt220\.'
+close_run first
+ended first 0
+echo "first run chose VT220"
+
 # --- A Wyse 60 host program: addressing, clears, attributes, line drawing.
 # ESC = row col (binary, + 32), ESC * clears, ESC G 4 reverse, ESC G 8
 # underline, ESC H ^B ... ESC H ^C the graphics characters.
@@ -237,10 +249,34 @@ if [ "$(id -u)" = 0 ] && [ -x /usr/sbin/sshd ]; then
     wait_for ssh '\$ *$'
     T send-keys -t ssh 'echo SSH-OK-$((6*7))' Enter
     wait_for ssh 'SSH-OK-42'
+    # Once logged in, the status line no longer says it is connecting.
+    T capture-pane -p -t ssh | tail -1 | grep -q 'Connecting to' && fail "ssh: the status line still says $(T capture-pane -p -t ssh | tail -1)"
     T send-keys -t ssh 'exit' Enter
     close_run ssh
     ended ssh 0
     echo "SSH login through the console"
+    # rlogin gives the host the user name itself; the password is typed. The
+    # second login's greeting ("Last login: ...") is not answered with the
+    # user name as a login prompt would be.
+    if command -v tcpserver >/dev/null && [ -x /usr/sbin/in.rlogind ]; then
+        rport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+        tcpserver -q -H -R 127.0.0.1 "$rport" /usr/sbin/in.rlogind 2>"$dir/rlogind.log" &
+        rlogind=$!
+        for run in 1 2; do
+            start "rl$run" 100 30 NONE "RLOGIN://$user@127.0.0.1" "$rport"
+            wait_for "rl$run" 'Password:'
+            T send-keys -t "rl$run" "$password" Enter
+            wait_for "rl$run" '\$ *$'
+            T send-keys -t "rl$run" 'echo RL-OK-$((6*7))' Enter
+            wait_for "rl$run" 'RL-OK-42'
+            T capture-pane -p -t "rl$run" | grep -q 'not found' && fail "rl$run: the user name went to the shell"
+            T send-keys -t "rl$run" 'exit' Enter
+            close_run "rl$run"
+            ended "rl$run" 0
+        done
+        kill "$rlogind"
+        echo "rlogin login through the console"
+    fi
 else
     echo "SSH part skipped: needs root and sshd"
 fi

@@ -39,3 +39,19 @@ TEST(AutoLogin, VariantsOfTheAnswers) {
     straight.Arm("login:", "password:", "ann", "pw");
     EXPECT_EQ(Feed(straight, "Password:"), "pw\r");  // a password prompt first is answered too
 }
+
+// After the host's greeting "Last login: ..." ends in a login prompt for a
+// moment; once the password was asked for, nothing more is answered.
+TEST(AutoLogin, NothingAnsweredAfterThePasswordPrompt) {
+    AutoLogin typed;  // no stored password: the user types it
+    typed.Arm("login:", "password:", "ann", "");
+    EXPECT_EQ(Feed(typed, "Password:"), "");
+    EXPECT_EQ(typed.state, AutoLogin::kIdle);
+    EXPECT_EQ(Feed(typed, "\r\nLast login: Sat Dec 26 on pts/1\r\n$ "), "");
+
+    AutoLogin rlogin;  // the link gave the name: the password alone is answered
+    rlogin.Arm("login:", "password:", "ann", "pw", true);
+    EXPECT_EQ(rlogin.state, AutoLogin::kWaitPassword);
+    EXPECT_EQ(Feed(rlogin, "Last login:"), "");
+    EXPECT_EQ(Feed(rlogin, "Password:"), "pw\r");
+}

@@ -55,6 +55,9 @@ TEST(CommandLine, UrlAndHostForms) {
     EXPECT_EQ(local.localCommand, "sh -c 'stty size'");
     EXPECT_TRUE(local.localProgramNamed);
     EXPECT_EQ(Parse({"(USER=u)", "(PASSWORD=p)"}).credentials, "u:p");
+    // The link's user keeps the password of the key-and-value form.
+    EXPECT_EQ(Parse({"RLOGIN://bob@h", "(PASSWORD=p)"}).credentials, "bob:p");
+    EXPECT_EQ(Parse({"(PASSWORD=p)", "SSH://me:pw@srv"}).credentials, "me:pw");
     // A device that exists as a file is still the serial line's.
     FakeFiles dev;
     dev.files = {"/dev/ttyS0"};
@@ -167,6 +170,37 @@ TEST(ProgramOptions, TakenBeforeTheOthersAndChecked) {
     EXPECT_EQ(TakeProgramOptions(bad).errors.size(), 2u);
 }
 
+// What a user may mistype: each is refused with its message, nothing of it
+// is left for the host or settings-file arguments.
+TEST(ProgramOptions, MistypedOptionsAreRefused) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"-h"}, "unknown option -h"},
+        {{"-5"}, "unknown option -5"},
+        {{"--headless=no"}, "option --headless takes no value"},
+        {{"--help=x"}, "option --help takes no value"},
+        {{"--dump-screen="}, "option --dump-screen needs a value"},
+        {{"--exit-on="}, "option --exit-on needs a value"},
+        {{"--url="}, "option --url needs a value"},
+        {{"--exit-after"}, "option --exit-after needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        const ProgramOptions p = TakeProgramOptions(args);
+        EXPECT_EQ(p.errors, std::vector<std::string>{c.error}) << c.args[0];
+        EXPECT_TRUE(args.empty()) << c.args[0];
+        EXPECT_FALSE(p.headless || p.help);
+    }
+    // "--" ends the options; a lone "-" is a startup key.
+    std::vector<std::string> args{"--headless", "-", "--", "--not-an-option", "-x"};
+    const ProgramOptions p = TakeProgramOptions(args);
+    EXPECT_TRUE(p.errors.empty());
+    EXPECT_TRUE(p.headless);
+    EXPECT_EQ(args, (std::vector<std::string>{"-", "--not-an-option", "-x"}));
+}
+
 // A link the desktop hands over is read alone: what would be a settings
 // file, a switch or a key-and-value group elsewhere is part of the host.
 TEST(CommandLine, UrlStartReadsTheLinkAlone) {
@@ -192,6 +226,7 @@ TEST(CommandLine, UrlStartReadsTheLinkAlone) {
         EXPECT_EQ(o.Password(), "");
         EXPECT_FALSE(o.settingsNamed);
         EXPECT_EQ(o.messages.empty(), !c.refused);
+        EXPECT_EQ(o.refused, c.refused);
     }
     std::vector<std::string> args{"--url", "telnet://h", "(PASSWORD=x)"};
     EXPECT_FALSE(TakeProgramOptions(args).errors.empty());  // nothing may come with the link

@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 
+#include <fstream>
+#include <sstream>
+
 #include "comm_session.h"
+#include "program_run.h"
 #include "support/peers.h"
 
 namespace qw::e2e {
@@ -95,6 +99,30 @@ TEST(RloginE2E, LoginShowsUserTerminalAndWindowSize) {
     EXPECT_TRUE(s.WaitFor("30 100", 10000, mark)) << s.transcript;
     comm::SendString(s.c, "exit\r");
     EXPECT_TRUE(s.WaitClosed());
+}
+
+// The whole program with a stored password: it answers the in-band
+// password prompt, and the greeting's "Last login:" that follows gets no
+// user name typed into the shell (rlogin gave the host the name already).
+// The second run has a last login to be greeted with.
+TEST(RloginE2E, TheProgramAnswersThePasswordAndNotTheGreeting) {
+    RloginServer server;
+    if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+    TempDir config;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string dump = config.File("screen" + std::to_string(run) + ".txt");
+        const ProgramRun r = RunProgram(config, "--exit-after=5 --dump-screen=" + dump + " NONE RLOGIN://" + kUser +
+                                                    "@127.0.0.1 " + std::to_string(server.port) + " '(PASSWORD=" +
+                                                    kPassword + ")'");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream in(dump);
+        std::stringstream screen;
+        screen << in.rdbuf();
+        EXPECT_NE(screen.str().find("$"), std::string::npos) << screen.str();
+        EXPECT_EQ(screen.str().find("not found"), std::string::npos) << screen.str();
+        EXPECT_EQ(screen.str().find("Password:\n" + std::string(kPassword)), std::string::npos) << screen.str();
+    }
 }
 
 }  // namespace

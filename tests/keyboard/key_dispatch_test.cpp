@@ -76,7 +76,6 @@ TEST_F(Keyboard, HostSequencesOfTheVt220) {
         {315, false, 8, B("\x1bOP")},  // ESC O P is not a cursor key: never rewritten
         {315, true, 8, B("\x1bOP")},
         {key::kPgUp, false, 8, B("\x1b[5~")},
-        {key::kDel, false, 8, {0x7F}},
         {key::kBackspace, false, 8, {0x08}},
         {key::kBackspace, false, 127, {0x7F}},
         {key::kCtrlSpace, false, 8, {0x00}},

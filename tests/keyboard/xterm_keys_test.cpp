@@ -113,7 +113,7 @@ TEST(XtermKeys, AltKeysSendNothingWithoutMeta) {
 namespace qw::keyboard {
 namespace {
 
-// One capability of a compiled terminfo entry, decoded (\E, ^X, \\ and the
+// One capability of a compiled terminfo entry, decoded (\E, ^X, ^?, \\ and the
 // octal escapes); empty when the entry lacks it.
 std::string TerminfoKey(const std::string& type, const std::string& cap) {
     const std::string cmd = "infocmp -1 -x " + type + " 2>/dev/null";
@@ -132,7 +132,8 @@ std::string TerminfoKey(const std::string& type, const std::string& cap) {
     std::string out;
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '^' && i + 1 < raw.size()) {
-            out += static_cast<char>(raw[++i] & 0x1F);
+            const char c = raw[++i];
+            out += c == '?' ? '\x7f' : static_cast<char>(c & 0x1F);  // ^? is DEL
         } else if (raw[i] == '\\' && i + 1 < raw.size()) {
             const char e = raw[++i];
             if (e == 'E' || e == 'e') out += '\x1b';
@@ -164,7 +165,7 @@ TEST(XtermKeys, AgreeWithTheTerminfoEntriesOfTheTypes) {
     const struct {
         const char* cap;
         KeyCode code;
-    } keys[] = {{"kf11", key::kF11}, {"kf12", key::kF12}, {"kcbt", key::kBackTab}};
+    } keys[] = {{"kf11", key::kF11}, {"kf12", key::kF12}, {"kcbt", key::kBackTab}, {"kdch1", key::kDel}};
     int compared = 0;
     for (const auto& t : types)
         for (const auto& k : keys) {
@@ -196,6 +197,15 @@ TEST(XtermKeys, AgreeWithTheTerminfoEntriesOfTheTypes) {
         EXPECT_EQ(Sent(m.alt, KeyForms::kXterm), TerminfoKey("xterm", cap + "3")) << cap;
         EXPECT_EQ(Sent(m.ctrl, KeyForms::kXterm), TerminfoKey("xterm", cap + "5")) << cap;
     }
+}
+
+// The program's own types send DEL for Delete, as their terminfo entry
+// (packaging/terminfo/quill.ti) says; the other keys are the xterm forms.
+TEST(XtermKeys, NativeTypesKeepDelForDelete) {
+    EXPECT_EQ(KeyFormsOf(engine::kEmulationNative), KeyForms::kNative);
+    EXPECT_EQ(Sent(key::kDel, KeyForms::kNative), "\x7f");
+    EXPECT_EQ(Sent(key::kCtrlDel, KeyForms::kNative), "\x1b[3;5~");
+    EXPECT_EQ(Sent(key::kF11, KeyForms::kNative), "\x1b[23~");
 }
 
 TEST(XtermKeys, OtherTypesGetNone) {

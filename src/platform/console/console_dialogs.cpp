@@ -163,7 +163,10 @@ int BoxDialogs::Ask(std::string_view caption, std::string_view text, const std::
     const std::vector<std::string> shown = answers.empty() ? std::vector<std::string>{"OK"} : answers;
     int buttons = 0;
     for (auto& a : shown) buttons += int(text::DecodeUtf8(a, false).size()) + 6;
-    const int want = std::min(COLS - 4, std::max({buttons, int(caption.size()) + 4, 30}));
+    // A long text gets a wider box (up to 60 columns) rather than many rows.
+    int longest = 0;
+    for (auto& l : Wrap(text, 1 << 20)) longest = std::max(longest, int(l.size()));
+    const int want = std::min(COLS - 4, std::max({buttons, int(caption.size()) + 4, 30, std::min(longest, 60)}));
     std::vector<std::u32string> lines = Wrap(text, want);
     int selected = 0, result = -2;
     while (result == -2) {
@@ -183,18 +186,36 @@ int BoxDialogs::Ask(std::string_view caption, std::string_view text, const std::
 }
 
 int BoxDialogs::ChooseFromList(std::string_view title, const std::vector<std::string>& items) {
-    if (items.empty()) return -1;
+    ListChoice choice;
+    choice.caption = std::string(title);
+    choice.items = items;
+    return Choose(choice);
+}
+
+int BoxDialogs::Choose(const ListChoice& choice) {
+    if (choice.items.empty()) return -1;
     std::vector<std::u32string> lines;
-    for (auto& i : items) lines.push_back(text::DecodeUtf8(i, false));
-    int selected = 0, first = 0, result = -2;
+    for (auto& i : choice.items) lines.push_back(text::DecodeUtf8(i, false));
+    int textWidth = 0;
+    for (auto& t : choice.text) textWidth = std::max(textWidth, int(text::DecodeUtf8(t, false).size()));
+    const int width = std::min(COLS - 4, std::max({MaxLength(lines), textWidth, 30}));
+    // The text above the list (a blank row between them) says what to choose.
+    std::vector<std::u32string> head;
+    for (auto& t : choice.text)
+        for (auto& l : Wrap(t, width)) head.push_back(l);
+    const int headRows = head.empty() ? 0 : int(head.size()) + 1;
+    int selected = std::clamp(choice.selected, 0, int(lines.size()) - 1), first = 0, result = -2;
     while (result == -2) {
-        Box b(title, std::min(COLS - 4, std::max(MaxLength(lines), 30)), std::min(int(lines.size()), LINES - 2));
-        const int rows = std::max(1, b.Rows());
+        Box b(choice.caption, width, std::min(headRows + int(lines.size()), LINES - 2));
+        // The list keeps at least one row when the text does not fit.
+        const int shownHead = std::min(headRows, std::max(0, b.Rows() - 1));
+        for (int r = 0; r < shownHead && r < int(head.size()); ++r) b.Put(r, 0, head[size_t(r)]);
+        const int rows = std::max(1, b.Rows() - shownHead);
         first = std::clamp(first, std::max(0, selected - rows + 1), selected);
         for (int r = 0; r < rows && first + r < int(lines.size()); ++r) {
             std::u32string l = lines[size_t(first + r)];
             l.resize(size_t(b.TextWidth()), U' ');
-            b.Put(r, 0, l, first + r == selected ? A_REVERSE : A_NORMAL);
+            b.Put(shownHead + r, 0, l, first + r == selected ? A_REVERSE : A_NORMAL);
         }
         b.Show();
         ConsoleInput in;

@@ -47,6 +47,8 @@ public:
     void Message(std::string_view caption, std::string_view text) override;
     int Ask(std::string_view caption, std::string_view text, const std::vector<std::string>& answers) override;
     int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;
+    // The text above the list, and the list opened on the selected item.
+    int Choose(const ListChoice& choice) override;
     std::optional<std::string> AskOpenFileName(std::string_view caption, std::string_view fileType,
                                                std::string_view pattern, std::string_view proposed) override {
         return AskSaveFileName(caption, fileType, pattern, proposed);

@@ -69,6 +69,7 @@ public:
             int status;
             pid_t r = waitpid(pid_, &status, WNOHANG);
             if (r == pid_ || (r < 0 && errno != EINTR)) {
+                if (r == pid_ && WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
                 pid_ = -1;
                 return;
             }
@@ -81,9 +82,12 @@ public:
         pid_ = -1;
     }
 
+    int ExitStatus() const override { return exitStatus_; }
+
 private:
     int master_;
     pid_t pid_;
+    int exitStatus_ = -1;
 };
 
 }  // namespace

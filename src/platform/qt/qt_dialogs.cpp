@@ -30,7 +30,15 @@ int QtDialogs::Ask(std::string_view caption, std::string_view text,
     box.setText(Q(text));
     std::vector<QAbstractButton*> buttons;
     for (const auto& a : answers) buttons.push_back(box.addButton(Q(a), QMessageBox::AcceptRole));
-    if (answers.empty()) box.addButton(QMessageBox::Ok);
+    if (answers.empty()) {
+        box.addButton(QMessageBox::Ok);
+    } else {
+        // Esc and the title bar's close button leave the question unanswered
+        // (as no answer is a cancel, the box would otherwise ignore both).
+        QAbstractButton* dismiss = box.addButton(QMessageBox::Cancel);
+        dismiss->hide();
+        box.setEscapeButton(dismiss);
+    }
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return int(i);
