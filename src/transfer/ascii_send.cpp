@@ -18,7 +18,8 @@ public:
         const TransferSettings& o = c_.request.options;
         r.blockSize = int(kBlock);
         r.status = "Initializing";
-        r.fileName = (o.upperCaseNames ? text::AsciiUpper(file) : file).substr(0, kMaxFileName);
+        const std::string shown = ShownFileName(c_.request, file);
+        r.fileName = o.upperCaseNames ? text::AsciiUpper(shown) : shown;
         SendSource src;
         const bool opened = src.Open(file);
         r.fileSize = src.Size();

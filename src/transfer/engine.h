@@ -19,6 +19,12 @@ namespace qw::transfer {
 
 inline constexpr std::size_t kMaxFileName = 128;
 
+// What the status window and the log call the file at `path`: the URL it
+// was fetched from, else the path; at most kMaxFileName bytes.
+inline std::string ShownFileName(const TransferRequest& r, const std::string& path) {
+    return (!r.sourceUrl.empty() && path == r.file ? r.sourceUrl : path).substr(0, kMaxFileName);
+}
+
 struct EngineRecord {
     std::string fileName;  // current file, full path
     uint64_t fileSize = 0;  // 0 when unknown

@@ -409,7 +409,7 @@ void Kermit::Send(const std::string& mask) {
     const MaskFiles files = FilesOfMask(mask);
     SetStatus("Initializing");
     if (files.paths.empty() || own_.error) {
-        rec_.fileName = mask.substr(0, kMaxFileName);
+        rec_.fileName = ShownFileName(c_.request, mask);
         rec_.lastError = own_.error ? own_.error : files.error;
         rec_.status = "File error";
         Log(LogEvent::kFailure);
@@ -418,7 +418,7 @@ void Kermit::Send(const std::string& mask) {
     Packet reply;
     seq_ = 0;
     if (Transact('S', 0, OwnInit(), reply, true) != Reply::kAcked) {
-        rec_.fileName = files.paths.front().substr(0, kMaxFileName);
+        rec_.fileName = ShownFileName(c_.request, files.paths.front());
         Log(LogEvent::kFailure);
         return;
     }
@@ -444,7 +444,7 @@ bool Kermit::SendFile(const std::string& path, const std::string& announced) {
     rec_.handshakeRetry = retry;
     rec_.blockSize = blockSize;
     rec_.blockCheck = check;
-    rec_.fileName = path.substr(0, kMaxFileName);
+    rec_.fileName = ShownFileName(c_.request, path);
     SendSource src;
     lineEnds_ = {};
     if (!src.Open(path)) {

@@ -55,8 +55,7 @@ void RunWords(Interpreter& interp, Invocation& inv, TransferDriver& d, const Tra
     FetchedFile fetched;
     if (send && IsFetchableUrl(req.file)) {
         if (!FetchToSend(interp, inv, req.file, fetched)) return Finish(interp, inv, quiet, false);
-        req.file = fetched.Path();
-        req.sentAs = fetched.Name();
+        SendFetched(req, fetched);
     } else if (inv.FromHost()) {
         // The host's names follow the rules for the host's files.
         if (send) {

@@ -57,8 +57,7 @@ void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, co
     FetchedFile fetched;
     if (k.send && IsFetchableUrl(req.file)) {
         if (!FetchToSend(interp, inv, req.file, fetched)) return refuse(kResultNoFile);
-        req.file = fetched.Path();
-        req.sentAs = fetched.Name();
+        SendFetched(req, fetched);
     } else if (!req.file.empty() && inv.FromHost()) {
         // The host's names go through the rules for the host's files: a
         // file it asks for goes out only when the user agrees; a file it

@@ -88,6 +88,9 @@ struct TransferRequest {
     // The name the file goes out under when its path does not give it (a
     // file fetched from a URL goes out under the URL's last name).
     std::string sentAs;
+    // The URL such a file was fetched from: the status window and the log
+    // name the document by it, not by the private copy sent.
+    std::string sourceUrl;
     TransferSettings options;
     int windows = 0;  // "-W n"
     bool zmodemRegardless = false;

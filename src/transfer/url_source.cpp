@@ -1,5 +1,6 @@
 #include "transfer/url_source.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -26,6 +27,18 @@ std::string UrlFileName(std::string_view url) {
     return name.empty() || name == "." || name == ".." ? "index.html" : name;
 }
 
+std::string UrlWithoutPassword(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return std::string(url);
+    const std::size_t host = scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?#", host), url.size());
+    const std::size_t at = url.substr(0, end).rfind('@');
+    if (at == std::string_view::npos || at < host) return std::string(url);
+    const std::size_t colon = url.substr(0, at).find(':', host);
+    if (colon == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, colon)) + std::string(url.substr(at));
+}
+
 bool FetchedFile::Fetch(const UrlReader& read, const std::string& url, const std::string& dir,
                         const std::function<bool()>& stop) {
     Remove();
@@ -50,6 +63,7 @@ bool FetchedFile::Fetch(const UrlReader& read, const std::string& url, const std
         return false;
     }
     name_ = name;
+    url_ = UrlWithoutPassword(url);
     return true;
 }
 
@@ -57,6 +71,13 @@ void FetchedFile::Remove() {
     if (!path_.empty()) platform::RemoveFile(path_);
     path_.clear();
     name_.clear();
+    url_.clear();
+}
+
+void SendFetched(TransferRequest& req, const FetchedFile& fetched) {
+    req.file = fetched.Path();
+    req.sentAs = fetched.Name();
+    req.sourceUrl = fetched.Url();
 }
 
 bool FetchToSend(command::Interpreter& interp, const command::Invocation& inv, const std::string& url,

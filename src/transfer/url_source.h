@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "command/interpreter.h"
+#include "transfer/transfer_options.h"
 
 namespace qw::transfer {
 
@@ -18,6 +19,9 @@ bool IsFetchableUrl(std::string_view name);
 // path (without its query or fragment), "%" escapes decoded; "index.html"
 // when the path names none.
 std::string UrlFileName(std::string_view url);
+
+// The URL as the program shows and logs it: a password in it left out.
+std::string UrlWithoutPassword(std::string_view url);
 
 // Reads a URL's document into `write` a piece at a time (the interpreter's
 // readUrl); false when it cannot be read or `write` refused a piece.
@@ -38,13 +42,20 @@ public:
     const std::string& Path() const { return path_; }
     // The URL's last name (UrlFileName).
     const std::string& Name() const { return name_; }
+    // The URL it came from, without its password (UrlWithoutPassword).
+    const std::string& Url() const { return url_; }
     // Removes the file now; a stream open on it still reads it to the end.
     void Remove();
 
 private:
     std::string path_;
     std::string name_;
+    std::string url_;
 };
+
+// The request sends the fetched copy, announced under the URL's last name
+// and shown and logged under the URL.
+void SendFetched(TransferRequest& req, const FetchedFile& fetched);
 
 // The file a send command names when it is a URL: fetched into `fetched`,
 // in the program's own folder, for the user or for a host the user trusts;

@@ -255,7 +255,7 @@ bool XyModem::SendOne(const std::string& path) {
     const int retry = rec_.handshakeRetry;
         rec_ = EngineRecord{};
         rec_.handshakeRetry = retry;
-    rec_.fileName = path.substr(0, kMaxFileName);
+    rec_.fileName = ShownFileName(c_.request, path);
     rec_.blockSize = blockSize_;
     rec_.blockCheck = crc_ ? kCheckCrc16 : kCheckSum;
     SetStatus("Initializing");

@@ -600,7 +600,7 @@ bool Zmodem::Handshake() {
 
 Outcome Zmodem::SendFile(const std::string& path) {
     ResetRecord();
-    rec_.fileName = path.substr(0, kMaxFileName);
+    rec_.fileName = ShownFileName(c_.request, path);
     SetStatus("Getting file info");
     SendSource src;
     if (!src.Open(path)) {

@@ -1,7 +1,8 @@
 // Files named by URLs sent by the transfer commands: the whole program,
 // without a window, reads the document from Python's web server or from
 // pyftpdlib and sends it to lrzsz's receivers on a pseudo-terminal under
-// the URL's last name; nothing of it stays in the program's folder.
+// the URL's last name, shown and logged under the URL; nothing of it stays
+// in the program's folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The Protocol Status window: each file name it was given.
+struct NamesShown final : transfer::ProgressView {
+    std::vector<std::string> names;
+    void Open(const transfer::ProgressFields& f) override { Show(f); }
+    void Show(const transfer::ProgressFields& f) override {
+        const std::string& name = f.record.fileName;
+        if (!name.empty() && (names.empty() || names.back() != name)) names.push_back(name);
+    }
+    void Close() override {}
+    bool CancelPressed() override { return false; }
+};
+
 // The program with its link to `peer` (run in the folder "peer"), its own
 // files in "config".
 struct Program {
@@ -29,14 +42,16 @@ struct Program {
     TempDir dir;
     std::string peerDir = dir.File("peer");
     std::string config = dir.File("config");
+    std::string downloads = dir.File("downloads");
+    NamesShown progress;
     std::unique_ptr<core::Application> app;
 
     explicit Program(const std::string& peer) {
-        Shell("mkdir -p '" + peerDir + "' '" + config + "'");
-        platform::ProgramDirs dirs{dir.path, dir.path, config, dir.File("downloads"), dir.path, dir.path};
-        app = std::make_unique<core::Application>(
-            core::Platform{&platform::SystemClock(), &pump, &dialogs, &display, &window, false}, dirs,
-            core::ProgramOptions{});
+        Shell("mkdir -p '" + peerDir + "' '" + config + "' '" + downloads + "'");
+        platform::ProgramDirs dirs{dir.path, dir.path, config, downloads, dir.path, dir.path};
+        core::Platform platform{&platform::SystemClock(), &pump, &dialogs, &display, &window, false};
+        platform.transferProgress = &progress;
+        app = std::make_unique<core::Application>(platform, dirs, core::ProgramOptions{});
         core::StartupOptions o;
         o.settingsOrigin = core::kOriginNone;
         o.settingsNamed = true;
@@ -44,6 +59,7 @@ struct Program {
         o.localCommand = "cd '" + peerDir + "' && exec " + peer;
         o.localProgramNamed = o.hostNamed = true;
         EXPECT_TRUE(app->Spine().Start(o, dirs));
+        settings::Set(app->Settings().record, settings::kDownloadDir, downloads + "/");  // where xfer.log goes
     }
     std::string Run(const std::string& line, command::Source source = command::Source::kUser) {
         app->Interpreter().State().lineReply.clear();
@@ -71,11 +87,20 @@ TEST(UrlSends, EachProtocolSendsTheDocumentUnderItsName) {
     };
     // YMODEM does not escape: rb's line is made raw by socat (an XOFF in a
     // block would stop its answers).
+    const std::string url = web.Url("data%201.bin");
     for (const Case& c : {Case{"ZSEND/S", "rz -y"}, Case{"YSEND/S", "socat STDIO,raw,echo=0 EXEC:'rb -q -y'"}}) {
         Program p(c.peer);
-        EXPECT_EQ(p.Run(std::string(c.command) + " " + web.Url("data%201.bin")), "00") << c.command;
+        // -D: this transfer writes xfer.log.
+        EXPECT_EQ(p.Run(std::string(c.command) + " -D " + url), "00") << c.command;
         EXPECT_TRUE(SameFiles(web.root.File("data 1.bin"), p.peerDir + "/data 1.bin")) << c.command;
         EXPECT_EQ(p.ConfigFiles(), 0u) << c.command;
+        // The window and the log name the document by its URL, never by the copy sent.
+        EXPECT_EQ(p.progress.names, std::vector<std::string>{url}) << c.command;
+        const auto log = platform::ReadFile(p.downloads + "/xfer.log");
+        ASSERT_TRUE(log) << c.command;
+        const std::string logText(log->begin(), log->end());
+        EXPECT_NE(logText.find("File Name: " + url + "  File Size: 300000"), std::string::npos) << logText;
+        EXPECT_EQ(logText.find("url-"), std::string::npos) << logText;
     }
 }
 
@@ -86,8 +111,11 @@ TEST(UrlSends, ByFtpAndByKermit) {
     ASSERT_TRUE(ftp.Start("u", "p"));
     MakeFile(ftp.root.File("k.bin"), 50000, 22);
     Program p("kermit -Y -q -C 'set carrier-watch off, set delay 0, set file type binary, receive, exit'");
-    EXPECT_EQ(p.Run("KSEND/S ftp://u:p@127.0.0.1:" + std::to_string(ftp.port) + "/k.bin"), "00");
+    const std::string url = "ftp://u:p@127.0.0.1:" + std::to_string(ftp.port) + "/k.bin";
+    EXPECT_EQ(p.Run("KSEND/S " + url), "00");
     EXPECT_TRUE(SameFiles(ftp.root.File("k.bin"), p.peerDir + "/k.bin"));
+    // Its password is not shown.
+    EXPECT_EQ(p.progress.names, std::vector<std::string>{"ftp://u@127.0.0.1:" + std::to_string(ftp.port) + "/k.bin"});
     EXPECT_EQ(p.ConfigFiles(), 0u);
 }
 

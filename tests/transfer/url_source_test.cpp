@@ -34,6 +34,18 @@ TEST(UrlSource, WhichNamesAreUrlsAndWhatTheyAreSentAs) {
     for (const auto& [url, name] : names) EXPECT_EQ(UrlFileName(url), name) << url;
 }
 
+TEST(UrlSource, ShownWithoutItsPassword) {
+    const std::pair<const char*, const char*> urls[] = {
+        {"ftp://u:p@h:21/f.txt", "ftp://u@h:21/f.txt"},
+        {"https://u:p%40q@h/a", "https://u@h/a"},  // the last "@" ends the user part
+        {"ftp://u@h/f", "ftp://u@h/f"},
+        {"http://h/a:b@c", "http://h/a:b@c"},      // an "@" in the path is no user part
+        {"http://h:80/?q=a:b@c", "http://h:80/?q=a:b@c"},
+        {"http://h", "http://h"},
+    };
+    for (const auto& [url, shown] : urls) EXPECT_EQ(UrlWithoutPassword(url), shown) << url;
+}
+
 // A reader that hands out `pieces`, then says whether the document was read whole.
 UrlReader Pieces(std::vector<std::string> pieces, bool whole = true, std::string* asked = nullptr) {
     return [=](const std::string& url, const std::function<bool(std::string_view)>& write) {
