@@ -386,6 +386,10 @@ std::optional<std::string> Application::ProgramAux::AuxTwoWayBytes() {
     return app->hostFunctions_ ? app->hostFunctions_->Aux().InputBytes() : std::nullopt;
 }
 
+bool Application::ProgramAux::AuxTwoWay() const {
+    return app->hostFunctions_ && app->hostFunctions_->Invoked().AuxTwoWayActive();
+}
+
 void Application::ProgramAux::CloseAux() {
     if (app->hostFunctions_) app->hostFunctions_->Aux().Close();
 }
@@ -614,6 +618,7 @@ void Application::WireKeyboard() {
     k.sendBreak = [this] { comm::SendBreak(link_); };
     k.unlock = [this] {
         screen_->SetHostReady(true);  // the keyboard the host locked (LOCK)
+        program_.HostAnswered();      // and the wait of half-duplex line mode
         comm::ResumeOutput(link_);
     };
     k.interrupt = [this] {

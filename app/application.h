@@ -203,6 +203,7 @@ private:
         void ClosePrinting() override { print::ClosePrinting(app->print_); }
         // AUX input mode: what the port delivers goes to the host.
         std::optional<std::string> AuxTwoWayBytes() override;
+        bool AuxTwoWay() const override;
         std::optional<std::string> NextPasteLine() override;
         void CloseAux() override;
     } aux_;

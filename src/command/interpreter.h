@@ -134,6 +134,7 @@ public:
     const CommandState& State() const { return st_; }
     VariableStore& Variables() { return variables_; }
     MacroRecorder& Recorder() { return recorder_; }
+    const MacroRecorder& Recorder() const { return recorder_; }
     KeyMapPort& Keys() { return keys_; }
     UserPort& User() { return user_; }
     const ProgramFacts& Facts() const { return facts_; }

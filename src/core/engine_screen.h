@@ -76,6 +76,10 @@ public:
     void ReleaseSavedRects() override { screen_.savedRects.clear(); }
     bool HostReady() const override { return engine_.hostReady; }
     void SetHostReady(bool ready) override { engine_.hostReady = ready; }
+    uint64_t PromptCount() const override { return engine_.bells; }
+    std::optional<int> ShownPage() const override {
+        return screen_.pageSwitched ? std::optional<int>(screen_.currentPage) : std::nullopt;
+    }
 
     // Replies the engine made for the host, whole, within `budget` bytes.
     std::string TakeReplies(std::size_t budget) override;

@@ -80,8 +80,30 @@ bool Program::SendByte(char c) {
         st_.lineSent = true;
         if (v.halfDuplexLine) st_.hostReady = false;
         st_.inputDelay = {};
+        st_.lineSentChange = s_.screen->ChangeCount();
+        st_.lineSentPrompts = s_.screen->PromptCount();
     }
     return ok;
+}
+
+void Program::HostAnswered() {
+    st_.lineSent = false;
+    st_.hostReady = true;
+    st_.inputDelay = {};
+}
+
+// Only half-duplex line mode waits for the host after a line. Its prompt (a
+// BEL) ends the wait at once; otherwise its answer does, once the host has
+// been quiet for the input delay, so a prompt without a BEL is waited for
+// too, and a host that answers at all never leaves the keyboard stuck.
+void Program::FollowHostAnswer(const SpineSettings& v) {
+    if (!st_.lineSent && st_.hostReady) return;
+    if (!v.halfDuplexLine || s_.screen->PromptCount() != st_.lineSentPrompts) return HostAnswered();
+    if (s_.screen->ChangeCount() != st_.lineSentChange) {
+        st_.lineSentChange = s_.screen->ChangeCount();
+        st_.inputDelay = clock_.AfterTenths(v.inputDelayTenths);
+    }
+    if (clock_.Passed(st_.inputDelay)) HostAnswered();
 }
 
 bool Program::KeyboardLocked(const SpineSettings& v) const { return v.keyboardLock && !s_.screen->HostReady(); }
@@ -113,6 +135,7 @@ void Program::CheckLockTimeout(bool locked) {
 bool Program::TransmitStep() {
     SpineSettings v = s_.settings->Values();
     CheckLockTimeout(KeyboardLocked(v));
+    FollowHostAnswer(v);
     // Replies answer the host whatever else waits, each one whole: the
     // emulation's that fit one send go now, the others at the next steps
     // (the screen keeps them, within its bound); the commands' follow.
@@ -130,10 +153,6 @@ bool Program::TransmitStep() {
             }
         }
         if (st_.sendDelay.armed && clock_.Passed(st_.sendDelay)) st_.sendDelay = {};
-        if (st_.inputDelay.armed && clock_.Passed(st_.inputDelay)) {
-            st_.inputDelay = {};
-            st_.hostReady = true;
-        }
     } else {
         if (st_.retransmitRequest) {
             st_.retransmitRequest = false;
@@ -187,7 +206,28 @@ bool Program::TransmitStep() {
     }
     if (!sent) IdleWork();
     RefreshStatus();
+    ShowIndicators(v);
     return sent;
+}
+
+StatusIndicators Program::Indicators(const SpineSettings& v) const {
+    StatusIndicators i;
+    i.page = s_.screen->ShownPage();
+    i.aux = s_.aux->AuxTwoWay();
+    i.keyboardLocked = KeyboardLocked(v) || !st_.hostReady;
+    i.held = s_.keyboard->ScrollLockHold();
+    i.recordingMacro = s_.commands->Recording();
+    return i;
+}
+
+// The window hears of the indicators when one of them changes. The transmit
+// step runs in every turn of the loop and in the nested loops of long
+// operations, so a change shows within a turn.
+void Program::ShowIndicators(const SpineSettings& v) {
+    const StatusIndicators now = Indicators(v);
+    if (st_.shownIndicators == now) return;
+    st_.shownIndicators = now;
+    s_.window->ShowIndicators(now);
 }
 
 void Program::IdleWork() {
@@ -230,13 +270,13 @@ uint64_t Program::NextDue(bool sent) const {
     // the search for the --exit-on text follow at the next tick.
     if (sent || st_.statusRefreshRequested || ExitOnCheckOwed()) due = clock_.NextTickAt();
     // Each deadline is due the moment Passed turns true, and only where the
-    // loop looks at it then (the input delay only while the host is not ready).
+    // loop looks at it then.
     auto at = [&](const Deadline& d, bool looked) {
         if (d.armed && looked) due = std::min(due, d.atMillis + 1);
     };
     at(st_.waitFor, true);
     at(st_.sendDelay, true);
-    at(st_.inputDelay, !st_.hostReady);
+    at(st_.inputDelay, true);
     at(st_.idleBell, !sent);
     at(st_.runTimeLimit, true);
     at(st_.exitAfter, true);
@@ -260,11 +300,6 @@ void Program::RunPendingCommand() {
     std::string line;
     line.swap(st_.pendingCommand);
     st_.statusRefreshRequested = true;  // keyboard-lock indicator
-    if (st_.recording && line != "RECORD OFF") {
-        st_.recordedMacro += std::string("\0@", 2);
-        st_.recordedMacro += line;
-        st_.recordedMacro += '|';
-    }
     uint32_t result = s_.commands->Run(line);
     if (result == 0) {
         st_.lastStatusMessage = "INVALID FUNCTION";

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,16 @@ struct CoreState {
     uint32_t lockTimeoutTenths = 0;
     Deadline lockTimeout;
     uint64_t lockSeenChange = 0;  // the screen's change count when it was armed
+    // A line went out (a CR) and the host has not answered it yet.
     bool lineSent = false;
+    // The screen's change and prompt counts when it went, or when the host's
+    // answer was last seen.
+    uint64_t lineSentChange = 0;
+    uint64_t lineSentPrompts = 0;
     Deadline waitFor;        // a wait-for string is active while armed
     Deadline sendDelay;
+    // Half-duplex line mode: the host's answer arms it, each byte more re-arms
+    // it; when it passes, the host is ready for the next line.
     Deadline inputDelay;
     Deadline idleBell;
     Deadline runTimeLimit;
@@ -71,8 +79,8 @@ struct CoreState {
     uint32_t lastStatusTick = 0xFFFFFFFF;
     bool pumpingFromMainLoop = false;
 
-    bool recording = false;
-    std::string recordedMacro;
+    // What the status line's indicators showed last.
+    std::optional<StatusIndicators> shownIndicators;
 
     AutoLogin autoLogin;
     std::string versionText;
@@ -115,6 +123,9 @@ public:
     void ArmAutoLogin();
     // The state change of quit, dropout and stay: only after the check agrees.
     bool RequestEnd(uint8_t state);
+    // The host counts as ready for the next line (the keyboard unlock key
+    // ends a half-duplex line mode wait too).
+    void HostAnswered();
     // Runs after every step of the main loop.
     std::function<void()> onStep;
     // A wait for host text ran out; true when something (the error key) took
@@ -131,6 +142,11 @@ private:
     // Bytes a key definition sent: a Return in them locks the keyboard (IMOS).
     void LockAfterReturn(const SpineSettings& v, std::string_view sent);
     void CheckLockTimeout(bool locked);
+    // Half-duplex line mode: the host's prompt or its answer and the input
+    // delay make it ready again after a line.
+    void FollowHostAnswer(const SpineSettings& v);
+    StatusIndicators Indicators(const SpineSettings& v) const;
+    void ShowIndicators(const SpineSettings& v);
     bool SendText(const std::string& text);
     void NoteSendFailure();
     void RunPendingCommand();

@@ -12,6 +12,7 @@
 
 #include "core/startup_options.h"
 #include "display/colour_dialog.h"
+#include "display/status_line.h"
 #include "platform/clipboard.h"
 #include "engine/mouse_reports.h"
 #include "keyboard/key_map.h"
@@ -134,6 +135,11 @@ public:
     // the unlock sequences set it.
     virtual bool HostReady() const { return true; }
     virtual void SetHostReady(bool ready) { (void)ready; }
+    // Counts the BELs the host sent: in half-duplex line mode each is its
+    // prompt for the next line.
+    virtual uint64_t PromptCount() const { return 0; }
+    // The page shown, once the host has switched pages; nullopt before.
+    virtual std::optional<int> ShownPage() const { return std::nullopt; }
 };
 
 class KeyboardPort {
@@ -158,6 +164,7 @@ public:
     virtual std::string TabBytes() const { return "\t"; }
     // A typed macro being replayed: its next piece (up to CR or TAB).
     virtual std::optional<std::string> NextMacroPiece() { return std::nullopt; }
+    // The screen output is held (the hold state, or Scroll Lock as Hold).
     virtual bool ScrollLockHold() const { return false; }
     virtual void ResetRun() {}
 };
@@ -171,6 +178,8 @@ public:
     // What commands left for the host: the line reply with its Return, the
     // raw reply and the Unicode reply.
     virtual std::string TakeReplies() { return {}; }
+    // A macro is being recorded (RECORD ON).
+    virtual bool Recording() const { return false; }
 };
 
 // What the window shows of the emulation besides the screen's cells; the
@@ -255,6 +264,8 @@ public:
     // atTop: the window is pumped from the main loop.
     virtual void Wheel(int notches, bool alt, bool atTop) { (void)notches, (void)alt, (void)atTop; }
 };
+
+using display::StatusIndicators;
 
 // The region the user marked on the screen, 1-based from its anchor to its
 // end: block type 0 a column block, 1 a stream of text, 2 wrapped text.
@@ -352,6 +363,8 @@ public:
     // otherwise they are written on the screen's status row.
     virtual bool DrawsStatusLine() const { return false; }
     virtual void ShowStatus(std::string_view text) { (void)text; }
+    // The indicators changed (and once at the start).
+    virtual void ShowIndicators(const StatusIndicators& indicators) { (void)indicators; }
     // A line for a text window of its own beside the terminal ("AUX
     // Debug"), made when absent; a front end without such windows drops it.
     virtual void AppendTextWindow(std::string_view title, std::string_view line) { (void)title, (void)line; }
@@ -416,6 +429,8 @@ public:
     virtual void EndConversations() {}
     virtual void ReleaseVariables() {}
     virtual bool WaitingForLaunchedProgram() const { return false; }
+    // The auxiliary port's two-way or input mode: what it reads goes to the host.
+    virtual bool AuxTwoWay() const { return false; }
 };
 
 }  // namespace qw::core

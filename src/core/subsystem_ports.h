@@ -78,6 +78,7 @@ public:
     CommandSubsystem(command::Interpreter& interp, AuxiliaryPort& aux) : interp_(interp), aux_(aux) {}
     uint32_t Run(const std::string& line) override;
     std::string TakeReplies() override;
+    bool Recording() const override { return interp_.Recorder().Recording(); }
 
 private:
     command::Interpreter& interp_;

@@ -82,13 +82,14 @@ std::vector<platform::Cell> ComposeStatusLine(const StatusLineInput& in) {
         std::fill(row.begin(), row.end(), platform::Cell{32, in.blankColour});
         return row;
     }
+    const StatusIndicators& on = in.indicators;
     const Indicator indicators[] = {
-        {41, 0, in.page.has_value(), in.pageText + u" " + (in.page ? std::u16string(1, char16_t(u'0' + *in.page % 10)) : u"")},
+        {41, 0, on.page.has_value(), in.pageText + u" " + (on.page ? std::u16string(1, char16_t(u'0' + *on.page % 10)) : u"")},
         {51, 10, in.keys.caps, in.capsText},
         {61, 5, in.keys.num, in.numText},
-        {66, 5, in.aux, in.auxText},
-        {71, 5, in.keyboardLocked, in.lockText},
-        {76, 5, in.held, in.holdText},
+        {66, 5, on.aux, in.auxText},
+        {71, 5, on.keyboardLocked, in.lockText},
+        {76, 5, on.held, in.holdText},
     };
     for (const Indicator& ind : indicators) {
         if (!in.gaugeOn && textLength > ind.column - 1) continue;
@@ -100,7 +101,7 @@ std::vector<platform::Cell> ComposeStatusLine(const StatusLineInput& in) {
                 row[col0 + i] = {uint16_t(in.gaugeOn ? gaugeAt(col0 + i) : u' '), in.statusColour};
         }
     }
-    if (in.recordingMacro && !in.gaugeOn) Put(row, 39, in.recordingText, in.recordingColour);
+    if (on.recordingMacro && !in.gaugeOn) Put(row, 39, in.recordingText, in.recordingColour);
     MendPairs(row);
     return row;
 }

@@ -20,6 +20,17 @@ struct LockKeys {
     bool caps = false, num = false, scroll = false;
 };
 
+// The indicators that follow the program's state. CAPS and NUM are not
+// among them: a window reads its keyboard's lock keys itself.
+struct StatusIndicators {
+    std::optional<int> page;      // the current page, once a page switch has happened
+    bool aux = false;             // the auxiliary port in two-way or input mode
+    bool keyboardLocked = false;  // nothing typed goes to the host now
+    bool held = false;            // the screen output is held
+    bool recordingMacro = false;
+    bool operator==(const StatusIndicators&) const = default;
+};
+
 struct StatusLineInput {
     int columns = 80;
     int firstVisibleCol = 0;
@@ -27,10 +38,8 @@ struct StatusLineInput {
     bool gaugeOn = false;
     std::optional<std::u16string> hostStatus;  // set while the host status line is active
     std::u16string text = DefaultStatusText();
-    std::optional<int> page;                   // set once a page switch has happened
     LockKeys keys;
-    bool aux = false, keyboardLocked = false, held = false;
-    bool recordingMacro = false;
+    StatusIndicators indicators;
     uint16_t statusColour = 0x70;     // the reverse colour
     uint16_t indicatorColour = 0x0F;  // colour-table entry 0
     uint16_t recordingColour = 0x1F;

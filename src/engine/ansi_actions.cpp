@@ -629,6 +629,7 @@ void HandOff(Interpreter& in, Token t, const ScanMatch& m, std::span<const uint8
 
 void Bell(Interpreter& in) {
     in.echoSuppression = 0;
+    ++in.bells;
     if (in.config.bell != 0 && in.host) in.host->Bell(in, in.config.bell);
 }
 

@@ -550,6 +550,7 @@ bool HostInvoked::OpenAux() {
 void HostInvoked::AuxTwoWay(Interpreter& in, std::string_view stop) {
     if (!OpenAux()) return;
     AuxDebug("Into 2-way AUX mode");
+    twoWay_ = true;
     StopMatcher matcher(stop.empty() ? std::string_view("\x1b[2{") : stop);
     std::string toPort;
     auto flush = [&] {
@@ -581,6 +582,7 @@ void HostInvoked::AuxTwoWay(Interpreter& in, std::string_view stop) {
             Pump();
         }
     }
+    twoWay_ = false;
     AuxDebug("Out of AUX mode");
 }
 

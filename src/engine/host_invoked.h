@@ -94,6 +94,8 @@ public:
     bool Pending() const { return !pending_.empty(); }
 
     AuxState Aux() const { return aux_; }
+    // Bytes from the auxiliary port go to the host: two-way or input mode.
+    bool AuxTwoWayActive() const { return twoWay_ || aux_ == AuxState::kInput; }
     bool BlockMode() const { return blockMode_; }
 
     // HostFunctions
@@ -149,6 +151,7 @@ private:
     Ports ports_;
     std::vector<PendingToken> pending_;
     AuxState aux_ = AuxState::kClosed;
+    bool twoWay_ = false;  // inside the two-way loop
     // C332 block exchange: the block collected since the last answer and its sum.
     bool blockMode_ = false;
 };

@@ -133,6 +133,7 @@ struct Interpreter {
     bool reverseScreen = false;         // DECSCNM: the window swaps every cell's colours
     bool backspaceSendsBs = false;
     bool hostReady = true;
+    uint64_t bells = 0;  // BELs received: the host's prompts in half-duplex line mode
     bool fullDuplex = true;
     engine::MouseReporting mouse;      // set by the host, read by the window
     bool bracketedPaste = false;        // ESC [ ? 2004 h: pastes are framed

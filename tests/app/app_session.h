@@ -32,6 +32,8 @@ struct RecordingWindow final : core::WindowlessPort {
     std::optional<core::MarkedRegion> Marked() const override { return marked; }
     bool DrawsStatusLine() const override { return drawsStatus; }
     void ShowStatus(std::string_view text) override { status.emplace_back(text); }
+    std::vector<core::StatusIndicators> indicators;  // each change
+    void ShowIndicators(const core::StatusIndicators& i) override { indicators.push_back(i); }
     bool BeginSoftCharacters(const std::vector<int>& params) override {
         softParams = params;
         return takesSoftChars;

@@ -192,8 +192,14 @@ TEST_F(HostApp, AuxTwoWayModeCarriesBothWaysAndShowsTheDebugText) {
     ASSERT_FALSE(window.textWindow.empty());
     EXPECT_EQ(window.textWindow.front(), "AUX Debug: Into 2-way AUX mode\r\n");
 
-    // Input mode: what the device sends goes to the host in the transmit step.
+    // Input mode: what the device sends goes to the host in the transmit
+    // step, and the status line shows AUX meanwhile.
+    app->Spine().TransmitStep();
+    ASSERT_FALSE(window.indicators.empty());
+    EXPECT_FALSE(window.indicators.back().aux);
     Host("\x1b[3{");
+    app->Spine().TransmitStep();
+    EXPECT_TRUE(window.indicators.back().aux);
     ASSERT_EQ(write(pty.master, "12345\r", 6), 6);
     usleep(20000);
     std::optional<std::string> in = app->HostFunctions().Aux().InputBytes();
@@ -201,6 +207,8 @@ TEST_F(HostApp, AuxTwoWayModeCarriesBothWaysAndShowsTheDebugText) {
     EXPECT_EQ(*in, "12345\r");
     Host("\x1b[4;0;1{");
     EXPECT_FALSE(comm::AuxIsOpen(app->HostFunctions().auxDevice));
+    app->Spine().TransmitStep();
+    EXPECT_FALSE(window.indicators.back().aux);
 }
 
 TEST_F(HostApp, AnAuxDeviceThatCannotOpenIsInvalid) {

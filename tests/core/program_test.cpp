@@ -50,6 +50,8 @@ struct SmallScreen : PlainScreen {
     bool ready = true;  // the host's ready-for-input flag
     bool HostReady() const override { return ready; }
     void SetHostReady(bool r) override { ready = r; }
+    uint64_t prompts = 0;  // BELs from the host
+    uint64_t PromptCount() const override { return prompts; }
     std::vector<std::string> types;
     bool InitMemory(long, uint32_t) override { return memoryOk; }
     bool SelectTerminalType(const std::string& n) override {
@@ -120,20 +122,74 @@ TEST_F(Fixture, TransmitSourcesInTheirOrder) {
     EXPECT_EQ(program.State().lastLineSent, "line");
 }
 
-TEST_F(Fixture, CarriageReturnRules) {
+namespace {
+
+// Steps the loop through one simulated second; the clock moves only while
+// the loop waits.
+std::vector<int> WaitsOverASecond(Fixture& f) {
+    f.pump.waits.clear();
+    const uint64_t end = f.clock.now + 1000;
+    for (int steps = 0; f.clock.now < end && steps < 1000; ++steps) f.program.Step();
+    return f.pump.waits;
+}
+
+}  // namespace
+
+// Half-duplex line mode: after a line nothing more goes until the host's
+// prompt (a BEL), or until its answer has been followed by the input
+// delay's quiet; ScreenPort::ClearAndHome stands for the host's bytes.
+TEST_F(Fixture, HalfDuplexLineModeWaitsForTheHostAfterEachLine) {
     settings.values.autoLineFeed = true;
     settings.values.halfDuplexLine = true;
+    settings.values.inputDelayTenths = 5;  // 9 ticks, 495 ms
     ASSERT_TRUE(Start());
-    keyboard.queue = {'\r', 'x'};
+    program.Step();
+    keyboard.queue = {'\r', 'x', '\r', 'y', '\r', 'z'};
     program.TransmitStep();
     EXPECT_EQ(connection.sent, "\r\n");
     EXPECT_TRUE(program.State().lineSent);
     EXPECT_FALSE(program.State().hostReady);
-    program.TransmitStep();  // the host is not ready: nothing goes
+    // A quiet host: nothing goes, and nothing is due by the clock.
+    EXPECT_EQ(WaitsOverASecond(*this), std::vector<int>{-1});
     EXPECT_EQ(connection.sent, "\r\n");
-    program.State().hostReady = true;
+
+    // Its prompt ends the wait at once.
+    ++screen.prompts;
+    program.TransmitStep();
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, "\r\nx\r\n");
+
+    // Its answer does once it has been quiet for the input delay; each byte
+    // more starts the delay again, and the loop sleeps until it is over.
+    screen.ClearAndHome();
+    program.TransmitStep();
+    clock.now += 400;
+    screen.ClearAndHome();
+    program.TransmitStep();
+    const uint64_t lastByte = clock.now;
+    std::vector<uint32_t> sentAt;
+    connection.onSend = [&] { sentAt.push_back(uint32_t(clock.now - lastByte)); };
+    const std::vector<int> waits = WaitsOverASecond(*this);
+    EXPECT_EQ(connection.sent, "\r\nx\r\ny\r\n");
+    ASSERT_EQ(sentAt.size(), 2u);
+    EXPECT_EQ(sentAt[0], 496u);
+    EXPECT_EQ(waits.front(), 496);
+
+    // The keyboard unlock key ends the wait too.
+    program.HostAnswered();
+    program.TransmitStep();
+    EXPECT_EQ(connection.sent, "\r\nx\r\ny\r\nz");
+}
+
+TEST_F(Fixture, OutsideHalfDuplexLineModeTheNextLineGoesAtOnce) {
+    settings.values.autoLineFeed = true;
+    ASSERT_TRUE(Start());
+    keyboard.queue = {'\r', 'x'};
+    program.TransmitStep();
     program.TransmitStep();
     EXPECT_EQ(connection.sent, "\r\nx");
+    EXPECT_TRUE(program.State().hostReady);
+    EXPECT_FALSE(program.State().lineSent);
 }
 
 TEST_F(Fixture, WideTextGoesInPiecesAndFailuresAreShown) {
@@ -159,11 +215,9 @@ TEST_F(Fixture, RepliesLongerThanOneSendGoWhole) {
 
 TEST_F(Fixture, PendingCommandsRunAndInvalidOnesAreReported) {
     ASSERT_TRUE(Start());
-    program.State().recording = true;
     program.SetPendingCommand("CLS");
     program.Step();
     EXPECT_EQ(commands.ran.back(), "CLS");
-    EXPECT_EQ(program.State().recordedMacro, std::string("\0@CLS|", 6));
     EXPECT_TRUE(program.State().pendingCommand.empty());
     commands.result = 0;
     program.SetPendingCommand("NONSENSE");
@@ -251,19 +305,6 @@ TEST_F(Fixture, FirstRunAbortEndsBeforeTheConnection) {
     EXPECT_EQ(connection.opens, 0);
     EXPECT_TRUE(screen.types.empty());
 }
-
-namespace {
-
-// Steps the loop through one simulated second; the clock moves only while
-// the loop waits.
-std::vector<int> WaitsOverASecond(Fixture& f) {
-    f.pump.waits.clear();
-    const uint64_t end = f.clock.now + 1000;
-    for (int steps = 0; f.clock.now < end && steps < 1000; ++steps) f.program.Step();
-    return f.pump.waits;
-}
-
-}  // namespace
 
 // Idle is asleep: the loop waits once, however long, when nothing is due,
 // and otherwise only until the earliest thing that is.

@@ -56,9 +56,9 @@ TEST(StatusLine, CapsIndicatorAtColumn51OnlyWhileOnAndRoomLeft) {
 TEST(StatusLine, TextIndicatorsHostStatusAndRecording) {
     StatusLineInput in;
     in.keys.num = true;
-    in.held = true;
-    in.page = 3;
-    in.recordingMacro = true;
+    in.indicators.held = true;
+    in.indicators.page = 3;
+    in.indicators.recordingMacro = true;
     auto row = ComposeStatusLine(in);
     std::u16string t = Text(row);
     EXPECT_EQ(t.substr(0, 25), DefaultStatusText());
@@ -67,7 +67,7 @@ TEST(StatusLine, TextIndicatorsHostStatusAndRecording) {
     EXPECT_EQ(t.substr(39, 15), u"Recording macro");
     EXPECT_EQ(row[39].attr, in.recordingColour);
     EXPECT_EQ(row.size(), 80u);
-    in.recordingMacro = false;
+    in.indicators.recordingMacro = false;
     EXPECT_EQ(Text(ComposeStatusLine(in)).substr(40, 6), u"Page 3");
 
     in.hostStatus = std::u16string(100, u'h');
@@ -109,7 +109,7 @@ TEST(StatusLine, WideCharactersTakeTwoCellsAndAreNeverCutInHalf) {
             in.hostStatus = c.text;
         else
             in.text = c.text;
-        in.recordingMacro = c.recording;
+        in.indicators.recordingMacro = c.recording;
         const auto row = ComposeStatusLine(in);
         ASSERT_EQ(row.size(), 80u);
         EXPECT_EQ(Layout(row, c.first, c.last), c.layout);

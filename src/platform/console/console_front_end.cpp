@@ -578,6 +578,11 @@ void ConsoleFrontEnd::ShowStatus(std::string_view text) {
     impl_->DrawStatus();
 }
 
+void ConsoleFrontEnd::ShowIndicators(const core::StatusIndicators& indicators) {
+    impl_->status.indicators = indicators;
+    impl_->DrawStatus();
+}
+
 void ConsoleFrontEnd::FollowScreen(const core::ScreenLook& look) {
     Impl& m = *impl_;
     if (m.status.statusColour != look.statusColour || m.status.indicatorColour != look.normalAttribute) {

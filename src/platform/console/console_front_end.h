@@ -56,6 +56,7 @@ public:
     void Attach(core::WindowEvents& events) override;
     bool DrawsStatusLine() const override { return true; }
     void ShowStatus(std::string_view text) override;
+    void ShowIndicators(const core::StatusIndicators& indicators) override;
     void FollowScreen(const core::ScreenLook& look) override;
 
     // The event pump.

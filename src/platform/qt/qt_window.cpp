@@ -1056,6 +1056,11 @@ void TerminalWindowApp::ShowStatus(std::string_view text) {
     DrawStatusLine();
 }
 
+void TerminalWindowApp::ShowIndicators(const core::StatusIndicators& indicators) {
+    impl_->model.status.indicators = indicators;
+    DrawStatusLine();
+}
+
 void TerminalWindowApp::ApplySettings(const settings::Record& record) {
     impl_->mouse.SetBlockType(display::BlockType(std::min<int>(settings::Get(record, settings::kBlockType), 2)));
     ApplySettings(display::DisplaySettingsFromRecord(record));

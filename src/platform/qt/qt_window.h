@@ -124,6 +124,7 @@ public:
     void Attach(core::WindowEvents& events) override;
     bool DrawsStatusLine() const override { return true; }
     void ShowStatus(std::string_view text) override;
+    void ShowIndicators(const core::StatusIndicators& indicators) override;
     void AppendTextWindow(std::string_view title, std::string_view line) override;
     void ApplySettings(const settings::Record& record) override;
     bool SetWindowState(WindowState state) override;
