@@ -48,14 +48,14 @@ void Finish(Interpreter& interp, Invocation& inv, bool quiet, bool ok) {
 
 void RunWords(Interpreter& interp, Invocation& inv, TransferDriver& d, const TransferCommandHooks& hooks, bool send,
               bool quiet) {
-    const std::string line = inv.args.RestOfLine();
+    std::string line = inv.args.RestOfLine();
     const TransferSettings saved = hooks.record ? ReadTransferSettings(*hooks.record) : TransferSettings{};
     TransferRequest req = KermitWordsRequest(send, line, saved, hooks.record);
     if (send && req.file.empty()) return Finish(interp, inv, quiet, false);
     FetchedFile fetched;
     if (send && IsFetchableUrl(req.file)) {
         if (!FetchToSend(interp, inv, req.file, fetched)) return Finish(interp, inv, quiet, false);
-        SendFetched(req, fetched);
+        SendFetched(req, fetched, line);
     } else if (inv.FromHost()) {
         // The host's names follow the rules for the host's files.
         if (send) {

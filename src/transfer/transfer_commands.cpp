@@ -36,7 +36,7 @@ constexpr CommandKind kCommands[] = {
 
 void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, const TransferCommandHooks& hooks,
                 const CommandKind& k) {
-    const std::string line = inv.args.RestOfLine();
+    std::string line = inv.args.RestOfLine();
     if (k.protocol == kKermit || k.protocol == kZmodem) {
         // AUTO-ON / AUTO-OFF set the automatic receive and transfer nothing.
         const std::string word = text::AsciiUpper(line.substr(0, line.find(' ')));
@@ -57,7 +57,7 @@ void RunCommand(Interpreter& interp, Invocation& inv, TransferDriver& driver, co
     FetchedFile fetched;
     if (k.send && IsFetchableUrl(req.file)) {
         if (!FetchToSend(interp, inv, req.file, fetched)) return refuse(kResultNoFile);
-        SendFetched(req, fetched);
+        SendFetched(req, fetched, line);
     } else if (!req.file.empty() && inv.FromHost()) {
         // The host's names go through the rules for the host's files: a
         // file it asks for goes out only when the user agrees; a file it

@@ -74,7 +74,9 @@ void FetchedFile::Remove() {
     url_.clear();
 }
 
-void SendFetched(TransferRequest& req, const FetchedFile& fetched) {
+void SendFetched(TransferRequest& req, const FetchedFile& fetched, std::string& cmdLine) {
+    if (const std::size_t at = cmdLine.find(req.file); at != std::string::npos)
+        cmdLine.replace(at, req.file.size(), fetched.Url());
     req.file = fetched.Path();
     req.sentAs = fetched.Name();
     req.sourceUrl = fetched.Url();

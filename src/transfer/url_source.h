@@ -53,9 +53,10 @@ private:
     std::string url_;
 };
 
-// The request sends the fetched copy, announced under the URL's last name
-// and shown and logged under the URL.
-void SendFetched(TransferRequest& req, const FetchedFile& fetched);
+// The request (whose file names the URL) sends the fetched copy, announced
+// under the URL's last name and shown and logged under the URL. The command
+// line, as the log keeps it, leaves the URL's password out too.
+void SendFetched(TransferRequest& req, const FetchedFile& fetched, std::string& cmdLine);
 
 // The file a send command names when it is a URL: fetched into `fetched`,
 // in the program's own folder, for the user or for a host the user trusts;

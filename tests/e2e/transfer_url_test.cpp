@@ -87,20 +87,26 @@ TEST(UrlSends, EachProtocolSendsTheDocumentUnderItsName) {
     };
     // YMODEM does not escape: rb's line is made raw by socat (an XOFF in a
     // block would stop its answers).
-    const std::string url = web.Url("data%201.bin");
+    // The web server takes no notice of the user and password in the URL.
+    std::string url = web.Url("data%201.bin");
+    url.insert(url.find("//") + 2, "u:secret@");
+    const std::string shown = "http://u@" + url.substr(url.find('@') + 1);
     for (const Case& c : {Case{"ZSEND/S", "rz -y"}, Case{"YSEND/S", "socat STDIO,raw,echo=0 EXEC:'rb -q -y'"}}) {
         Program p(c.peer);
         // -D: this transfer writes xfer.log.
         EXPECT_EQ(p.Run(std::string(c.command) + " -D " + url), "00") << c.command;
         EXPECT_TRUE(SameFiles(web.root.File("data 1.bin"), p.peerDir + "/data 1.bin")) << c.command;
         EXPECT_EQ(p.ConfigFiles(), 0u) << c.command;
-        // The window and the log name the document by its URL, never by the copy sent.
-        EXPECT_EQ(p.progress.names, std::vector<std::string>{url}) << c.command;
+        // The window and the log name the document by its URL, never by the
+        // copy sent, and never show the password.
+        EXPECT_EQ(p.progress.names, std::vector<std::string>{shown}) << c.command;
         const auto log = platform::ReadFile(p.downloads + "/xfer.log");
         ASSERT_TRUE(log) << c.command;
         const std::string logText(log->begin(), log->end());
-        EXPECT_NE(logText.find("File Name: " + url + "  File Size: 300000"), std::string::npos) << logText;
+        EXPECT_NE(logText.find("CmdLine: -D " + shown), std::string::npos) << logText;
+        EXPECT_NE(logText.find("File Name: " + shown + "  File Size: 300000"), std::string::npos) << logText;
         EXPECT_EQ(logText.find("url-"), std::string::npos) << logText;
+        EXPECT_EQ(logText.find("secret"), std::string::npos) << logText;
     }
 }
 
@@ -114,7 +120,6 @@ TEST(UrlSends, ByFtpAndByKermit) {
     const std::string url = "ftp://u:p@127.0.0.1:" + std::to_string(ftp.port) + "/k.bin";
     EXPECT_EQ(p.Run("KSEND/S " + url), "00");
     EXPECT_TRUE(SameFiles(ftp.root.File("k.bin"), p.peerDir + "/k.bin"));
-    // Its password is not shown.
     EXPECT_EQ(p.progress.names, std::vector<std::string>{"ftp://u@127.0.0.1:" + std::to_string(ftp.port) + "/k.bin"});
     EXPECT_EQ(p.ConfigFiles(), 0u);
 }
