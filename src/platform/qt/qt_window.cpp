@@ -204,7 +204,10 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     void SyncNotifiers();
     bool PollWatches();
 
-    static constexpr int kRepaintIntervalMs = 15;
+    // A frame is shown at most once a refresh of the screen the window is
+    // on (its rate as the display server tells it; 60 a second when it
+    // tells none).
+    std::chrono::microseconds FrameInterval() const;
     // Whether anything on the window blinks now: the caret (when it blinks,
     // is shown and has the focus) or text whose attribute blinks in the
     // display mode. The blink timer runs only then: an idle window with
@@ -224,7 +227,10 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
         return false;
     }
     int laidOutColumns = 80, laidOutRows = 25;
-    std::chrono::steady_clock::time_point lastFlush{};
+    // When the last frame with changes was handed to the toolkit.
+    std::chrono::steady_clock::time_point lastFrame{};
+    // How long until the next frame may be shown; zero when it may now.
+    std::chrono::microseconds UntilNextFrame() const;
     void FlushThrottled();
 
     bool eventFilter(QObject*, QEvent*) override {
@@ -317,7 +323,13 @@ private:
         return true;
     }
     void Key(QKeyEvent* e, bool press) {
-        if (press) impl_.RefreshLockKeys();
+        // Reading the indicators is a round trip to the display server:
+        // only a lock key changes them while the window has the focus (the
+        // focus change and the blink timer follow the other windows'), so
+        // the other keys go out without that wait.
+        const int code = e->key();
+        if (press && (code == Qt::Key_CapsLock || code == Qt::Key_NumLock || code == Qt::Key_ScrollLock))
+            impl_.RefreshLockKeys();
         if (ClipboardKey(e, press)) return;
         if (!impl_.owner->onKey) return;
         keyboard::KeyEvent k = KeyEventFromQt(*e);
@@ -602,13 +614,22 @@ bool TerminalWindowApp::Impl::PollWatches() {
     return any;
 }
 
+std::chrono::microseconds TerminalWindowApp::Impl::FrameInterval() const {
+    const QScreen* s = top && top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+    const double rate = s ? s->refreshRate() : 0;
+    return std::chrono::microseconds(int64_t(1e6 / (rate >= 20 && rate <= 500 ? rate : 60)));
+}
+
+std::chrono::microseconds TerminalWindowApp::Impl::UntilNextFrame() const {
+    const auto left = lastFrame + FrameInterval() - std::chrono::steady_clock::now();
+    return std::max(std::chrono::microseconds(0), std::chrono::ceil<std::chrono::microseconds>(left));
+}
+
 void TerminalWindowApp::Impl::FlushThrottled() {
     // Under a flood of output the screen changes far faster than anyone can
     // see: repaint at most at the display's pace; the damage meanwhile
     // merges (many scrolls become one repaint).
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastFlush < std::chrono::milliseconds(kRepaintIntervalMs)) return;
-    owner->Flush();
+    if (UntilNextFrame().count() == 0) owner->Flush();
 }
 
 bool TerminalWindowApp::Impl::PumpPending() {
@@ -630,7 +651,13 @@ void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
         FlushThrottled();
         return;
     }
-    owner->Flush();  // about to sleep: the window shows everything first
+    // About to sleep: the window shows everything first, at once after a
+    // still moment (an echo is painted as soon as it is read), else when the
+    // frame falls due, so that a flood that pauses for a moment is not
+    // painted at every pause.
+    const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(UntilNextFrame());
+    if (untilFrame.count() == 0 || !model.image.PendingDamage().Any()) owner->Flush();
+    else if (timeoutMs < 0 || timeoutMs > untilFrame.count()) timeoutMs = int(untilFrame.count());
     // Waiting runs the events that end the wait; the next PumpPending finds
     // whatever else arrived. Without a timeout only an event (input, a
     // descriptor, the window's own blink timer) ends it.
@@ -1139,8 +1166,8 @@ void TerminalWindowApp::EndSoftCharacters() {
 
 void TerminalWindowApp::Flush() {
     Impl& m = *impl_;
-    m.lastFlush = std::chrono::steady_clock::now();
     if (!m.view) return;
+    if (m.model.image.PendingDamage().Any()) m.lastFrame = std::chrono::steady_clock::now();
     // The screen buffer changed the image's size: the size class's font and
     // a new layout, as for every screen-size change.
     if (m.model.image.Columns() != m.laidOutColumns || m.model.image.Rows() != m.laidOutRows) {
