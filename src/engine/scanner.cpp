@@ -395,9 +395,12 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
         const SequenceEntry& e = d.sequences[row];
         const int def = DefaultOf(e);
         const int count = std::min<int>(e.count, kMaxParams);
-        // Every field set once: the row's parameters, the given numbers
-        // over their defaults, zero beyond.
-        for (int j = 0; j < kMaxParams; ++j) out.params[j] = j < count ? def : 0;
+        // The row's parameters at their default, zero beyond, the given
+        // numbers over them. A fill of the whole fixed-size array is a few
+        // wide stores; a loop with the row's count in it is one store a
+        // parameter.
+        std::fill_n(out.params, kMaxParams, def);
+        if (count < kMaxParams) std::memset(out.params + count, 0, sizeof(int) * std::size_t(kMaxParams - count));
         for (int j = 0, given = std::min(idx, count); j < given; ++j)
             if (values[j] >= 0) out.params[j] = values[j];
         out.given = static_cast<uint8_t>(idx);

@@ -72,7 +72,8 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
 }
 
 // Stores n units at the cursor, all on the cursor row; the last cell takes
-// `last`, and with `wide` it is the right half of the character before it.
+// `last`. With `wide` the units are pairs, each a character two cells wide
+// and the right half after it.
 // The attribute comes by value: a reference could alias the cells, and the
 // copy loop would load it again for every cell.
 template <typename Unit>
@@ -108,8 +109,10 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
         if (coloured && r.colours) *coloured = 1;
     }
     if (wide) {
-        cells[n - 2].attr |= platform::kAttrWideLead;
-        cells[n - 1].attr |= platform::kAttrWideTail;
+        for (int k = 0; k + 1 < n; k += 2) {
+            cells[k].attr |= platform::kAttrWideLead;
+            cells[k + 1].attr |= platform::kAttrWideTail;
+        }
     }
     if (flags) {
         flags += col - 1;
@@ -208,6 +211,24 @@ bool JoinMark(Screen& s, uint16_t mark) {
     return true;
 }
 
+// Characters two cells wide, all of them on the cursor row before the end
+// of the line, as WriteWideUnit writes them one by one: in one store.
+// Returns how many it wrote (at most 128).
+template <typename Unit>
+std::size_t WriteWideUnits(Screen& s, const Unit* text, std::size_t n, const ResolvedAttribute& r) {
+    uint16_t pairs[256];
+    n = std::min<std::size_t>(n, sizeof pairs / sizeof pairs[0] / 2);
+    for (std::size_t k = 0; k < n; ++k) {
+        pairs[2 * k] = uint16_t(text[k]);
+        pairs[2 * k + 1] = platform::kWideTailChar;
+    }
+    Store(s, pairs, int(2 * n), pairs[2 * n - 1], r, true);
+    auto& t = s.term;
+    t.cursorCol += int(2 * n);
+    if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, s.buf.lineLength);
+    return n;
+}
+
 // The wrap that waits before the next character is written, as the wrap
 // mode says: of a cursor past the last column, or at the right margin.
 void WrapIfPending(Screen& s) {
@@ -267,8 +288,18 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
                 if ((*breaks)[u]) break;
             }
             if (narrow == 0) {
-                WriteWideUnit(s, text[i], r);
-                ++i;
+                // A line of them (CJK text) in one store while they fit;
+                // fields resolve their attribute cell by cell.
+                const std::size_t fit = t.cursorCol < len ? std::size_t(len - t.cursorCol + 1) / 2 : 0;
+                std::size_t wide = 1;
+                if (!r.embedded)
+                    while (wide < std::min(fit, left) && TakesTwoCells(s, uint16_t(text[i + wide]))) ++wide;
+                if (wide >= 2) {
+                    i += WriteWideUnits(s, text + i, wide, r);
+                } else {
+                    WriteWideUnit(s, text[i], r);
+                    ++i;
+                }
                 continue;
             }
             n = narrow;
@@ -305,8 +336,16 @@ void WriteUnits(Screen& s, std::u16string_view text) {
     std::array<uint16_t, 256> units;
     while (!text.empty()) {
         const std::size_t n = std::min(text.size(), units.size());
-        for (std::size_t k = 0; k < n; ++k) units[k] = ScreenForm(text[k]);
-        WriteScreenUnits(s, units.data(), n);
+        // Below U+2500 no character is a line glyph: the text of most
+        // scripts goes as it is, without a copy.
+        char16_t any = 0;
+        for (std::size_t k = 0; k < n; ++k) any |= text[k];
+        if (any < 0x2500) {
+            WriteScreenUnits(s, text.data(), n);
+        } else {
+            for (std::size_t k = 0; k < n; ++k) units[k] = ScreenForm(text[k]);
+            WriteScreenUnits(s, units.data(), n);
+        }
         text.remove_prefix(n);
     }
 }
