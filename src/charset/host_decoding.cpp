@@ -218,8 +218,10 @@ Utf8Run DecodeUtf8Run(const CharsetState& state, std::span<const uint8_t> bytes,
     const uint8_t asciiSpan = withAscii ? 95 : 0;
     auto trail = [&](size_t k) { return text::IsUtf8Trail(p[k]); };
     size_t i = 0, u = 0;
+    int lastAscii = -1;
     // The usual characters first, with the fewest tests: ASCII and the
-    // two-byte ones (Latin, Greek, Cyrillic, Hebrew, Arabic).
+    // two-byte ones (Latin, Greek, Cyrillic, Hebrew, Arabic), then the
+    // three-byte ones (CJK, kana, symbols).
     while (u < room && i < n) {
         const uint8_t b = p[i];
         if (b < 0xE0 && i + 1 < n) {
@@ -230,46 +232,41 @@ Utf8Run DecodeUtf8Run(const CharsetState& state, std::span<const uint8_t> bytes,
             const bool valid = two ? text::IsUtf8Trail(t) && b != euro : uint8_t(b - 32) < asciiSpan;
             if (valid) {
                 out[u++] = two ? char16_t((b & 0x1F) << 6 | (t & 0x3F)) : char16_t(b);
+                lastAscii = two ? lastAscii : b;
                 i += two ? 2 : 1;
                 continue;
             }
+        } else if (b <= 0xEF && b != euro && i + 2 < n && trail(i + 1) && trail(i + 2)) {
+            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            // Overlong forms and surrogates are the slow way's to reject.
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) break;
+            out[u++] = Utf8CellUnit(c);
+            i += 3;
+            continue;
         }
         if (uint8_t(b - 32) < asciiSpan) {
             out[u++] = b;
+            lastAscii = b;
             ++i;
             continue;
         }
         if (b < 0x80 || b == euro) break;
-        char32_t c;
         if (uint8_t(b - 0xC2) < 0x1E && i + 1 < n && trail(i + 1)) {
             out[u++] = char16_t((b & 0x1F) << 6 | (p[i + 1] & 0x3F));
             i += 2;
             continue;
         }
-        if (b >= 0xE0 && b <= 0xEF && i + 2 < n && trail(i + 1) && trail(i + 2)) {
-            c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
-            // Overlong forms and surrogates are the slow way's to reject.
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) break;
-            i += 3;
-        } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < n && trail(i + 1) && trail(i + 2) && trail(i + 3)) {
-            c = char32_t(b & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12 | char32_t(p[i + 2] & 0x3F) << 6 |
-                (p[i + 3] & 0x3F);
-            if (c < 0x10000 || c > 0x10FFFF) break;
-            i += 4;
-        } else {
-            break;
-        }
+        if (b < 0xF0 || b > 0xF4 || i + 3 >= n || !trail(i + 1) || !trail(i + 2) || !trail(i + 3)) break;
+        const char32_t c = char32_t(b & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12 |
+                           char32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+        if (c < 0x10000 || c > 0x10FFFF) break;
+        i += 4;
         out[u++] = Utf8CellUnit(c);
     }
     Utf8Run run;
     run.bytes = i;
     run.units = u;
-    for (size_t k = i; k-- > 0;) {
-        if (p[k] < 0x80) {
-            run.lastAscii = p[k];
-            break;
-        }
-    }
+    run.lastAscii = lastAscii;
     return run;
 }
 

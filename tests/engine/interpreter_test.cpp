@@ -341,8 +341,12 @@ TEST(Interpreter, Utf8RunsMatchTheSingleBytePath) {
         // Insert mode, attributes between characters, REP after a run.
         {"ab" + Esc("[1;1H") + Esc("[4h") + "\xC3\xA9\xE2\x82\xAC" + Esc("[4l"), "\u00e9\u20acab"},
         {"\xC3\xA9" + Esc("[1m") + "\xC3\xA8" + Esc("[0m") + "x\xC3\xA9y\xC3\xA9" + Esc("[2b"), "\u00e9\u00e8x\u00e9y\u00e9yy"},
-        // The euro byte is the euro sign where a character starts only.
+        // REP after three-byte characters repeats the ASCII before them.
+        {"x\xE4\xB8\xAD\xE6\x96\x87" + Esc("[2b"), "x\u4e2d\u6587xx"},
+        // The euro byte is the euro sign where a character starts only,
+        // also where it could start one of three bytes.
         {"\xA4 \xC2\xA4", "\u20ac \u00a4", 0xA4},
+        {"\xE2 \xE2\x82\xAC\xC3\xA9", "", 0xE2},
         // Line drawing in GL: ASCII bytes are no longer their own.
         {Esc("(0") + "q\xC3\xA9q" + Esc("(B"), "\u2500\u00e9\u2500"},
     };
