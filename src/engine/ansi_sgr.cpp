@@ -371,6 +371,19 @@ template <void (*Rendition)(Interpreter&, int)>
 void ApplyRenditions(Interpreter& in, const ScanMatch& m, int n) {
     for (int k = 0; k < n; ++k) {
         const int p = Param(m, k);
+        if constexpr (Rendition == VtRendition) {
+            // The eight colours over an explicit colour without extended
+            // ones, the numbers most often sent, without the calls.
+            TerminalState& t = in.screen->term;
+            // 30-37 and 40-47: the bits 0-7 and 10-17 of the mask.
+            const unsigned c = unsigned(p - 30);
+            if (c < 18 && (0x3FCFFu >> c & 1) && t.attributeIndex == kExplicitColour && t.extendedColours == 0) {
+                uint16_t& e = t.explicitColour;
+                if (c < 8) e = uint16_t((e & ~0x07) | kAnsiToPc[c]);
+                else e = uint16_t((e & ~0x70) | (kAnsiToPc[c - 10] << 4));
+                continue;
+            }
+        }
         if (p == 38 || p == 48) {
             if (const int used = ExtendedRendition(in, m, k, n, Rendition)) {
                 k += used;

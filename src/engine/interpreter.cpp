@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "charset/charset_state.h"
 #include "charset/host_decoding.h"
@@ -148,6 +151,7 @@ std::size_t TakeOscText(Interpreter& in, std::span<const uint8_t> data, std::siz
     return i;
 }
 
+#if !defined(__SSE2__)
 // Whether all eight bytes at p are 32-126: a byte below 32 borrows into
 // its top bit when 32 is taken from each, one above 126 carries into it
 // when 1 is added; bytes with the top bit set are neither.
@@ -158,6 +162,25 @@ bool AllPrintableAscii(const uint8_t* p) {
     const uint64_t below = (w - kOnes * 32) & ~w & kTops;
     const uint64_t above = ((w + kOnes * 1) | w) & kTops;
     return (below | above) == 0;
+}
+#endif
+
+// Where the printable ASCII (32-126) from j on ends, at most at end:
+// sixteen bytes at a time where the machine has vectors of them (a byte of
+// 128 and above is negative to the signed compare), else eight.
+std::size_t PrintableAsciiEnd(const uint8_t* d, std::size_t j, std::size_t end) {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(32 - 1), above = _mm_set1_epi8(126 + 1);
+    for (; j + 16 <= end; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        const int ok = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)));
+        if (ok != 0xFFFF) return j + std::size_t(__builtin_ctz(unsigned(~ok)));
+    }
+#else
+    for (; j + 8 <= end && AllPrintableAscii(d + j); j += 8) {}
+#endif
+    while (j < end && d[j] >= 32 && d[j] <= 126) ++j;
+    return j;
 }
 
 // A printable byte that no fast path took.
@@ -326,14 +349,7 @@ std::size_t AsciiRun(Piece& p, std::size_t i, std::size_t room) {
     std::span<const uint8_t> run;
     uint8_t stripped[256];
     if (!p.Strip()) {
-        // Byte by byte for the short runs between sequences, eight at a
-        // time once the run is longer.
-        const std::size_t head = std::min(end, i + 8);
-        while (j < head && data[j] >= 32 && data[j] <= 126) ++j;
-        if (j == head) {
-            for (; j + 8 <= end && AllPrintableAscii(data.data() + j); j += 8) {}
-            while (j < end && data[j] >= 32 && data[j] <= 126) ++j;
-        }
+        j = PrintableAsciiEnd(data.data(), j, end);
         run = data.subspan(i, j - i);
     } else {
         stripped[0] = p.At(i);

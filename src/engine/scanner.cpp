@@ -386,7 +386,8 @@ std::size_t ScanNumericCsi(const ScannerTables& t, std::span<const uint8_t> byte
         if (idx < kMaxParams) values[idx] = cur;
         ++idx;
         cur = -1;
-        if (IsNumberByte(d, c)) {
+        // A separator (not a digit, which the test above took).
+        if (c == static_cast<uint8_t>(d.separator) || c == ':') {
             if (c == ':' && idx < kMaxParams) subParams |= uint16_t(1u << idx);
             continue;
         }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 
 #include "charset/composition.h"
 #include "engine/line_glyphs.h"
@@ -71,6 +72,21 @@ uint8_t WrittenFlags(const Screen& s, const ResolvedAttribute& r, uint8_t old) {
     }
 }
 
+// n (1-8) bytes of v at p.
+inline void FillShort(uint8_t* p, int n, uint8_t v) {
+    if (n >= 4) {
+        const uint32_t w = v * 0x01010101u;
+        std::memcpy(p, &w, 4);
+        std::memcpy(p + n - 4, &w, 4);
+    } else if (n >= 2) {
+        const uint16_t w = uint16_t(v * 0x0101u);
+        std::memcpy(p, &w, 2);
+        std::memcpy(p + n - 2, &w, 2);
+    } else {
+        *p = v;
+    }
+}
+
 // Stores n units at the cursor, all on the cursor row; the last cell takes
 // `last`. With `wide` the units are pairs, each a character two cells wide
 // and the right half after it.
@@ -94,8 +110,13 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
         SplitWideEdges(s, row, col, col + n - 1);
     uint8_t* flags = screenRow ? b.flags.data() + at : nullptr;
     cells += col - 1;
-    for (int k = 0; k < n - 1; ++k) cells[k] = Cell{uint16_t(units[k]), r.attr};
-    cells[n - 1] = Cell{uint16_t(last), r.attr};
+    {
+        // The units are the host's bytes or a local copy, never the cells:
+        // the copy needs no test of the two overlapping.
+        Cell* __restrict out = cells;
+        for (int k = 0; k < n - 1; ++k) out[k] = Cell{uint16_t(units[k]), r.attr};
+        out[n - 1] = Cell{uint16_t(last), r.attr};
+    }
     // A line without extended colours keeps its zeros unless these have some.
     uint8_t* coloured = screenRow ? &b.colouredLines[std::size_t(line)] : nullptr;
     if (r.colours || !coloured || *coloured) {
@@ -120,9 +141,10 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
         // is kept as it was.
         if (s.term.writeProtection <= 2) {
             const uint8_t f = WrittenFlags(s, r, 0);
-            // Short runs, the usual ones between sequences, without a call.
+            // Short runs, the usual ones between sequences, without a call:
+            // two stores that overlap.
             if (n <= 8) {
-                for (int k = 0; k < n; ++k) flags[k] = f;
+                FillShort(flags, n, f);
             } else {
                 std::fill_n(flags, n, f);
             }

@@ -293,6 +293,10 @@ TEST(AnsiActions, VtRendition) {
         {"[7;22m", 4, 0},
         {"[0;31m", 255, uint16_t((t[0] & ~0x07) | 4)},
         {"[44m", 255, uint16_t((t[0] & ~0x77) | 4 | 0x10)},
+        // Over an explicit colour, the eight colours in the attribute's order.
+        {"[33m", 255, uint16_t((t[0] & ~0x77) | 6 | 0x10)},
+        {"[31;46m", 255, uint16_t((t[0] & ~0x77) | 4 | 0x30)},
+        {"[44m", 255, uint16_t((t[0] & ~0x77) | 4 | 0x10)},
         {"[1m", 255, uint16_t((t[0] & ~0x77) | 4 | 0x10 | 8)},
         {"[7m", 255, uint16_t(((t[0] & 0xFF00)) | 0xC1)},
         {"[39;49m", 255, uint16_t((t[0] & 0xFF00) | 0x07)},
