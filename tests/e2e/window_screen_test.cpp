@@ -22,6 +22,9 @@
 #include "support/peers.h"
 #include "../support/qt_offscreen.h"
 
+#include <QEvent>
+#include <QScreen>
+
 QW_QT_LEAK_SUPPRESSIONS
 
 namespace qw::e2e {
@@ -301,6 +304,52 @@ TEST_F(WindowScreen, MaximisedWindowFitsTheFontToTheScreenAndRestores) {
     for (int i = 0; i < 100 && m.geometry.cellHeight != 16; ++i) PumpFor(win->Pump(), 10);
     EXPECT_EQ(m.geometry.cellHeight, 16);
     EXPECT_EQ(m.geometry.cellWidth, 8);
+}
+
+// Changes after a still moment are painted before the window sleeps, each
+// piece of the answer as it comes; a flood of changes is painted at most
+// once a refresh of the screen, however often the loop rests between them.
+TEST_F(WindowScreen, AnEchoIsPaintedAtOnceAndAFloodOnceARefresh) {
+    auto win = Open(Dejavu16());
+    ASSERT_TRUE(win);
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    engine::Screen screen;
+    screen.sink = &win->Display();
+    ASSERT_TRUE(engine::InitScreenMemory(screen, 0, 24));
+    platform::EventPump& pump = win->Pump();
+    auto change = [&](int n) {
+        engine::GotoRowCol(screen, 5, 1);
+        engine::WriteUnits(screen, n % 2 ? u"odd " : u"even");
+    };
+    PumpFor(pump, 300);  // shown, and still
+    for (int piece = 0; piece < 2; ++piece) {
+        const int before = paints.count;
+        change(piece);
+        pump.WaitForEvents(5);
+        EXPECT_GT(paints.count, before) << "piece " << piece;
+    }
+    PumpFor(pump, 300);
+    const double told = QGuiApplication::primaryScreen()->refreshRate();
+    const double rate = told >= 20 && told <= 500 ? told : 60;
+    const int before = paints.count;
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500); ++n) {
+        change(n);
+        pump.PumpPending();
+        pump.WaitForEvents(1);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int painted = paints.count - before;
+    EXPECT_GE(painted, 5);
+    EXPECT_LE(painted, int(seconds * rate) + 6);  // and the burst at its start
+    qApp->removeEventFilter(&paints);
 }
 
 TEST(WindowSystem, UnreachableDisplayIsReportedNotFatal) {

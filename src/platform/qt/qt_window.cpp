@@ -203,6 +203,7 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
     uint64_t notifierGeneration = ~uint64_t(0);
     void SyncNotifiers();
     bool PollWatches();
+    bool justWaited = false;  // WaitForEvents slept and ran the events that woke it
 
     // A frame is shown at most once a refresh of the screen the window is
     // on (its rate as the display server tells it; 60 a second when it
@@ -227,10 +228,18 @@ struct TerminalWindowApp::Impl final : display::WindowHost, platform::EventPump,
         return false;
     }
     int laidOutColumns = 80, laidOutRows = 25;
-    // When the last frame with changes was handed to the toolkit.
-    std::chrono::steady_clock::time_point lastFrame{};
+    // When the last frame with changes was handed to the toolkit. A frame
+    // after a still moment (none for two refreshes) opens a burst: the
+    // pieces of one answer that arrive within the refresh after it are
+    // each shown as they come, up to kBurstFrames; a flood has no still
+    // moment and is shown once a refresh.
+    static constexpr int kBurstFrames = 4;
+    std::chrono::steady_clock::time_point lastFrame{}, burstStart{};
+    int burstFrames = 0;
+    void NoteFrame();
     // How long until the next frame may be shown; zero when it may now.
-    std::chrono::microseconds UntilNextFrame() const;
+    // About to sleep, a burst's frames may be shown at once.
+    std::chrono::microseconds UntilNextFrame(bool aboutToSleep = false) const;
     void FlushThrottled();
 
     bool eventFilter(QObject*, QEvent*) override {
@@ -620,9 +629,21 @@ std::chrono::microseconds TerminalWindowApp::Impl::FrameInterval() const {
     return std::chrono::microseconds(int64_t(1e6 / (rate >= 20 && rate <= 500 ? rate : 60)));
 }
 
-std::chrono::microseconds TerminalWindowApp::Impl::UntilNextFrame() const {
-    const auto left = lastFrame + FrameInterval() - std::chrono::steady_clock::now();
-    return std::max(std::chrono::microseconds(0), std::chrono::ceil<std::chrono::microseconds>(left));
+std::chrono::microseconds TerminalWindowApp::Impl::UntilNextFrame(bool aboutToSleep) const {
+    const auto now = std::chrono::steady_clock::now();
+    const auto interval = FrameInterval();
+    if (aboutToSleep && burstFrames < kBurstFrames && now - burstStart < interval) return {};
+    return std::max(std::chrono::microseconds(0), std::chrono::ceil<std::chrono::microseconds>(lastFrame + interval - now));
+}
+
+void TerminalWindowApp::Impl::NoteFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFrame >= 2 * FrameInterval()) {
+        burstStart = now;
+        burstFrames = 0;
+    }
+    ++burstFrames;
+    lastFrame = now;
 }
 
 void TerminalWindowApp::Impl::FlushThrottled() {
@@ -635,10 +656,16 @@ void TerminalWindowApp::Impl::FlushThrottled() {
 bool TerminalWindowApp::Impl::PumpPending() {
     FlushThrottled();
     const uint64_t before = delivered;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // The wait before found the descriptors ready, or none were: a
-    // pseudo-terminal polled again costs the kernel a flush of its buffers.
-    if (!watches.AnyReady()) PollWatches();
+    // Right after a wait its events have just run and its poll has just
+    // looked at the descriptors: the key or the bytes that ended it are
+    // handled without a second turn of the toolkit's loop.
+    if (!justWaited) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // The wait before found the descriptors ready, or none were: a
+        // pseudo-terminal polled again costs the kernel a flush of its buffers.
+        if (!watches.AnyReady()) PollWatches();
+    }
+    justWaited = false;
     const bool dispatched = watches.DispatchReady();
     SyncNotifiers();
     FlushThrottled();
@@ -651,11 +678,11 @@ void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
         FlushThrottled();
         return;
     }
-    // About to sleep: the window shows everything first, at once after a
-    // still moment (an echo is painted as soon as it is read), else when the
-    // frame falls due, so that a flood that pauses for a moment is not
-    // painted at every pause.
-    const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(UntilNextFrame());
+    // About to sleep: the window shows everything first, at once in a
+    // burst after a still moment (an echo is painted as soon as each of its
+    // pieces is read), else when the frame falls due, so that a flood that
+    // pauses for a moment is not painted at every pause.
+    const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(UntilNextFrame(true));
     if (untilFrame.count() == 0 || !model.image.PendingDamage().Any()) owner->Flush();
     else if (timeoutMs < 0 || timeoutMs > untilFrame.count()) timeoutMs = int(untilFrame.count());
     // Waiting runs the events that end the wait; the next PumpPending finds
@@ -670,6 +697,7 @@ void TerminalWindowApp::Impl::WaitForEvents(int timeoutMs) {
     for (auto& n : notifiers) n->setEnabled(false);
     waitTimer.stop();
     PollWatches();
+    justWaited = true;
 }
 
 // ---- the application object ----
@@ -1167,7 +1195,7 @@ void TerminalWindowApp::EndSoftCharacters() {
 void TerminalWindowApp::Flush() {
     Impl& m = *impl_;
     if (!m.view) return;
-    if (m.model.image.PendingDamage().Any()) m.lastFrame = std::chrono::steady_clock::now();
+    if (m.model.image.PendingDamage().Any()) m.NoteFrame();
     // The screen buffer changed the image's size: the size class's font and
     // a new layout, as for every screen-size change.
     if (m.model.image.Columns() != m.laidOutColumns || m.model.image.Rows() != m.laidOutRows) {
