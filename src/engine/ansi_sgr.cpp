@@ -372,10 +372,10 @@ void ApplyRenditions(Interpreter& in, const ScanMatch& m, int n) {
     for (int k = 0; k < n; ++k) {
         const int p = Param(m, k);
         if constexpr (Rendition == VtRendition) {
-            // The eight colours over an explicit colour without extended
-            // ones, the numbers most often sent, without the calls.
+            // The eight colours (30-37 and 40-47: the bits 0-7 and 10-17 of
+            // the mask) over an explicit colour without extended ones, the
+            // numbers most often sent, without the calls.
             TerminalState& t = in.screen->term;
-            // 30-37 and 40-47: the bits 0-7 and 10-17 of the mask.
             const unsigned c = unsigned(p - 30);
             if (c < 18 && (0x3FCFFu >> c & 1) && t.attributeIndex == kExplicitColour && t.extendedColours == 0) {
                 uint16_t& e = t.explicitColour;
