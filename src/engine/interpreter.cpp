@@ -385,8 +385,9 @@ std::size_t HighRun(Piece& p, std::size_t i, std::size_t room) {
 }
 
 // Whether printable bytes may be written in runs: nothing about them needs
-// looking at one by one. 0 when not, else the room left on the line.
-std::size_t RunRoom(const Piece& p) {
+// looking at one by one. 0 when not, else the room left on the line. In
+// line: it is asked before every run, and the call would cost more.
+[[gnu::always_inline]] inline std::size_t RunRoom(const Piece& p) {
     const Interpreter& in = p.in;
     const TerminalState& t = in.screen->term;
     const int len = in.screen->buf.lineLength;
