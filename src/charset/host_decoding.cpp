@@ -209,6 +209,24 @@ DecodeResult DecodeHostChar(CharsetState& state, std::string_view pending, Chars
     return kSingle;
 }
 
+namespace {
+
+// Characters beyond U+FFFF come back often (emoji): the units of the last
+// few are kept here, so that the shared table is searched once for each
+// (its entries are never removed, so a unit kept stays right).
+char16_t SupplementaryCellUnit(char32_t c) {
+    static char32_t keys[64] = {};  // 0 is no character beyond U+FFFF
+    static char16_t units[64] = {};
+    const std::size_t k = c & 63;
+    if (keys[k] != c) {
+        units[k] = Utf8CellUnit(c);
+        keys[k] = c;
+    }
+    return units[k];
+}
+
+}  // namespace
+
 Utf8Run DecodeUtf8Run(const CharsetState& state, std::span<const uint8_t> bytes, char16_t* out, size_t room,
                       bool withAscii) {
     const uint8_t* p = bytes.data();
@@ -261,7 +279,7 @@ Utf8Run DecodeUtf8Run(const CharsetState& state, std::span<const uint8_t> bytes,
                            char32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
         if (c < 0x10000 || c > 0x10FFFF) break;
         i += 4;
-        out[u++] = Utf8CellUnit(c);
+        out[u++] = SupplementaryCellUnit(c);
     }
     Utf8Run run;
     run.bytes = i;
