@@ -344,15 +344,20 @@ TEST_F(App, DialAndHangUpOnASerialLine) {
     EXPECT_EQ(settings::Get(rec, settings::kDialNumber), "555 1234") << "nothing stored from an invalid DIAL";
 }
 
-// Alt-A typed during WAIT reaches the program's abort and ends the wait at
-// the next turn, as F9 does (the clock here never moves on by itself).
-TEST_F(App, AltAEndsAWait) {
+// The user presses Alt-A (the program-wide abort).
+static void TypeAltA(core::Application& app) {
     keyboard::KeyEvent altA;
     altA.scanCode = 38;  // the A key
     altA.keysym = 'a';
     altA.alt = true;
     altA.text = "a";
-    keyboard::TranslateKeyEvent(app->KeyboardPort().Translator(), altA);
+    keyboard::TranslateKeyEvent(app.KeyboardPort().Translator(), altA);
+}
+
+// Alt-A typed during WAIT reaches the program's abort and ends the wait at
+// the next turn, as F9 does (the clock here never moves on by itself).
+TEST_F(App, AltAEndsAWait) {
+    TypeAltA(*app);
     command::Interpreter& i = app->Interpreter();
     const std::function<void()> turn = i.whileWaiting;
     int turns = 0;
@@ -378,12 +383,7 @@ TEST_F(App, AltAAbortsADial) {
             if (text.starts_with("ATV1E1")) r.input += "\r\nOK\r\n";
             if (!text.starts_with("ATD")) return;
             ++dials;
-            keyboard::KeyEvent altA;
-            altA.scanCode = 38;  // the A key
-            altA.keysym = 'a';
-            altA.alt = true;
-            altA.text = "a";
-            keyboard::TranslateKeyEvent(app->KeyboardPort().Translator(), altA);
+            TypeAltA(*app);
         };
         return std::unique_ptr<platform::SerialPort>(std::move(p));
     };
