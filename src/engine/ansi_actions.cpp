@@ -296,9 +296,12 @@ int AnsiModeState(const Interpreter& in, int mode) {
 }
 
 // DECRQCRA: the checksum of a rectangle (as the rectangle operations take
-// it), as xterm computes it: the sum of the characters, negated, in 16
-// bits. Blank cells add nothing, and a rectangle of blanks only counts as
-// one blank; an empty rectangle is 0.
+// it), as xterm computes it: the sum over the cells, negated, in 16 bits.
+// A cell counts the low byte of its character and the renditions it was
+// written in (underline 0x10, reverse 0x20, blink 0x40, bold 0x80); an
+// invisible one (SGR 8 leaves the colours alike) counts as a blank. An
+// erased cell adds nothing, except that a rectangle starting with one
+// counts one blank for it. An empty rectangle is 0.
 void RectChecksum(Interpreter& in, const ScanMatch& m) {
     // A request without a single parameter is not answered (as xterm).
     if (!HasVt420Reports(in) || m.intermediate != '*' || (m.given <= 1 && m.params[0] == kOmitted)) return;
@@ -306,9 +309,18 @@ void RectChecksum(Interpreter& in, const ScanMatch& m) {
     uint32_t total = 0;
     if (Rect r; HostRect(s, Param(m, 2, 1), Param(m, 3, 1), Param(m, 4, 0), Param(m, 5, 0), r)) {
         for (int row = r.top; row <= r.bottom; ++row)
-            for (int c = r.left; c <= r.right; ++c)
-                if (const uint16_t ch = CellAt(s, row, c).ch; ch != 32) total += ch;
-        if (total == 0) total = 32;
+            for (int c = r.left; c <= r.right; ++c) {
+                const Cell cell = CellAt(s, row, c);
+                const uint8_t flags = FlagsAt(s, row, c);
+                if (cell.ch == 32 && !(flags & kWrittenFlag)) {
+                    if (row == r.top && c == r.left) total += 32;
+                    continue;
+                }
+                const int i = (flags & kRenditionFlags) >> kRenditionShift;
+                const int renditions = (i & 8 ? 0x10 : 0) | (i & 4 ? 0x20 : 0) | (i & 2 ? 0x40 : 0) | (i & 1 ? 0x80 : 0);
+                const bool invisible = (cell.attr & 0xFF) == 0;
+                total += uint32_t((invisible ? 32 : cell.ch & 0xFF) + renditions);
+            }
     }
     const uint16_t sum = uint16_t(0x10000 - (total & 0xFFFF));
     std::string hex;
@@ -606,10 +618,12 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
     const int h = src.bottom - src.top + 1, w = src.right - src.left + 1;
     std::vector<Cell> tmp(size_t(h) * size_t(w));
     std::vector<uint16_t> tmpColours(tmp.size());
+    std::vector<uint8_t> tmpFlags(tmp.size());
     for (int r = 0; r < h; ++r) {
         const size_t line = size_t(RingLine(*from, src.top + r)) * size_t(from->lineLength) + size_t(src.left - 1);
         std::copy_n(from->cells.begin() + ptrdiff_t(line), w, tmp.begin() + ptrdiff_t(r) * w);
         std::copy_n(from->colours.begin() + ptrdiff_t(line), w, tmpColours.begin() + ptrdiff_t(r) * w);
+        std::copy_n(from->flags.begin() + ptrdiff_t(line), w, tmpFlags.begin() + ptrdiff_t(r) * w);
     }
     const int rows = std::min(h, to->rows - dTop + 1), cols = std::min(w, to->lineLength - dLeft + 1);
     for (int r = 0; r < rows; ++r) {
@@ -617,7 +631,12 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
         std::copy_n(tmp.begin() + ptrdiff_t(r) * w, cols, to->cells.begin() + ptrdiff_t(base));
         std::copy_n(tmpColours.begin() + ptrdiff_t(r) * w, cols, to->colours.begin() + ptrdiff_t(base));
         to->colouredLines[size_t(RingLine(*to, dTop + r))] = 1;
-        std::fill_n(to->flags.begin() + ptrdiff_t(base), cols, uint8_t(0));
+        // The copy keeps the renditions the text was written in, not its
+        // protection; what it copies counts as written, erased cells too
+        // (as xterm counts them).
+        for (int c = 0; c < cols; ++c)
+            to->flags[base + size_t(c)] =
+                uint8_t((tmpFlags[size_t(r) * size_t(w) + size_t(c)] & kRenditionFlags) | kWrittenFlag);
     }
     if (to == &s.buf) Repaint(s);
 }
