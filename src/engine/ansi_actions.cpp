@@ -1113,7 +1113,11 @@ constexpr void ResetActions(ActionTable& t) {
             FullReset(a.in);
             return;
         }
-        if (a.in.emulationFamily == kEmulationLinux) SelectTerminalType(a.in, a.in.type->name, true);
+        // The VT types' reset is a full one, as the VT420's: the type's
+        // margins, modes, tab stops and sets, replace mode, nothing saved.
+        if (a.in.emulationFamily == kEmulationLinux || a.in.emulationFamily == kEmulationVt)
+            SelectTerminalType(a.in, a.in.type->name, true);
+        if (a.in.emulationFamily == kEmulationVt) a.t.insertMode = false;
         SwitchScreen(a.in, false, true);
         a.in.reverseScreen = false;
         ClearScreen(a.s);

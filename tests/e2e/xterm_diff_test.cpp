@@ -9,7 +9,7 @@
 // - Restoring the cursor (ESC 8) restores the wrap mode too.
 // - G1 holds the DEC line-drawing set and G2 and G3 the DEC supplemental set
 //   from the start (the type's defaults); xterm starts with ASCII in each.
-// - ESC c clears the screen only.
+// - ESC c keeps the column count (the settings give it).
 // - A pending wrap keeps the cursor at column 81 here; it is compared as
 //   the last column, where xterm reports it.
 // - xterm prints a line-drawing character as the letter it was sent as; the

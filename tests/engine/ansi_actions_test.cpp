@@ -209,6 +209,10 @@ TEST(AnsiActions, ErasingAndEditing) {
         {"FF is a line feed in VT220", "ab\fc", {{1, "ab"}, {2, "  c"}}},
         {"FF clears in SCOANSI", "ab\fc", {{1, "c"}}, 1, 2, "SCOANSI"},
         {"ESC c clears in VT220", "ab" + Esc("c"), {{1, ""}}, 1, 1},
+        {"ESC c resets margins, origin mode, tab stops and insert mode in VT220",
+         Esc("[5;10r") + Esc("[?6h") + Esc("[3g") + Esc("[4h") + Esc("c") + "a" + Esc("[2;1Hb") + Esc("[24;1H\n") +
+             Esc("[1;1Hc\tx"),
+         {{1, "c       x"}}, 1, 10},
         {"screen shift with '", "abc" + Esc("[2'}"), {{1, "c"}}},
         {"screen shift right with '", "abc" + Esc("[2'~"), {{1, "  abc"}}},
     };
