@@ -236,6 +236,8 @@ TEST(AnsiActions, TabsAndModes) {
         {"soft reset", Esc("[5;10r") + Esc("[?6h") + Esc("!p") + Esc("[1;1Hx"), {{1, "x"}}},
         {"soft reset, the VT form", Esc("[5;10r") + Esc("[?6h") + Esc("[!p") + Esc("[1;1Hx"), {{1, "x"}}},
         {"unknown sequences vanish", "a" + Esc("[?1234h") + Esc("[>0c") + Esc("[1 q") + Esc("x") + "b", {{1, "ab"}}},
+        {"an unknown device control string vanishes with its data",
+         "a" + Esc("Pz0;1") + "data" + Esc("\\") + "b" + Esc("P1+x") + "more\x9c" "c", {{1, "abc"}}},
     };
     for (const Case& c : cases) RunCase(c);
 }
