@@ -129,8 +129,10 @@ bool HostRect(const Screen& s, int top, int left, int bottom, int right, Rect& r
     return r.top <= r.bottom && r.left <= r.right && r.top <= lastRow && r.left <= lastCol;
 }
 
-void EraseRect(Screen& s, const Rect& r, uint16_t ch) {
-    FillRect(s, r, Cell{ch, s.term.colourTable[0]});
+// What DECFRA and DECERA leave counts as written (as xterm counts it); an
+// erase inside the margins leaves erased cells.
+void EraseRect(Screen& s, const Rect& r, uint16_t ch, uint8_t flags = 0) {
+    FillRect(s, r, Cell{ch, s.term.colourTable[0]}, flags);
 }
 
 void EraseInMargins(Screen& s, int kind) {
@@ -1168,7 +1170,7 @@ void FillRectAction(const Action& a) {
     const uint8_t b = uint8_t(ch);
     uint16_t unit;
     DecodeRun(a.s.decoder, kWindowsLatin1CodePage, std::span<const uint8_t>(&b, 1), &unit);
-    EraseRect(a.s, r, unit);
+    EraseRect(a.s, r, unit, kWrittenFlag);
 }
 
 constexpr void RectangleActions(ActionTable& t) {
@@ -1186,7 +1188,7 @@ constexpr void RectangleActions(ActionTable& t) {
         if (a.m.intermediate == '$') {
             Rect r;
             if (HostRect(a.s, Param(a.m, 0, 1), Param(a.m, 1, 1), Param(a.m, 2, 0), Param(a.m, 3, 0), r))
-                EraseRect(a.s, r, 32);
+                EraseRect(a.s, r, 32, kWrittenFlag);
         } else if (!a.m.intermediate && a.p1 >= 0 && a.p1 < kPageCount) {
             SwitchPage(a.in, a.p1);
         }

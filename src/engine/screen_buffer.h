@@ -369,7 +369,7 @@ void PushScreenToReview(Screen& s);
 
 // ---- rectangles ----------------------------------------------------------
 
-void FillRect(Screen& s, Rect r, Cell cell);
+void FillRect(Screen& s, Rect r, Cell cell, uint8_t flags = 0);
 // A stack of saved rectangles for local pop-ups. SaveRect is false when the
 // stack is full; RestoreRect false when it is empty.
 bool SaveRect(Screen& s, Rect r);

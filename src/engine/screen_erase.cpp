@@ -97,7 +97,7 @@ void EraseUnprotectedRect(Screen& s, Rect r) {
         for (int c = c1; c <= c2; ++c)
             if (!(flags[c - 1] & (kProtectedFlag | kFieldStartFlag))) {
                 cells[c - 1] = Cell{32, attr0};
-                flags[c - 1] = 0;
+                flags[c - 1] = kWrittenFlag;  // a rectangle's blanks count as written, as DECERA's
             }
         // An edge through a wide character whose inner half went: the outer
         // half goes too (a protected pair stays whole).

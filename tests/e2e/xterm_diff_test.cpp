@@ -19,8 +19,6 @@
 // The rectangle checksums (DECRQCRA) of a VT420 are compared the same way,
 // with xterm in UTF-8, where a character counts its low byte as here.
 // Deliberate differences (the streams avoid them):
-// - Blanks that the rectangle operations leave (DECFRA, DECERA, DECSERA)
-//   are erased cells here and add nothing; xterm counts them as written.
 // - Renditions given after colours are not counted: a cell in an explicit
 //   colour keeps no combination of renditions.
 #include <gtest/gtest.h>
@@ -187,7 +185,8 @@ const Stream kChecksumStreams[] = {
                     Esc("[6;1H") + Esc("[1\"q") + "uv" + Esc("[0\"q") + "wx" + Esc("[6;1H") + Esc("[?2K") + Esc("[2;1H") + Esc("[L")},
     {"characters", Esc("(0") + "`aqx~" + Esc("(B") + Esc("[1m") + Esc("(0") + "lqk" + Esc("(B") + Esc("[0m") + Esc("[2;1H") +
                        Esc("#8") + Esc("[3;3H") + Esc("[J") + Esc("[4;1HABCDEF") + Esc("[4;2H") + Esc("[2X") + Esc("[4;5H") +
-                       Esc("[2@")},
+                       Esc("[2@") + Esc("[5;1Habcdefgh") + Esc("[5;2;5;3$z") + Esc("[35;5;5;5;6$x") + Esc("[5;8;5;80$z") +
+                       Esc("[6;1Hijklmnop") + Esc("[6;3;6;80${")},
 };
 
 // The rectangles asked for: each cell of the top left corner, rows and the
