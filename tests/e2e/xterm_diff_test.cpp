@@ -122,13 +122,27 @@ std::vector<std::string> EngineRows(const EngineFixture& f) {
     return rows;
 }
 
-TEST(XtermDifferential, Vt220StreamsShowWhatXtermShows) {
-    for (const char* p : {"Xvfb", "xterm", "python3"})
-        if (FindProgram(p).empty()) GTEST_SKIP() << p << " is not installed (packages xvfb, xterm, python3)";
+// A private X server for the xterms of a test.
+class XtermDifferential : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* p : {"Xvfb", "xterm", "python3"})
+            if (FindProgram(p).empty()) GTEST_SKIP() << p << " is not installed (packages xvfb, xterm, python3)";
+        ASSERT_TRUE(StartXServer(x, dir.File("xvfb.log"), display, "1024x768x24"));
+    }
+    // The lines of a file xterm's helper wrote.
+    static std::vector<std::string> Lines(const std::string& path) {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(path));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
     TempDir dir;
     Peer x;
     std::string display;
-    ASSERT_TRUE(StartXServer(x, dir.File("xvfb.log"), display, "1024x768x24"));
+};
+
+TEST_F(XtermDifferential, Vt220StreamsShowWhatXtermShows) {
     std::ofstream(dir.File("helper.py")) << kHelper;
     int n = 0;
     for (const Stream& st : kStreams) {
@@ -142,9 +156,7 @@ TEST(XtermDifferential, Vt220StreamsShowWhatXtermShows) {
                                 base + ".screen' -xrm 'XTerm*printerExtent: true' -xrm 'XTerm*printAttributes: 0'"
                                 " -e python3 " + dir.File("helper.py") + " " + base + " " + base + ".cursor 2>/dev/null";
         ASSERT_EQ(Shell(cmd), 0) << st.name;
-        std::vector<std::string> xrows;
-        std::istringstream lines(ReadFile(base + ".screen"));
-        for (std::string line; std::getline(lines, line);) xrows.push_back(line);
+        const std::vector<std::string> xrows = Lines(base + ".screen");
         ASSERT_EQ(xrows.size(), 24u) << st.name;
 
         EngineFixture f("VT220");
@@ -201,13 +213,7 @@ std::vector<std::string> ChecksumRects() {
     return rects;
 }
 
-TEST(XtermDifferential, Vt420ChecksumsAreXterms) {
-    for (const char* p : {"Xvfb", "xterm", "python3"})
-        if (FindProgram(p).empty()) GTEST_SKIP() << p << " is not installed (packages xvfb, xterm, python3)";
-    TempDir dir;
-    Peer x;
-    std::string display;
-    ASSERT_TRUE(StartXServer(x, dir.File("xvfb.log"), display, "1024x768x24"));
+TEST_F(XtermDifferential, Vt420ChecksumsAreXterms) {
     std::ofstream(dir.File("helper.py")) << kChecksumHelper;
     const std::vector<std::string> rects = ChecksumRects();
     {
@@ -222,9 +228,7 @@ TEST(XtermDifferential, Vt420ChecksumsAreXterms) {
                                 " timeout 60 xterm -u8 -geometry 80x24 -xrm 'XTerm*decTerminalID: vt420' -e python3 " +
                                 dir.File("helper.py") + " " + base + " " + dir.File("rects") + " " + base + ".sums 2>/dev/null";
         ASSERT_EQ(Shell(cmd), 0) << st.name;
-        std::vector<std::string> xsums;
-        std::istringstream lines(ReadFile(base + ".sums"));
-        for (std::string line; std::getline(lines, line);) xsums.push_back(line);
+        const std::vector<std::string> xsums = Lines(base + ".sums");
         ASSERT_EQ(xsums.size(), rects.size()) << st.name;
 
         EngineFixture f("VT420");
