@@ -213,6 +213,9 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
     case 6: SetOrigin(s, set); break;
     case 7: SetAutowrap(in, set); break;
     case 25: s.term.cursorVisible = set; break;
+    case 45:
+        if (HasVt420Reports(in)) in.reverseWrap = set;
+        break;
     case 67: in.backspaceSendsBs = set; break;
     case 69:
         // The VT420's left and right margins; turned off they are the whole line again.
@@ -255,6 +258,7 @@ int PrivateModeState(const Interpreter& in, int mode) {
     case 7: return state(s.term.wrapMode != WrapMode::NoWrap);
     case 25: return state(s.term.cursorVisible);
     case 38: return state(s.graphicsShown);
+    case 45: return HasVt420Reports(in) ? state(in.reverseWrap) : 0;
     case 67: return state(in.backspaceSendsBs);
     case 69: return HasVt420Reports(in) ? state(s.term.leftRightMargins) : 0;
     case 1000: return state(in.mouse.mode() == MouseReporting::kButtonEvents);
@@ -383,6 +387,35 @@ void SetSideMargins(Screen& s, const ScanMatch& m) {
     s.term.leftMargin = left;
     s.term.rightMargin = right;
     GotoRowCol(s, s.term.originMode ? s.term.topMargin : 1, s.term.originMode ? left : 1);
+}
+
+bool ReverseWraps(const Interpreter& in) {
+    return in.reverseWrap && in.screen->term.wrapMode != WrapMode::NoWrap;
+}
+
+// n steps left with reverse wraparound, as xterm takes them: from the left
+// edge to the right edge of the row above, from the top of the scrolling
+// region to its bottom row; from a pending wrap the first step only ends it.
+void ReverseWrapLeft(Screen& s, int n) {
+    TerminalState& t = s.term;
+    int row = t.cursorRow, col = std::min(t.cursorCol, s.buf.lineLength);
+    if (t.cursorCol > s.buf.lineLength || t.marginWrapPending) {
+        t.marginWrapPending = false;
+        --n;
+    }
+    int left = col >= LeftEdge(s) ? LeftEdge(s) : 1;
+    // Whole lines at a time: a count may be far larger than the screen.
+    for (; n > 0; --n) {
+        if (col - left >= n) {
+            col -= n;
+            break;
+        }
+        n -= col - left;
+        row = row == t.topMargin ? t.bottomMargin : row > 1 ? row - 1 : s.buf.rows;
+        col = RightEdge(s);
+        left = LeftEdge(s);
+    }
+    GotoRowCol(s, row, col);
 }
 
 void SaveCursor(Interpreter& in) {
@@ -798,6 +831,7 @@ constexpr void ControlActions(ActionTable& t) {
     });
     On(t, Token::BELL, [](const Action& a) { Bell(a.in); });
     On(t, Token::BACKSPACE, [](const Action& a) {
+        if (ReverseWraps(a.in)) return ReverseWrapLeft(a.s, 1);
         // A pending wrap is on the last column: BS moves left from there.
         if (a.t.cursorCol > a.s.buf.lineLength) a.t.cursorCol = a.s.buf.lineLength;
         const int stop = a.t.cursorCol >= LeftEdge(a.s) ? LeftEdge(a.s) : 1;
@@ -843,6 +877,7 @@ constexpr void CursorActions(ActionTable& t) {
         GotoRowCol(a.s, a.t.cursorRow, std::min(col + std::min(Count(a.m), cols), stop));
     });
     On(t, Token::CURSOR_LEFT, [](const Action& a) {
+        if (ReverseWraps(a.in)) return ReverseWrapLeft(a.s, Count(a.m));
         const int col = CursorColumn(a.s);
         GotoRowCol(a.s, a.t.cursorRow, std::max(col - Count(a.m), col >= LeftEdge(a.s) ? LeftEdge(a.s) : 1));
     });

@@ -66,6 +66,17 @@ TEST(AnsiActions, CursorMotion) {
         {"SCO save and restore", Esc("[5;6H") + Esc("[s") + Esc("[1;1H") + Esc("[u"), {}, 5, 6},
         {"back index shifts at column 1", "abc" + Esc("[1;1H") + Esc("6"), {{1, " abc"}}, 1, 1},
         {"forward index", Esc("[1;5H") + Esc("9"), {}, 1, 6},
+        // Reverse wraparound (with autowrap, in the VT420): BS and CUB go on
+        // at the end of the row above, from the region's top to its bottom,
+        // within the side margins; from a pending wrap BS only ends it.
+        {"reverse wraparound: BS", Esc("[?45h") + Esc("[3;1H\b"), {}, 2, 80, "VT420"},
+        {"reverse wraparound: CUB over rows", Esc("[?45h") + Esc("[3;3H") + Esc("[161D"), {}, 1, 2, "VT420"},
+        {"reverse wraparound: from the region's top", Esc("[?45h") + Esc("[2;5r") + Esc("[2;1H\b"), {}, 5, 80, "VT420"},
+        {"reverse wraparound: side margins", Esc("[?45h") + Esc("[?69h") + Esc("[5;10s") + Esc("[3;1H\b"), {}, 2, 10, "VT420"},
+        {"reverse wraparound: a pending wrap", Esc("[?45h") + Esc("[1;79Hab\bX"), {{1, std::string(78, ' ') + "aX"}}, 1, 81,
+         "VT420"},
+        {"reverse wraparound needs autowrap", Esc("[?45h") + Esc("[?7l") + Esc("[3;1H\b"), {}, 3, 1, "VT420"},
+        {"reverse wraparound is the VT420's", Esc("[?45h") + Esc("[3;1H\b"), {}, 3, 1},
     };
     for (const Case& c : cases) RunCase(c);
 }
