@@ -123,6 +123,8 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
         Cell* cells = RowCells(s, r);
         uint8_t* flags = RowFlags(s, r);
         if (!cells || !flags) return;
+        // As in EraseSpan: blanks short of the line's end count as written.
+        const uint8_t written = c2 < len ? kWrittenFlag : 0;
         int first = 0, last = 0;
         for (int c = std::max(c1, 1); c <= std::min(c2, len); ++c) {
             if (flags[c - 1] & (kProtectedFlag | kFieldStartFlag)) {
@@ -130,7 +132,7 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
                 continue;
             }
             cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : uint16_t(cells[c - 1].attr & ~platform::kAttrWide)};
-            flags[c - 1] = resetAttribute ? 0 : uint8_t(flags[c - 1] & ~kWrittenFlag);
+            flags[c - 1] = uint8_t((resetAttribute ? 0 : flags[c - 1] & kRenditionFlags) | written);
             if (resetAttribute) RowColours(s, r)[c - 1] = 0;
             if (!first) first = c;
             last = c;

@@ -194,7 +194,8 @@ const Stream kChecksumStreams[] = {
     {"editing", Esc("[1m") + "abcdef" + Esc("[0m") + Esc("[1;2H") + Esc("[2@") + Esc("[4m") + "gh" + Esc("[0m") + Esc("[1;6H") +
                     Esc("[P") + Esc("[2;1H") + Esc("[5m") + "ijkl" + Esc("[0m") + Esc("[2;2H") + Esc("[K") + Esc("[3;1H") + "mnop" +
                     Esc("[3;2H") + Esc("[1K") + Esc("[4;1H") + Esc("[7m") + "qrst" + Esc("[0m") + Esc("[1;1;1;8;1;5;1;1$v") +
-                    Esc("[6;1H") + Esc("[1\"q") + "uv" + Esc("[0\"q") + "wx" + Esc("[6;1H") + Esc("[?2K") + Esc("[2;1H") + Esc("[L")},
+                    Esc("[6;1H") + Esc("[1\"q") + "uv" + Esc("[0\"q") + "wx" + Esc("[6;1H") + Esc("[?2K") + Esc("[2;1H") + Esc("[L") + Esc("[1\"q") + "yz" +
+                    Esc("[0\"q") + "0123" + Esc("[?1K")},
     {"characters", Esc("(0") + "`aqx~" + Esc("(B") + Esc("[1m") + Esc("(0") + "lqk" + Esc("(B") + Esc("[0m") + Esc("[2;1H") +
                        Esc("#8") + Esc("[3;3H") + Esc("[J") + Esc("[4;1HABCDEF") + Esc("[4;2H") + Esc("[2X") + Esc("[4;5H") +
                        Esc("[2@") + Esc("[5;1Habcdefgh") + Esc("[5;2;5;3$z") + Esc("[35;5;5;5;6$x") + Esc("[5;8;5;80$z") +
