@@ -15,6 +15,7 @@
 #include "engine/tokens.h"
 #include "quillwin/version.h"
 #include "text/hex.h"
+#include "text/supplementary.h"
 
 namespace qw::engine {
 
@@ -303,11 +304,12 @@ int AnsiModeState(const Interpreter& in, int mode) {
 
 // DECRQCRA: the checksum of a rectangle (as the rectangle operations take
 // it), as xterm computes it: the sum over the cells, negated, in 16 bits.
-// A cell counts the low byte of its character and the renditions it was
-// written in (underline 0x10, reverse 0x20, blink 0x40, bold 0x80); an
-// invisible one (SGR 8 leaves the colours alike) counts as a blank. An
-// erased cell adds nothing, except that a rectangle starting with one
-// counts one blank for it. An empty rectangle is 0.
+// A cell counts the low byte of its character's code point (beyond U+FFFF
+// too) and the renditions it was written in (underline 0x10, reverse 0x20,
+// blink 0x40, bold 0x80); an invisible one (SGR 8 leaves the colours
+// alike) counts as a blank. An erased cell adds nothing, except that a
+// rectangle starting with one counts one blank for it. An empty rectangle
+// is 0.
 void RectChecksum(Interpreter& in, const ScanMatch& m) {
     // A request without a single parameter is not answered (as xterm).
     if (!HasVt420Reports(in) || m.intermediate != '*' || (m.given <= 1 && m.params[0] == kOmitted)) return;
@@ -325,7 +327,7 @@ void RectChecksum(Interpreter& in, const ScanMatch& m) {
                 const int i = (flags & kRenditionFlags) >> kRenditionShift;
                 const int renditions = (i & 8 ? 0x10 : 0) | (i & 4 ? 0x20 : 0) | (i & 2 ? 0x40 : 0) | (i & 1 ? 0x80 : 0);
                 const bool invisible = (cell.attr & 0xFF) == 0;
-                total += uint32_t((invisible ? 32 : cell.ch & 0xFF) + renditions);
+                total += uint32_t((invisible ? 32 : text::UnitCodePoint(cell.ch) & 0xFF) + renditions);
             }
     }
     const uint16_t sum = uint16_t(0x10000 - (total & 0xFFFF));
