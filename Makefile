@@ -8,13 +8,18 @@ FUZZ_BUILD ?= build-fuzz
 # `make fuzz` runs every fuzz target this many seconds; `make test` runs
 # them briefly.
 FUZZ_SECONDS ?= 600
+# `make fuzz-campaign` runs FUZZ_TARGET for FUZZ_INPUTS inputs in
+# FUZZ_WORKERS processes at once.
+FUZZ_TARGET ?= engine
+FUZZ_INPUTS ?= 10000000
+FUZZ_WORKERS ?= 4
 # `make install` puts the program under PREFIX; DESTDIR stages it elsewhere.
 PREFIX ?= /usr/local
 DESTDIR ?=
 # With no ARGS, `make run` opens the user's login shell on a pseudo-terminal.
 ARGS ?= LOCAL://
 
-.PHONY: deps build run test bench clean install deb screenshot package-check fuzz fuzz-build
+.PHONY: deps build run test bench clean install deb screenshot package-check fuzz fuzz-build fuzz-campaign
 
 deps:
 	@tools/install-deps.sh
@@ -48,6 +53,9 @@ fuzz-build: deps $(FUZZ_BUILD)/build.ninja
 fuzz: fuzz-build
 	cmake -DQW_FUZZ_SECONDS=$(FUZZ_SECONDS) $(FUZZ_BUILD) >/dev/null
 	cd $(FUZZ_BUILD) && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -L fuzz --output-on-failure -j $(JOBS)
+
+fuzz-campaign: fuzz-build
+	fuzz/campaign $(FUZZ_TARGET) $(FUZZ_INPUTS) --workers $(FUZZ_WORKERS) --build $(FUZZ_BUILD)
 
 $(BENCH_BUILD)/build.ninja:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=OFF -DQW_BUILD_BENCH=ON

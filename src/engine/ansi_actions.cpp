@@ -15,6 +15,7 @@
 #include "engine/tokens.h"
 #include "quillwin/version.h"
 #include "text/hex.h"
+#include "text/supplementary.h"
 
 namespace qw::engine {
 
@@ -129,8 +130,10 @@ bool HostRect(const Screen& s, int top, int left, int bottom, int right, Rect& r
     return r.top <= r.bottom && r.left <= r.right && r.top <= lastRow && r.left <= lastCol;
 }
 
-void EraseRect(Screen& s, const Rect& r, uint16_t ch) {
-    FillRect(s, r, Cell{ch, s.term.colourTable[0]});
+// What DECFRA and DECERA leave counts as written (as xterm counts it); an
+// erase inside the margins leaves erased cells.
+void EraseRect(Screen& s, const Rect& r, uint16_t ch, uint8_t flags = 0) {
+    FillRect(s, r, Cell{ch, s.term.colourTable[0]}, flags);
 }
 
 void EraseInMargins(Screen& s, int kind) {
@@ -211,6 +214,9 @@ void PrivateMode(Interpreter& in, int mode, bool set) {
     case 6: SetOrigin(s, set); break;
     case 7: SetAutowrap(in, set); break;
     case 25: s.term.cursorVisible = set; break;
+    case 45:
+        if (HasVt420Reports(in)) in.reverseWrap = set;
+        break;
     case 67: in.backspaceSendsBs = set; break;
     case 69:
         // The VT420's left and right margins; turned off they are the whole line again.
@@ -253,6 +259,7 @@ int PrivateModeState(const Interpreter& in, int mode) {
     case 7: return state(s.term.wrapMode != WrapMode::NoWrap);
     case 25: return state(s.term.cursorVisible);
     case 38: return state(s.graphicsShown);
+    case 45: return HasVt420Reports(in) ? state(in.reverseWrap) : 0;
     case 67: return state(in.backspaceSendsBs);
     case 69: return HasVt420Reports(in) ? state(s.term.leftRightMargins) : 0;
     case 1000: return state(in.mouse.mode() == MouseReporting::kButtonEvents);
@@ -296,9 +303,13 @@ int AnsiModeState(const Interpreter& in, int mode) {
 }
 
 // DECRQCRA: the checksum of a rectangle (as the rectangle operations take
-// it), as xterm computes it: the sum of the characters, negated, in 16
-// bits. Blank cells add nothing, and a rectangle of blanks only counts as
-// one blank; an empty rectangle is 0.
+// it), as xterm computes it: the sum over the cells, negated, in 16 bits.
+// A cell counts the low byte of its character's code point (beyond U+FFFF
+// too) and the renditions it was written in (underline 0x10, reverse 0x20,
+// blink 0x40, bold 0x80); an invisible one (SGR 8 leaves the colours
+// alike) counts as a blank. An erased cell adds nothing, except that a
+// rectangle starting with one counts one blank for it. An empty rectangle
+// is 0.
 void RectChecksum(Interpreter& in, const ScanMatch& m) {
     // A request without a single parameter is not answered (as xterm).
     if (!HasVt420Reports(in) || m.intermediate != '*' || (m.given <= 1 && m.params[0] == kOmitted)) return;
@@ -306,9 +317,18 @@ void RectChecksum(Interpreter& in, const ScanMatch& m) {
     uint32_t total = 0;
     if (Rect r; HostRect(s, Param(m, 2, 1), Param(m, 3, 1), Param(m, 4, 0), Param(m, 5, 0), r)) {
         for (int row = r.top; row <= r.bottom; ++row)
-            for (int c = r.left; c <= r.right; ++c)
-                if (const uint16_t ch = CellAt(s, row, c).ch; ch != 32) total += ch;
-        if (total == 0) total = 32;
+            for (int c = r.left; c <= r.right; ++c) {
+                const Cell cell = CellAt(s, row, c);
+                const uint8_t flags = FlagsAt(s, row, c);
+                if (cell.ch == 32 && !(flags & kWrittenFlag)) {
+                    if (row == r.top && c == r.left) total += 32;
+                    continue;
+                }
+                const int i = (flags & kRenditionFlags) >> kRenditionShift;
+                const int renditions = (i & 8 ? 0x10 : 0) | (i & 4 ? 0x20 : 0) | (i & 2 ? 0x40 : 0) | (i & 1 ? 0x80 : 0);
+                const bool invisible = (cell.attr & 0xFF) == 0;
+                total += uint32_t((invisible ? 32 : text::UnitCodePoint(cell.ch) & 0xFF) + renditions);
+            }
     }
     const uint16_t sum = uint16_t(0x10000 - (total & 0xFFFF));
     std::string hex;
@@ -369,6 +389,35 @@ void SetSideMargins(Screen& s, const ScanMatch& m) {
     s.term.leftMargin = left;
     s.term.rightMargin = right;
     GotoRowCol(s, s.term.originMode ? s.term.topMargin : 1, s.term.originMode ? left : 1);
+}
+
+bool ReverseWraps(const Interpreter& in) {
+    return in.reverseWrap && in.screen->term.wrapMode != WrapMode::NoWrap;
+}
+
+// n steps left with reverse wraparound, as xterm takes them: from the left
+// edge to the right edge of the row above, from the top of the scrolling
+// region to its bottom row; from a pending wrap the first step only ends it.
+void ReverseWrapLeft(Screen& s, int n) {
+    TerminalState& t = s.term;
+    int row = t.cursorRow, col = std::min(t.cursorCol, s.buf.lineLength);
+    if (t.cursorCol > s.buf.lineLength || t.marginWrapPending) {
+        t.marginWrapPending = false;
+        --n;
+    }
+    int left = col >= LeftEdge(s) ? LeftEdge(s) : 1;
+    // Whole lines at a time: a count may be far larger than the screen.
+    for (; n > 0; --n) {
+        if (col - left >= n) {
+            col -= n;
+            break;
+        }
+        n -= col - left;
+        row = row == t.topMargin ? t.bottomMargin : row > 1 ? row - 1 : s.buf.rows;
+        col = RightEdge(s);
+        left = LeftEdge(s);
+    }
+    GotoRowCol(s, row, col);
 }
 
 void SaveCursor(Interpreter& in) {
@@ -606,10 +655,12 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
     const int h = src.bottom - src.top + 1, w = src.right - src.left + 1;
     std::vector<Cell> tmp(size_t(h) * size_t(w));
     std::vector<uint16_t> tmpColours(tmp.size());
+    std::vector<uint8_t> tmpFlags(tmp.size());
     for (int r = 0; r < h; ++r) {
         const size_t line = size_t(RingLine(*from, src.top + r)) * size_t(from->lineLength) + size_t(src.left - 1);
         std::copy_n(from->cells.begin() + ptrdiff_t(line), w, tmp.begin() + ptrdiff_t(r) * w);
         std::copy_n(from->colours.begin() + ptrdiff_t(line), w, tmpColours.begin() + ptrdiff_t(r) * w);
+        std::copy_n(from->flags.begin() + ptrdiff_t(line), w, tmpFlags.begin() + ptrdiff_t(r) * w);
     }
     const int rows = std::min(h, to->rows - dTop + 1), cols = std::min(w, to->lineLength - dLeft + 1);
     for (int r = 0; r < rows; ++r) {
@@ -617,7 +668,12 @@ void CopyRect(Interpreter& in, const ScanMatch& m) {
         std::copy_n(tmp.begin() + ptrdiff_t(r) * w, cols, to->cells.begin() + ptrdiff_t(base));
         std::copy_n(tmpColours.begin() + ptrdiff_t(r) * w, cols, to->colours.begin() + ptrdiff_t(base));
         to->colouredLines[size_t(RingLine(*to, dTop + r))] = 1;
-        std::fill_n(to->flags.begin() + ptrdiff_t(base), cols, uint8_t(0));
+        // The copy keeps the renditions the text was written in, not its
+        // protection; what it copies counts as written, erased cells too
+        // (as xterm counts them).
+        for (int c = 0; c < cols; ++c)
+            to->flags[base + size_t(c)] =
+                uint8_t((tmpFlags[size_t(r) * size_t(w) + size_t(c)] & kRenditionFlags) | kWrittenFlag);
     }
     if (to == &s.buf) Repaint(s);
 }
@@ -777,6 +833,7 @@ constexpr void ControlActions(ActionTable& t) {
     });
     On(t, Token::BELL, [](const Action& a) { Bell(a.in); });
     On(t, Token::BACKSPACE, [](const Action& a) {
+        if (ReverseWraps(a.in)) return ReverseWrapLeft(a.s, 1);
         // A pending wrap is on the last column: BS moves left from there.
         if (a.t.cursorCol > a.s.buf.lineLength) a.t.cursorCol = a.s.buf.lineLength;
         const int stop = a.t.cursorCol >= LeftEdge(a.s) ? LeftEdge(a.s) : 1;
@@ -822,6 +879,7 @@ constexpr void CursorActions(ActionTable& t) {
         GotoRowCol(a.s, a.t.cursorRow, std::min(col + std::min(Count(a.m), cols), stop));
     });
     On(t, Token::CURSOR_LEFT, [](const Action& a) {
+        if (ReverseWraps(a.in)) return ReverseWrapLeft(a.s, Count(a.m));
         const int col = CursorColumn(a.s);
         GotoRowCol(a.s, a.t.cursorRow, std::max(col - Count(a.m), col >= LeftEdge(a.s) ? LeftEdge(a.s) : 1));
     });
@@ -1094,7 +1152,11 @@ constexpr void ResetActions(ActionTable& t) {
             FullReset(a.in);
             return;
         }
-        if (a.in.emulationFamily == kEmulationLinux) SelectTerminalType(a.in, a.in.type->name, true);
+        // The VT types' reset is a full one, as the VT420's: the type's
+        // margins, modes, tab stops and sets, replace mode, nothing saved.
+        if (a.in.emulationFamily == kEmulationLinux || a.in.emulationFamily == kEmulationVt)
+            SelectTerminalType(a.in, a.in.type->name, true);
+        if (a.in.emulationFamily == kEmulationVt) a.t.insertMode = false;
         SwitchScreen(a.in, false, true);
         a.in.reverseScreen = false;
         ClearScreen(a.s);
@@ -1145,7 +1207,7 @@ void FillRectAction(const Action& a) {
     const uint8_t b = uint8_t(ch);
     uint16_t unit;
     DecodeRun(a.s.decoder, kWindowsLatin1CodePage, std::span<const uint8_t>(&b, 1), &unit);
-    EraseRect(a.s, r, unit);
+    EraseRect(a.s, r, unit, kWrittenFlag);
 }
 
 constexpr void RectangleActions(ActionTable& t) {
@@ -1163,7 +1225,7 @@ constexpr void RectangleActions(ActionTable& t) {
         if (a.m.intermediate == '$') {
             Rect r;
             if (HostRect(a.s, Param(a.m, 0, 1), Param(a.m, 1, 1), Param(a.m, 2, 0), Param(a.m, 3, 0), r))
-                EraseRect(a.s, r, 32);
+                EraseRect(a.s, r, 32, kWrittenFlag);
         } else if (!a.m.intermediate && a.p1 >= 0 && a.p1 < kPageCount) {
             SwitchPage(a.in, a.p1);
         }

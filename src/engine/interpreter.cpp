@@ -555,6 +555,14 @@ void DropSequence(Interpreter& in) {
         in.seqLen = 0;
         return;
     }
+    // A device control string that no row knows (its final came) is read
+    // to its terminator all the same, so that none of its data shows.
+    if (in.emulationFamily == kEmulationVt && in.seqLen >= 3 && in.seq[0] == ESC && in.seq[1] == 'P' &&
+        in.seq[in.seqLen - 1] >= 64 && in.seq[in.seqLen - 1] <= 126) {
+        in.seqLen = 0;
+        in.continuation = Continuation::DiscardString;
+        return;
+    }
     if (in.seqLen > 1 && in.seq[in.seqLen - 1] == ESC) {
         in.seq[0] = ESC;
         in.seqLen = 1;

@@ -132,6 +132,9 @@ struct Interpreter {
     bool cursorKeysApplication = false;
     bool reverseScreen = false;         // DECSCNM: the window swaps every cell's colours
     bool backspaceSendsBs = false;
+    // Private mode 45 (with autowrap): BS and CUB go on from the left edge
+    // to the end of the line above.
+    bool reverseWrap = false;
     bool hostReady = true;
     uint64_t bells = 0;  // BELs received: the host's prompts in half-duplex line mode
     bool fullDuplex = true;

@@ -21,14 +21,14 @@ bool Clip(const Screen& s, Rect& r) {
 
 }  // namespace
 
-void FillRect(Screen& s, Rect r, Cell cell) {
+void FillRect(Screen& s, Rect r, Cell cell, uint8_t flags) {
     ScreenUpdate u(s);
     if (!Clip(s, r)) return;
     cell.ch = ScreenForm(cell.ch);
     for (int row = r.top; row <= r.bottom; ++row) {
         SplitWideEdges(s, row, r.left, r.right);
         std::fill(RowCells(s, row) + (r.left - 1), RowCells(s, row) + r.right, cell);
-        std::fill(RowFlags(s, row) + (r.left - 1), RowFlags(s, row) + r.right, uint8_t(0));
+        std::fill(RowFlags(s, row) + (r.left - 1), RowFlags(s, row) + r.right, flags);
         std::fill(RowColours(s, row) + (r.left - 1), RowColours(s, row) + r.right, uint16_t(0));
         DrawSpan(s, row, r.left, r.right);
     }

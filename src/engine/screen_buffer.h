@@ -29,6 +29,14 @@ using Cell = platform::Cell;
 // Per-cell flag bits, parallel to the cells.
 inline constexpr uint8_t kProtectedFlag = 1;   // written while write protection was on
 inline constexpr uint8_t kFieldStartFlag = 2;  // carries an embedded attribute, shows a blank
+// Written text keeps the combination of renditions it was written in
+// (bold 1, blink 2, reverse 4, underline 8, as the colour table counts
+// them) and that it was written: the cell's attribute alone cannot tell
+// every combination apart, nor a written blank from an erased one, and
+// the rectangle checksum the host asks for counts both.
+inline constexpr int kRenditionShift = 2;
+inline constexpr uint8_t kRenditionFlags = 0x3C;
+inline constexpr uint8_t kWrittenFlag = 0x80;
 
 inline constexpr int kMinColumns = 80;
 inline constexpr int kMaxColumns = 255;
@@ -361,7 +369,7 @@ void PushScreenToReview(Screen& s);
 
 // ---- rectangles ----------------------------------------------------------
 
-void FillRect(Screen& s, Rect r, Cell cell);
+void FillRect(Screen& s, Rect r, Cell cell, uint8_t flags = 0);
 // A stack of saved rectangles for local pop-ups. SaveRect is false when the
 // stack is full; RestoreRect false when it is empty.
 bool SaveRect(Screen& s, Rect r);

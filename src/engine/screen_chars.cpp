@@ -30,6 +30,8 @@ void Shift(Screen& s, int row, int fromCol, int lastCol, int n, BlankCell fill) 
         if (f) std::copy_backward(f, f + (width - count), f + width);
         std::copy_backward(k, k + (width - count), k + width);
         Blank(c, f, k, count, fill);
+        // Inserted blanks stand among the line's text (see EraseSpan).
+        if (f) std::fill_n(f, count, kWrittenFlag);
         // The left half of a pair pushed out at the end stays alone.
         if (IsWideLead(c[width - 1])) Unpair(c[width - 1]);
     } else {

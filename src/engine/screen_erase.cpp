@@ -20,6 +20,9 @@ void EraseSpan(Screen& s, int row, int c1, int c2) {
     const BlankCell fill = EraseCell(s, row);
     if (fill.colours) MarkColoured(s, row);
     Blank(cells + (c1 - 1), flags ? flags + (c1 - 1) : nullptr, RowColours(s, row) + (c1 - 1), c2 - c1 + 1, fill);
+    // Blanks that stop short of the line's end stand among its text: the
+    // checksum reports count them as written, as xterm does.
+    if (flags && c2 < s.buf.lineLength) std::fill(flags + (c1 - 1), flags + c2, kWrittenFlag);
     DrawSpan(s, row, c1, c2);
 }
 
@@ -92,7 +95,10 @@ void EraseUnprotectedRect(Screen& s, Rect r) {
         const int c1 = std::max(r.left, 1), c2 = std::min(r.right, s.buf.lineLength);
         if (c1 > c2) continue;
         for (int c = c1; c <= c2; ++c)
-            if (!(flags[c - 1] & (kProtectedFlag | kFieldStartFlag))) cells[c - 1] = Cell{32, attr0};
+            if (!(flags[c - 1] & (kProtectedFlag | kFieldStartFlag))) {
+                cells[c - 1] = Cell{32, attr0};
+                flags[c - 1] = kWrittenFlag;  // a rectangle's blanks count as written, as DECERA's
+            }
         // An edge through a wide character whose inner half went: the outer
         // half goes too (a protected pair stays whole).
         if (c1 > 1 && IsWideLead(cells[c1 - 2]) && !IsWideTail(cells[c1 - 1])) {
@@ -117,6 +123,8 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
         Cell* cells = RowCells(s, r);
         uint8_t* flags = RowFlags(s, r);
         if (!cells || !flags) return;
+        // As in EraseSpan: blanks short of the line's end count as written.
+        const uint8_t written = c2 < len ? kWrittenFlag : 0;
         int first = 0, last = 0;
         for (int c = std::max(c1, 1); c <= std::min(c2, len); ++c) {
             if (flags[c - 1] & (kProtectedFlag | kFieldStartFlag)) {
@@ -124,6 +132,7 @@ void EraseUnprotected(Screen& s, int kind, bool resetAttribute, uint16_t fillCha
                 continue;
             }
             cells[c - 1] = Cell{fillChar, resetAttribute ? attr0 : uint16_t(cells[c - 1].attr & ~platform::kAttrWide)};
+            flags[c - 1] = uint8_t((resetAttribute ? 0 : flags[c - 1] & kRenditionFlags) | written);
             if (resetAttribute) RowColours(s, r)[c - 1] = 0;
             if (!first) first = c;
             last = c;

@@ -137,10 +137,12 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
     }
     if (flags) {
         flags += col - 1;
+        const int combination = s.term.attributeIndex >= 0 && s.term.attributeIndex < 16 ? s.term.attributeIndex : 0;
+        const uint8_t written = uint8_t(kWrittenFlag | combination << kRenditionShift);
         // The written flags depend on the old ones only when protection
         // is kept as it was.
         if (s.term.writeProtection <= 2) {
-            const uint8_t f = WrittenFlags(s, r, 0);
+            const uint8_t f = WrittenFlags(s, r, 0) | written;
             // Short runs, the usual ones between sequences, without a call:
             // two stores that overlap.
             if (n <= 8) {
@@ -148,8 +150,9 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
             } else {
                 std::fill_n(flags, n, f);
             }
-        } else if (r.embedded) {
-            for (int k = 0; k < n; ++k) flags[k] &= kProtectedFlag;
+        } else {
+            const uint8_t kept = r.embedded ? kProtectedFlag : uint8_t(kProtectedFlag | kFieldStartFlag);
+            for (int k = 0; k < n; ++k) flags[k] = uint8_t((flags[k] & kept) | written);
         }
     }
     if (s.sink) DrawSpan(s, row, col, col + n - 1);

@@ -193,6 +193,7 @@ bool SelectTerminalType(Interpreter& in, std::string_view name, bool applyDefaul
     // type ends it.
     SwitchScreen(in, false, true);
     in.saved = in.otherSaved = SavedCursor();
+    in.reverseWrap = false;
     detail::SelectFamilyDefaults(in, *type, *d);
     BuildScannerTables(*d, in.tables);
     Repaint(s);

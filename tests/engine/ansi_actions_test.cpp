@@ -66,6 +66,17 @@ TEST(AnsiActions, CursorMotion) {
         {"SCO save and restore", Esc("[5;6H") + Esc("[s") + Esc("[1;1H") + Esc("[u"), {}, 5, 6},
         {"back index shifts at column 1", "abc" + Esc("[1;1H") + Esc("6"), {{1, " abc"}}, 1, 1},
         {"forward index", Esc("[1;5H") + Esc("9"), {}, 1, 6},
+        // Reverse wraparound (with autowrap, in the VT420): BS and CUB go on
+        // at the end of the row above, from the region's top to its bottom,
+        // within the side margins; from a pending wrap BS only ends it.
+        {"reverse wraparound: BS", Esc("[?45h") + Esc("[3;1H\b"), {}, 2, 80, "VT420"},
+        {"reverse wraparound: CUB over rows", Esc("[?45h") + Esc("[3;3H") + Esc("[161D"), {}, 1, 2, "VT420"},
+        {"reverse wraparound: from the region's top", Esc("[?45h") + Esc("[2;5r") + Esc("[2;1H\b"), {}, 5, 80, "VT420"},
+        {"reverse wraparound: side margins", Esc("[?45h") + Esc("[?69h") + Esc("[5;10s") + Esc("[3;1H\b"), {}, 2, 10, "VT420"},
+        {"reverse wraparound: a pending wrap", Esc("[?45h") + Esc("[1;79Hab\bX"), {{1, std::string(78, ' ') + "aX"}}, 1, 81,
+         "VT420"},
+        {"reverse wraparound needs autowrap", Esc("[?45h") + Esc("[?7l") + Esc("[3;1H\b"), {}, 3, 1, "VT420"},
+        {"reverse wraparound is the VT420's", Esc("[?45h") + Esc("[3;1H\b"), {}, 3, 1},
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -209,6 +220,10 @@ TEST(AnsiActions, ErasingAndEditing) {
         {"FF is a line feed in VT220", "ab\fc", {{1, "ab"}, {2, "  c"}}},
         {"FF clears in SCOANSI", "ab\fc", {{1, "c"}}, 1, 2, "SCOANSI"},
         {"ESC c clears in VT220", "ab" + Esc("c"), {{1, ""}}, 1, 1},
+        {"ESC c resets margins, origin mode, tab stops and insert mode in VT220",
+         Esc("[5;10r") + Esc("[?6h") + Esc("[3g") + Esc("[4h") + Esc("c") + "a" + Esc("[2;1Hb") + Esc("[24;1H\n") +
+             Esc("[1;1Hc\tx"),
+         {{1, "c       x"}}, 1, 10},
         {"screen shift with '", "abc" + Esc("[2'}"), {{1, "c"}}},
         {"screen shift right with '", "abc" + Esc("[2'~"), {{1, "  abc"}}},
     };
@@ -232,6 +247,8 @@ TEST(AnsiActions, TabsAndModes) {
         {"soft reset", Esc("[5;10r") + Esc("[?6h") + Esc("!p") + Esc("[1;1Hx"), {{1, "x"}}},
         {"soft reset, the VT form", Esc("[5;10r") + Esc("[?6h") + Esc("[!p") + Esc("[1;1Hx"), {{1, "x"}}},
         {"unknown sequences vanish", "a" + Esc("[?1234h") + Esc("[>0c") + Esc("[1 q") + Esc("x") + "b", {{1, "ab"}}},
+        {"an unknown device control string vanishes with its data",
+         "a" + Esc("Pz0;1") + "data" + Esc("\\") + "b" + Esc("P1+x") + "more\x9c" "c", {{1, "abc"}}},
     };
     for (const Case& c : cases) RunCase(c);
 }

@@ -63,8 +63,8 @@ TEST(Replies, ByteExact) {
 }
 
 // The VT420's reports that conformance tools read a screen back with:
-// rectangle checksums as xterm gives them (a one-cell "A" is FFBF, blanks
-// add nothing, an all-blank rectangle counts one blank), the text area's
+// rectangle checksums as xterm gives them (a one-cell "A" is FFBF, erased
+// cells add nothing, an erased rectangle counts one blank), the text area's
 // size, and the ANSI modes. The earlier types do not answer them.
 TEST(Replies, Vt420ReadBackReports) {
     auto sum = [](const char* id, const char* hex) { return Esc(std::string("P") + id + "!~" + hex) + Esc("\\"); };
@@ -75,7 +75,7 @@ TEST(Replies, Vt420ReadBackReports) {
     } cases[] = {
         {"VT420", "A" + Esc("[1;0;1;1;1;1*y"), {sum("1", "FFBF")}},
         {"VT420", "A" + Esc("[7;0;1;2;1;2*y"), {sum("7", "FFE0")}},
-        {"VT420", "A B" + Esc("[2;0;1;1;1;3*y") + Esc("[3;0;1;1;5;80*y"), {sum("2", "FF7D"), sum("3", "FF7D")}},
+        {"VT420", "A" + Esc("[1;3HB") + Esc("[2;0;1;1;1;3*y") + Esc("[3;0;1;1;5;80*y"), {sum("2", "FF7D"), sum("3", "FF7D")}},
         {"VT420", Esc("[1;1;5;5;4;4*y"), {sum("1", "0000")}},
         // Origin mode: the rectangle is relative to the margins.
         {"VT420", Esc("[3;10r") + Esc("[?6h") + "C" + Esc("[9;0;1;1;1;1*y"), {sum("9", "FFBD")}},
@@ -110,6 +110,45 @@ TEST(Replies, Vt420ReadBackReports) {
     }
 }
 
+// Rectangle checksums of cells with renditions, characters beyond ASCII
+// and blanks, each as the real xterm (its VT420, in UTF-8) answers for it.
+TEST(Replies, RectangleChecksumsAsXtermComputesThem) {
+    struct Case {
+        std::string stream;
+        const char* rect;  // top;left;bottom;right
+        const char* sum;
+    } cases[] = {
+        {"A", "1;1;1;1", "FFBF"},
+        {Esc("[1mA"), "1;1;1;1", "FF3F"},
+        {Esc("[4mA"), "1;1;1;1", "FFAF"},
+        {Esc("[5mA"), "1;1;1;1", "FF7F"},
+        {Esc("[7mA"), "1;1;1;1", "FF9F"},
+        {Esc("[1;4;5;7mA"), "1;1;1;1", "FECF"},
+        {Esc("[1;4mA") + Esc("[0;1;7mA"), "1;1;1;2", "FE4E"},
+        // Colours, dim, italic and strike-through add nothing; an
+        // invisible character counts as a blank.
+        {Esc("[31;44mA") + Esc("[0;2;3;9mA"), "1;1;1;2", "FF7E"},
+        {Esc("[8mA"), "1;1;1;1", "FFE0"},
+        // Written blanks count; erased cells add nothing, but one at the
+        // rectangle's start counts one blank, and a rectangle of them is a
+        // single blank.
+        {Esc("[1m "), "1;1;1;1", "FF60"},
+        {"  x  " + Esc("[1m "), "1;1;1;80", "FE68"},
+        {"a" + Esc("[1;3Hb") + Esc("[1;6Hc"), "1;1;1;80", "FEDA"},
+        {Esc("[1;2Hb"), "1;1;1;2", "FF7E"},
+        {Esc("[1mab") + Esc("[0m") + Esc("[2K"), "1;1;3;80", "FFE0"},
+        // The low byte of the character.
+        {"\xe9" + Esc("[7m\xe9"), "1;1;1;2", "FE0E"},
+        {Esc("(0`~"), "1;1;1;2", "FE83"},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f("VT420");
+        f.Feed(c.stream + Esc(std::string("[5;0;") + c.rect + "*y"));
+        EXPECT_EQ(f.replies.list, std::vector<std::string>({Esc(std::string("P5!~") + c.sum) + Esc("\\")}))
+            << c.stream << " " << c.rect;
+    }
+}
+
 // What programs probe: the private modes (DECRQM) and the model and
 // version (secondary device attributes).
 TEST(Replies, ModeRequestsAndSecondaryAttributes) {
@@ -128,6 +167,9 @@ TEST(Replies, ModeRequestsAndSecondaryAttributes) {
         {"VT100", Esc("[?5$p") + Esc("[?5h") + Esc("[?5$p") + Esc("[?5l") + Esc("[?5$p"),
          {mode("5", '2'), mode("5", '1'), mode("5", '2')}},
         {"VT420", Esc("[?1;5;6h") + Esc("[?5$p") + Esc("[?6$p"), {mode("5", '1'), mode("6", '1')}},
+        {"VT420", Esc("[?45$p") + Esc("[?45h") + Esc("[?45$p") + Esc("[!p") + Esc("[?45$p"),
+         {mode("45", '2'), mode("45", '1'), mode("45", '2')}},
+        {"VT220", Esc("[?45h") + Esc("[?45$p"), {mode("45", '0')}},
         {"VT220", Esc("[?5h") + Esc("c") + Esc("[?5$p"), {mode("5", '2')}},
         {"VT220", Esc("[?7$p") + Esc("[?7l") + Esc("[?7$p"), {mode("7", '1'), mode("7", '2')}},
         {"VT220", Esc("[?25$p") + Esc("[?25l") + Esc("[?25$p"), {mode("25", '1'), mode("25", '2')}},

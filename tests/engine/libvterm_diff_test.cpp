@@ -8,8 +8,6 @@
 // - A pending wrap: the engine keeps the cursor at column 81 while the wrap
 //   is pending, libvterm at column 80 with a flag; columns are compared
 //   with the pending wrap counted as the last column.
-// - ESC c clears the screen here (as the VT family's types do) where
-//   libvterm performs a full reset; streams do not send it.
 // - DEC Special Graphics "y" and "z" are U+2264 and U+2265 (the published
 //   mapping); libvterm uses U+2A7D and U+2A7E. Compared as the same glyph.
 // - Only text and the cursor are compared: colours differ in representation.

@@ -154,7 +154,7 @@ TEST(ScreenWrite, WriteProtectionSetsFlags) {
         f.s.buf.flags[0] = c.oldFlags;
         f.s.term.writeProtection = c.protection;
         f.At(1, 1, "p");
-        EXPECT_EQ(FlagsAt(f.s, 1, 1), c.expected) << int(c.protection);
+        EXPECT_EQ(FlagsAt(f.s, 1, 1), c.expected | kWrittenFlag) << int(c.protection);
     }
 }
 

@@ -195,6 +195,14 @@ TEST(WideCharacters, CellsKeepTheCharacterAndItsMarks) {
     }
 }
 
+// The rectangle checksum counts a character beyond U+FFFF by the low byte
+// of its code point, as it counts every other, not by its cell's unit.
+TEST(WideCharacters, ChecksumCountsTheCodePoint) {
+    WideFixture w("VT420");
+    w.f.Feed("\xf0\x9f\x99\x81" + Esc("[1;0;1;1;1;1*y"));  // U+1F641
+    EXPECT_EQ(w.f.replies.list, std::vector<std::string>({Esc("P1!~FFBF") + Esc("\\")}));
+}
+
 TEST(WideCharacters, TextOfTheRowHasEachCharacterOnce) {
     WideFixture w;
     w.f.Feed("a\xe4\xb8\xad" "b");
