@@ -425,8 +425,8 @@ private:
 std::function<void()> TelnetBinaryData(Connection& c, int waitMs) {
     if (c.telnet.binaryOurs == 2 || !IsConnected(c)) return {};
     BinaryTransmission(c, true);
-    // Data sent before the host's DO still go as NVT (CR NUL): a host that is
-    // slow to answer gets them in either form without harm to the bytes.
+    // Until the host's DO comes our data stay NVT (CR NUL); a host slower than
+    // the wait gets the first of them so, and the rest bare once it answers.
     const uint64_t until = c.clock.MonotonicMillis() + uint64_t(waitMs);
     while (c.telnet.binaryOurs == 1 && IsConnected(c) && c.clock.MonotonicMillis() < until) {
         c.pump.WaitForEvents(20);
