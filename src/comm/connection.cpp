@@ -851,6 +851,15 @@ void SendBreak(Connection& c) {
     SettlePending(c);
 }
 
+bool BinaryTransmission(Connection& c, bool on) {
+    if (!IsConnected(c) || !c.protocol) return false;
+    ++c.protocolDepth;
+    const bool agreed = c.protocol->BinaryTransmission(*c.io, on);
+    --c.protocolDepth;
+    SettlePending(c);
+    return agreed;
+}
+
 void ResumeOutput(Connection& c) {
     if (c.serial && IsConnected(c)) c.serial->ResumeOutput();
 }

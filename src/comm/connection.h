@@ -347,6 +347,9 @@ bool SendChar(Connection& c, uint8_t byte);
 bool SendString(Connection& c, std::string_view s);
 bool SendBuffer(Connection& c, const uint8_t* data, size_t n);
 void SendBreak(Connection& c);
+// Asks the protocol to take our data as 8-bit binary, or back to its own form
+// (see ProtocolLayer::BinaryTransmission).
+bool BinaryTransmission(Connection& c, bool on);
 void ResumeOutput(Connection& c);
 
 // The periodic housekeeping of the main loop; returns the last error.

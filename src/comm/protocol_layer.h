@@ -94,6 +94,9 @@ public:
     // The stayalive interval passed.
     virtual void Stayalive(ProtocolIo& io) { (void)io; }
     virtual bool Break(ProtocolIo& io) { (void)io; return false; }
+    // Our data become 8-bit binary (on) or go back to the protocol's own
+    // form; true once the host has agreed to what was asked.
+    virtual bool BinaryTransmission(ProtocolIo& io, bool on) { (void)io; return !on; }
     // The link is about to close.
     virtual void Close(ProtocolIo& io) { (void)io; }
 };

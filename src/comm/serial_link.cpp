@@ -4,6 +4,7 @@
 
 #include "comm/link_internal.h"
 #include "comm/serial_line.h"
+#include "comm/telnet.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 
@@ -140,6 +141,7 @@ int Finish(Connection& c, uint8_t kind, int r, const std::string& path) {
 }  // namespace
 
 std::function<void()> UseBinaryLine(Connection& c) {
+    if (c.linkKind == kKindTelnet) return TelnetBinaryData(c, 5000);
     ConnectionSettings& s = c.settings;
     const bool serial = s.kind == kKindSerial || s.kind == kKindModem;
     const bool binary = s.dataBits == 8 && (s.parity == 'n' || s.parity == 'N');

@@ -17,8 +17,9 @@ int OpenModem(Connection& c);
 // setting then holds the driver's rate) or kOpenBadCommParameter.
 int ApplyLineSettings(Connection& c);
 // For a binary file transfer: an open serial or modem line that is not 8
-// data bits without parity is set so. The call returned puts the line back
-// as it was; it is empty when nothing was changed.
+// data bits without parity is set so, and a telnet link sends binary. The
+// call returned puts the line back as it was; it is empty when nothing was
+// changed.
 std::function<void()> UseBinaryLine(Connection& c);
 
 // AT dialling on the open serial link (the DIAL command).

@@ -4,6 +4,8 @@
 
 #include "comm/connection.h"
 #include "comm/telnet_options.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
 
 namespace qw::comm {
 
@@ -253,11 +255,21 @@ void OnVerb(Connection& c, ProtocolIo& io, uint8_t verb, uint8_t opt) {
                 SendTelnetOption(c, io, kWill, kOptNewEnviron);
             }
             break;
+        case kOptBinary:
+            // Only a transfer asks for it: offered by the host, it is refused
+            // so that typed CRs keep their NUL.
+            if (t.binaryOurs == 1) t.binaryOurs = 2;
+            else if (t.binaryOurs == 0) SendTelnetOption(c, io, kWont, kOptBinary);
+            break;
         default: SendTelnetOption(c, io, kWont, opt);
         }
         break;
     case kDont:
         switch (opt) {
+        case kOptBinary:
+            if (t.binaryOurs == 2) SendTelnetOption(c, io, kWont, kOptBinary);
+            t.binaryOurs = 0;
+            break;
         case kOptTtype:
             if (t.ttypeAgreed) {
                 t.ttypeAgreed = false;
@@ -346,28 +358,44 @@ public:
     }
 
     bool SendUser(ProtocolIo& io, const uint8_t* data, size_t n, UserSend how) override {
+        // In binary a CR is a byte like any other: a NUL after it would be data.
+        const bool binary = c_.telnet.binaryOurs == 2;
         if (how == UserSend::Char) {
             uint8_t two[2] = {data[0], data[0] == kIac ? kIac : uint8_t(0)};
-            if (data[0] == kIac || data[0] == '\r') return io.SendWire(two, 2);
+            if (data[0] == kIac || (data[0] == '\r' && !binary)) return io.SendWire(two, 2);
             return io.SendWire(data, 1);
         }
         bool hasIac = false;
         for (size_t i = 0; i < n; ++i) hasIac |= data[i] == kIac;
         if (how == UserSend::String && !hasIac) {
-            if (n == 0 || data[n - 1] != '\r' || c_.settings.telnetBareCr) return io.SendWire(data, n);
+            if (n == 0 || data[n - 1] != '\r' || c_.settings.telnetBareCr || binary) return io.SendWire(data, n);
             std::vector<uint8_t> out(data, data + n);
             out.push_back(0);
             return io.SendWire(out.data(), out.size());
         }
-        // A buffer: every CR becomes CR NUL and every 255 is doubled.
+        // A buffer: every 255 is doubled, and (but in binary) every CR becomes CR NUL.
         std::vector<uint8_t> out;
         out.reserve(n + 8);
         for (size_t i = 0; i < n; ++i) {
             out.push_back(data[i]);
             if (data[i] == kIac) out.push_back(kIac);
-            else if (data[i] == '\r') out.push_back(0);
+            else if (data[i] == '\r' && !binary) out.push_back(0);
         }
         return io.SendWire(out.data(), out.size());
+    }
+
+    bool BinaryTransmission(ProtocolIo& io, bool on) override {
+        uint8_t& ours = c_.telnet.binaryOurs;
+        if (on) {
+            if (ours == 0) {
+                ours = 1;
+                SendTelnetOption(c_, io, kWill, kOptBinary);
+            }
+            return ours == 2;
+        }
+        if (ours != 0) SendTelnetOption(c_, io, kWont, kOptBinary);
+        ours = 0;
+        return true;
     }
 
     void WindowSize(ProtocolIo& io, int columns, int rows) override { TelnetWindowSize(c_, io, columns, rows); }
@@ -393,6 +421,22 @@ private:
 };
 
 }  // namespace
+
+std::function<void()> TelnetBinaryData(Connection& c, int waitMs) {
+    if (c.telnet.binaryOurs == 2 || !IsConnected(c)) return {};
+    BinaryTransmission(c, true);
+    // Until the host's DO comes our data stay NVT (CR NUL); a host slower than
+    // the wait gets the first of them so, and the rest bare once it answers.
+    const uint64_t until = c.clock.MonotonicMillis() + uint64_t(waitMs);
+    while (c.telnet.binaryOurs == 1 && IsConnected(c) && c.clock.MonotonicMillis() < until) {
+        c.pump.WaitForEvents(20);
+        c.pump.PumpPending();
+        PollConnection(c);
+    }
+    return [&c] {
+        if (c.telnet.binaryOurs != 0) BinaryTransmission(c, false);
+    };
+}
 
 std::vector<uint8_t> TerminalTypeReply(const std::string& name) {
     std::vector<uint8_t> out{kIac, kSb, kOptTtype, 0};

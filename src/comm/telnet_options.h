@@ -42,6 +42,7 @@ struct TelnetState {
     bool newEnvironOffered = false;
     bool binaryRequested = false;
     bool hostBinary = false;    // the host sends binary: CR NUL is not folded
+    uint8_t binaryOurs = 0;     // 0 off, 1 offered (WILL sent), 2 agreed: we send binary
     uint8_t auth = 0;           // 0 off, 1 offered, 2 agreed
     uint8_t encryptOurs = 0;    // 0 off, 1 offered (WILL sent), 2 agreed
     uint8_t encryptHost = 0;    // 0 off, 1 requested (DO sent), 2 agreed

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "comm/telnet.h"
 #include "comm/telnet_options.h"
 #include "comm_fixture.h"
 
@@ -249,6 +250,51 @@ TEST(TelnetSend, BareCrSettingAndBreakAndStayalive) {
     f.clock.now += 120000;
     PollConnection(f.c);
     EXPECT_EQ(f.Sent(), B({}));
+}
+
+// A binary transfer: WILL BINARY, and once the host agrees CRs go bare (a
+// NUL after one would be data); a refusal or the end goes back to NVT.
+TEST(TelnetSend, BinaryDataForATransfer) {
+    struct Case {
+        const char* name;
+        Bytes answer;
+        Bytes bufferWire;  // SendBuffer of "a\r" + 255 while the transfer runs
+        Bytes afterEnd;    // sent when it ends
+    };
+    const Case cases[] = {
+        {"agreed", B({255, 253, 0}), B({'a', '\r', 255, 255}), B({255, 252, 0})},
+        {"refused", B({255, 254, 0}), B({'a', '\r', 0, 255, 255}), B({})},
+    };
+    for (const auto& tc : cases) {
+        CommFixture f;
+        ASSERT_EQ(f.Open(kKindTelnet), kOpened) << tc.name;
+        f.Sent();
+        f.sock->Feed(tc.answer);
+        const std::function<void()> restore = TelnetBinaryData(f.c, 5000);
+        EXPECT_EQ(f.Sent(), B({255, 251, 0})) << tc.name;
+        const Bytes data = B({'a', '\r', 255});
+        SendBuffer(f.c, data.data(), data.size());
+        EXPECT_EQ(f.Sent(), tc.bufferWire) << tc.name;
+        ASSERT_TRUE(restore) << tc.name;
+        restore();
+        EXPECT_EQ(f.Sent(), tc.afterEnd) << tc.name;
+        SendString(f.c, "ls\r");
+        EXPECT_EQ(f.Sent(), B({'l', 's', '\r', 0})) << tc.name;
+    }
+    // A host that never answers costs the wait once; DO BINARY it did not
+    // ask for is refused.
+    CommFixture f;
+    ASSERT_EQ(f.Open(kKindTelnet), kOpened);
+    const uint64_t start = f.clock.MonotonicMillis();
+    TelnetBinaryData(f.c, 3000);
+    EXPECT_GE(f.clock.MonotonicMillis() - start, 3000u);
+    CommFixture g;
+    ASSERT_EQ(g.Open(kKindTelnet), kOpened);
+    g.sock->Feed(B({255, 253, 0}));
+    g.Drain();
+    EXPECT_EQ(g.Sent(), B({255, 252, 0}));
+    SendChar(g.c, '\r');
+    EXPECT_EQ(g.Sent(), B({'\r', 0}));
 }
 
 TEST(TelnetSend, RequiredSecurityWithoutItRefusesToSend) {

@@ -8,6 +8,7 @@
 
 #include "comm_session.h"
 #include "support/peers.h"
+#include "comm/serial_link.h"
 #include "transfer/driver.h"
 #include "transfer/transfer_commands.h"
 
@@ -30,6 +31,8 @@ struct TransferSession {
         driver.folders = [this] { return command::HostFolders{downloads, "/nonexistent-home", dir.File("config")}; };
         driver.destinationDir = [this] { return downloads; };
         driver.nowMillis = [] { return platform::SystemClock().MonotonicMillis(); };
+        // As the program does: 8 bits on the line for the binary protocols.
+        driver.binaryLine = [this] { return comm::UseBinaryLine(s.c); };
     }
 
     // Starts `command` in the peer's folder (or `folder`) as the host's side.

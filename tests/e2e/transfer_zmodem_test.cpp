@@ -193,8 +193,8 @@ TEST(ZmodemTelnet, BothWays) {
     TelnetServer server("cd '" + t.peerDir + "' && exec rz -q\n");
     UseTelnet(t.s, "127.0.0.1:" + std::to_string(server.port));
     ASSERT_EQ(comm::OpenConnection(t.s.c, true), comm::kOpened) << t.s.c.traceText;
-    const TransferOutcome r = t.Run(true, transfer::kZmodem, up);
-    EXPECT_EQ(r.result, "00");
+    const TransferOutcome r = t.Run(true, transfer::kZmodem, "-V " + up);
+    EXPECT_EQ(r.result, "00") << ReadAll(t.downloads + "/xfer.log");
     t.Finish();
     EXPECT_TRUE(SameFiles(up, t.peerDir + "/up.bin"));
 }
