@@ -105,7 +105,9 @@ waitfor 100 test -s "$dir/word" || fail "no word reached the host"
 # line runs there, and the host hears nothing of it.
 printf 'TITLE pasted-into-the-prompt\n' | xclip -i -selection clipboard
 xdotool key --window "$win" alt+f
-sleep 0.3
+# The prompt must be open before the paste, or the paste goes to the host;
+# a loaded machine can take a while to run the key.
+sleep 1
 xdotool key --window "$win" ctrl+shift+v
 waitfor 50 sh -c 'xdotool search --name pasted-into-the-prompt >/dev/null' ||
     fail "the pasted command did not run: '$(xdotool getwindowname "$win")'"
