@@ -316,7 +316,7 @@ void WrapIfPending(Screen& s) {
 // Writes units that are already in their screen form (line glyphs mapped)
 // at the cursor, wrapping as the wrap mode says.
 template <typename Unit>
-void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
+[[gnu::noinline]] void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
     ScreenUpdate u(s);
     auto& t = s.term;
     const int len = s.buf.lineLength;

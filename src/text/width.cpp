@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace qw::text::detail {
@@ -21,20 +20,10 @@ bool IsSurrogateBlock(unsigned high) { return high >= 0xD8 && high <= 0xDF; }
 
 void Fill(WidthTable& t) {
     std::memset(&t, 0, sizeof t);
-    // The wide units of the 16-bit range, range by range from the Unicode
-    // data, then cut into blocks.
+    // The wide units of the 16-bit range, then cut into blocks.
     uint64_t wide[1024] = {};
-    UErrorCode error = U_ZERO_ERROR;
-    const UCPMap* map = u_getIntPropertyMap(UCHAR_EAST_ASIAN_WIDTH, &error);
-    for (UChar32 start = 0x1100; U_SUCCESS(error) && start <= 0xFFFF;) {
-        uint32_t value = 0;
-        const UChar32 end = ucpmap_getRange(map, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &value);
-        if (end < 0) break;
-        if (value == U_EA_WIDE || value == U_EA_FULLWIDTH)
-            for (UChar32 c = start; c <= std::min<UChar32>(end, 0xFFFF); ++c)
-                wide[c >> 6] |= uint64_t(1) << (c & 63);
-        start = end + 1;
-    }
+    for (UChar32 c = 0x1100; c <= 0xFFFF; ++c)
+        if (IsWideCharacter(c)) wide[c >> 6] |= uint64_t(1) << (c & 63);
     unsigned blocks = 1;  // block 0: all narrow
     for (unsigned high = 0; high < 256; ++high) {
         const uint64_t* bits = IsSurrogateBlock(high) ? t.bits[0] : wide + high * 4;
