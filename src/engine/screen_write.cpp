@@ -2,7 +2,9 @@
 #include <array>
 #include <bitset>
 #include <cstring>
+#include <span>
 
+#include "charset/charset_tables.h"
 #include "charset/composition.h"
 #include "engine/line_glyphs.h"
 #include "engine/screen_buffer.h"
@@ -88,12 +90,13 @@ inline void FillShort(uint8_t* p, int n, uint8_t v) {
 }
 
 // Stores n units at the cursor, all on the cursor row; the last cell takes
-// `last`. With `wide` the units are pairs, each a character two cells wide
-// and the right half after it.
+// `last`. `leads` are the offsets of the units that are characters two
+// cells wide, each with the right half after it.
 // The attribute comes by value: a reference could alias the cells, and the
 // copy loop would load it again for every cell.
 template <typename Unit>
-void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r, bool wide = false) {
+void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribute r,
+           std::span<const uint8_t> leads = {}) {
     int row = s.term.cursorRow, col = s.term.cursorCol;
     ScreenBuffer& b = s.buf;
     // The flags lie beside the cells of screen rows; the status line has none.
@@ -129,11 +132,9 @@ void Store(Screen& s, const Unit* units, int n, Unit last, const ResolvedAttribu
         }
         if (coloured && r.colours) *coloured = 1;
     }
-    if (wide) {
-        for (int k = 0; k + 1 < n; k += 2) {
-            cells[k].attr |= platform::kAttrWideLead;
-            cells[k + 1].attr |= platform::kAttrWideTail;
-        }
+    for (const uint8_t k : leads) {
+        cells[k].attr |= platform::kAttrWideLead;
+        cells[k + 1].attr |= platform::kAttrWideTail;
     }
     if (flags) {
         flags += col - 1;
@@ -177,44 +178,31 @@ void WriteWideUnit(Screen& s, Unit unit, ResolvedAttribute r) {
         }
     }
     const Unit pair[2] = {unit, Unit(platform::kWideTailChar)};
-    Store(s, pair, 2, pair[1], r, true);
+    const uint8_t lead = 0;
+    Store(s, pair, 2, pair[1], r, std::span<const uint8_t>(&lead, 1));
     t.cursorCol += 2;
     if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, len);
 }
 
-// The combining marks of the 16-bit range, one bit each; made when the
-// first character from U+0300 is written.
-const std::bitset<65536>& CombiningMarks() {
-    static const std::bitset<65536> marks = [] {
-        std::bitset<65536> m;
-        for (uint32_t c = 0x0300; c <= 0xFFFF; ++c)
-            if (charset::IsCombiningMark(char16_t(c))) m.set(c);
-        return m;
-    }();
-    return marks;
-}
-
-// The units that end a run of narrow characters written at once: wide
-// characters, combining marks and the units of characters beyond U+FFFF
-// (whose width is the table's), so that a run costs one look-up a
-// character; below U+0300 there is none.
-const std::bitset<65536>& RunBreaks() {
-    static const std::bitset<65536> breaks = [] {
-        std::bitset<65536> b = CombiningMarks();
-        for (uint32_t c = 0x1100; c <= 0xFFFF; ++c)
-            if (text::IsWide(char16_t(c)) || text::IsSupplementaryUnit(c)) b.set(c);
-        return b;
-    }();
-    return breaks;
-}
+// The combining marks of the 16-bit range, one bit each, made before main
+// runs: the writer looks here for every unit from U+0300.
+const std::bitset<65536> kCombiningMarks = [] {
+    std::bitset<65536> m;
+    for (const charset::tables::CodeRange& range : charset::tables::CombiningMarkRanges())
+        for (uint32_t c = range.first; c <= range.last; ++c) m.set(c);
+    return m;
+}();
 
 // A combining mark that joins the character before it. Below U+0300 there
 // is none, so the usual text costs one comparison.
-inline bool JoinsBefore(const Screen& s, uint16_t u) {
-    return u >= 0x0300 && s.composition && CombiningMarks()[u];
+inline bool JoinsBefore(const Screen& s, uint16_t u) { return u >= 0x0300 && s.composition && kCombiningMarks[u]; }
+
+// The cells a unit takes: none for a mark that joins the character before it.
+inline int UnitCells(const Screen& s, uint16_t u) {
+    return u < 0x0300 ? 1 : JoinsBefore(s, u) ? 0 : text::IsWide(u) ? 2 : 1;
 }
 
-inline bool TakesTwoCells(const Screen& s, uint16_t u) { return text::IsWide(u) && !JoinsBefore(s, u); }
+inline bool TakesTwoCells(const Screen& s, uint16_t u) { return UnitCells(s, u) == 2; }
 
 // The mark joins the character written last on the cursor's row (the left
 // half of a wide one): the canonical composition where Unicode has one,
@@ -242,16 +230,66 @@ bool JoinMark(Screen& s, uint16_t mark) {
 template <typename Unit>
 std::size_t WriteWideUnits(Screen& s, const Unit* text, std::size_t n, const ResolvedAttribute& r) {
     uint16_t pairs[256];
-    n = std::min<std::size_t>(n, sizeof pairs / sizeof pairs[0] / 2);
+    uint8_t leads[128];
+    n = std::min<std::size_t>(n, sizeof leads);
     for (std::size_t k = 0; k < n; ++k) {
         pairs[2 * k] = uint16_t(text[k]);
         pairs[2 * k + 1] = platform::kWideTailChar;
+        leads[k] = uint8_t(2 * k);
     }
-    Store(s, pairs, int(2 * n), pairs[2 * n - 1], r, true);
+    Store(s, pairs, int(2 * n), pairs[2 * n - 1], r, std::span<const uint8_t>(leads, n));
     auto& t = s.term;
     t.cursorCol += int(2 * n);
     if (t.wrapMode == WrapMode::NoWrap) t.cursorCol = std::min(t.cursorCol, s.buf.lineLength);
     return n;
+}
+
+// Narrow and wide characters together, as many as fit the rest of the
+// cursor row, in one store, as the loop below writes them run by run; a
+// mark that joins the character before it ends them (the first unit, one
+// that found nothing to join, takes a cell). Without wrap the last column
+// is left to that loop, which keeps the text's last character there.
+// Returns how many units it wrote: none when the first does not fit.
+template <typename Unit>
+std::size_t WriteMixedUnits(Screen& s, const Unit* text, std::size_t n, const ResolvedAttribute& r) {
+    auto& t = s.term;
+    uint16_t units[256];
+    uint8_t leads[128];
+    const int room = std::min(s.buf.lineLength - t.cursorCol + 1 - (t.wrapMode == WrapMode::NoWrap ? 1 : 0),
+                              int(sizeof units / sizeof units[0]));
+    const bool joins = s.composition != nullptr;
+    auto narrow = [&](uint16_t u) { return u < 0x0300 || (!(joins && kCombiningMarks[u]) && !text::IsWide(u)); };
+    // Narrow characters (most text) go as they are, without a copy; the
+    // first unit may be a mark that found nothing to join.
+    const std::size_t most = std::min(n, std::size_t(std::max(room, 0)));
+    std::size_t k = most > 0 && !text::IsWide(uint16_t(text[0])) ? 1 : 0;
+    while (k < most && narrow(uint16_t(text[k]))) ++k;
+    if (k == n || k == most || !text::IsWide(uint16_t(text[k]))) {
+        if (k > 0) Store(s, text, int(k), text[k - 1], r);
+        t.cursorCol += int(k);
+        return k;
+    }
+    int cells = int(k), wide = 0;
+    std::copy_n(text, k, units);
+    for (; k < n; ++k) {
+        const uint16_t u = uint16_t(text[k]);
+        if (u >= 0x0300) {
+            if (joins && kCombiningMarks[u] && k > 0) break;
+            if (text::IsWide(u)) {
+                if (cells + 2 > room) break;
+                leads[wide++] = uint8_t(cells);
+                units[cells++] = u;
+                units[cells++] = platform::kWideTailChar;
+                continue;
+            }
+        }
+        if (cells >= room) break;
+        units[cells++] = u;
+    }
+    if (k == 0) return 0;
+    Store(s, units, cells, units[cells - 1], r, std::span<const uint8_t>(leads, std::size_t(wide)));
+    t.cursorCol += cells;
+    return k;
 }
 
 // The wrap that waits before the next character is written, as the wrap
@@ -278,7 +316,7 @@ void WrapIfPending(Screen& s) {
 // Writes units that are already in their screen form (line glyphs mapped)
 // at the cursor, wrapping as the wrap mode says.
 template <typename Unit>
-void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
+[[gnu::noinline]] void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
     ScreenUpdate u(s);
     auto& t = s.term;
     const int len = s.buf.lineLength;
@@ -304,13 +342,16 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
             // A character two cells wide, or a mark that joins the one
             // before it, ends the run before it; a mark with nothing before
             // it on the row takes a cell of its own.
+            if (!r.embedded && end == len) {
+                if (const std::size_t k = WriteMixedUnits(s, text + i, left, r)) {
+                    i += k;
+                    continue;
+                }
+            }
             std::size_t narrow = TakesTwoCells(s, text[i]) ? 0 : 1;
-            const std::bitset<65536>* breaks = nullptr;  // made for the first unit that needs it
             for (; narrow < n; ++narrow) {
                 const uint16_t u = uint16_t(text[i + narrow]);
-                if (u < 0x0300) continue;
-                if (!breaks) breaks = &RunBreaks();
-                if ((*breaks)[u]) break;
+                if (u >= 0x0300 && UnitCells(s, u) != 1) break;
             }
             if (narrow == 0) {
                 // A line of them (CJK text) in one store while they fit;
@@ -347,7 +388,7 @@ void WriteScreenUnits(Screen& s, const Unit* text, std::size_t size) {
 
 }  // namespace
 
-int CellsOf(const Screen& s, uint16_t unit) { return JoinsBefore(s, unit) ? 0 : text::IsWide(unit) ? 2 : 1; }
+int CellsOf(const Screen& s, uint16_t unit) { return UnitCells(s, unit); }
 
 void InsertForWriting(Screen& s, int n) {
     ScreenUpdate u(s);
@@ -361,11 +402,12 @@ void WriteUnits(Screen& s, std::u16string_view text) {
     std::array<uint16_t, 256> units;
     while (!text.empty()) {
         const std::size_t n = std::min(text.size(), units.size());
-        // Below U+2500 no character is a line glyph: the text of most
-        // scripts goes as it is, without a copy.
+        // Line glyphs lie in U+2500-U+2593 alone: the text of most scripts
+        // goes as it is, without a copy.
         char16_t any = 0;
         for (std::size_t k = 0; k < n; ++k) any |= text[k];
-        if (any < 0x2500) {
+        if (any < 0x2500 || std::none_of(text.begin(), text.begin() + std::ptrdiff_t(n),
+                                         [](char16_t u) { return uint16_t(u - 0x2500) <= 0x93; })) {
             WriteScreenUnits(s, text.data(), n);
         } else {
             for (std::size_t k = 0; k < n; ++k) units[k] = ScreenForm(text[k]);
