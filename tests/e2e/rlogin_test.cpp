@@ -31,7 +31,6 @@ struct RloginServer {
     Peer peer;
     int port = 0;
     std::string skip;
-    bool madeUser = false;
 
     RloginServer() {
         if (!IsRoot()) {
@@ -42,13 +41,12 @@ struct RloginServer {
             if (FindProgram(p).empty()) skip = std::string(p) + " is not installed (rsh-redone-server, ucspi-tcp)";
         if (!skip.empty()) return;
         // Other tests may be changing the user database at the same time:
-        // its lock then refuses us for a moment.
-        if (Shell(std::string("id ") + kUser + " >/dev/null 2>&1") != 0) {
-            if (!Retry(std::string("useradd -m -s /bin/sh ") + kUser + " 2>/dev/null")) {
-                skip = "cannot create the test user";
-                return;
-            }
-            madeUser = true;
+        // its lock then refuses us for a moment. The user stays for the
+        // next run: tests running side by side share it, and one that
+        // removed it would end the others' logins.
+        if (!Retry(std::string("id ") + kUser + " >/dev/null 2>&1 || useradd -m -s /bin/sh " + kUser + " 2>/dev/null")) {
+            skip = "cannot create the test user";
+            return;
         }
         if (!Retry(std::string("echo '") + kUser + ":" + kPassword + "' | chpasswd 2>/dev/null")) {
             skip = "cannot set the test user's password";
@@ -59,10 +57,7 @@ struct RloginServer {
                    dir.File("rlogind.log"));
         if (!WaitForPort(port)) skip = "in.rlogind did not start";
     }
-    ~RloginServer() {
-        peer.Stop();
-        if (madeUser) Retry(std::string("userdel -r ") + kUser + " >/dev/null 2>&1");
-    }
+    ~RloginServer() { peer.Stop(); }
 };
 
 TEST(RloginE2E, LoginShowsUserTerminalAndWindowSize) {
