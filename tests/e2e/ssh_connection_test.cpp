@@ -80,7 +80,9 @@ TEST_F(SshConnection, PseudoTerminalErasesWithTheBackspaceSetting) {
         prompts.passwords = {kSshPassword};
         ASSERT_EQ(comm::OpenConnection(s.c, true), comm::kOpened) << s.c.traceText << d.Log();
         size_t mark = s.transcript.size();
-        comm::SendString(s.c, "stty -a; echo END\r");
+        // The line may be typed before the shell starts, and its echo then
+        // lands amid the greeting: the mark it waits for is not in the line.
+        comm::SendString(s.c, "stty -a; echo E''ND\r");
         ASSERT_TRUE(s.WaitFor("\nEND", 10000, mark)) << s.transcript.substr(mark);
         EXPECT_NE(s.transcript.find(erase, mark), std::string::npos) << s.transcript.substr(mark);
         comm::CloseConnection(s.c);
