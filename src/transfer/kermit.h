@@ -41,8 +41,8 @@ struct ServerCommand {
 std::optional<ServerCommand> ParseServerCommand(std::string_view line);
 
 // KSND's and KRCV's AS pattern: each "*" or "?" of `pattern` takes the text
-// the matching wildcard of `spec` matched in `name`.
-std::string ApplyAsPattern(std::string_view spec, std::string_view name, std::string_view pattern);
+// the matching wildcard of `given` matched in `name`.
+std::string ApplyAsPattern(std::string_view given, std::string_view name, std::string_view pattern);
 // The first free name for a received file: "&" goes before the extension
 // while a file of the name exists ("DATA.TXT", "DATA&.TXT", "DATA&&.TXT");
 // empty when the name part has grown to 255 characters.

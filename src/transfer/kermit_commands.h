@@ -7,7 +7,7 @@
 
 namespace qw::transfer {
 
-// The request of a KSND ("spec [AS name]") or KRCV line ("[remote] [AS
+// The request of a KSND ("files [AS name]") or KRCV line ("[remote] [AS
 // local] [REPLACE]"); `record` tells of an ITX host that echoes.
 TransferRequest KermitWordsRequest(bool send, std::string_view line, const TransferSettings& saved,
                                    const settings::Record* record = nullptr);
